@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <limits>
+
 namespace {
 
 const QString uuidA = QStringLiteral("AAAAAAAA-0000-4000-8000-00000000000A");
@@ -34,53 +36,110 @@ class TestCodificacion : public QObject {
     Q_OBJECT
 
 private slots:
+    // "leída": one conversation; "ilegible": kept as read, apart; "apartada":
+    // the whole file cannot be a store.
     void decodificarConversaciones_data()
     {
         QTest::addColumn<QByteArray>("datos");
-        QTest::addColumn<bool>("valido");
+        QTest::addColumn<QString>("resultado");
 
-        QTest::newRow("correcto") << bytes(conversacion()) << true;
-        QTest::newRow("lista vacía") << QByteArray("[]") << true;
+        QTest::newRow("correcto") << bytes(conversacion()) << "leída";
+        QTest::newRow("lista vacía") << QByteArray("[]") << "vacía";
         QTest::newRow("opcional null") << bytes(con(conversacion(), [](auto& o) { o["sesionClaude"] = QJsonValue(); }))
-                                       << true;
-        QTest::newRow("clave desconocida") << bytes(con(conversacion(), [](auto& o) { o["extra"] = 1; })) << true;
+                                       << "leída";
+        QTest::newRow("clave desconocida") << bytes(con(conversacion(), [](auto& o) { o["extra"] = 1; })) << "leída";
         QTest::newRow("uuid en minúsculas")
-            << bytes(con(conversacion(), [](auto& o) { o["id"] = uuidA.toLower(); })) << true;
+            << bytes(con(conversacion(), [](auto& o) { o["id"] = uuidA.toLower(); })) << "leída";
 
         QTest::newRow("rol desconocido")
-            << bytes(conversacion(con(mensaje(), [](auto& m) { m["rol"] = "sistema"; }))) << false;
+            << bytes(conversacion(con(mensaje(), [](auto& m) { m["rol"] = "sistema"; }))) << "ilegible";
         QTest::newRow("agente desconocido")
-            << bytes(conversacion(con(mensaje(), [](auto& m) { m["agente"] = "gemini"; }))) << false;
-        QTest::newRow("falta titulo") << bytes(con(conversacion(), [](auto& o) { o.remove("titulo"); })) << false;
+            << bytes(conversacion(con(mensaje(), [](auto& m) { m["agente"] = "gemini"; }))) << "ilegible";
+        QTest::newRow("falta titulo") << bytes(con(conversacion(), [](auto& o) { o.remove("titulo"); })) << "ilegible";
         QTest::newRow("requerido null") << bytes(con(conversacion(), [](auto& o) { o["creada"] = QJsonValue(); }))
-                                        << false;
-        QTest::newRow("titulo numérico") << bytes(con(conversacion(), [](auto& o) { o["titulo"] = 3; })) << false;
-        QTest::newRow("fecha en texto") << bytes(conversacion(con(mensaje(), [](auto& m) { m["fecha"] = "ayer"; })))
-                                        << false;
+                                        << "ilegible";
+        QTest::newRow("titulo numérico") << bytes(con(conversacion(), [](auto& o) { o["titulo"] = 3; })) << "ilegible";
+        QTest::newRow("fecha en texto")
+            << bytes(conversacion(con(mensaje(), [](auto& m) { m["fecha"] = "ayer"; }))) << "ilegible";
+        // Seconds whose milliseconds pass a 64-bit count, either way.
+        QTest::newRow("fecha desbordada")
+            << bytes(con(conversacion(), [](auto& o) { o["actualizada"] = 9.3e15; })) << "ilegible";
+        QTest::newRow("fecha desbordada hacia atrás")
+            << bytes(conversacion(con(mensaje(), [](auto& m) { m["fecha"] = -9.3e15; }))) << "ilegible";
         QTest::newRow("uuid sin guiones")
-            << bytes(con(conversacion(), [](auto& o) { o["id"] = QString(uuidA).remove('-'); })) << false;
+            << bytes(con(conversacion(), [](auto& o) { o["id"] = QString(uuidA).remove('-'); })) << "ilegible";
         QTest::newRow("uuid con llaves")
-            << bytes(con(conversacion(), [](auto& o) { o["perfilID"] = "{" + uuidA + "}"; })) << false;
+            << bytes(con(conversacion(), [](auto& o) { o["perfilID"] = "{" + uuidA + "}"; })) << "ilegible";
         QTest::newRow("esReunion en texto") << bytes(con(conversacion(), [](auto& o) { o["esReunion"] = "true"; }))
-                                            << false;
+                                            << "ilegible";
         QTest::newRow("asistente numérico")
-            << bytes(con(conversacion(), [](auto& o) { o["asistentes"] = QJsonArray{"Ana", 2}; })) << false;
-        QTest::newRow("no es lista") << QByteArray("{}") << false;
-        QTest::newRow("elemento no objeto") << QByteArray("[1]") << false;
-        QTest::newRow("JSON roto") << QByteArray("[") << false;
+            << bytes(con(conversacion(), [](auto& o) { o["asistentes"] = QJsonArray{"Ana", 2}; })) << "ilegible";
+        QTest::newRow("elemento no objeto") << QByteArray("[1]") << "ilegible";
+        QTest::newRow("no es lista") << QByteArray("{}") << "apartada";
+        QTest::newRow("JSON roto") << QByteArray("[") << "apartada";
     }
 
     void decodificarConversaciones()
     {
         QFETCH(QByteArray, datos);
-        QFETCH(bool, valido);
-        bool leido = true;
+        QFETCH(QString, resultado);
+        std::optional<Codificacion::Lectura<Conversacion>> lectura;
         try {
-            Codificacion::decodificarConversaciones(datos);
+            lectura = Codificacion::decodificarConversaciones(datos);
         } catch (const Codificacion::ErrorDecodificacion&) {
-            leido = false;
         }
-        QCOMPARE(leido, valido);
+        QCOMPARE(lectura.has_value(), resultado != "apartada");
+        if (!lectura)
+            return;
+        QCOMPARE(lectura->elementos.size(), resultado == "leída" ? 1 : 0);
+        QCOMPARE(lectura->ilegibles.size(), resultado == "ilegible" ? 1 : 0);
+        if (resultado == "ilegible") {
+            QCOMPARE(lectura->ilegibles.first().valor, QJsonDocument::fromJson(datos).array().first());
+            QVERIFY(!lectura->ilegibles.first().motivo.isEmpty());
+            // Written back as it was read.
+            QCOMPARE(QJsonDocument::fromJson(Codificacion::codificar(lectura->elementos, lectura->ilegibles)),
+                     QJsonDocument::fromJson(datos));
+        }
+    }
+
+    // A newer version's keys at every level, and elements this one cannot
+    // read between readable ones, come back unchanged and in place.
+    void versionNuevaSeConserva()
+    {
+        const QJsonObject rara = con(conversacion(con(mensaje(), [](auto& m) { m["rol"] = "sistema"; })),
+                                     [](auto& o) { o["id"] = "BBBBBBBB-0000-4000-8000-00000000000B"; });
+        const QJsonObject conExtras = con(
+            conversacion(con(mensaje(), [](auto& m) { m["adjuntos"] = QJsonArray{QJsonObject{{"n", "a.png"}}}; })),
+            [](auto& o) {
+                o["etiquetas"] = QJsonArray{"web", 3};
+                o["archivada"] = true;
+                o["nota \"x\"\n"] = QJsonValue();
+            });
+        const QJsonArray archivo{rara, conExtras, "¿?", conversacion()};
+        const QByteArray datos = QJsonDocument(archivo).toJson(QJsonDocument::Compact);
+        const auto lectura = Codificacion::decodificarConversaciones(datos);
+        QCOMPARE(lectura.elementos.size(), 2);
+        QCOMPARE(lectura.elementos.first().otras.keys(), (QStringList{"archivada", "etiquetas", "nota \"x\"\n"}));
+        QCOMPARE(lectura.elementos.first().mensajes.first().otras.keys(), QStringList{"adjuntos"});
+        QCOMPARE(lectura.ilegibles.size(), 2);
+        QCOMPARE(lectura.ilegibles.at(0).posicion, 0);
+        QCOMPARE(lectura.ilegibles.at(1).posicion, 2);
+        QCOMPARE(QJsonDocument::fromJson(Codificacion::codificar(lectura.elementos, lectura.ilegibles)).array(),
+                 archivo);
+        // A list that shrank still writes every unreadable element, last.
+        const QJsonArray corta =
+            QJsonDocument::fromJson(Codificacion::codificar(QList<Conversacion>{}, lectura.ilegibles)).array();
+        QCOMPARE(corta, (QJsonArray{rara, "¿?"}));
+
+        QJsonObject persona{{"id", uuidA}, {"nombre", "Ana"}, {"creado", 1}, {"ultimaVisita", 2}, {"visitas", 3},
+                            {"voz", QJsonObject{{"tono", 1.5}}}};
+        const QJsonArray gente{persona, QJsonObject{{"id", uuidA}, {"nombre", "Sin visitas"}}};
+        const auto perfiles = Codificacion::decodificarPerfiles(QJsonDocument(gente).toJson());
+        QCOMPARE(perfiles.elementos.size(), 1);
+        QCOMPARE(perfiles.elementos.first().otras, (QJsonObject{{"voz", QJsonObject{{"tono", 1.5}}}}));
+        QCOMPARE(perfiles.ilegibles.size(), 1);
+        QCOMPARE(QJsonDocument::fromJson(Codificacion::codificar(perfiles.elementos, perfiles.ilegibles)).array(),
+                 gente);
     }
 
     void sinOpcionalesSoloLasClavesFijas()
@@ -116,10 +175,11 @@ private slots:
         const QByteArray datos = Codificacion::codificar(QList<Conversacion>{c});
         QVERIFY(!datos.contains(' ') || datos.contains("Zuvi IA"));
         QVERIFY(!datos.contains('\n'));
-        QCOMPARE(Codificacion::decodificarConversaciones(datos), QList<Conversacion>{c});
+        QCOMPARE(Codificacion::decodificarConversaciones(datos).elementos, QList<Conversacion>{c});
 
         const Perfil p{QUuid::createUuid(), "Ana", momento, momento.addDays(1), 7};
-        QCOMPARE(Codificacion::decodificarPerfiles(Codificacion::codificar(QList<Perfil>{p})), QList<Perfil>{p});
+        QCOMPARE(Codificacion::decodificarPerfiles(Codificacion::codificar(QList<Perfil>{p})).elementos,
+                 QList<Perfil>{p});
     }
 
     void listaGrandeEnParalelo()
@@ -135,9 +195,12 @@ private slots:
         }
         QByteArray datos = Codificacion::codificar(lista);
         QCOMPARE(QJsonDocument::fromJson(datos).array().size(), 500);
-        QCOMPARE(Codificacion::decodificarConversaciones(datos), lista);  // order kept
+        QCOMPARE(Codificacion::decodificarConversaciones(datos).elementos, lista);  // order kept
         datos.replace(datos.lastIndexOf("\"codex\""), 7, "\"gemini\"");
-        QVERIFY_THROWS_EXCEPTION(Codificacion::ErrorDecodificacion, Codificacion::decodificarConversaciones(datos));
+        const auto lectura = Codificacion::decodificarConversaciones(datos);
+        QCOMPARE(lectura.elementos, lista.mid(0, 499));
+        QCOMPARE(lectura.ilegibles.size(), 1);
+        QCOMPARE(lectura.ilegibles.first().posicion, 499);
     }
 
     void fechasDesde2001()
@@ -145,6 +208,8 @@ private slots:
         const QDateTime momento(QDate(2001, 1, 1), QTime(0, 0, 1, 500), Qt::UTC);
         QCOMPARE(Codificacion::segundosDesde2001(momento), 1.5);
         QCOMPARE(Codificacion::fechaDesde2001(-0.25), QDateTime(QDate(2000, 12, 31), QTime(23, 59, 59, 750), Qt::UTC));
+        QCOMPARE(Codificacion::fechaDesde2001(9.3e15), std::nullopt);
+        QCOMPARE(Codificacion::fechaDesde2001(std::numeric_limits<double>::infinity()), std::nullopt);
     }
 
     void perfilSinVisitasNoSeLee_data()
@@ -164,13 +229,9 @@ private slots:
         QJsonObject o{{"id", uuidA}, {"nombre", "Ana"}, {"creado", 1}, {"ultimaVisita", 2}};
         if (!visitas.isUndefined())
             o["visitas"] = visitas;
-        bool leido = true;
-        try {
-            Codificacion::decodificarPerfiles(bytes(o));
-        } catch (const Codificacion::ErrorDecodificacion&) {
-            leido = false;
-        }
-        QCOMPARE(leido, valido);
+        const auto lectura = Codificacion::decodificarPerfiles(bytes(o));
+        QCOMPARE(lectura.elementos.size(), valido ? 1 : 0);
+        QCOMPARE(lectura.ilegibles.size(), valido ? 0 : 1);
     }
 };
 
