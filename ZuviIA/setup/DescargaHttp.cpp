@@ -1,0 +1,109 @@
+#include "setup/DescargaHttp.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+
+void DescargaHttp::iniciar(QNetworkAccessManager& red, Reloj& reloj, const QNetworkRequest& pedido, Limites limites,
+                           std::function<bool(QByteArrayView)> recibir, std::function<void(const Fin&)> alTerminar)
+{
+    new DescargaHttp(red.get(pedido), reloj, limites, std::move(recibir), std::move(alTerminar));
+}
+
+DescargaHttp::DescargaHttp(QNetworkReply* respuesta, Reloj& reloj, Limites limites,
+                           std::function<bool(QByteArrayView)> recibir, std::function<void(const Fin&)> alTerminar)
+    : QObject(respuesta), respuesta_(respuesta), reloj_(reloj), limites_(limites), recibir_(std::move(recibir)),
+      alTerminar_(std::move(alTerminar))
+{
+    connect(respuesta, &QNetworkReply::readyRead, this, &DescargaHttp::leer);
+    connect(respuesta, &QNetworkReply::metaDataChanged, this, &DescargaHttp::vigilar);
+    connect(respuesta, &QNetworkReply::downloadProgress, this, &DescargaHttp::vigilar);
+    connect(respuesta, &QNetworkReply::finished, this, &DescargaHttp::terminar);
+    vigilar();
+}
+
+QString DescargaHttp::mensajeRed(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::UnknownNetworkError:
+        return QStringLiteral("no se pudo conectar con el servidor de actualizaciones; revisa tu conexión a internet");
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+        return QStringLiteral("el servidor de actualizaciones dejó de responder; se intentará más tarde");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("el servidor de actualizaciones cortó la conexión; se intentará más tarde");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("la conexión segura con el servidor de actualizaciones falló");
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::UnknownProxyError:
+        return QStringLiteral("el proxy no dejó pasar la conexión; revisa la configuración de red");
+    default:
+        return QStringLiteral("el servidor no respondió");
+    }
+}
+
+// Any sign of life restarts the idle limit; a status other than 200 stops
+// the transfer at once, since its body is of no use.
+void DescargaHttp::vigilar()
+{
+    if (cortada_ || !respuesta_)
+        return;
+    const QVariant estado = respuesta_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (estado.isValid() && estado.toInt() != 200)
+        return cortar(QStringLiteral("el servidor no respondió"), QStringLiteral("HTTP %1").arg(estado.toInt()));
+    silencio_ = reloj_.despues(limites_.inactividad, this, [this] {
+        cortar(mensajeRed(QNetworkReply::TimeoutError),
+               QStringLiteral("sin datos en %1 s").arg(limites_.inactividad.count() / 1000));
+    });
+}
+
+void DescargaHttp::leer()
+{
+    vigilar();
+    if (cortada_ || !respuesta_)
+        return;
+    const QByteArray datos = respuesta_->readAll();
+    recibidos_ += datos.size();
+    if (recibidos_ > limites_.limite)
+        return cortar(QStringLiteral("la actualización es más grande de lo permitido"),
+                      QStringLiteral("más de %1 bytes").arg(limites_.limite));
+    if (!recibir_(datos))
+        cortar(QStringLiteral("no se pudo guardar la descarga"), {});
+}
+
+void DescargaHttp::cortar(const QString& mensaje, const QString& detalle)
+{
+    if (cortada_)
+        return;
+    cortada_ = true;
+    fin_ = {false, mensaje, detalle};
+    silencio_.cancelar();
+    if (respuesta_)
+        respuesta_->abort();
+}
+
+void DescargaHttp::terminar()
+{
+    if (!cortada_) {
+        leer();
+        silencio_.cancelar();
+        if (!cortada_) {
+            const auto error = respuesta_->error();
+            fin_ = error == QNetworkReply::NoError ? Fin{true, {}, {}}
+                                                   : Fin{false, mensajeRed(error), respuesta_->errorString()};
+        }
+    }
+    cortada_ = true;
+    silencio_.cancelar();
+    auto alTerminar = std::move(alTerminar_);
+    respuesta_->deleteLater();
+    if (alTerminar)
+        alTerminar(fin_);
+}
