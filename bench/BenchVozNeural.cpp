@@ -5,6 +5,7 @@
 // its packages (tools/sustitutos_voz), which measures the service's own
 // work around the model, not the model.
 #include "audio/VozNeural.h"
+#include "comun/ModelosVozPrueba.h"
 #include "plataforma/Ajustes.h"
 
 #include <QCoreApplication>
@@ -33,6 +34,11 @@ struct Servicio {
         qputenv("HOME", hogar.path().toUtf8());
         qputenv("XDG_DATA_HOME", (hogar.path() + "/datos").toUtf8());
         qputenv("XDG_CONFIG_HOME", (hogar.path() + "/config").toUtf8());
+        ModelosVozPrueba::cacheEn(hogar.path());
+        if (natural) {
+            ModelosVozPrueba::descargado(VozNeural::modelo);
+            ModelosVozPrueba::descargado(VozNeural::modeloDiseno);
+        }
         const QString bin = VozNeural::carpeta() + "/.venv/bin";
         QDir().mkpath(bin);
         QFile python(bin + "/python");

@@ -18,6 +18,8 @@ SaludoVoz::Anuncio SaludoVoz::leer(const QByteArray& trozo)
             anuncio.motor = std::move(motor);
         else if (const auto lenta = lentaDe(linea))
             anuncio.lentaMs = lenta;
+        else if (auto fallo = falloDe(linea))
+            anuncio.fallo = std::move(fallo);
     }
     pendiente_.remove(0, inicio);
     return anuncio;
@@ -41,9 +43,8 @@ std::optional<int> SaludoVoz::numeroDe(QStringView linea, QStringView prefijo)
     return ok ? std::optional<int>(valor) : std::nullopt;
 }
 
-std::optional<QString> SaludoVoz::motorDe(QStringView linea)
+std::optional<QString> SaludoVoz::textoDe(QStringView linea, QStringView prefijo)
 {
-    constexpr QStringView prefijo = u"MOTOR=";
     if (!linea.startsWith(prefijo))
         return std::nullopt;
     return linea.sliced(prefijo.size()).trimmed().toString();

@@ -21,7 +21,11 @@ struct Vista {
 };
 
 // `instalada`: the install finished with the model loaded once;
-// `activada`: the "vozNeural" setting.
-Vista vista(bool instalada, bool activada, const EstadoVoz& estado);
+// `activada`: the "vozNeural" setting; `gpu`: an NVIDIA GPU the voice
+// would run on, which sets how long answers take to start.
+Vista vista(bool instalada, bool activada, const EstadoVoz& estado, bool gpu = false);
+
+// The NVIDIA driver is loaded on this machine.
+bool hayGpuNvidia();
 
 }

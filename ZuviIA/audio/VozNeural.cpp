@@ -134,8 +134,11 @@ void VozNeural::prepararReferencia(bool forzar, const QString& recursos)
     const QString txt = dir + QStringLiteral("/referencia.txt");
     if (!forzar && QFileInfo::exists(wav))
         return;
-    const QString origenWav = recursos + QStringLiteral("/Voz/voz_zuvi.wav");
-    const QString origenTxt = recursos + QStringLiteral("/Voz/voz_zuvi.txt");
+    const QString disenadaWav = dir + QStringLiteral("/voz_original.wav");
+    const QString disenadaTxt = dir + QStringLiteral("/voz_original.txt");
+    const bool disenada = QFileInfo::exists(disenadaWav) && QFileInfo::exists(disenadaTxt);
+    const QString origenWav = disenada ? disenadaWav : recursos + QStringLiteral("/Voz/voz_zuvi.wav");
+    const QString origenTxt = disenada ? disenadaTxt : recursos + QStringLiteral("/Voz/voz_zuvi.txt");
     if (!QFileInfo::exists(origenWav) || !QFileInfo::exists(origenTxt))
         return;
     QFile::remove(wav);
@@ -147,7 +150,7 @@ void VozNeural::prepararReferencia(bool forzar, const QString& recursos)
 EstadoVoz VozNeural::estado() const
 {
     QMutexLocker guardia(&lock_);
-    return {lista_, puerto_, reintentos_, motor_, lenta_};
+    return {lista_, puerto_, reintentos_, motor_, lenta_, fallo_};
 }
 
 bool VozNeural::enMiHilo(void (VozNeural::*metodo)())
@@ -232,6 +235,7 @@ void VozNeural::lanzar()
     lista_ = false;
     motor_ = MotorVoz::ninguno;
     lenta_ = false;
+    fallo_.reset();
 }
 
 void VozNeural::leerSalida(quint64 generacion, const QString& trozo)
@@ -241,7 +245,8 @@ void VozNeural::leerSalida(quint64 generacion, const QString& trozo)
         return;
     const SaludoVoz::Anuncio a = saludo->second->leer(trozo.toUtf8());
     if (a.motor && motorDe(*a.motor) != MotorVoz::neural)
-        Registro::anotar(QStringLiteral("Voz natural: el modelo no cargó; habla la voz básica (espeak-ng)."));
+        Registro::anotar(QStringLiteral("Voz natural: el modelo no cargó (%1); habla la voz básica (espeak-ng).")
+                             .arg(a.fallo.value_or(QStringLiteral("sin motivo"))));
     if (a.lentaMs)
         Registro::anotar(QStringLiteral("Voz natural: la primera muestra tardó %1 ms; la voz básica (espeak-ng) "
                                         "responde antes.").arg(*a.lentaMs));
@@ -254,6 +259,8 @@ void VozNeural::leerSalida(quint64 generacion, const QString& trozo)
         motor_ = motorDe(*a.motor);
     if (a.lentaMs)
         lenta_ = true;
+    if (a.fallo)
+        fallo_ = a.fallo;
     if (a.listo) {
         lista_ = true;
         reintentos_ = 0;
@@ -275,6 +282,7 @@ void VozNeural::servidorTermino(quint64 generacion)
         lista_ = false;
         motor_ = MotorVoz::ninguno;
         lenta_ = false;
+        fallo_.reset();
         if (proceso_ == generacion)
             proceso_ = 0;
         cuenta = ++reintentos_;

@@ -52,6 +52,8 @@ struct EstadoVoz {
     MotorVoz motor = MotorVoz::ninguno;
     // The natural voice's first sample took longer than a user waits.
     bool lenta = false;
+    // Why the natural voice did not load, as the service said it.
+    std::optional<QString> fallo;
     bool listaParaHablar() const { return lista && puerto.has_value(); }
 };
 
@@ -95,7 +97,9 @@ public:
     static MotorVoz motorDe(const QString& nombre);
     static bool activada(const Ajustes& ajustes);  // "vozNeural", absent = true
     // Puts the default reference voice in place: always with `forzar`,
-    // otherwise only when "referencia.wav" is missing.
+    // otherwise only when "referencia.wav" is missing. The default is the
+    // voice the installer designed ("voz_original"), else the recording
+    // that comes with the application.
     static void prepararReferencia(bool forzar, const QString& recursos = Carpetas::recursos());
 
     const QString& token() const { return token_; }
@@ -153,6 +157,7 @@ private:
     quint64 generacion_ = 0;       // number of the process launched last
     MotorVoz motor_ = MotorVoz::ninguno;
     bool lenta_ = false;
+    std::optional<QString> fallo_;
     std::optional<int> puerto_;
     bool lista_ = false;
     int reintentos_ = 0;

@@ -17,9 +17,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-bool AjustesVozNeural::puedeDisenar(bool lista, bool disenando, const QString& descripcion)
+bool AjustesVozNeural::puedeDisenar(bool lista, bool natural, bool disenando, const QString& descripcion)
 {
-    return lista && !disenando && !descripcion.isEmpty();
+    return lista && natural && !disenando && !descripcion.isEmpty();
 }
 
 AjustesVozNeural::AjustesVozNeural(const EntornoAjustes& entorno, QWidget* parent)
@@ -54,6 +54,21 @@ void AjustesVozNeural::construirInstalada()
     usar_->setChecked(activada_);
     connect(usar_, &QCheckBox::clicked, this, &AjustesVozNeural::alUsar);
     filas->insertWidget(0, usar_);
+
+    // Installed, yet its model did not load: why, and the way out.
+    auto* fallo = new QHBoxLayout;
+    aviso_ = FormularioAjustes::nota(QString(), this);
+    aviso_->setObjectName(QStringLiteral("aviso"));
+    FormularioAjustes::colorear(aviso_, FormularioAjustes::naranja());
+    reinstalar_ = new QPushButton(QStringLiteral("Reinstalar"), this);
+    reinstalar_->setObjectName(QStringLiteral("reinstalar"));
+    connect(reinstalar_, &QPushButton::clicked, this, [this] {
+        if (entorno_.reinstalarVoz)
+            entorno_.reinstalarVoz();
+    });
+    fallo->addWidget(aviso_, 1);
+    fallo->addWidget(reinstalar_, 0, Qt::AlignTop);
+    filas->addLayout(fallo);
 
     auto* botones = new QHBoxLayout;
     probar_ = new QPushButton(QStringLiteral("Probar"), this);
@@ -127,10 +142,15 @@ void AjustesVozNeural::pintar()
     if (!usar_)
         return;
     const DisenoVoz& d = entorno_.diseno;
-    estado_->setText(TextosVoz::vista(true, activada_, voz_).estado);
+    const TextosVoz::Vista vista = TextosVoz::vista(true, activada_, voz_);
+    estado_->setText(vista.estado);
+    aviso_->setText(vista.reinstalar ? vista.tarjeta : QString());
+    aviso_->setVisible(vista.reinstalar);
+    reinstalar_->setVisible(vista.reinstalar);
     probar_->setEnabled(lista_);
     original_->setEnabled(!d.disenando());
-    disenar_->setEnabled(puedeDisenar(lista_, d.disenando(), descripcion_->toPlainText()));
+    disenar_->setEnabled(
+        puedeDisenar(lista_, voz_.motor == MotorVoz::neural, d.disenando(), descripcion_->toPlainText()));
     rueda_->setVisible(d.disenando());
     progreso_->setVisible(d.disenando());
     error_->setText(d.error().value_or(QString()));

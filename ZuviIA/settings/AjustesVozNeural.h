@@ -30,7 +30,8 @@ public:
 
     explicit AjustesVozNeural(const EntornoAjustes& entorno, QWidget* parent = nullptr);
 
-    static bool puedeDisenar(bool lista, bool disenando, const QString& descripcion);
+    // `natural`: the natural voice answered, so its designer can run.
+    static bool puedeDisenar(bool lista, bool natural, bool disenando, const QString& descripcion);
 
     bool lista() const { return lista_; }
     QLabel* estado() const { return estado_; }
@@ -41,6 +42,8 @@ public:
     QPushButton* disenar() const { return disenar_; }
     QLabel* progreso() const { return progreso_; }
     QLabel* error() const { return error_; }
+    QLabel* aviso() const { return aviso_; }
+    QPushButton* reinstalar() const { return reinstalar_; }
 
 private:
     void construirInstalada();
@@ -62,4 +65,6 @@ private:
     QLabel* progreso_ = nullptr;
     QLabel* error_ = nullptr;
     QPushButton* disenar_ = nullptr;
+    QLabel* aviso_ = nullptr;
+    QPushButton* reinstalar_ = nullptr;
 };

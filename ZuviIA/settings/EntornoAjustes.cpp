@@ -12,11 +12,15 @@
 #include "plataforma/Reloj.h"
 #include "projects/ModoProyectos.h"
 #include "settings/DisenoVoz.h"
+#include "setup/Instalador.h"
 
 EntornoAjustes EntornoAjustes::shared()
 {
     return EntornoAjustes{Ajustes::shared(),       Reloj::sistema(),    AsistenteVoz::shared(), EscuchaZuvi::shared(),
                           ModoProyectos::shared(), EstadoIA::shared(),  Perfiles::shared(),     Almacen::shared(),
                           VozNeural::shared(),     Locutor::shared(),   DisenoVoz::shared(),
-                          &Permisos::sistema()};
+                          &Permisos::sistema(),
+                          nullptr,
+                          {},
+                          [] { Instalador::shared().instalarVozNeural(); }};
 }

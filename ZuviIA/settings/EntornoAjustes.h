@@ -37,6 +37,8 @@ struct EntornoAjustes {
     Actualizador* actualizador = nullptr;
     // Brings a main window forward, opening one when none is.
     std::function<void()> mostrarPrincipal = {};
+    // Installs the natural voice again (the installer's own install).
+    std::function<void()> reinstalarVoz = {};
 
     static EntornoAjustes shared();
 };

@@ -107,7 +107,8 @@ EstadoPaso Instalador::estadoVozVisto() const
 
 TextosVoz::Vista Instalador::vistaVoz() const
 {
-    return TextosVoz::vista(VozNeural::instalada(), VozNeural::activada(ajustes_), voz_.estado());
+    return TextosVoz::vista(VozNeural::instalada(), VozNeural::activada(ajustes_), voz_.estado(),
+                            TextosVoz::hayGpuNvidia());
 }
 
 void Instalador::refrescarVozNeural()

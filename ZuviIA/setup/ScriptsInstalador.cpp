@@ -102,9 +102,15 @@ echo "Blender conectado."
 )SH";
 
 // $1 voice folder, $2 voice model, $3 completion marker, $4 design model,
-// $5 the voice service, $6 the download in GB as the user is told.
+// $5 the voice service, $6 the download in GB as the user is told. The
+// check run designs the natural voice's default voice when it is missing.
 const char* const vozInicio = R"SH(set -e
 D="$1"
+# Every download below goes through curl, which Debian does not always have.
+if ! curl --version >/dev/null 2>&1; then
+  echo "✗ Falta curl: instálalo con sudo apt install curl"
+  exit 1
+fi
 case "$(uname -m)" in
   x86_64|aarch64) ;;
   *) echo "✗ La voz neural necesita un computador de 64 bits (x86_64 o aarch64)."; exit 1 ;;
@@ -146,10 +152,30 @@ fi
 const char* const vozResto = R"SH(rm -f "$D/$3"
 echo "Preparando Python…"
 uv venv --python 3.12 --allow-existing "$D/.venv"
-echo "Instalando PyTorch para CPU…"
-uv pip install --python "$D/.venv/bin/python" --index-url https://download.pytorch.org/whl/cpu torch torchaudio
+indice=cpu
+if command -v nvidia-smi >/dev/null 2>&1; then
+  cuda="$(nvidia-smi 2>/dev/null | sed -n 's/.*CUDA Version: *\([0-9][0-9]*\)\.\([0-9][0-9]*\).*/\1 \2/p' | head -n 1)"
+  if [ -n "$cuda" ]; then
+    mayor="${cuda% *}"; menor="${cuda#* }"
+    if [ "$mayor" -gt 12 ] || { [ "$mayor" -eq 12 ] && [ "$menor" -ge 8 ]; }; then indice=cu128
+    elif [ "$mayor" -eq 12 ] && [ "$menor" -ge 6 ]; then indice=cu126
+    else echo "Aviso: el controlador NVIDIA solo llega a CUDA $mayor.$menor y PyTorch necesita 12.6 o posterior; se usará la CPU."
+    fi
+  fi
+fi
+if [ "$indice" = cpu ]; then
+  echo "Instalando PyTorch para CPU…"
+else
+  echo "Instalando PyTorch para la GPU NVIDIA ($indice)…"
+fi
+uv pip install --python "$D/.venv/bin/python" --index-url "https://download.pytorch.org/whl/$indice" torch torchaudio
 echo "Instalando el motor de voz (Qwen3-TTS)…"
-uv pip install --python "$D/.venv/bin/python" "qwen-tts==0.1.1" numpy soundfile "sherpa-onnx==2.0.3" huggingface_hub
+uv pip install --python "$D/.venv/bin/python" "qwen-tts==0.1.1" numpy soundfile huggingface_hub
+echo "Instalando el motor de huellas de voz (sherpa-onnx)…"
+# Without it the voice prints use MFCC, which work too.
+if ! uv pip install --python "$D/.venv/bin/python" "sherpa-onnx==2.0.1"; then
+  echo "Aviso: sherpa-onnx no se pudo instalar; las huellas de voz usarán MFCC."
+fi
 echo "Descargando el modelo de huellas de voz (~30 MB)…"
 mkdir -p "$D/modelos"
 if [ ! -f "$D/modelos/huella_voz.onnx" ]; then

@@ -344,22 +344,38 @@ private slots:
     }
 
     // Installed, but the service answered with the basic voice: the card
-    // says so and offers to install it again.
+    // says so, with the service's reason when it gave one, and offers to
+    // install it again.
+    void vozSinModelo_data()
+    {
+        QTest::addColumn<QString>("fallo");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("sin motivo") << "" << "La voz natural no se pudo cargar";
+        QTest::newRow("con motivo") << "falta el modelo Qwen/Qwen3-TTS-12Hz-0.6B-Base en este computador"
+                                    << "La voz natural está instalada pero no cargó: falta el modelo "
+                                       "Qwen/Qwen3-TTS-12Hz-0.6B-Base en este computador.";
+    }
     void vozSinModelo()
     {
-        vozInstalada("echo PUERTO=1; echo MOTOR=espeak-ng; echo LISTO; exec sleep 30");
+        QFETCH(QString, fallo);
+        QFETCH(QString, texto);
+        vozInstalada(("echo PUERTO=1; " + (fallo.isEmpty() ? QString() : "echo 'FALLO=" + fallo + "'; ")
+                     + "echo MOTOR=espeak-ng; echo LISTO; exec sleep 30").toUtf8());
         QDir().mkpath(e.recursos() + "/Voz");
         QFile(e.recursos() + "/Voz/servidor_voz.py").open(QIODevice::WriteOnly);
         e.vozNeural->arrancar();
         QTRY_VERIFY_WITH_TIMEOUT(e.vozNeural->estado().listaParaHablar(), 10000);
         TarjetaVozNeural tarjeta(*e.instalador, *e.asistente, e.reloj, *e.locutor);
         QCOMPARE(describir(e.instalador->estadoVoz()), QStringLiteral("listo(Voz básica (espeak-ng))"));
-        QVERIFY(tarjeta.tarjeta()->texto()->text().contains(QStringLiteral("no se pudo cargar")));
+        QVERIFY2(tarjeta.tarjeta()->texto()->text().startsWith(texto), qPrintable(tarjeta.tarjeta()->texto()->text()));
         QVERIFY(tarjeta.instalar()->isVisibleTo(&tarjeta));
         QCOMPARE(tarjeta.instalar()->text(), QStringLiteral("Reinstalar"));
         QVERIFY(tarjeta.instalar()->isEnabled());
         QVERIFY(tarjeta.escuchar()->isEnabled());
         QVERIFY(!tarjeta.sondeando());
+        tarjeta.resize(620, tarjeta.sizeHint().height());
+        tarjeta.grab().save(QDir::temp().filePath("tarjeta-voz-" + QString(QTest::currentDataTag()).replace(' ', '-')
+                                                  + ".png"));
     }
 
     // A missing voice is only offered: nothing installs until the press.

@@ -2,6 +2,7 @@
 
 #include "audio/VozNeural.h"
 #include "comun/HogarTemporal.h"
+#include "comun/ModelosVozPrueba.h"
 #include "comun/ProcesoVivo.h"
 #include "comun/RelojFalso.h"
 #include "plataforma/Ajustes.h"
@@ -22,12 +23,13 @@
 // like a service that dies before it is ready; with "sordo" it announces
 // itself and then ignores SIGTERM, like a service busy in its model. With
 // `natural` the stand-ins of the neural voice's packages are on its path,
-// so the service loads its neural engine over them (and a speaker model
-// file is in place).
+// so the service loads its neural engine over them from the models'
+// downloads in the cache (and a speaker model file is in place).
 class ServicioVozPrueba {
 public:
     explicit ServicioVozPrueba(bool natural = false)
     {
+        ModelosVozPrueba::cacheEn(hogar.ruta());
         const QString bin = VozNeural::carpeta() + "/.venv/bin";
         QDir().mkpath(bin);
         QFile python(bin + "/python");
@@ -48,6 +50,8 @@ public:
             QFile(voz("natural")).open(QIODevice::WriteOnly);
             QDir().mkpath(voz("modelos"));
             QFile(voz("modelos/huella_voz.onnx")).open(QIODevice::WriteOnly);
+            base = ModelosVozPrueba::descargado(VozNeural::modelo);
+            diseno = ModelosVozPrueba::descargado(VozNeural::modeloDiseno);
         }
     }
 
@@ -97,6 +101,8 @@ public:
     }
 
     HogarTemporal hogar;  // first: the paths above read it
+    QString base;         // the models' snapshot folders, with `natural`
+    QString diseno;
     Ajustes ajustes{hogar.en(".config/cl.norp.ZuviIA.conf")};
     RelojFalso reloj;
 };

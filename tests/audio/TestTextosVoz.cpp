@@ -25,7 +25,7 @@ private slots:
         const auto n = MotorVoz::neural, b = MotorVoz::basica, x = MotorVoz::ninguno;
         QTest::newRow("sin instalar") << false << true << false << x << false << basica
                                       << "No instalada: habla la voz básica (espeak-ng)"
-                                      << "Se descarga una sola vez (~8 GB). Mientras tanto habla la voz básica (espeak-ng)."
+                                      << "Se descarga una sola vez (~8 GB). "
                                       << false;
         QTest::newRow("sin instalar, con un servicio básico")
             << false << true << true << b << false << basica << "No instalada: habla la voz básica (espeak-ng)"
@@ -67,6 +67,48 @@ private slots:
         QCOMPARE(v.reinstalar, reinstalar);
         QCOMPARE(v.tarjeta.contains("Qwen3-TTS") && !v.tarjeta.contains("Una voz neural"),
                  motor == MotorVoz::neural && instalada && activada && lista);
+    }
+
+    // Installed but not loading: the card and the settings say why and
+    // offer the install again.
+    void instaladaSinCargar()
+    {
+        EstadoVoz e;
+        e.lista = true;
+        e.puerto = 4000;
+        e.motor = MotorVoz::basica;
+        e.fallo = "falta el modelo Qwen/Qwen3-TTS-12Hz-0.6B-Base en este computador";
+        const TextosVoz::Vista v = TextosVoz::vista(true, true, e);
+        QCOMPARE(v.tarjeta, QString("La voz natural está instalada pero no cargó: falta el modelo "
+                                    "Qwen/Qwen3-TTS-12Hz-0.6B-Base en este computador. Mientras tanto habla la voz "
+                                    "básica (espeak-ng)."));
+        QCOMPARE(v.estado, QString("No cargó"));
+        QCOMPARE(v.insignia, QString("Voz básica (espeak-ng)"));
+        QVERIFY(v.reinstalar);
+    }
+
+    // Before the download the card says how long answers will take to
+    // start on this machine.
+    void esperaSegunGpu_data()
+    {
+        QTest::addColumn<bool>("gpu");
+        QTest::addColumn<QString>("frase");
+        QTest::newRow("GPU NVIDIA") << true << "Con la GPU NVIDIA de este computador cada respuesta empieza a sonar "
+                                               "en unos 2 a 5 segundos.";
+        QTest::newRow("solo CPU") << false << "Este computador no tiene GPU NVIDIA: cada respuesta tardará unos 5 a "
+                                             "10 segundos en empezar a sonar.";
+    }
+    void esperaSegunGpu()
+    {
+        QFETCH(bool, gpu);
+        QFETCH(QString, frase);
+        const QString tarjeta = TextosVoz::vista(false, true, {}, gpu).tarjeta;
+        QVERIFY2(tarjeta.contains(frase), qPrintable(tarjeta));
+        EstadoVoz lista;
+        lista.lista = true;
+        lista.puerto = 4000;
+        lista.motor = MotorVoz::neural;
+        QVERIFY(!TextosVoz::vista(true, true, lista, gpu).tarjeta.contains("segundos"));
     }
 };
 

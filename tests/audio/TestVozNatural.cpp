@@ -1,9 +1,11 @@
 // The service's neural path, run for real over the stand-ins of qwen-tts,
-// PyTorch and sherpa-onnx (tools/sustitutos_voz): loading, the engine in
-// the handshake, cloning, streaming sentence by sentence, design and voice
+// PyTorch, huggingface_hub and sherpa-onnx (tools/sustitutos_voz): loading
+// from the models' downloads offline, the engine in the handshake, cloning,
+// streaming sentence by sentence, bounded generation, design and voice
 // prints.
 #include "HablaVoz.h"
 #include "ServicioVozPrueba.h"
+#include "comun/ModelosVozPrueba.h"
 
 #include "audio/ClienteVoz.h"
 
@@ -103,41 +105,97 @@ private slots:
         s.reset();
         qunsetenv("SUSTITUTO_CUDA");
         qunsetenv("SUSTITUTO_DEMORA_MS");
+        qunsetenv("SUSTITUTO_DESBOCADO");
     }
 
-    // The handshake names the engine that loaded; the base model is loaded
-    // by its id, on the GPU only where there is one.
+    // One line per generation the stand-in model ran.
+    int generaciones() const
+    {
+        QFile f(s->voz("generaciones.jsonl"));
+        return f.open(QIODevice::ReadOnly) ? int(f.readAll().count('\n')) : 0;
+    }
+
+    // The handshake names the engine that loaded, and why the natural one
+    // did not; the base model is loaded offline from its download's folder
+    // (the stand-in refuses a Hub name offline), on the GPU only where
+    // there is one.
     void motor_data()
     {
         QTest::addColumn<QString>("caso");
         QTest::addColumn<int>("motor");
         QTest::addColumn<QString>("dispositivo");  // empty: no model loaded
-        QTest::newRow("natural en CPU") << "" << int(MotorVoz::neural) << "cpu/float32";
-        QTest::newRow("natural en GPU") << "cuda" << int(MotorVoz::neural) << "cuda:0/bfloat16";
-        QTest::newRow("sin pesos del modelo") << "sin-pesos" << int(MotorVoz::basica) << "";
-        QTest::newRow("sin qwen-tts") << "sin-paquetes" << int(MotorVoz::basica) << "";
+        QTest::addColumn<QString>("fallo");
+        QTest::newRow("natural en CPU") << "" << int(MotorVoz::neural) << "cpu/float32" << "";
+        QTest::newRow("natural en GPU") << "cuda" << int(MotorVoz::neural) << "cuda:0/bfloat16" << "";
+        QTest::newRow("sin la descarga del modelo")
+            << "sin-descarga" << int(MotorVoz::basica) << ""
+            << "falta el modelo Qwen/Qwen3-TTS-12Hz-0.6B-Base en este computador";
+        QTest::newRow("sin pesos del modelo") << "sin-pesos" << int(MotorVoz::basica) << ""
+                                              << "el modelo falló al cargar (OSError)";
+        QTest::newRow("sin qwen-tts") << "sin-paquetes" << int(MotorVoz::basica) << ""
+                                      << "faltan sus paquetes de Python (torch)";
     }
     void motor()
     {
         QFETCH(QString, caso);
         QFETCH(int, motor);
         QFETCH(QString, dispositivo);
+        QFETCH(QString, fallo);
         if (caso == "cuda")
             qputenv("SUSTITUTO_CUDA", "1");
+        if (caso == "sin-descarga")
+            QDir(ModelosVozPrueba::cache() + "/models--Qwen--Qwen3-TTS-12Hz-0.6B-Base").removeRecursively();
         if (caso == "sin-pesos")
-            QFile(s->voz("sin-pesos")).open(QIODevice::WriteOnly);
+            QFile::remove(s->base + "/model.safetensors");
         if (caso == "sin-paquetes")
             QFile::remove(s->voz("natural"));
         arrancada();
         QCOMPARE(int(voz->estado().motor), motor);
+        QCOMPARE(voz->estado().fallo.value_or(QString()), fallo);
         const auto notas = s->notas();
         if (dispositivo.isEmpty()) {
             QVERIFY(notas.isEmpty());
             return;
         }
         QCOMPARE(notas.size(), 1);
-        QCOMPARE(notas[0]["cargado"].toString(), QString::fromLatin1(VozNeural::modelo));
+        QCOMPARE(notas[0]["cargado"].toString(), s->base);
         QCOMPARE(notas[0]["device_map"].toString() + '/' + notas[0]["dtype"].toString(), dispositivo);
+    }
+
+    // The stand-ins refuse what the real packages refuse, so a service
+    // that made such a call would fail here as it would for a user.
+    void sustitutosEstrictos_data()
+    {
+        QTest::addColumn<QString>("programa");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("nombre del Hub sin conexión")
+            << "from qwen_tts import Qwen3TTSModel as M; M.from_pretrained('Qwen/Qwen3-TTS-12Hz-0.6B-Base')"
+            << "OfflineModeIsEnabled";
+        QTest::newRow("argumento desconocido al cargar")
+            << "from qwen_tts import Qwen3TTSModel as M; M.from_pretrained(sys.argv[1], device='cpu')" << "TypeError";
+        QTest::newRow("argumento desconocido al generar")
+            << "from qwen_tts import Qwen3TTSModel as M; m = M.from_pretrained(sys.argv[1]); "
+               "p = m.create_voice_clone_prompt(ref_audio=(numpy.zeros(100, 'float32'), 24000), "
+               "x_vector_only_mode=True); m.generate_voice_clone(text='Hola', voice_clone_prompt=p, max_tokens=9)"
+            << "TypeError";
+        QTest::newRow("sin la descarga")
+            << "import huggingface_hub as h; h.snapshot_download('Qwen/Otro', local_files_only=True)"
+            << "LocalEntryNotFoundError";
+    }
+    void sustitutosEstrictos()
+    {
+        QFETCH(QString, programa);
+        QProcess p;
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert("PYTHONPATH", ZUVI_SUSTITUTOS_VOZ);
+        entorno.insert("HF_HUB_OFFLINE", "1");
+        entorno.insert("ZUVIIA_VOZ_DIR", VozNeural::carpeta());
+        p.setProcessEnvironment(entorno);
+        p.start("/usr/bin/python3", {"-c", "import sys, numpy\n" + programa, s->base});
+        QVERIFY(p.waitForFinished(20000));
+        const QString error = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitCode(), 1);
+        QTEST(error.trimmed().section('\n', -1).section(':', 0, 0).section('.', -1), "error");
     }
 
     // The reference voice is cloned, and each sentence streams as soon as
@@ -153,15 +211,45 @@ private slots:
         QVERIFY2(std::abs(frecuencia(h->muestras) - 220) < 5, qPrintable(QString::number(frecuencia(h->muestras))));
     }
 
-    // A design loads the design model, speaks with the new voice at once,
-    // survives a restart and goes when the default voice is put back.
+    // A runaway generation stops at the sentence's token limit, a few
+    // seconds, not at the model's own (minutes of audio); a long sentence
+    // is cut at its commas.
+    void generacionAcotada()
+    {
+        qputenv("SUSTITUTO_DESBOCADO", "1");
+        arrancada();
+        const auto h = hablar(*voz, "Hola.");
+        QVERIFY(h->completo);
+        QVERIFY2(h->muestras.size() < 24000 * 5, qPrintable(QString::number(h->muestras.size())));
+        const QString larga = QString("Uno, dos, tres, cuatro, cinco, seis, siete, ocho, nueve, diez").repeated(4);
+        QVERIFY(hablar(*voz, larga)->completo);
+        QVERIFY(generaciones() >= 3);
+    }
+
+    // A client that goes away stops the generation at the next sentence.
+    void desconexionDetiene()
+    {
+        qputenv("SUSTITUTO_DEMORA_MS", "800");
+        arrancada();
+        const QString texto = QString("Una frase más. ").repeated(8);
+        QVERIFY(!hablar(*voz, texto, 1)->completo);
+        // The model is taken in turn: this one ends after the other stopped.
+        QVERIFY(hablar(*voz, "Fin.")->completo);
+        QVERIFY2(generaciones() <= 3, qPrintable(QString::number(generaciones())));
+    }
+
+    // A design loads the design model from its download, speaks with the
+    // new voice at once, survives a restart and goes when the default voice
+    // is put back.
     void disenarCambiaLaVoz()
     {
         arrancada();
         const QString descripcion = "Voz masculina grave y serena, español latinoamericano neutro, tono cercano.";
         QCOMPARE(errorDe(voz->disenar(descripcion)).first, 0);
         const auto notas = s->notas();
-        QCOMPARE(notas[1]["cargado"].toString(), QString::fromLatin1(VozNeural::modeloDiseno));
+        QCOMPARE(notas[1]["cargado"].toString(), s->diseno);
+        // On a CPU the base model made room for the designer and came back.
+        QCOMPARE(notas.last()["cargado"].toString(), s->base);
         const QString instruccion = notas[2]["instruct"].toString();
         QVERIFY2(instruccion.startsWith(descripcion) && instruccion.contains("Latin American Spanish accent")
                      && instruccion.contains("male voice"),
@@ -176,6 +264,22 @@ private slots:
         VozNeural::prepararReferencia(true);
         const auto original = hablar(*voz, "Vuelvo a la voz de siempre.")->muestras;
         QVERIFY(std::abs(frecuencia(original) - disenado) > 20);
+    }
+
+    // A designer that does not fit in memory is a sentence, not a killed
+    // service: the base model comes back and speaks on.
+    void disenoSinMemoria()
+    {
+        QFile pesos(s->diseno + "/model.safetensors");
+        QVERIFY(pesos.resize(qint64(1) << 42));  // sparse: 4 TB on paper
+        arrancada();
+        const auto e = errorDe(voz->disenar("Voz de mujer joven"));
+        QCOMPARE(e.first, 3);
+        QVERIFY2(e.second.startsWith("No hay memoria suficiente para diseñar la voz: necesita unos ")
+                     && e.second.endsWith(" GB. Cierra otros programas e inténtalo de nuevo."),
+                 qPrintable(e.second));
+        QVERIFY(hablar(*voz, "Sigo aquí.")->completo);
+        QCOMPARE(s->notas().last()["cargado"].toString(), s->base);
     }
 
     // The description's words give region and gender together; with no
@@ -243,35 +347,62 @@ private slots:
         QTRY_VERIFY(voz->estado().lenta);
     }
 
-    // The installer's check run: the neural voice loads and speaks, or the
-    // run fails with its reason for the log.
+    // The installer's check run: it designs the default natural voice once
+    // and puts it in place, then the natural voice loads from its download
+    // and speaks, or the run fails with its reason for the log.
     void comprobar_data()
     {
         QTest::addColumn<QString>("caso");
         QTest::addColumn<int>("salida");
         QTest::addColumn<QString>("linea");
         QTest::newRow("carga y habla") << "" << 0 << "La voz natural habló: la primera muestra tardó ";
-        QTest::newRow("sin pesos") << "sin-pesos" << 1 << "✗ La voz natural no se pudo cargar (OSError).";
-        QTest::newRow("sin paquetes") << "sin-paquetes" << 1 << "✗ La voz natural no se pudo cargar (ModuleNotFoundError).";
+        QTest::newRow("sin la descarga")
+            << "sin-descarga" << 1
+            << "✗ La voz natural no se pudo cargar: falta el modelo Qwen/Qwen3-TTS-12Hz-0.6B-Base en este "
+               "computador. Vuelve a instalarla.";
+        QTest::newRow("sin pesos") << "sin-pesos" << 1
+                                   << "✗ La voz natural no se pudo cargar: el modelo falló al cargar (OSError).";
+        QTest::newRow("sin paquetes") << "sin-paquetes" << 1
+                                      << "✗ La voz natural no se pudo cargar: faltan sus paquetes de Python (torch).";
     }
     void comprobar()
     {
         QFETCH(QString, caso);
         QFETCH(int, salida);
         QFETCH(QString, linea);
+        if (caso == "sin-descarga")
+            QDir(ModelosVozPrueba::cache() + "/models--Qwen--Qwen3-TTS-12Hz-0.6B-Base").removeRecursively();
         if (caso == "sin-pesos")
-            QFile(s->voz("sin-pesos")).open(QIODevice::WriteOnly);
+            QFile::remove(s->base + "/model.safetensors");
         if (caso == "sin-paquetes")
             QFile::remove(s->voz("natural"));
         QProcess p;
         QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
         entorno.insert("ZUVIIA_VOZ_DIR", VozNeural::carpeta());
+        entorno.insert("HF_HUB_OFFLINE", "1");
         p.setProcessEnvironment(entorno);
         p.start(s->voz(".venv/bin/python"), {Carpetas::recursos() + "/Voz/servidor_voz.py", "--comprobar"});
         QVERIFY(p.waitForFinished(20000));
         const QString texto = QString::fromUtf8(p.readAllStandardOutput());
         QCOMPARE(p.exitCode(), salida);
         QVERIFY2(texto.contains(linea), qPrintable(texto));
+        if (salida != 0)
+            return;
+        // The designed voice is the default and the reference, so the
+        // natural voice never clones the basic voice's recording.
+        const auto leer = [](const QString& ruta) {
+            QFile f(ruta);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray original = leer(s->voz("voz_original.wav"));
+        QVERIFY(!original.isEmpty());
+        QCOMPARE(leer(s->voz("referencia.wav")), original);
+        QCOMPARE(leer(s->voz("referencia.txt")), leer(s->voz("voz_original.txt")));
+        QString instruccion;
+        for (const QJsonObject& n : s->notas())
+            instruccion += n.value("instruct").toString();
+        QVERIFY2(instruccion.contains("Latin American Spanish accent"), qPrintable(instruccion));
+        QVERIFY(texto.contains("Huellas de voz: listas."));
     }
 };
 

@@ -438,6 +438,19 @@ private slots:
         QCOMPARE(QFileInfo(s->voz("referencia.wav")).size(), 3);
         VozNeural::prepararReferencia(true);
         QVERIFY(QFileInfo(s->voz("referencia.wav")).size() > 1000);
+        // Once the installer designed the natural voice's own default,
+        // going back restores that one, with its transcript.
+        for (const auto& [archivo, contenido] : {std::pair{"voz_original.wav", "RIFFdisenada"},
+                                                 std::pair{"voz_original.txt", "Hola, soy la zuvi."}}) {
+            QFile f(s->voz(archivo));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(contenido);
+        }
+        VozNeural::prepararReferencia(true);
+        QCOMPARE(QFileInfo(s->voz("referencia.wav")).size(), qint64(12));
+        QFile txt(s->voz("referencia.txt"));
+        QVERIFY(txt.open(QIODevice::ReadOnly));
+        QCOMPARE(txt.readAll(), QByteArray("Hola, soy la zuvi."));
     }
 };
 

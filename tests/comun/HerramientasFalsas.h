@@ -41,6 +41,8 @@ public:
         marcar("descargas/" + nombre, contenido);
     }
     void quitar(const QString& programa) const { QFile::remove(bin() + '/' + programa); }
+    // One more fake tool on PATH (nvidia-smi is none by default).
+    void poner(const QString& nombre) const { QFile::link(programa(), bin() + '/' + nombre); }
     // tools/agente_falso installed as ~/.local/bin/<nombre> (claude, codex).
     void instalarAgente(const QString& nombre) const { QFile::link(agente(), bin() + '/' + nombre); }
 

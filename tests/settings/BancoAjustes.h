@@ -113,7 +113,9 @@ struct BancoAjustes : ModelosPrueba {
     // An installed neural voice whose service announces `puerto` and
     // stays up; each launch is noted in "lanzamientos".
     // A service that announces `puerto` and the engine `motor`.
-    static void instalarVoz(int puerto, const QByteArray& motor = "qwen3-tts")
+    // A service that answers the handshake with `motor` and, when the
+    // natural voice did not load, `fallo`.
+    static void instalarVoz(int puerto, const QByteArray& motor = "qwen3-tts", const QByteArray& fallo = {})
     {
         const QString bin = VozNeural::carpeta() + "/.venv/bin";
         QDir().mkpath(bin);
@@ -121,7 +123,9 @@ struct BancoAjustes : ModelosPrueba {
         QVERIFY(python.open(QIODevice::WriteOnly));
         python.write("#!/bin/sh\n"
                      "echo $$ >> \"$ZUVIIA_VOZ_DIR/lanzamientos\"\n"
-                     "echo PUERTO=" + QByteArray::number(puerto) + "\necho MOTOR=" + motor + "\necho LISTO\nexec sleep 600\n");
+                     "echo PUERTO=" + QByteArray::number(puerto) + "\n"
+                     + (fallo.isEmpty() ? QByteArray() : "echo 'FALLO=" + fallo + "'\n")
+                     + "echo MOTOR=" + motor + "\necho LISTO\nexec sleep 600\n");
         python.close();
         python.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QFile(VozNeural::carpeta() + "/" + VozNeural::marcaInstalada).open(QIODevice::WriteOnly);

@@ -2,6 +2,7 @@
 #include "settings/AjustesVozNeural.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -140,27 +141,58 @@ private slots:
         enMarcha();
         AjustesVozNeural p(b.entorno());
         QTEST(p.estado()->text(), "texto");
+        QCOMPARE(p.reinstalar()->isVisibleTo(&p), motor != "qwen3-tts");
+        QCOMPARE(p.disenar()->isEnabled(), motor == "qwen3-tts");
     }
 
     void puedeDisenar_data()
     {
         QTest::addColumn<bool>("lista");
+        QTest::addColumn<bool>("natural");
         QTest::addColumn<bool>("disenando");
         QTest::addColumn<QString>("descripcion");
         QTest::addColumn<bool>("puede");
-        QTest::newRow("todo bien") << true << false << "voz grave" << true;
-        QTest::newRow("vacía") << true << false << "" << false;
-        QTest::newRow("solo blancos") << true << false << "   " << true;
-        QTest::newRow("no lista") << false << false << "voz grave" << false;
-        QTest::newRow("diseñando") << true << true << "voz grave" << false;
+        QTest::newRow("todo bien") << true << true << false << "voz grave" << true;
+        QTest::newRow("vacía") << true << true << false << "" << false;
+        QTest::newRow("solo blancos") << true << true << false << "   " << true;
+        QTest::newRow("no lista") << false << true << false << "voz grave" << false;
+        QTest::newRow("habla la voz básica") << true << false << false << "voz grave" << false;
+        QTest::newRow("diseñando") << true << true << true << "voz grave" << false;
     }
 
     void puedeDisenar()
     {
         QFETCH(bool, lista);
+        QFETCH(bool, natural);
         QFETCH(bool, disenando);
         QFETCH(QString, descripcion);
-        QTEST(AjustesVozNeural::puedeDisenar(lista, disenando, descripcion), "puede");
+        QTEST(AjustesVozNeural::puedeDisenar(lista, natural, disenando, descripcion), "puede");
+    }
+
+    // Installed, but the service says the natural voice did not load: the
+    // panel says why, offers the install again and does not offer a
+    // design the service cannot run.
+    void instaladaSinCargar()
+    {
+        b.abrirCon();
+        BancoAjustes::instalarVoz(http->puerto(), "espeak-ng",
+                                  "falta el modelo Qwen/Qwen3-TTS-12Hz-0.6B-Base en este computador");
+        enMarcha();
+        int reinstalaciones = 0;
+        EntornoAjustes entorno = b.entorno();
+        entorno.reinstalarVoz = [&] { ++reinstalaciones; };
+        AjustesVozNeural p(entorno);
+        p.resize(560, p.sizeHint().height());
+        QCOMPARE(p.estado()->text(), QStringLiteral("No cargó"));
+        QVERIFY(p.aviso()->isVisibleTo(&p));
+        QVERIFY(p.aviso()->text().startsWith("La voz natural está instalada pero no cargó: falta el modelo "
+                                             "Qwen/Qwen3-TTS-12Hz-0.6B-Base en este computador."));
+        QVERIFY(p.reinstalar()->isVisibleTo(&p));
+        QVERIFY(!p.disenar()->isEnabled());
+        QVERIFY(p.probar()->isEnabled());
+        p.grab().save(QDir::temp().filePath("ajustes-voz-sin-cargar.png"));
+        p.reinstalar()->click();
+        QCOMPARE(reinstalaciones, 1);
     }
 
     void apagada()

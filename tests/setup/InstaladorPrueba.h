@@ -3,6 +3,7 @@
 #include "audio/VozNeural.h"
 #include "comun/HerramientasFalsas.h"
 #include "comun/HogarTemporal.h"
+#include "comun/ModelosVozPrueba.h"
 #include "plataforma/Ajustes.h"
 #include "plataforma/Carpetas.h"
 #include "plataforma/Permisos.h"
@@ -49,6 +50,7 @@ public:
                               Reloj& reloj = Reloj::sistema())
         : hogar(nombreHogar)
     {
+        ModelosVozPrueba::cacheEn(hogar.ruta());
         QDir().mkpath(recursos() + "/SkillsPack");
         qputenv("XDG_DATA_DIRS", hogar.en("sistema").toUtf8());
         Instalador::Bordes bordes;

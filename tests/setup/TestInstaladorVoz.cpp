@@ -1,4 +1,5 @@
 #include "InstaladorPrueba.h"
+#include "comun/ModelosVozPrueba.h"
 #include "comun/ProcesoVivo.h"
 
 #include <QJsonDocument>
@@ -22,13 +23,32 @@ QByteArray archivos(qint64 bytes)
 }
 
 // The answers and downloads of an install that goes well; the models'
-// sizes are those of the real ones.
+// sizes are those of the real ones. The stand-in Hub serves both models.
 void servirDescargas(const HerramientasFalsas& h, qint64 base = 2500000000, qint64 diseno = 4500000000)
 {
+    const QString hub = h.falso("hub");
+    qputenv("SUSTITUTO_HUB", hub.toUtf8());
+    ModelosVozPrueba::publicar(hub, VozNeural::modelo);
+    ModelosVozPrueba::publicar(hub, VozNeural::modeloDiseno);
     h.descarga(huella, "modelo de huellas");
     h.descarga(QString::fromLatin1(VozNeural::modelo).section('/', 1) + "?blobs=true", archivos(base));
     h.descarga(QString::fromLatin1(VozNeural::modeloDiseno).section('/', 1) + "?blobs=true", archivos(diseno));
 }
+
+// The models' snapshots in the user's cache, as the install left them.
+QStringList instantaneas()
+{
+    QStringList lista;
+    for (const char* id : {VozNeural::modelo, VozNeural::modeloDiseno}) {
+        const QString almacen = ModelosVozPrueba::cache() + "/models--" + QString(id).replace('/', "--");
+        QFile ref(almacen + "/refs/main");
+        if (ref.open(QIODevice::ReadOnly) && QFileInfo(almacen + "/snapshots/" + ref.readAll() + "/config.json").isFile())
+            lista << id;
+    }
+    return lista;
+}
+
+QByteArray leerVoz(const QString& archivo) { return InstaladorPrueba::leer(VozNeural::carpeta() + '/' + archivo); }
 
 }
 
@@ -67,12 +87,18 @@ private slots:
         QCOMPARE(p.ajustes.booleanoOpcional("vozNeural"), std::optional<bool>(true));
         const QString registro = p.instalador->registro();
         QVERIFY(registro.startsWith("▸ Instalando la voz natural local (Qwen3-TTS)…\n"));
-        QVERIFY2(registro.contains("Probando la voz natural…\nCargando la voz natural…\nLa voz natural habló: "),
+        QVERIFY2(registro.contains("Probando la voz natural…\nCargando la voz natural…\nDiseñando la voz original…\n"
+                                   "La voz natural habló: "),
                  qPrintable(registro));
+        QVERIFY(registro.contains("Huellas de voz: listas."));
         QVERIFY2(registro.endsWith("Voz neural instalada.\n"), qPrintable(registro));
         QCOMPARE(p.leer(d + "/modelos/huella_voz.onnx"), QByteArray("modelo de huellas"));
-        QCOMPARE(p.leer(p.herramientas.falso("modelos-descargados")),
-                 QByteArray(VozNeural::modelo) + '\n' + VozNeural::modeloDiseno + '\n');
+        QCOMPARE(instantaneas(), (QStringList{VozNeural::modelo, VozNeural::modeloDiseno}));
+        // The natural voice's default is a designed voice, never the basic
+        // voice's recording.
+        QVERIFY(!leerVoz("voz_original.wav").isEmpty());
+        QCOMPARE(leerVoz("referencia.wav"), leerVoz("voz_original.wav"));
+        QVERIFY(leerVoz("referencia.wav") != p.leer(Carpetas::recursos() + "/Voz/voz_zuvi.wav"));
         QVERIFY(p.herramientas.llamadas("uv").contains(
             QStringList{"pip", "install", "--python", d + "/.venv/bin/python", "--index-url",
                         "https://download.pytorch.org/whl/cpu", "torch", "torchaudio"}));
@@ -82,8 +108,10 @@ private slots:
         ESPERAR(otra);
         QCOMPARE(describir(p.instalador->estadoVoz()), QString("listo(Qwen3-TTS local)"));
         QVERIFY(QFileInfo::exists(d + "/.venv/propio"));
-        // The models' information both times, the speaker model once.
-        QCOMPARE(p.herramientas.llamadas("curl").size(), 5);
+        QVERIFY(!p.instalador->registro().section("▸ Instalando", -1).contains("Diseñando la voz original…"));
+        // curl's check and the models' information both times, the
+        // speaker model once.
+        QCOMPARE(p.herramientas.llamadas("curl").size(), 7);
     }
 
     // A failure at any step ends in the error state with no completion
@@ -115,7 +143,10 @@ private slots:
             << "hf-falla" << QByteArray() << true << true << revisa << 60;
         QTest::newRow("el modelo no carga en la prueba")
             << "sin-qwen" << QByteArray() << true << false
-            << "La voz natural no se pudo cargar (ModuleNotFoundError). Vuelve a instalarla." << 60;
+            << "La voz natural no se pudo cargar: faltan sus paquetes de Python (qwen_tts). Vuelve a instalarla."
+            << 60;
+        QTest::newRow("sin curl") << "sin-curl" << QByteArray() << true << false
+                                  << "Falta curl: instálalo con sudo apt install curl" << 60;
         QTest::newRow("descarga colgada") << "colgar-curl" << QByteArray(".onnx") << true << false
                                           << "No se pudo instalar. Se detuvo tras 2 s sin terminar." << 2;
     }
@@ -134,6 +165,8 @@ private slots:
             servirDescargas(p.herramientas);
         if (marcaFalsa == "sin-huella")
             QFile::remove(p.herramientas.falso("descargas/") + huella);
+        else if (marcaFalsa == "hf-falla")
+            QDir(p.herramientas.falso("hub")).removeRecursively();
         else if (!marcaFalsa.isEmpty())
             p.herramientas.marcar(marcaFalsa, contenido);
         if (instaladaAntes) {
@@ -156,6 +189,64 @@ private slots:
         QVERIFY(!p.instalador->instalandoVoz());
         QCOMPARE(p.ajustes.booleanoOpcional("vozNeural"), std::nullopt);
         QVERIFY(!p.instalador->registro().contains("Voz neural instalada."));
+        if (marcaFalsa == "sin-curl") {
+            // Nothing was downloaded: curl was only asked whether it runs.
+            QCOMPARE(p.herramientas.llamadas("curl"), QList<QStringList>{{"--version"}});
+            QVERIFY(p.herramientas.llamadas("uv").isEmpty());
+        }
+    }
+
+    // PyTorch for the GPU when the NVIDIA driver answers and is new
+    // enough, for the CPU otherwise.
+    void pytorchSegunGpu_data()
+    {
+        QTest::addColumn<QString>("cuda");  // empty: no nvidia-smi
+        QTest::addColumn<QString>("indice");
+        QTest::addColumn<QString>("linea");
+        QTest::newRow("sin GPU") << "" << "cpu" << "Instalando PyTorch para CPU…";
+        QTest::newRow("CUDA 12.8") << "12.8" << "cu128" << "Instalando PyTorch para la GPU NVIDIA (cu128)…";
+        QTest::newRow("CUDA 13.0") << "13.0" << "cu128" << "Instalando PyTorch para la GPU NVIDIA (cu128)…";
+        QTest::newRow("CUDA 12.6") << "12.6" << "cu126" << "Instalando PyTorch para la GPU NVIDIA (cu126)…";
+        QTest::newRow("controlador viejo")
+            << "12.2" << "cpu"
+            << "Aviso: el controlador NVIDIA solo llega a CUDA 12.2 y PyTorch necesita 12.6 o posterior; se usará "
+               "la CPU.\nInstalando PyTorch para CPU…";
+    }
+    void pytorchSegunGpu()
+    {
+        QFETCH(QString, cuda);
+        QFETCH(QString, indice);
+        QFETCH(QString, linea);
+        InstaladorPrueba p;
+        servirDescargas(p.herramientas);
+        if (!cuda.isEmpty()) {
+            p.herramientas.poner("nvidia-smi");
+            p.herramientas.marcar("cuda-version", cuda.toUtf8());
+        }
+        const auto f = p.instalador->instalarVozNeural();
+        ESPERAR(f);
+        QCOMPARE(describir(p.instalador->estadoVoz()), QString("listo(Qwen3-TTS local)"));
+        QVERIFY2(p.instalador->registro().contains(linea), qPrintable(p.instalador->registro()));
+        QVERIFY(p.herramientas.llamadas("uv").contains(
+            QStringList{"pip", "install", "--python", VozNeural::carpeta() + "/.venv/bin/python", "--index-url",
+                        "https://download.pytorch.org/whl/" + indice, "torch", "torchaudio"}));
+    }
+
+    // sherpa-onnx that does not install leaves the voice installed, its
+    // prints on MFCC, and says so.
+    void sinSherpa()
+    {
+        InstaladorPrueba p;
+        servirDescargas(p.herramientas);
+        p.herramientas.marcar("sherpa-falla");
+        const auto f = p.instalador->instalarVozNeural();
+        ESPERAR(f);
+        QCOMPARE(describir(p.instalador->estadoVoz()), QString("listo(Qwen3-TTS local)"));
+        const QString registro = p.instalador->registro();
+        QVERIFY2(registro.contains("Aviso: sherpa-onnx no se pudo instalar; las huellas de voz usarán MFCC."),
+                 qPrintable(registro));
+        QVERIFY(registro.contains("Aviso: el modelo de huellas de voz no cargó; las huellas de voz usan MFCC."));
+        QVERIFY(registro.endsWith("Voz neural instalada.\n"));
     }
 
     // Too little disk for the models' own sizes: nothing is installed and
@@ -183,7 +274,7 @@ private slots:
         servirDescargas(p.herramientas);
         p.herramientas.marcar("colgar-curl", ".onnx");
         const auto f = p.instalador->instalarVozNeural();
-        QTRY_VERIFY_WITH_TIMEOUT(p.herramientas.llamadas("curl").size() == 3, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(p.herramientas.llamadas("curl").size() == 4, 30000);
         QList<qint64> pids;
         QFile llamadas(p.herramientas.falso("llamadas.jsonl"));
         QVERIFY(llamadas.open(QIODevice::ReadOnly));

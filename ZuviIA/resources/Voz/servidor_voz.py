@@ -15,12 +15,16 @@ la voz natural habló.
 """
 
 import base64
+import filecmp
 import gc
 import json
+import math
 import os
 import re
+import select
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import threading
@@ -38,6 +42,9 @@ DISENO = os.path.join(VOZ_DIR, "diseno.json")
 DISENO_WAV = os.path.join(VOZ_DIR, "diseno.wav")
 REFERENCIA = os.path.join(VOZ_DIR, "referencia.wav")
 REFERENCIA_TXT = os.path.join(VOZ_DIR, "referencia.txt")
+# La voz por defecto de la voz natural, diseñada una vez al instalarla.
+ORIGINAL = os.path.join(VOZ_DIR, "voz_original.wav")
+ORIGINAL_TXT = os.path.join(VOZ_DIR, "voz_original.txt")
 MODELO = os.environ.get("ZUVIIA_MODELO", "Qwen/Qwen3-TTS-12Hz-0.6B-Base")
 MODELO_DISENO = os.environ.get("ZUVIIA_MODELO_DISENO", "Qwen/Qwen3-TTS-12Hz-1.7B-VoiceDesign")
 MODELO_HUELLA = os.path.join(VOZ_DIR, "modelos", "huella_voz.onnx")
@@ -45,6 +52,14 @@ MOTOR_BASICO = "espeak-ng"
 MOTOR_NEURAL = "qwen3-tts"
 # Más que esto hasta la primera muestra ya se nota: se avisa una vez.
 LENTA_MS = 500
+# Una frase más larga se corta en sus comas: cada trozo se genera aparte.
+MAX_FRASE = 160
+LETRAS_POR_SEGUNDO = 14.0
+TOKENS_POR_SEGUNDO = 12.5
+# Lo que Python y PyTorch necesitan además de los pesos: una quinta parte,
+# y nunca menos de 300 MB.
+MARGEN_MEMORIA = 300000000
+DESCRIPCION_ORIGINAL = "Voz masculina grave y serena, español latinoamericano neutro, tono cercano."
 FRASE_DISENO = "Hola, soy la zuvi. Cuéntame en qué proyecto trabajamos hoy y lo preparo enseguida."
 
 TASA_SALIDA = 24000
@@ -62,6 +77,37 @@ UMBRAL_HUELLA_NEURAL = 0.6
 UUID = re.compile(r"^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$")
 
 VOZ_BASICA = {"region": "es-419", "variante": "", "tono": 50, "velocidad": 175}
+
+
+class FaltaModelo(Exception):
+    """The model's download is not in the cache."""
+
+    def __init__(self, nombre):
+        super().__init__("falta el modelo %s en este computador" % nombre)
+
+
+def carpeta_modelo(nombre):
+    """The folder of the model's download. Loading by Hub name would ask
+    the Hub about it, which offline mode refuses."""
+    if os.path.isdir(nombre):
+        return nombre
+    from huggingface_hub import snapshot_download
+    from huggingface_hub.errors import LocalEntryNotFoundError
+    try:
+        return snapshot_download(nombre, local_files_only=True)
+    except LocalEntryNotFoundError:
+        raise FaltaModelo(nombre)
+
+
+def motivo(error):
+    """Why the natural voice did not load, as the user reads it."""
+    if isinstance(error, FaltaModelo):
+        return str(error)
+    if isinstance(error, ImportError):
+        return "faltan sus paquetes de Python (%s)" % (getattr(error, "name", None) or type(error).__name__)
+    if isinstance(error, MemoryError):
+        return "no hay memoria suficiente"
+    return "el modelo falló al cargar (%s)" % type(error).__name__
 
 
 class ErrorPeticion(Exception):
@@ -210,9 +256,69 @@ def a_24k(muestras, tasa):
 
 def frases(texto):
     """El texto en frases, para que la primera suene mientras se generan
-    las demás."""
+    las demás; una frase larga se corta en sus comas."""
     partes = re.split(r"(?<=[.!?…;:])\s+", texto.strip())
-    return [p for p in partes if p.strip()]
+    salida = []
+    for parte in partes:
+        if not parte.strip():
+            continue
+        trozo = ""
+        for pieza in re.split(r"(?<=,)\s+", parte):
+            if trozo and len(trozo) + 1 + len(pieza) > MAX_FRASE:
+                salida.append(trozo)
+                trozo = pieza
+            else:
+                trozo = trozo + " " + pieza if trozo else pieza
+        salida.append(trozo)
+    return salida
+
+
+def tokens_para(frase):
+    """El tope de tokens de una frase: el doble de lo que dura dicha a
+    ritmo normal, más dos segundos, a 12,5 tokens por segundo. Una
+    generación desbocada no pasa de ahí."""
+    segundos = len(frase) / LETRAS_POR_SEGUNDO
+    return int(math.ceil(TOKENS_POR_SEGUNDO * (2 * segundos + 2)))
+
+
+def es_grabacion_basica(ruta):
+    """La referencia es la grabación de espeak-ng que trae la aplicación."""
+    propia = os.path.join(os.path.dirname(os.path.abspath(__file__)), "voz_zuvi.wav")
+    try:
+        return os.path.getsize(ruta) == os.path.getsize(propia) and filecmp.cmp(ruta, propia, shallow=False)
+    except OSError:
+        return False
+
+
+def memoria_libre():
+    """Bytes de memoria disponibles (MemAvailable), o None si no se sabe."""
+    try:
+        with open("/proc/meminfo") as f:
+            for linea in f:
+                if linea.startswith("MemAvailable:"):
+                    return int(linea.split()[1]) * 1024
+    except (OSError, ValueError, IndexError):
+        pass
+    return None
+
+
+def memoria_modelo(carpeta, dtype):
+    """Lo que ocupa un modelo cargado: sus pesos (en bfloat16 en disco), el
+    doble en float32."""
+    pesos = 0
+    for base, _, archivos in os.walk(carpeta):
+        pesos += sum(os.path.getsize(os.path.join(base, a)) for a in archivos if a.endswith(".safetensors"))
+    return pesos * (2 if str(dtype).endswith("float32") else 1)
+
+
+def comprobar_memoria(carpeta, dtype):
+    pesos = memoria_modelo(carpeta, dtype)
+    necesita = pesos + max(MARGEN_MEMORIA, pesos // 5)
+    libre = memoria_libre()
+    if libre is not None and libre < necesita:
+        gb = lambda b: max(1, int(round(b / 1e9)))
+        raise ErrorPeticion(507, "No hay memoria suficiente para diseñar la voz: necesita unos %d GB libres y hay "
+                                 "%d GB. Cierra otros programas e inténtalo de nuevo." % (gb(necesita), gb(libre)))
 
 
 # --- Habla -----------------------------------------------------------------
@@ -283,15 +389,18 @@ class Neural:
     el de diseño se carga solo para diseñar y se suelta después, porque
     ocupa varios GB."""
 
-    def __init__(self):
+    def __init__(self, base=True):
         import torch
         from qwen_tts import Qwen3TTSModel
         self.clase = Qwen3TTSModel
-        if torch.cuda.is_available():
+        self.cuda = torch.cuda.is_available()
+        self.bfloat16 = torch.bfloat16
+        if self.cuda:
             self.opciones = {"device_map": "cuda:0", "dtype": torch.bfloat16}
         else:
             self.opciones = {"device_map": "cpu", "dtype": torch.float32}
-        self.modelo = Qwen3TTSModel.from_pretrained(MODELO, **self.opciones)
+        self.carpeta = carpeta_modelo(MODELO)
+        self.modelo = self.clase.from_pretrained(self.carpeta, **self.opciones) if base else None
         # El modelo no admite dos generaciones a la vez.
         self.cerrojo = threading.Lock()
         self.clave = None
@@ -300,16 +409,20 @@ class Neural:
 
     def _referencia(self):
         """El audio y el texto que se clonan: la voz diseñada mientras valga,
-        si no la referencia que dejó la aplicación."""
+        si no la referencia que dejó la aplicación; la grabación de la voz
+        básica nunca, si hay voz original diseñada."""
         texto = diseno_vigente()
         if texto is not None:
             return DISENO_WAV, texto
+        ruta, ruta_txt = REFERENCIA, REFERENCIA_TXT
+        if es_grabacion_basica(REFERENCIA) and os.path.isfile(ORIGINAL) and os.path.isfile(ORIGINAL_TXT):
+            ruta, ruta_txt = ORIGINAL, ORIGINAL_TXT
         try:
-            with open(REFERENCIA_TXT, encoding="utf-8") as f:
+            with open(ruta_txt, encoding="utf-8") as f:
                 texto = f.read().strip()
         except OSError:
             texto = ""
-        return REFERENCIA, texto
+        return ruta, texto
 
     def _prompt(self):
         ruta, texto = self._referencia()
@@ -325,14 +438,19 @@ class Neural:
             self.clave = clave
         return self.prompt
 
-    def hablar(self, texto, escribir):
+    def hablar(self, texto, escribir, sigue=lambda: True):
+        """Frase a frase; deja de generar en cuanto `sigue` dice que el
+        cliente se fue."""
         inicio = time.monotonic()
         primera = True
         for frase in frases(texto):
+            if not sigue():
+                return
             with self.cerrojo:
                 prompt = self._prompt()
                 wavs, tasa = self.modelo.generate_voice_clone(
-                    text=frase, language="Spanish", voice_clone_prompt=prompt)
+                    text=frase, language="Spanish", voice_clone_prompt=prompt,
+                    max_new_tokens=tokens_para(frase))
             if primera:
                 primera = False
                 self._medir(int((time.monotonic() - inicio) * 1000))
@@ -343,18 +461,46 @@ class Neural:
             self.lenta_avisada = True
             anunciar("LENTA=%d" % ms)
 
+    def voz_disenada(self, descripcion):
+        """Una frase con la voz descrita, con el modelo de diseño cargado
+        solo mientras tanto. En CPU el modelo base se suelta antes y se
+        vuelve a cargar después: los dos juntos no caben en muchos
+        computadores; si aun así no cabe en float32, se carga en bfloat16.
+        Sin memoria para ninguno, una frase en vez de un servicio muerto."""
+        carpeta = carpeta_modelo(MODELO_DISENO)
+        soltar = not self.cuda and self.modelo is not None
+        if soltar:
+            self.modelo = None
+            self.clave = self.prompt = None
+            gc.collect()
+        try:
+            opciones = dict(self.opciones)
+            try:
+                comprobar_memoria(carpeta, opciones["dtype"])
+            except ErrorPeticion:
+                # En bfloat16 ocupa la mitad; PyTorch lo admite en CPU.
+                opciones["dtype"] = self.bfloat16
+                comprobar_memoria(carpeta, opciones["dtype"])
+            disenador = self.clase.from_pretrained(carpeta, **opciones)
+            try:
+                frase = FRASE_DISENO
+                wavs, tasa = disenador.generate_voice_design(
+                    text=frase, instruct=instruccion(descripcion), language="Spanish",
+                    max_new_tokens=tokens_para(frase))
+            finally:
+                del disenador
+                gc.collect()
+        finally:
+            if soltar:
+                self.modelo = self.clase.from_pretrained(self.carpeta, **self.opciones)
+        return wavs[0], tasa
+
     def disenar(self, descripcion):
         """Genera una frase con la voz descrita y la deja como voz que se
         clona, atada a la referencia actual."""
         with self.cerrojo:
-            disenador = self.clase.from_pretrained(MODELO_DISENO, **self.opciones)
-            try:
-                wavs, tasa = disenador.generate_voice_design(
-                    text=FRASE_DISENO, instruct=instruccion(descripcion), language="Spanish")
-            finally:
-                del disenador
-                gc.collect()
-            escribir_wav(DISENO_WAV, wavs[0], tasa)
+            wav, tasa = self.voz_disenada(descripcion)
+            escribir_wav(DISENO_WAV, wav, tasa)
             temporal = DISENO + ".tmp"
             with open(temporal, "w", encoding="utf-8") as f:
                 json.dump({"texto": FRASE_DISENO, "descripcion": descripcion,
@@ -569,6 +715,15 @@ class Manejador(BaseHTTPRequestHandler):
             if not self.enviado:
                 self.responder(500, {"error": "La voz natural falló. Inténtalo de nuevo."})
 
+    def conectado(self):
+        """El cliente sigue ahí: nada más llega tras el cuerpo, así que un
+        socket legible que no trae datos es un cliente que se fue."""
+        try:
+            legibles, _, _ = select.select([self.connection], [], [], 0)
+            return not legibles or self.connection.recv(1, socket.MSG_PEEK) != b""
+        except OSError:
+            return False
+
     def hablar(self, cuerpo):
         texto = cuerpo.get("texto")
         if not isinstance(texto, str) or not texto.strip():
@@ -589,7 +744,7 @@ class Manejador(BaseHTTPRequestHandler):
                 self.wfile.write(b"%X\r\n" % len(datos) + datos + b"\r\n")
                 self.wfile.flush()
         if MOTORES.neural is not None:
-            MOTORES.neural.hablar(texto, escribir)
+            MOTORES.neural.hablar(texto, escribir, self.conectado)
         else:
             hablar_basica(texto, escribir)
         # Solo una síntesis que terminó bien cierra el cuerpo.
@@ -608,8 +763,8 @@ def disenar(cuerpo):
         MOTORES.neural.disenar(descripcion)
     except ErrorPeticion:
         raise
-    except Exception:
-        raise ErrorPeticion(500, "No se pudo diseñar la voz: el modelo de diseño no cargó. Reinstala la voz natural.")
+    except Exception as e:
+        raise ErrorPeticion(500, "No se pudo diseñar la voz: %s. Reinstala la voz natural." % motivo(e))
     return {"ok": True, "rasgos": rasgos(descripcion)}
 
 
@@ -629,13 +784,15 @@ class Motores:
     def __init__(self):
         self.cargado = threading.Event()
         self.neural = None
+        self.fallo = None
         self.huellas = HuellaMfcc()
 
     def cargar(self):
         try:
             self.neural = Neural()
-        except Exception:
+        except Exception as e:
             self.neural = None
+            self.fallo = motivo(e)
         if os.path.isfile(MODELO_HUELLA):
             try:
                 self.huellas = HuellaNeural(MODELO_HUELLA)
@@ -665,13 +822,36 @@ def vigilar_entrada():
     os._exit(0)
 
 
+def disenar_original(neural):
+    """La voz por defecto de la voz natural: diseñada una vez con la
+    descripción inicial y puesta como referencia."""
+    if os.path.isfile(ORIGINAL) and os.path.isfile(ORIGINAL_TXT):
+        return
+    print("Diseñando la voz original…", flush=True)
+    wav, tasa = neural.voz_disenada(DESCRIPCION_ORIGINAL)
+    escribir_wav(ORIGINAL + ".nuevo", wav, tasa)
+    with open(ORIGINAL_TXT, "w", encoding="utf-8") as f:
+        f.write(FRASE_DISENO + "\n")
+    os.replace(ORIGINAL + ".nuevo", ORIGINAL)
+    for origen, destino in ((ORIGINAL, REFERENCIA), (ORIGINAL_TXT, REFERENCIA_TXT)):
+        shutil.copyfile(origen, destino + ".nuevo")
+        os.replace(destino + ".nuevo", destino)
+
+
 def comprobar():
-    """La prueba del instalador: la voz natural carga y habla."""
+    """La prueba del instalador: diseña la voz original si falta, carga la
+    voz natural desde su descarga, dice una frase y saca una huella."""
     print("Cargando la voz natural…", flush=True)
     try:
-        neural = Neural()
+        # Primero el diseño, con el modelo base aún sin cargar.
+        neural = Neural(base=False)
+        disenar_original(neural)
+        neural.modelo = neural.clase.from_pretrained(neural.carpeta, **neural.opciones)
+    except ErrorPeticion as e:
+        print("✗ " + e.texto)
+        return 1
     except Exception as e:
-        print("✗ La voz natural no se pudo cargar (%s). Vuelve a instalarla." % type(e).__name__)
+        print("✗ La voz natural no se pudo cargar: %s. Vuelve a instalarla." % motivo(e))
         return 1
     neural.lenta_avisada = True
     inicio = time.monotonic()
@@ -693,16 +873,25 @@ def comprobar():
     if medida["primera"] > LENTA_MS:
         print("Aviso: en este computador la voz natural tarda más de medio segundo en empezar a hablar; "
               "la voz básica (espeak-ng) responde antes.")
+    huellas = "mfcc"
     if os.path.isfile(MODELO_HUELLA):
         try:
-            HuellaNeural(MODELO_HUELLA)
+            prueba = np.sin(2 * np.pi * 180 * np.arange(TASA_HUELLA) / TASA_HUELLA).astype(np.float32)
+            if HuellaNeural(MODELO_HUELLA).huella(prueba) is not None:
+                huellas = "sherpa-onnx"
         except Exception:
-            print("Aviso: el modelo de huellas de voz no cargó; las huellas usarán la voz básica.")
+            pass
+    if huellas == "mfcc":
+        print("Aviso: el modelo de huellas de voz no cargó; las huellas de voz usan MFCC.")
+    else:
+        print("Huellas de voz: listas.")
     return 0
 
 
 def cargar_y_anunciar():
     MOTORES.cargar()
+    if MOTORES.fallo:
+        anunciar("FALLO=" + MOTORES.fallo)
     anunciar("MOTOR=" + MOTORES.nombre())
     anunciar("LISTO")
 
