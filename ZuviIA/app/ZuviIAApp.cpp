@@ -20,6 +20,7 @@
 #include "projects/EnlaceEscucha.h"
 #include "projects/ModoProyectos.h"
 #include "settings/AjustesView.h"
+#include "setup/Segador.h"
 #include "setup/Actualizador.h"
 #include "setup/FirmaActualizacion.h"
 #include "setup/OrdenesActualizacion.h"
@@ -27,6 +28,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QScreen>
+#include <QThreadPool>
 #include <QTextStream>
 
 ZuviIAApp::ZuviIAApp(int& argc, char** argv)
@@ -95,6 +97,14 @@ ZuviIAApp::ZuviIAApp(int& argc, char** argv)
     opciones_.servicios = TareasInicio::Servicios::sistema();
     opciones_.programarActualizaciones = [] { Actualizador::shared().programar(); };
     opciones_.buscarActualizaciones = [] { Actualizador::shared().buscar(false); };
+    opciones_.rematarHuerfanos = [] {
+        QThreadPool::globalInstance()->start([] {
+            if (const int n = Segador::rematar(Segador::carpeta()); n > 0)
+                Registro::anotar(QStringLiteral("Instalador: terminados %1 scripts que quedaron de una ejecución "
+                                                "anterior interrumpida")
+                                     .arg(n));
+        });
+    };
     opciones_.ajustes = [] {
         EntornoAjustes entorno = EntornoAjustes::shared();
         entorno.actualizador = &Actualizador::shared();
@@ -181,10 +191,12 @@ bool ZuviIAApp::arrancar()
     connect(qApp, &QCoreApplication::aboutToQuit, this, &ZuviIAApp::alSalir);
     // The full-screen room wants a window in front: the shown one, or a new one.
     connect(&entorno_->modo, &ModoProyectos::ventanaPedida, this, [this] { mostrarVentana(); });
-    // Work that exists once per process (the update schedule) starts here,
-    // not with each window.
+    // Work that exists once per process (the update schedule, the cleanup
+    // after a killed run) starts here, not with each window.
     if (opciones_.programarActualizaciones)
         opciones_.programarActualizaciones();
+    if (opciones_.rematarHuerfanos)
+        opciones_.rematarHuerfanos();
     return true;
 }
 
@@ -240,8 +252,13 @@ VentanaPrincipal* ZuviIAApp::mostrarVentana()
     ventanas_ << v;
     connect(v, &VentanaPrincipal::ajustesPedido, this, &ZuviIAApp::mostrarAjustes);
     connect(v, &VentanaPrincipal::buscarActualizacionesPedido, this, [this] {
-        if (opciones_.buscarActualizaciones)
-            opciones_.buscarActualizaciones();
+        if (!opciones_.buscarActualizaciones)
+            return;
+        opciones_.buscarActualizaciones();
+        // The check's outcome is told where the user can see it: in the
+        // updates section, which follows the updater live.
+        if (AjustesView* ajustes = mostrarAjustes())
+            ajustes->elegir(AjustesView::Seccion::actualizaciones);
     });
     if (const QScreen* pantalla = v->screen())
         v->move(pantalla->availableGeometry().center() - v->rect().center());

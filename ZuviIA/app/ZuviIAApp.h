@@ -35,6 +35,8 @@ public:
         // The updater: its schedule, once per process, and a visible check.
         std::function<void()> programarActualizaciones;
         std::function<void()> buscarActualizaciones;
+        // Ends what install scripts of a killed earlier run left behind.
+        std::function<void()> rematarHuerfanos;
         // What the settings window is built over, asked for when it first
         // opens; without it "Ajustes…" opens nothing.
         std::function<EntornoAjustes()> ajustes;

@@ -102,6 +102,18 @@ void mensaje(const QJsonObject& linea, Estado& estado, Efectos& efectos)
     }
 }
 
+std::optional<Reintento> reintento(const QJsonObject& linea)
+{
+    if (textoDe(linea, QLatin1String("subtype")) != QLatin1String("api_retry"))
+        return std::nullopt;
+    Reintento r;
+    const QJsonValue estado = linea.value(QLatin1String("error_status"));
+    if (estado.isDouble())
+        r.estado = estado.toInt();
+    r.causa = textoDe(linea, QLatin1String("error"));
+    return r;
+}
+
 Resultado resultado(const QJsonObject& linea)
 {
     Resultado r;
@@ -139,6 +151,8 @@ Efectos interpretar(const QString& linea, Estado& estado)
             flujo(evento.toObject(), estado, efectos);
     } else if (tipo == QLatin1String("assistant")) {
         mensaje(*objeto, estado, efectos);
+    } else if (tipo == QLatin1String("system")) {
+        efectos.reintento = reintento(*objeto);
     } else if (tipo == QLatin1String("result")) {
         efectos.resultado = resultado(*objeto);
     }
@@ -165,6 +179,8 @@ EfectosFondo interpretarFondo(const QString& linea)
             if (textoDe(bloque, QLatin1String("type")) == QLatin1String("tool_use"))
                 efectos.actividad = fraseDe(bloque);
         }
+    } else if (tipo == QLatin1String("system")) {
+        efectos.reintento = reintento(*objeto);
     } else if (tipo == QLatin1String("result")) {
         efectos.fin = resultado(*objeto);
     }

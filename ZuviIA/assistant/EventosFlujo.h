@@ -25,6 +25,13 @@ struct Resultado {
 // session to resume does not exist in its working folder.
 bool esSesionPerdida(const QString& texto);
 
+// Claude Code's notice that a request failed and will be retried
+// ("system" line of subtype "api_retry").
+struct Reintento {
+    std::optional<int> estado; // "error_status": the HTTP status, none when no answer came
+    QString causa;             // "error": its category ("unknown", "rate_limit"...)
+};
+
 // What the foreground turn knows between lines.
 struct Estado {
     bool huboDeltas = false;     // streamed text arrived in this turn
@@ -37,6 +44,7 @@ struct Efectos {
     QStringList fragmentos;                    // alFragmento, in order
     bool finBloque = false;                    // alFinBloque
     QList<std::optional<QString>> actividades; // assignments of actividad, in order
+    std::optional<Reintento> reintento;
     std::optional<Resultado> resultado;
 };
 
@@ -47,6 +55,7 @@ struct EfectosFondo {
     bool huboDelta = false;           // a text delta arrived
     QString anexo;                    // its text for the task's message, not saved
     std::optional<QString> actividad; // the task's latest tool phrase
+    std::optional<Reintento> reintento;
     // Set by "result", which ends the task.
     std::optional<Resultado> fin;
 };

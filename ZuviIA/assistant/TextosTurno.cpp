@@ -24,10 +24,19 @@ QString sinSenales(const QString& errores, AgenteCLI agente)
     const QStringList lineas = errores.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (auto it = lineas.rbegin(); it != lineas.rend(); ++it) {
         const QString ultima = it->trimmed();
-        if (!ultima.isEmpty())
-            return frase + QLatin1Char('\n') + explicarError(ultima, agente).value_or(Texto::ultimos(ultima, 300));
+        if (ultima.isEmpty())
+            continue;
+        // A reason may span lines (Codex prints an answer's JSON body).
+        const auto explicada = explicarError(ultima, agente);
+        return frase + QLatin1Char('\n')
+            + explicada.value_or(explicarError(Texto::ultimos(errores, 600), agente).value_or(Texto::ultimos(ultima, 300)));
     }
     return frase;
+}
+
+QString registroSinSenales(AgenteCLI agente)
+{
+    return nombre(agente) + QStringLiteral(": sin señales por 3 min, cierro el turno");
 }
 
 std::optional<QString> explicarError(const QString& texto, AgenteCLI agente)
@@ -48,6 +57,8 @@ std::optional<QString> explicarError(const QString& texto, AgenteCLI agente)
         {"codex login", Falla::sesion},
         {"401 unauthorized", Falla::sesion},
         {"waiting for network", Falla::red},
+        {"error sending request for url", Falla::red},
+        {"api error: connection error", Falla::red},
         {"stream disconnected before completion", Falla::red},
         {"unable to connect to api", Falla::red},
         {"no conversation found with session id", Falla::perdida},
@@ -124,6 +135,47 @@ std::optional<QString> respuestaCortada(int codigo, bool interrumpido, const std
     return QStringLiteral("La respuesta quedó a medias: %1 se cerró de golpe (código %2). Vuelve a pedírselo.")
         .arg(nombre(agente))
         .arg(codigo);
+}
+
+QString reintentando(AgenteCLI agente, Reintento porque)
+{
+    switch (porque) {
+    case Reintento::sesion:
+        return nombre(agente) + QStringLiteral(" no acepta la sesión iniciada; reintentando…");
+    case Reintento::saturado:
+        return QStringLiteral("El servicio de %1 está saturado; reintentando…").arg(nombre(agente));
+    case Reintento::sinConexion:
+        break;
+    }
+    return QStringLiteral("Sin conexión con el servicio de %1; reintentando…").arg(nombre(agente));
+}
+
+Reintento reintentoClaude(std::optional<int> estado, const QString& causa)
+{
+    if (estado == 401 || estado == 403 || causa == QLatin1String("authentication_failed")
+        || causa == QLatin1String("billing_error"))
+        return Reintento::sesion;
+    if (estado == 429 || estado == 529 || causa == QLatin1String("rate_limit") || causa == QLatin1String("overloaded"))
+        return Reintento::saturado;
+    return Reintento::sinConexion;
+}
+
+std::optional<Reintento> reintentoCodex(const QString& trozo)
+{
+    const qsizetype donde = trozo.indexOf(QLatin1String("Reconnecting... "));
+    if (donde < 0)
+        return std::nullopt;
+    const QString causa = trozo.mid(donde);
+    if (causa.contains(QLatin1String("401 Unauthorized")) || causa.contains(QLatin1String("403 Forbidden")))
+        return Reintento::sesion;
+    if (causa.contains(QLatin1String("429 Too Many Requests")) || causa.contains(QLatin1String("high demand")))
+        return Reintento::saturado;
+    return Reintento::sinConexion;
+}
+
+QString registroReintento(AgenteCLI agente, const QString& frase)
+{
+    return nombre(agente) + QStringLiteral(": el servicio no responde (") + frase + QLatin1Char(')');
 }
 
 QString noInstalado(AgenteCLI agente)

@@ -16,8 +16,11 @@ inline constexpr int codigoVigilancia = -2;  // the watchdog closed a silent tur
 inline constexpr int codigoCancelado = 15;   // cancelled (also a terminated Codex process)
 
 // The watchdog's error text; with error text of the agent, its last line
-// follows (as a sentence when it is a known refusal), so the user sees why.
+// follows (as a sentence when it or the text's tail is a known refusal), so
+// the user sees why.
 QString sinSenales(const QString& errores = QString(), AgenteCLI agente = AgenteCLI::claude);
+// The watchdog's log line, naming the agent that went quiet.
+QString registroSinSenales(AgenteCLI agente);
 
 // Known refusals of the agents (not logged in, no API key, no network,
 // full control as root) as a short Spanish sentence that says what to do;
@@ -43,6 +46,19 @@ std::optional<QString> respuestaVacia(const QString& respuesta, int codigo, bool
 // silent; none when the agent finished (code 0 and no error).
 std::optional<QString> respuestaCortada(int codigo, bool interrumpido, const std::optional<QString>& error,
                                         const QString& errores, AgenteCLI agente);
+
+// Why the agent is retrying its requests, from what it reports.
+enum class Reintento { sinConexion, sesion, saturado };
+// The activity line while the agent retries: the turn is not thinking.
+QString reintentando(AgenteCLI agente, Reintento porque);
+// Claude Code's notice of a retry ("api_retry"): its HTTP status (none
+// when no answer came) and its error category.
+Reintento reintentoClaude(std::optional<int> estado, const QString& causa);
+// A chunk of Codex's standard error holds a retry line ("Reconnecting...
+// 1/5 (cause)"): why, or none.
+std::optional<Reintento> reintentoCodex(const QString& trozo);
+// The log line when the retry notice changes.
+QString registroReintento(AgenteCLI agente, const QString& frase);
 
 // The error message of a turn whose agent has no executable.
 QString noInstalado(AgenteCLI agente);

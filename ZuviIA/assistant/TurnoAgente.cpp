@@ -201,7 +201,7 @@ void TurnoAgente::turnoCodex(const QString& instruccion, const QString& ruta, qu
         proceso_ = EjecutorProceso::lanzar(
             ruta, argumentos, anfitrion_.carpeta(),
             [hacia](const QString& texto) { hacia([texto](TurnoAgente& t) { t.salidaCodex(texto); }); },
-            [hacia](const QString& texto) { hacia([texto](TurnoAgente& t) { t.errores_ += texto; }); },
+            [hacia](const QString& texto) { hacia([texto](TurnoAgente& t) { t.errorCodex(texto); }); },
             [hacia](int codigo) {
                 hacia([codigo](TurnoAgente& t) {
                     if (t.enCurso_)
@@ -226,6 +226,23 @@ void TurnoAgente::salidaCodex(const QString& trozo)
     ultimoEvento_ = reloj_.monotono();
     anexar(enCurso_->conversacion, enCurso_->mensaje, trozo, true);
     setActividad(std::nullopt);
+}
+
+void TurnoAgente::errorCodex(const QString& trozo)
+{
+    errores_ += trozo;
+    // Codex retries a request it cannot make on standard error, while its
+    // standard output stays silent: say so instead of "Pensando…".
+    if (const auto porque = TextosTurno::reintentoCodex(trozo); porque && enCurso_)
+        avisarReintento(*porque);
+}
+
+void TurnoAgente::avisarReintento(TextosTurno::Reintento porque)
+{
+    const QString frase = TextosTurno::reintentando(agenteTurno_, porque);
+    if (actividad_ != frase)
+        Registro::anotar(TextosTurno::registroReintento(agenteTurno_, frase));
+    setActividad(frase);
 }
 
 void TurnoAgente::terminado(int codigo, const std::optional<QString>& error)
@@ -288,7 +305,7 @@ void TurnoAgente::revisarSilencio()
         vigilarTurno();
         return;
     }
-    Registro::anotar(QStringLiteral("Claude: sin señales por 3 min, cierro el turno"));
+    Registro::anotar(TextosTurno::registroSinSenales(agenteTurno_));
     if (auto sesion = anfitrion_.sesionClaude()) {
         anfitrion_.soltarSesionClaude();
         sesion->cerrar();
@@ -374,6 +391,8 @@ void TurnoAgente::procesarEvento(const QString& linea)
         anexar(turno.conversacion, turno.mensaje, efectos.anexo, efectos.guardar);
     for (const auto& actividad : efectos.actividades)
         setActividad(actividad);
+    if (efectos.reintento)
+        avisarReintento(TextosTurno::reintentoClaude(efectos.reintento->estado, efectos.reintento->causa));
     for (const QString& fragmento : efectos.fragmentos)
         if (alFragmento)
             alFragmento(fragmento);

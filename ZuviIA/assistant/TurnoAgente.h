@@ -1,6 +1,7 @@
 #pragma once
 
 #include "assistant/EventosFlujo.h"
+#include "assistant/TextosTurno.h"
 #include "core/Modelos.h"
 #include "core/Receptor.h"
 #include "plataforma/Reloj.h"
@@ -155,6 +156,8 @@ private:
     bool reintentarSinSesion();
     void turnoCodex(const QString& instruccion, const QString& ruta, quint64 numero);
     void salidaCodex(const QString& trozo);
+    void errorCodex(const QString& trozo);
+    void avisarReintento(TextosTurno::Reintento porque);
     void terminado(int codigo, const std::optional<QString>& error);
     void vigilarTurno();
     void revisarSilencio();

@@ -90,6 +90,9 @@ void TurnoAgente::eventoFondo(const QString& linea, const std::shared_ptr<TareaF
         anexar(tarea->conversacion, tarea->mensaje, efectos.anexo, false);
     if (efectos.actividad)
         tarea->actividad = efectos.actividad;
+    if (efectos.reintento)
+        tarea->actividad = TextosTurno::reintentando(
+            AgenteCLI::claude, TextosTurno::reintentoClaude(efectos.reintento->estado, efectos.reintento->causa));
     if (efectos.fin)
         terminarFondo(tarea, efectos.fin);
 }

@@ -175,9 +175,9 @@ public:
         if (!opciones.conEntrada)
             proceso_.setStandardInputFile(QProcess::nullDevice());
         proceso_.setProcessChannelMode(QProcess::SeparateChannels);
-        proceso_.setChildProcessModifier([padre = ::getpid()] {
+        proceso_.setChildProcessModifier([padre = ::getpid(), senal = opciones.senalHuerfano] {
             ::setpgid(0, 0);
-            VidaHijo::atarAlPadre(padre);
+            VidaHijo::atarAlPadre(padre, senal);
         });
         connect(&proceso_, &QProcess::readyReadStandardOutput, this, [this] { leer(QProcess::StandardOutput); });
         connect(&proceso_, &QProcess::readyReadStandardError, this, [this] { leer(QProcess::StandardError); });

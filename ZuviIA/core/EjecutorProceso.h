@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -65,6 +66,9 @@ struct Opciones {
     bool conEntrada = false;
     // Replaces the agents' environment.
     std::optional<QProcessEnvironment> entorno;
+    // What the child gets when the application dies: a reaper that cleans
+    // up after its script asks for a signal it can catch.
+    int senalHuerfano = SIGKILL;
 };
 
 // The end status of a child whose exec failed after lanzar returned.

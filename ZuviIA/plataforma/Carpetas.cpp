@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <unistd.h>
+
 namespace {
 
 // XDG says a relative value is invalid and must be ignored.
@@ -45,6 +47,14 @@ QString estado() { return xdg("XDG_STATE_HOME", QStringLiteral(".local/state"));
 
 QString datosApp() { return datos() + QStringLiteral("/ZuviIA"); }
 QString estadoApp() { return estado() + QStringLiteral("/ZuviIA"); }
+
+QString ejecucionApp()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime))
+        return QDir::cleanPath(runtime) + QStringLiteral("/ZuviIA");
+    return QDir::tempPath() + QStringLiteral("/zuviia-%1").arg(::getuid());
+}
 
 QString recursos()
 {

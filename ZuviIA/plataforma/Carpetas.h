@@ -14,6 +14,9 @@ QString estado();          // $XDG_STATE_HOME, default ~/.local/state
 
 QString datosApp();        // datos()/ZuviIA
 QString estadoApp();       // estado()/ZuviIA
+// What lives only while the user's session does: $XDG_RUNTIME_DIR/ZuviIA,
+// else <temp>/zuviia-<uid>.
+QString ejecucionApp();
 
 // Bundled resources: <exe>/../share/zuviia when installed, else the
 // source tree's ZuviIA/resources.

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
+
+#include <csignal>
 #include <sys/types.h>
 
 // Children of the application end with it: an agent working at level
@@ -7,9 +11,17 @@
 namespace VidaHijo {
 
 // Call in the forked child before its exec (async-signal-safe): the child
-// is killed when the thread that forked it ends, and at once when `padre`
-// is already gone. Children are forked on the GUI thread or the process
-// runner's thread, which both live as long as the process.
-void atarAlPadre(pid_t padre) noexcept;
+// gets `senal` when the thread that forked it ends, and at once when
+// `padre` is already gone. Children are forked on the GUI thread or the
+// process runner's thread, which both live as long as the process.
+void atarAlPadre(pid_t padre, int senal = SIGKILL) noexcept;
+
+// The live processes of process group `grupo` whose environment holds
+// `marca` ("NAME=value") exactly: a group id seen again after its group
+// ended may belong to anyone, the mark tells ours apart.
+QList<pid_t> marcados(pid_t grupo, const QByteArray& marca);
+
+// Whether a process with this id exists.
+bool vive(pid_t pid);
 
 }

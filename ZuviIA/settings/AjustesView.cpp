@@ -168,6 +168,11 @@ QString AjustesView::titulo() const
     return datos(mostrada()).titulo;
 }
 
+void AjustesView::elegir(Seccion seccion)
+{
+    lista_->setCurrentRow(int(secciones().indexOf(seccion)));
+}
+
 void AjustesView::alElegir()
 {
     const QList<QListWidgetItem*> elegidos = lista_->selectedItems();

@@ -45,6 +45,8 @@ public:
     std::optional<Seccion> seccion() const { return seccion_; }
     // What shows: the chosen section, or the first while none is chosen.
     Seccion mostrada() const { return seccion_.value_or(Seccion::ia); }
+    // Chooses a section as a click in the list would.
+    void elegir(Seccion seccion);
     QWidget* vista() const { return vista_; }
     QListWidget* lista() const { return lista_; }
     QString titulo() const;

@@ -11,11 +11,44 @@
 
 using Caso = EstadoActualizacion::Caso;
 
-QString SeccionActualizaciones::textoEstado(const Actualizador::Estado& estado)
+namespace {
+
+// A message that already says it could not ("no se pudo conectar…") is
+// not said twice.
+QString noSePudo(const QString& mensaje)
+{
+    const QString prefijo = QStringLiteral("no se pudo ");
+    if (mensaje.startsWith(prefijo, Qt::CaseInsensitive))
+        return QStringLiteral("No se pudo ") + mensaje.mid(prefijo.size());
+    return QStringLiteral("No se pudo: ") + mensaje;
+}
+
+QString haceCuanto(const QDateTime& cuando, const QDateTime& ahora)
+{
+    const qint64 minutos = std::max<qint64>(0, cuando.secsTo(ahora) / 60);
+    if (minutos < 1)
+        return QStringLiteral("hace menos de 1 min");
+    if (minutos < 60)
+        return QStringLiteral("hace %1 min").arg(minutos);
+    if (minutos < 48 * 60)
+        return QStringLiteral("hace %1 h").arg(minutos / 60);
+    return QStringLiteral("hace %1 días").arg(minutos / (24 * 60));
+}
+
+QString fecha(const QDateTime& cuando)
+{
+    return cuando.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+}
+
+}
+
+QString SeccionActualizaciones::textoEstado(const Actualizador::Estado& estado, const RevisionActualizacion& revision)
 {
     switch (estado.caso) {
     case Caso::alDia:
-        return QStringLiteral("Al día");
+        if (!revision.fallida)
+            return QStringLiteral("Al día");
+        return revision.correcta ? QStringLiteral("Al día (sin confirmar)") : QStringLiteral("Sin comprobar");
     case Caso::buscando:
         return QStringLiteral("Buscando…");
     case Caso::descargando:
@@ -27,9 +60,19 @@ QString SeccionActualizaciones::textoEstado(const Actualizador::Estado& estado)
     case Caso::lista:
         return QStringLiteral("Lista para instalar: ") + estado.texto;
     case Caso::error:
-        return QStringLiteral("No se pudo: ") + estado.texto;
+        return noSePudo(estado.texto);
     }
     return {};
+}
+
+QString SeccionActualizaciones::textoRevision(const RevisionActualizacion& revision, const QDateTime& ahora)
+{
+    if (!revision.fallida)
+        return revision.correcta ? fecha(*revision.correcta) : QStringLiteral("Todavía ninguna");
+    return QStringLiteral("No se pudo comprobar (%1): %2. %3")
+        .arg(haceCuanto(*revision.fallida, ahora), revision.fallo,
+             revision.correcta ? QStringLiteral("La última correcta fue el ") + fecha(*revision.correcta) + QLatin1Char('.')
+                               : QStringLiteral("Aún no hay ninguna correcta."));
 }
 
 SeccionActualizaciones::Botones SeccionActualizaciones::botones(const Actualizador::Estado& estado)
@@ -65,6 +108,10 @@ SeccionActualizaciones::SeccionActualizaciones(Actualizador& act, Ajustes& ajust
     estado_->setObjectName(QStringLiteral("estado"));
     estado_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     primera.filas->addWidget(fila(QStringLiteral("Estado"), estado_, primera.marco));
+    revision_ = new TextoCorto(3);
+    revision_->setObjectName(QStringLiteral("revision"));
+    revision_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    primera.filas->addWidget(fila(QStringLiteral("Última comprobación"), revision_, primera.marco));
 
     auto* filaBotones = new QWidget(primera.marco);
     auto* capaBotones = new QHBoxLayout(filaBotones);
@@ -91,13 +138,22 @@ SeccionActualizaciones::SeccionActualizaciones(Actualizador& act, Ajustes& ajust
     connect(automatica_, &QCheckBox::clicked, this,
             [this](bool valor) { ajustes_.escribir(QStringLiteral("actualizarSola"), valor); });
     connect(&act_, &Actualizador::estadoCambiado, this, &SeccionActualizaciones::seguir);
+    connect(&act_, &Actualizador::revisionCambiada, this, &SeccionActualizaciones::seguir);
+    seguir();
+}
+
+void SeccionActualizaciones::showEvent(QShowEvent* e)
+{
+    FormularioAjustes::showEvent(e);
+    // "hace N min" counts from now.
     seguir();
 }
 
 void SeccionActualizaciones::seguir()
 {
     const Actualizador::Estado& estado = act_.estado();
-    estado_->setCompleto(textoEstado(estado));
+    estado_->setCompleto(textoEstado(estado, act_.revision()));
+    revision_->setCompleto(textoRevision(act_.revision(), act_.ahora()));
     const Botones b = botones(estado);
     instalar_->setVisible(b.instalar);
     buscar_->setEnabled(b.buscar);

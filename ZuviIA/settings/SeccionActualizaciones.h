@@ -24,10 +24,17 @@ public:
 
     SeccionActualizaciones(Actualizador& act, Ajustes& ajustes, QWidget* parent = nullptr);
 
-    static QString textoEstado(const Actualizador::Estado& estado);
+    // "Al día" is said plainly only while no later check has failed.
+    static QString textoEstado(const Actualizador::Estado& estado, const RevisionActualizacion& revision = {});
+    // "Última comprobación": a failed one with how long ago and the last
+    // good one's date, else the last good one's date.
+    static QString textoRevision(const RevisionActualizacion& revision, const QDateTime& ahora);
     static Botones botones(const Actualizador::Estado& estado);
     static QString textoVersion(const QString& version, qint64 build);
     static QString pie(const QString& servidor);
+
+protected:
+    void showEvent(QShowEvent* e) override;
 
 private:
     void seguir();
@@ -35,6 +42,7 @@ private:
     Actualizador& act_;
     Ajustes& ajustes_;
     TextoCorto* estado_ = nullptr;
+    TextoCorto* revision_ = nullptr;
     QPushButton* instalar_ = nullptr;
     QPushButton* buscar_ = nullptr;
     QCheckBox* automatica_ = nullptr;

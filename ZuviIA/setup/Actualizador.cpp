@@ -23,6 +23,8 @@ using namespace std::chrono_literals;
 const QString claveAutomatica = QStringLiteral("actualizarSola");
 // A build whose swap failed its seal or health check; never tried again.
 const QString claveRechazada = QStringLiteral("actualizacionRechazada");
+// When the server last answered a check, kept across launches.
+const QString claveRevisada = QStringLiteral("ultimaRevisionActualizaciones");
 
 constexpr auto primeraRevision = 15s;
 constexpr auto entreRevisiones = std::chrono::hours(6);
@@ -38,6 +40,7 @@ Actualizador::Actualizador(Reloj& reloj, Ajustes& ajustes, Instalacion instalaci
     : QObject(parent), reloj_(reloj), ajustes_(ajustes), instalacion_(std::move(instalacion)),
       cambio_(std::move(cambio)), ocupacion_(std::move(ocupacion)), red_(std::make_unique<QNetworkAccessManager>())
 {
+    comprobaciones_.correcta = ajustes_.fecha(claveRevisada);
 }
 
 Actualizador::~Actualizador() = default;
@@ -144,6 +147,8 @@ void Actualizador::revisar(bool silencioso, Fin fin)
             fin();
         return;
     }
+    if (estado_.caso != Estado::Caso::buscando)
+        antesDeRevisar_ = estado_;
     setEstado(caso(Estado::Caso::buscando));
     QNetworkRequest pedido(instalacion_.manifiesto);
     pedido.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -172,6 +177,7 @@ void Actualizador::alResponder(bool silencioso, const QByteArray& cuerpo, Fin fi
         return fallaRevision(silencioso, e.mensaje(), {}, fin);
     }
     const auto terminar = [&](const Estado& estado) {
+        revisionCorrecta();
         setEstado(estado);
         if (fin)
             fin();
@@ -198,6 +204,7 @@ void Actualizador::alResponder(bool silencioso, const QByteArray& cuerpo, Fin fi
                                           QStringLiteral("la versión %1 no funcionó al instalarse; se esperará una más nueva")
                                               .arg(m.version)));
     }
+    revisionCorrecta();
     guardarManifiesto(m);
     setEstado(caso(Estado::Caso::disponible, m.version));
     Registro::anotar(QStringLiteral("Actualizaciones: disponible %1 (build %2)").arg(m.version).arg(m.build));
@@ -222,12 +229,30 @@ void Actualizador::fallaRevision(bool silencioso, const QString& mensaje, const 
 {
     Registro::anotar(QStringLiteral("Actualizaciones: no se pudo revisar (%1)")
                          .arg(detalle.isEmpty() ? mensaje : mensaje + QStringLiteral(": ") + detalle));
-    if (!silencioso)
-        setEstado(caso(Estado::Caso::error, mensaje));
-    else
-        setEstado(listaVigente() ? caso(Estado::Caso::lista, manifiesto_->version) : caso(Estado::Caso::alDia));
+    revisionFallida(mensaje);
+    // A scheduled check that fails says nothing new about the versions:
+    // what was known stays, and the settings tell the failure apart.
+    setEstado(silencioso ? antesDeRevisar_ : caso(Estado::Caso::error, mensaje));
     if (fin)
         fin();
+}
+
+void Actualizador::revisionCorrecta()
+{
+    const QDateTime ahora = reloj_.ahora();
+    ajustes_.escribir(claveRevisada, ahora);
+    const RevisionActualizacion nueva{ahora, std::nullopt, QString()};
+    if (nueva == comprobaciones_)
+        return;
+    comprobaciones_ = nueva;
+    emit revisionCambiada();
+}
+
+void Actualizador::revisionFallida(const QString& mensaje)
+{
+    comprobaciones_.fallida = reloj_.ahora();
+    comprobaciones_.fallo = mensaje;
+    emit revisionCambiada();
 }
 
 bool Actualizador::listaVigente() const

@@ -26,6 +26,15 @@ struct EstadoActualizacion {
 };
 Q_DECLARE_METATYPE(EstadoActualizacion)
 
+// How the latest checks went, so a failure never reads as "up to date".
+struct RevisionActualizacion {
+    std::optional<QDateTime> correcta; // the last check the server answered
+    std::optional<QDateTime> fallida;  // the last failed check, when no good one came after it
+    QString fallo;                     // why it failed
+    bool operator==(const RevisionActualizacion&) const = default;
+};
+Q_DECLARE_METATYPE(RevisionActualizacion)
+
 // Keeps the installed application current from the signed manifest:
 // scheduled and asked-for checks, one download at a time verified off the
 // GUI thread, and the swap of the installed folder once the room is idle.
@@ -33,6 +42,7 @@ class Actualizador : public QObject {
     Q_OBJECT
     Q_PROPERTY(EstadoActualizacion estado READ estado NOTIFY estadoCambiado)
     Q_PROPERTY(std::optional<QString> notas READ notas NOTIFY notasCambiadas)
+    Q_PROPERTY(RevisionActualizacion revision READ revision NOTIFY revisionCambiada)
 
 public:
     using Estado = EstadoActualizacion;
@@ -72,6 +82,9 @@ public:
 
     const Estado& estado() const { return estado_; }
     const std::optional<QString>& notas() const { return notas_; }
+    const RevisionActualizacion& revision() const { return comprobaciones_; }
+    // The updater's clock, for "how long ago" in its views.
+    QDateTime ahora() const { return reloj_.ahora(); }
 
     // "actualizarSola": a stored Bool, true otherwise.
     bool automatica() const;
@@ -103,6 +116,7 @@ public:
 signals:
     void estadoCambiado();
     void notasCambiadas();
+    void revisionCambiada();
 
 private:
     using Fin = std::function<void()>;
@@ -129,6 +143,8 @@ private:
 
     void setEstado(const Estado& estado);
     void setNotas(const std::optional<QString>& notas);
+    void revisionCorrecta();
+    void revisionFallida(const QString& mensaje);
 
     Reloj& reloj_;
     Ajustes& ajustes_;
@@ -139,6 +155,9 @@ private:
 
     Estado estado_;
     std::optional<QString> notas_;
+    RevisionActualizacion comprobaciones_;
+    // The state a check found, which a silent failure leaves in place.
+    Estado antesDeRevisar_;
     std::optional<Manifiesto> manifiesto_;
     QString appVerificada_;
     qint64 buildVerificada_ = -1;

@@ -11,12 +11,15 @@
 #include "plataforma/Reloj.h"
 #include "core/Futuros.h"
 #include "setup/ScriptsInstalador.h"
+#include "setup/Segador.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <signal.h>
 
@@ -55,6 +58,8 @@ struct Instalador::Ejecucion {
     std::shared_ptr<ProcesoEnMarcha> proceso;
     pid_t grupo = 0;
     std::unique_ptr<QTemporaryDir> temporal;
+    // The reaper's record of its group, in case it never gets to remove it.
+    QString registro;
 };
 
 Instalador::~Instalador()
@@ -64,6 +69,8 @@ Instalador::~Instalador()
         if (ej->grupo > 0)
             ::kill(-ej->grupo, SIGKILL);
         ej->temporal.reset();
+        if (!ej->registro.isEmpty())
+            QFile::remove(ej->registro);
     }
 }
 
@@ -76,6 +83,8 @@ void Instalador::cerrarEjecucion(const std::shared_ptr<Ejecucion>& ej)
         ::kill(-ej->grupo, SIGKILL);
     ej->grupo = 0;
     ej->temporal.reset();
+    if (!ej->registro.isEmpty())
+        QFile::remove(ej->registro);
     std::erase(ejecuciones_, ej);
 }
 
@@ -210,18 +219,30 @@ QFuture<ResultadoShell> Instalador::shellConSalida(const QString& comando, bool 
     opciones.entorno = EjecutorProceso::entorno(DetectorIA::shellDelUsuario());
     if (ej->temporal->isValid())
         opciones.entorno->insert(QStringLiteral("TMPDIR"), ej->temporal->path());
-    const QStringList argumentos = QStringList{QStringLiteral("-l"), QStringLiteral("-c"),
+    // The script runs under the reaper, which the application's death
+    // reaches as SIGTERM, so that nothing it started outlives a crash.
+    const QString grupos = Segador::carpeta();
+    QDir().mkpath(grupos);
+    const QString nombre = QStringLiteral("grupo-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    ej->registro = grupos + QLatin1Char('/') + nombre;
+    opciones.entorno->insert(QString::fromLatin1(Segador::variable), nombre);
+    opciones.senalHuerfano = SIGTERM;
+    const QStringList argumentos = QStringList{QStringLiteral("-c"), Segador::script(), QStringLiteral("zuviia-segador"),
+                                               ej->registro,
+                                               ej->temporal->isValid() ? ej->temporal->path() : QString(),
+                                               DetectorIA::shellDelUsuario(), QStringLiteral("-l"), QStringLiteral("-c"),
                                                ScriptsInstalador::completo(comando), QStringLiteral("zuviia")}
         + parametros;
     try {
-        ej->proceso = EjecutorProceso::lanzar(DetectorIA::shellDelUsuario(), argumentos, home_, alTexto, alTexto, alFin,
+        ej->proceso = EjecutorProceso::lanzar(QStringLiteral("/bin/sh"), argumentos, home_, alTexto, alTexto, alFin,
                                               opciones);
     } catch (const ErrorProceso& e) {
         Registro::anotar(QStringLiteral("Instalador: ") + e.mensaje());
         entregar(false);
         return futuro;
     }
-    // The group id is the shell's pid: curl, npm or an agent it started go too.
+    // The group id is the reaper's pid: the script, and curl, npm or an
+    // agent it started, go too.
     const qint64 grupo = ej->proceso->pid();
     ej->grupo = pid_t(grupo);
     ejecuciones_.push_back(ej);

@@ -55,7 +55,9 @@ public:
     // Time limits: at the limit the script's whole process group is killed.
     struct Limites {
         ms agente = std::chrono::minutes(15);
-        ms prueba = std::chrono::minutes(2);
+        // A signed-in agent answers in seconds; one that is not keeps
+        // retrying in silence, so the test gives up early and says why.
+        ms prueba = std::chrono::seconds(30);
         ms sonda = std::chrono::seconds(30);
         ms blender = std::chrono::minutes(30);
         ms voz = std::chrono::minutes(120);

@@ -96,19 +96,29 @@ PasoListo::Fila filaCuentas(const PasoListo::Situacion& s)
         return {PasoConfig::cuentas, EstadoPaso::error(QStringLiteral("Nivel no admitido como root")),
                 QStringLiteral("Claude no acepta «Control total del computador» cuando Zuvi IA corre como root: "
                                "elige otro nivel en el paso Cuentas o abre Zuvi IA con tu usuario normal.")};
-    std::optional<EstadoPaso> peor;
+    // A failed test is said even when the other agent passed: that agent
+    // would fail every turn it is chosen for.
+    bool alguno = false;
+    bool paso = false;
+    std::optional<EstadoPaso> pendiente;
     for (Agente a : {Agente::claudeCode, Agente::codex}) {
         if (!s.agentes.value(a, EstadoPaso::falta()).es(T::listo))
             continue;
+        alguno = true;
         const EstadoPaso sesion = s.sesion.value(a, EstadoPaso::falta());
-        if (sesion.es(T::listo))
-            return {PasoConfig::cuentas, EstadoPaso::listo(), QString()};
-        if (!peor || sesion.es(T::error))
-            peor = sesion;
+        if (sesion.es(T::error))
+            return {PasoConfig::cuentas, sesion,
+                    QStringLiteral("%1 no pasó la prueba: inicia sesión y pulsa «Probar» en el paso Cuentas.")
+                        .arg(Agentes::nombre(a))};
+        paso = paso || sesion.es(T::listo);
+        if (!sesion.es(T::listo) && !pendiente)
+            pendiente = sesion;
     }
-    if (!peor)
+    if (!alguno)
         return {PasoConfig::cuentas, EstadoPaso::falta(), QStringLiteral("Sin agente no hay cuenta que probar: instala uno en el paso Agentes.")};
-    return {PasoConfig::cuentas, *peor,
+    if (paso)
+        return {PasoConfig::cuentas, EstadoPaso::listo(), QString()};
+    return {PasoConfig::cuentas, *pendiente,
             QStringLiteral("Ninguna cuenta respondió a la prueba: inicia sesión y pulsa «Probar» en el paso Cuentas.")};
 }
 

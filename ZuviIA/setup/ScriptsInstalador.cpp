@@ -244,10 +244,48 @@ QString agotado(std::chrono::milliseconds limite)
     return QStringLiteral("Se detuvo tras %1 s sin terminar.").arg(segundos);
 }
 
+namespace {
+
+// What an agent's own words say of a failed test (matched on lower case,
+// first row wins): the sign-in is missing or refused, or its service
+// cannot be reached. Codex prints "Reconnecting... n/5 (cause)" while it
+// retries, so a refused sign-in is looked for first.
+enum class Motivo { sesion, red };
+struct Senal {
+    const char* trozo;
+    Motivo motivo;
+};
+constexpr Senal senales[] = {
+    {"not logged in", Motivo::sesion},        {"please run /login", Motivo::sesion},
+    {"invalid api key", Motivo::sesion},      {"401 unauthorized", Motivo::sesion},
+    {"missing bearer", Motivo::sesion},       {"authentication_failed", Motivo::sesion},
+    {"codex login", Motivo::sesion},          {"reconnecting...", Motivo::red},
+    {"stream disconnected", Motivo::red},     {"error sending request", Motivo::red},
+    {"connection error", Motivo::red},        {"unable to connect", Motivo::red},
+    {"waiting for network", Motivo::red},
+};
+
+std::optional<Motivo> motivoDe(const QString& salida)
+{
+    const QString minusculas = salida.toLower();
+    for (const Senal& s : senales)
+        if (minusculas.contains(QLatin1String(s.trozo)))
+            return s.motivo;
+    return std::nullopt;
+}
+
+}
+
 QString falloPrueba(const QString& salida, bool seAgoto, std::chrono::milliseconds limite)
 {
+    switch (motivoDe(salida).value_or(Motivo(-1))) {
+    case Motivo::sesion:
+        return QStringLiteral("Sin sesión iniciada: pulsa «Iniciar sesión» y vuelve a probar.");
+    case Motivo::red:
+        return QStringLiteral("No logra conectarse a su servicio: revisa internet o inicia sesión de nuevo.");
+    }
     if (seAgoto)
-        return QStringLiteral("No respondió a tiempo. ") + agotado(limite);
+        return QStringLiteral("No respondió a tiempo. %1 Pulsa «Iniciar sesión» y vuelve a probar.").arg(agotado(limite));
     const QString limpio = salida.trimmed();
     if (limpio.isEmpty())
         return QStringLiteral("No respondió. Inicia sesión primero.");

@@ -610,6 +610,14 @@ private slots:
         QTest::newRow("root en total con Codex") << s << QList<T>{T::listo, T::listo, T::listo, T::listo, T::listo}
                                                  << QString();
         s = todo;
+        s.agentes = {{Agente::claudeCode, EstadoPaso::listo()}, {Agente::codex, EstadoPaso::listo()}};
+        s.sesion = {{Agente::claudeCode, EstadoPaso::listo()}, {Agente::codex, EstadoPaso::error("Sin sesión")}};
+        QTest::newRow("Claude probado, Codex fallido")
+            << s << QList<T>{T::listo, T::listo, T::listo, T::listo, T::error} << QString();
+        s.sesion = {{Agente::claudeCode, EstadoPaso::listo()}};
+        QTest::newRow("Claude probado, Codex sin probar")
+            << s << QList<T>{T::listo, T::listo, T::listo, T::listo, T::listo} << QString();
+        s = todo;
         s.agentes = {{Agente::claudeApp, EstadoPaso::listo()}};
         s.skills = EstadoPaso::falta();
         s.sesion = {};
@@ -655,6 +663,12 @@ private slots:
                                      == InsigniaEstado::Vista::Tono::naranja,
                                  30000);
         QVERIFY(paso.fila(PasoConfig::cuentas)->texto()->text().contains(QStringLiteral("«Probar»")));
+        PasoCuentas cuentas(*e.instalador, *e.asistente);
+        cuentas.resize(640, 520);
+        cuentas.show();
+        QVERIFY(cuentas.grab().save(QStringLiteral(ZUVI_CAPTURAS "/paso-cuentas-fallida.png")));
+        paso.resize(640, 620);
+        QVERIFY(paso.grab().save(QStringLiteral(ZUVI_CAPTURAS "/paso-listo-cuenta-fallida.png")));
     }
 };
 

@@ -18,6 +18,10 @@ QStringList resumen(const Efectos& e)
         r << QStringLiteral("finBloque");
     for (const auto& a : e.actividades)
         r << QStringLiteral("actividad:") + a.value_or(QStringLiteral("-"));
+    if (e.reintento)
+        r << QStringLiteral("reintento:%1|%2")
+                 .arg(e.reintento->estado ? QString::number(*e.reintento->estado) : QStringLiteral("-"),
+                      e.reintento->causa);
     if (e.resultado)
         r << QStringLiteral("resultado:%1|%2|%3")
                  .arg(e.resultado->sesion.value_or(QStringLiteral("-")), e.resultado->texto,
@@ -126,6 +130,13 @@ private slots:
         fila("resultado con tipos equivocados", R"({"type":"result","session_id":7,"result":["x"],"is_error":"true"})",
              false, true, {"resultado:-||ok"}, false);
         fila("system se ignora", R"({"type":"system","subtype":"init","session_id":"abc"})", false, true, {}, false);
+        // Claude Code 2.1 writes this within a second of a failed request.
+        fila("reintento sin respuesta",
+             R"({"type":"system","subtype":"api_retry","attempt":1,"max_retries":10,"retry_delay_ms":587.6,)"
+             R"("error_status":null,"error":"unknown","session_id":"abc","uuid":"u1"})",
+             false, true, {"reintento:-|unknown"}, false);
+        fila("reintento con estado", R"({"type":"system","subtype":"api_retry","error_status":401,"error":"authentication_failed"})",
+             true, false, {"reintento:401|authentication_failed"}, true);
         fila("no es JSON", "Hola {", false, true, {}, false);
         fila("JSON que no es objeto", "[1,2]", false, true, {}, false);
         fila("sin tipo", R"({"event":{}})", false, true, {}, false);

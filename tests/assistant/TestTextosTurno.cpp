@@ -5,6 +5,7 @@
 using namespace TextosTurno;
 
 Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(std::optional<int>)
 Q_DECLARE_METATYPE(std::optional<Trabajo>)
 Q_DECLARE_METATYPE(QList<Trabajo>)
 
@@ -14,6 +15,48 @@ class TestTextosTurno : public QObject {
 private slots:
     // Every exit code against an empty or written reply, with or without
     // error text. A written reply is never touched.
+    // The activity line while the agent retries, from Claude Code's notice
+    // (status and category) or a chunk of Codex's standard error.
+    void reintento_data()
+    {
+        QTest::addColumn<AgenteCLI>("agente");
+        QTest::addColumn<std::optional<int>>("estado");
+        QTest::addColumn<QString>("causa");
+        QTest::addColumn<QString>("frase");
+        const QString sinRed = QStringLiteral("Sin conexión con el servicio de %1; reintentando…");
+        const QString sesion = QStringLiteral("%1 no acepta la sesión iniciada; reintentando…");
+        const QString saturado = QStringLiteral("El servicio de %1 está saturado; reintentando…");
+        const std::optional<int> nada;
+        QTest::newRow("Claude sin respuesta") << AgenteCLI::claude << nada << "unknown" << sinRed.arg("Claude");
+        QTest::newRow("Claude 500") << AgenteCLI::claude << std::optional(500) << "server_error" << sinRed.arg("Claude");
+        QTest::newRow("Claude 401") << AgenteCLI::claude << std::optional(401) << "unknown" << sesion.arg("Claude");
+        QTest::newRow("Claude autenticación") << AgenteCLI::claude << nada << "authentication_failed"
+                                              << sesion.arg("Claude");
+        QTest::newRow("Claude 529") << AgenteCLI::claude << std::optional(529) << "overloaded" << saturado.arg("Claude");
+        QTest::newRow("Codex sin red")
+            << AgenteCLI::codex << nada
+            << "Reconnecting... 1/5 (stream disconnected before completion: error sending request for url (x))\n"
+            << sinRed.arg("Codex");
+        QTest::newRow("Codex sin sesión") << AgenteCLI::codex << nada
+                                          << "Reconnecting... 2/5 (unexpected status 401 Unauthorized: {\n"
+                                          << sesion.arg("Codex");
+        QTest::newRow("Codex saturado")
+            << AgenteCLI::codex << nada
+            << "Reconnecting... 3/5 (We're currently experiencing high demand, which may cause temporary errors.)"
+            << saturado.arg("Codex");
+        QTest::newRow("Codex trabajando") << AgenteCLI::codex << nada << "exec\nls in /tmp\n succeeded in 3ms:" << "";
+    }
+    void reintento()
+    {
+        QFETCH(AgenteCLI, agente);
+        QFETCH(std::optional<int>, estado);
+        QFETCH(QString, causa);
+        QFETCH(QString, frase);
+        const auto porque = agente == AgenteCLI::claude ? std::optional(reintentoClaude(estado, causa))
+                                                        : reintentoCodex(causa);
+        QCOMPARE(porque ? reintentando(agente, *porque) : QString(), frase);
+    }
+
     void finDeTurno_data()
     {
         QTest::addColumn<int>("codigo");
@@ -157,6 +200,11 @@ private slots:
         QTest::newRow("última línea conocida") << "Not logged in · Please run /login\n"
                                                << frase + "\nClaude no tiene una sesión iniciada. Inicia sesión desde "
                                                           "Ajustes → Configuración.";
+        // Codex ends its retry line with the JSON body of the refusal.
+        QTest::newRow("razón en varias líneas")
+            << "Reconnecting... 5/5 (unexpected status 401 Unauthorized: {\n  \"error\": {\n    \"message\": "
+               "\"Missing bearer or basic authentication in header\"\n  }\n})\n"
+            << frase + "\nClaude no tiene una sesión iniciada. Inicia sesión desde Ajustes → Configuración.";
     }
 
     void ultimoAviso()

@@ -392,6 +392,49 @@ private slots:
         QTEST(fines.first().texto, "texto");
     }
 
+    // An agent that cannot reach its service says so at its first retry:
+    // the activity line tells it at once instead of "Pensando…" for
+    // minutes, and a turn that then goes quiet is closed in the name of its
+    // own agent, with the reason the agent gave.
+    void sinConexionSeDiceEnSeguida_data()
+    {
+        QTest::addColumn<AgenteCLI>("elegido");
+        QTest::addColumn<QByteArray>("turnoFalso");
+        QTest::addColumn<QString>("frase");
+        QTest::addColumn<QString>("fin");
+        const QString callado = QStringLiteral("No hubo respuesta:\nEl agente dejó de responder.");
+        QTest::newRow("Claude sin red")
+            << AgenteCLI::claude << QByteArray(R"([{"sistema":"init"},{"reintentoApi":1},{"reintentoApi":2},{"atascar":true}])")
+            << "Sin conexión con el servicio de Claude; reintentando…" << callado;
+        QTest::newRow("Codex sin red") << AgenteCLI::codex << QByteArray(R"([{"reconectaCodex":1},{"atascar":true}])")
+                                       << "Sin conexión con el servicio de Codex; reintentando…"
+                                       << callado + "\nCodex no logra conectarse a internet. Revisa la conexión y vuelve a intentarlo.";
+        QTest::newRow("Codex sin sesión")
+            << AgenteCLI::codex << QByteArray(R"([{"reconectaCodex":1,"causa":"sesion"},{"atascar":true}])")
+            << "Codex no acepta la sesión iniciada; reintentando…"
+            << callado + "\nCodex no tiene una sesión iniciada. Inicia sesión desde Ajustes → Configuración.";
+    }
+
+    void sinConexionSeDiceEnSeguida()
+    {
+        QFETCH(AgenteCLI, elegido);
+        QFETCH(QByteArray, turnoFalso);
+        QFETCH(QString, frase);
+        anfitrion->agenteElegido = elegido;
+        agente->turnos({AgenteFalso::pasos(turnoFalso.constData())});
+        QVERIFY(turno->enviar(QStringLiteral("Hola")));
+        esperarEnMarcha();
+        QTRY_COMPARE(turno->actividad(), std::optional(frase));
+        QCOMPARE(actividades, (QStringList{QStringLiteral("Pensando…"), frase}));
+
+        reloj->avanzar(190s);
+        QCOMPARE(fines.size(), 1);
+        QTEST(fines.first().texto, "fin");
+        const QString nombre = elegido == AgenteCLI::codex ? QStringLiteral("Codex") : QStringLiteral("Claude");
+        QVERIFY(registro().contains(nombre + QStringLiteral(": sin señales por 3 min, cierro el turno")));
+        QCOMPARE(registro().count(TextosTurno::registroReintento(elegido, frase)), 1);
+    }
+
     // Claude Code refuses level "total" for root: the turn says what to do
     // before the agent is started, and the level is left as it was.
     void controlTotalComoRoot_data()

@@ -7,6 +7,7 @@
 #include "settings/AjustesView.h"
 
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -82,6 +83,27 @@ private slots:
         QCOMPARE(abiertas(), QList<AjustesView*>{ajustes});
         ajustes->close();
         QTRY_VERIFY(abiertas().isEmpty());
+    }
+
+    // "Buscar actualizaciones…" starts a visible check and shows its outcome
+    // where it is told: the settings' updates section.
+    void buscarActualizaciones()
+    {
+        b.abrirCon({{"configuracionCompleta", true}});
+        int busquedas = 0;
+        ZuviIAApp::Opciones o = opcionesApp();
+        o.buscarActualizaciones = [&] { ++busquedas; };
+        ZuviIAApp app(entornoApp(), o);
+        QVERIFY(app.arrancar());
+        VentanaPrincipal* v = app.mostrarVentana();
+        QVERIFY(QTest::qWaitForWindowExposed(v));
+        v->menuBar()->findChild<QAction*>("buscarActualizaciones")->trigger();
+        QCOMPARE(busquedas, 1);
+        AjustesView* ajustes = app.mostrarAjustes();
+        QVERIFY(QTest::qWaitForWindowExposed(ajustes));
+        QCOMPARE(ajustes->seccion(), std::optional(AjustesView::Seccion::actualizaciones));
+        QVERIFY(ajustes->vista()->findChild<QWidget*>("estado"));
+        ajustes->close();
     }
 
     // With only the settings open, "Abrir" the setup assistant shows it in

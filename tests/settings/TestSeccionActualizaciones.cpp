@@ -34,6 +34,9 @@ private slots:
         QTest::newRow("lista") << int(Caso::lista) << "1.3" << "Lista para instalar: 1.3" << Botones{true, true};
         QTest::newRow("error") << int(Caso::error) << "el servidor no respondió" << "No se pudo: el servidor no respondió"
                                << Botones{false, true};
+        QTest::newRow("error que ya dice no se pudo")
+            << int(Caso::error) << "no se pudo conectar con el servidor" << "No se pudo conectar con el servidor"
+            << Botones{false, true};
     }
 
     void estado()
@@ -45,6 +48,76 @@ private slots:
         const EstadoActualizacion e{Caso(caso), carga};
         QCOMPARE(SeccionActualizaciones::textoEstado(e), texto);
         QCOMPARE(SeccionActualizaciones::botones(e), botones);
+    }
+
+    // What the settings say of the latest checks: a failure with how long
+    // ago and the last good check's date; "Al día" only when nothing failed
+    // since.
+    void revision_data()
+    {
+        QTest::addColumn<RevisionActualizacion>("revision");
+        QTest::addColumn<QString>("alDia");
+        QTest::addColumn<QString>("texto");
+        const QDateTime ahora = QDateTime(QDate(2026, 12, 12), QTime(14, 0));
+        const QDateTime buena = QDateTime(QDate(2026, 12, 11), QTime(9, 5));
+        const QString fallo = "no se pudo conectar con el servidor";
+        QTest::newRow("nunca") << RevisionActualizacion{} << "Al día" << "Todavía ninguna";
+        QTest::newRow("correcta") << RevisionActualizacion{buena, {}, {}} << "Al día" << "11/12/2026 09:05";
+        QTest::newRow("fallida recién, sin correcta")
+            << RevisionActualizacion{{}, ahora.addSecs(-20), fallo} << "Sin comprobar"
+            << "No se pudo comprobar (hace menos de 1 min): " + fallo + ". Aún no hay ninguna correcta.";
+        QTest::newRow("fallida hace 7 min")
+            << RevisionActualizacion{buena, ahora.addSecs(-7 * 60 - 30), fallo} << "Al día (sin confirmar)"
+            << "No se pudo comprobar (hace 7 min): " + fallo + ". La última correcta fue el 11/12/2026 09:05.";
+        QTest::newRow("fallida hace 6 h")
+            << RevisionActualizacion{buena, ahora.addSecs(-6 * 3600), fallo} << "Al día (sin confirmar)"
+            << "No se pudo comprobar (hace 6 h): " + fallo + ". La última correcta fue el 11/12/2026 09:05.";
+        QTest::newRow("fallida hace 3 días") << RevisionActualizacion{{}, ahora.addDays(-3), fallo} << "Sin comprobar"
+                                             << "No se pudo comprobar (hace 3 días): " + fallo
+                                                    + ". Aún no hay ninguna correcta.";
+    }
+
+    void revision()
+    {
+        QFETCH(RevisionActualizacion, revision);
+        const QDateTime ahora = QDateTime(QDate(2026, 12, 12), QTime(14, 0));
+        QTEST(SeccionActualizaciones::textoRevision(revision, ahora), "texto");
+        QTEST(SeccionActualizaciones::textoEstado({Caso::alDia, {}}, revision), "alDia");
+        // Any other state reads as it is.
+        QCOMPARE(SeccionActualizaciones::textoEstado({Caso::disponible, "1.3"}, revision), QStringLiteral("Disponible: 1.3"));
+    }
+
+    // A silent check that fails over a real loopback server: the offered
+    // version stays offered, and the settings tell the failure, wrapped
+    // to the width they have, with the whole text in the tooltip.
+    void revisionSilenciosaFallida()
+    {
+        Banco b;
+        b.revisar(true);
+        SeccionActualizaciones s(*b.act, b.ajustes);
+        s.resize(560, 400);
+        s.show();
+        auto* revision = s.findChild<TextoCorto*>("revision");
+        const QString correcta = b.reloj.ahora().toLocalTime().toString("dd/MM/yyyy HH:mm");
+        QCOMPARE(revision->completo(), correcta);
+
+        b.servidor.servir("/ultima.json", {503, "fuera de servicio"});
+        b.reloj.avanzar(std::chrono::minutes(3));
+        b.revisar(true);
+        QCOMPARE(b.act->estado(), (EstadoActualizacion{Caso::disponible, "1.3"}));
+        QCOMPARE(s.findChild<TextoCorto*>("estado")->completo(), QStringLiteral("Disponible: 1.3"));
+        b.reloj.avanzar(std::chrono::minutes(5));
+        s.hide();
+        s.show();
+        QCOMPARE(revision->completo(), "No se pudo comprobar (hace 5 min): " + b.act->revision().fallo
+                                           + ". La última correcta fue el " + correcta + ".");
+        QTest::qWait(50);
+        const int lineas = int(revision->text().count('\n')) + 1;
+        QVERIFY2(lineas > 1, qPrintable(revision->text()));
+        QVERIFY2(lineas * revision->fontMetrics().lineSpacing() <= revision->height(), qPrintable(revision->text()));
+        QVERIFY(!revision->text().endsWith(QChar(0x2026))
+                || QTextDocumentFragment::fromHtml(revision->toolTip()).toPlainText() == revision->completo());
+        QVERIFY(s.grab().save(QStringLiteral(ZUVI_CAPTURAS "/seccion-actualizaciones-fallida.png")));
     }
 
     // The section follows a real updater over a loopback server: offered,

@@ -92,6 +92,38 @@ private slots:
         QCOMPARE(b.servidor.pedidos("/ultima.json"), 2);   // never a cached answer
     }
 
+    // A failed check never reads as a good one: a silent one leaves the
+    // state as it found it, a visible one says why; both are kept with
+    // their time, beside the last good check, which outlives a restart.
+    void revisionFallida()
+    {
+        Banco b;
+        QSignalSpy revisiones(b.act.get(), &Actualizador::revisionCambiada);
+        b.revisar(true);
+        const QDateTime buena = b.reloj.ahora();
+        QCOMPARE(b.act->revision(), (RevisionActualizacion{buena, {}, {}}));
+        QCOMPARE(revisiones.count(), 1);
+
+        b.servidor.servir("/ultima.json", {404, "no"});
+        b.reloj.avanzar(6h);
+        b.revisar(true);
+        QCOMPARE(b.act->estado(), estado(Caso::disponible, "1.3"));
+        QCOMPARE(b.act->revision(), (RevisionActualizacion{buena, b.reloj.ahora(), "el servidor no respondió"}));
+        b.revisar(false);
+        QCOMPARE(b.act->estado(), estado(Caso::error, "el servidor no respondió"));
+        b.revisar(true);
+        QCOMPARE(b.act->estado(), estado(Caso::error, "el servidor no respondió"));
+
+        Actualizador otro(b.reloj, b.ajustes, b.act->instalacionActual(), {}, [] { return Actualizador::Ocupacion{}; });
+        QCOMPARE(otro.revision(), (RevisionActualizacion{buena, {}, {}}));
+
+        b.publicar(14, "1.4");
+        b.reloj.avanzar(1h);
+        b.revisar(true);
+        QCOMPARE(b.act->estado(), estado(Caso::disponible, "1.4"));
+        QCOMPARE(b.act->revision(), (RevisionActualizacion{b.reloj.ahora(), {}, {}}));
+    }
+
     void descarga_data()
     {
         QTest::addColumn<int>("estadoHttp");

@@ -160,14 +160,25 @@ private slots:
         QTest::newRow("ok dentro de token")
             << int(Agente::claudeCode) << R"({"turnos": [[{"linea": "Invalid token"}]]})" << "error(Invalid token)";
         QTest::newRow("falla con mensaje")
-            << int(Agente::claudeCode) << R"({"turnos": [[{"error": "Not logged in\n"}]], "salida": 1})"
-            << "error(Not logged in)";
+            << int(Agente::claudeCode) << R"({"turnos": [[{"error": "Invalid API key · Please run /login\n"}]], "salida": 1})"
+            << "error(Sin sesión iniciada: pulsa «Iniciar sesión» y vuelve a probar.)";
+        // Codex without a sign-in retries its request on standard error and
+        // never ends by itself: the test's limit ends it, and it says why.
+        QTest::newRow("Codex sin sesión")
+            << int(Agente::codex)
+            << R"({"turnos": [[{"reconectaCodex": 1, "causa": "sesion"}, {"esperar": 300, "reconectaCodex": 2, "causa": "sesion"}, {"atascar": true}]]})"
+            << "error(Sin sesión iniciada: pulsa «Iniciar sesión» y vuelve a probar.)";
+        QTest::newRow("Codex sin red")
+            << int(Agente::codex)
+            << R"({"turnos": [[{"reconectaCodex": 1}, {"falloCodex": "red"}]], "salida": 1})"
+            << "error(No logra conectarse a su servicio: revisa internet o inicia sesión de nuevo.)";
         QTest::newRow("ok pero estado 1")
             << int(Agente::codex) << R"({"turnos": [[{"linea": "OK"}]], "salida": 1})" << "error(OK)";
         QTest::newRow("mudo") << int(Agente::claudeCode) << R"({"turnos": [[]], "salida": 1})"
                               << "error(No respondió. Inicia sesión primero.)";
         QTest::newRow("colgado") << int(Agente::codex) << R"({"turnos": [[{"atascar": true}]]})"
-                                 << "error(No respondió a tiempo. Se detuvo tras 8 s sin terminar.)";
+                                 << "error(No respondió a tiempo. Se detuvo tras 8 s sin terminar. Pulsa «Iniciar sesión» y "
+                                    "vuelve a probar.)";
     }
     void probar()
     {

@@ -38,9 +38,21 @@ private slots:
         QTest::addColumn<bool>("agotado");
         QTest::addColumn<QString>("texto");
         QTest::newRow("sin salida") << " \n\t" << false << "No respondió. Inicia sesión primero.";
-        QTest::newRow("recortada") << "\n  Please run /login  \n" << false << "Please run /login";
+        QTest::newRow("recortada") << "\n  Model not found  \n" << false << "Model not found";
         QTest::newRow("las últimas 160") << QString(340, 'a') + QString(160, 'z') << false << QString(160, 'z');
-        QTest::newRow("agotada") << "algo" << true << "No respondió a tiempo. Se detuvo tras 2 min sin terminar.";
+        QTest::newRow("agotada")
+            << "algo" << true
+            << "No respondió a tiempo. Se detuvo tras 2 min sin terminar. Pulsa «Iniciar sesión» y vuelve a probar.";
+        const QString sinSesion = "Sin sesión iniciada: pulsa «Iniciar sesión» y vuelve a probar.";
+        const QString sinRed = "No logra conectarse a su servicio: revisa internet o inicia sesión de nuevo.";
+        QTest::newRow("Claude sin sesión") << "Invalid API key · Please run /login\n" << false << sinSesion;
+        QTest::newRow("Codex sin sesión, agotada")
+            << "Reconnecting... 1/5 (unexpected status 401 Unauthorized: {\"error\": {\"message\": \"Missing bearer\"}})"
+            << true << sinSesion;
+        QTest::newRow("Codex sin red")
+            << "Reconnecting... 2/5 (stream disconnected before completion: error sending request for url (x))\n"
+            << false << sinRed;
+        QTest::newRow("Claude sin red") << "API Error: Connection error.\n" << false << sinRed;
     }
     void falloPrueba()
     {
