@@ -15,6 +15,7 @@
 #include "setup/RegistroView.h"
 
 #include <QApplication>
+#include <QDBusInterface>
 #include <QLabel>
 #include <QPushButton>
 #include <QListView>
@@ -27,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUuid>
 
 // The real window on a real X server (Xvfb), with a tray host on the test
@@ -167,6 +169,17 @@ private slots:
         QTRY_COMPARE(v->size(), minimo(v));
         capturar(v, QStringLiteral("pantalla-vacia-minima.png"));
         sinRecortes(v);
+        // At the smallest size the toolbar folds nothing away: listening,
+        // the agent, the level and reading aloud stay in reach.
+        QToolBar* barra = v->barraHerramientas();
+        auto* pliegue = barra->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+        QVERIFY(!pliegue || !pliegue->isVisible());
+        for (const char* nombre : {"escucha", "agenteClaude", "agenteCodex", "proyecto", "leerRespuestas"}) {
+            QWidget* w = barra->findChild<QWidget*>(QString::fromLatin1(nombre));
+            QVERIFY2(w && w->isVisible(), nombre);
+            const QRect enBarra(w->mapTo(barra, QPoint()), w->size());
+            QVERIFY2(barra->rect().contains(enBarra), nombre);
+        }
     }
 
     // Every step of the setup assistant, drawn in the window.
@@ -272,6 +285,10 @@ private slots:
         QCOMPARE(icono->contextMenu(), app.bandeja()->menu());
         QByteArray salida;
         QTRY_VERIFY2_WITH_TIMEOUT((salida += anfitrion.readAll()).contains("registrado"), salida.constData(), 10000);
+        // The item names the application as the user knows it.
+        const QString elemento = QString::fromUtf8(salida.mid(salida.indexOf("registrado ") + 11)).section(u'\n', 0, 0).trimmed();
+        QDBusInterface item(elemento, QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"));
+        QCOMPARE(item.property("Title").toString(), QStringLiteral("Zuvi IA"));
         QCOMPARE(app.bandeja()->menu()->lineaEstado()->text(), QStringLiteral("En pausa"));
         QCOMPARE(app.bandeja()->menu()->escucha()->text(), QStringLiteral("Escuchar"));
         e.escucha->iniciar();
