@@ -15,7 +15,10 @@
 #include "setup/RegistroView.h"
 
 #include <QApplication>
-#include <QDBusInterface>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
 #include <QLabel>
 #include <QPushButton>
 #include <QListView>
@@ -269,6 +272,7 @@ private slots:
     {
         e.abrirConfiguracion({}, true);
         e.ajustes->escribir(QStringLiteral("escuchaSiempre"), false);
+        ZuviIAApp::prepararAplicacion();
         ZuviIAApp app(e.entorno(), opciones());
         QVERIFY(app.arrancar());
         app.escucharFrase();
@@ -287,8 +291,16 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT((salida += anfitrion.readAll()).contains("registrado"), salida.constData(), 10000);
         // The item names the application as the user knows it.
         const QString elemento = QString::fromUtf8(salida.mid(salida.indexOf("registrado ") + 11)).section(u'\n', 0, 0).trimmed();
-        QDBusInterface item(elemento, QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"));
-        QCOMPARE(item.property("Title").toString(), QStringLiteral("Zuvi IA"));
+        QDBusMessage pedido = QDBusMessage::createMethodCall(elemento, QStringLiteral("/StatusNotifierItem"),
+                                                             QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                             QStringLiteral("Get"));
+        pedido << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Title");
+        // The item is this process's own: the answer needs the event loop.
+        QDBusPendingCall respuesta = QDBusConnection::sessionBus().asyncCall(pedido);
+        QTRY_VERIFY(respuesta.isFinished());
+        const QDBusMessage titulo = respuesta.reply();
+        QVERIFY2(titulo.type() == QDBusMessage::ReplyMessage, qPrintable(elemento + ": " + titulo.errorMessage()));
+        QCOMPARE(titulo.arguments().value(0).value<QDBusVariant>().variant().toString(), QStringLiteral("Zuvi IA"));
         QCOMPARE(app.bandeja()->menu()->lineaEstado()->text(), QStringLiteral("En pausa"));
         QCOMPARE(app.bandeja()->menu()->escucha()->text(), QStringLiteral("Escuchar"));
         e.escucha->iniciar();
