@@ -207,6 +207,9 @@ void BurbujaMensaje::seguirLectura()
     const QString ayuda = leyendo ? QStringLiteral("Dejar de leer") : QStringLiteral("Leer en voz alta");
     leer_->setToolTip(ayuda);
     leer_->setAccessibleName(ayuda);
+    // Said in words while it reads: the stop is what the user looks for.
+    leer_->setText(leyendo ? ayuda : QString());
+    leer_->setToolButtonStyle(leyendo ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
     seguirEstado();
 }
 

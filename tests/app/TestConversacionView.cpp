@@ -347,6 +347,7 @@ private slots:
         QVERIFY(burbuja->leyendo());
         QVERIFY(!burbujas().front()->leyendo());
         QCOMPARE(leer->toolTip(), QStringLiteral("Dejar de leer"));
+        QCOMPARE(leer->text(), QStringLiteral("Dejar de leer"));
         QVERIFY(burbuja->findChild<QWidget*>(QStringLiteral("acciones"))->isVisible());
         QVERIFY(control->isVisible());
         QCOMPARE(control->text(), QStringLiteral("Leyendo… ■"));
