@@ -3,7 +3,7 @@
 #include "app/TarjetaAviso.h"
 #include "vistas/TextoCorto.h"
 #include "core/Almacen.h"
-#include "plataforma/GestorArchivos.h"
+#include "vistas/MostrarCarpeta.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -23,7 +23,7 @@ QString AvisoAlmacen::titulo(const QString& apartado, const QString& casa)
 
 AvisoAlmacen::AvisoAlmacen(Almacen& almacen, Mostrar mostrar, QWidget* parent)
     : QWidget(parent), almacen_(almacen),
-      mostrar_(mostrar ? std::move(mostrar) : Mostrar([](const QString& ruta) { GestorArchivos::mostrar(ruta); }))
+      mostrar_(mostrar ? std::move(mostrar) : Mostrar([this](const QString& ruta) { MostrarCarpeta::archivo(this, ruta); }))
 {
     setObjectName(QStringLiteral("avisoAlmacen"));
     auto* capa = new QVBoxLayout(this);

@@ -2,17 +2,16 @@
 
 #include "app/BotonEscucha.h"
 #include "vistas/Iconos.h"
+#include "vistas/MostrarCarpeta.h"
 #include "assistant/AsistenteVoz.h"
 #include "projects/ModoProyectos.h"
 
 #include <QActionGroup>
 #include <QButtonGroup>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QToolButton>
-#include <QUrl>
 
 QString BarraHerramientas::tituloNivel(NivelPermiso nivel)
 {
@@ -85,11 +84,11 @@ BarraHerramientas::BarraHerramientas(const Entorno& entorno, QWidget* parent)
     fila->addWidget(inmersiva_);
     construirProyecto();
     fila->addWidget(proyecto_);
-    QToolButton* configuracion =
+    configuracion_ =
         boton(QStringLiteral("configuracion"), QStringLiteral("Configuración"), QStringLiteral("gearshape"),
               QStringLiteral("Configuración: modelo de IA, voz, escucha, personas… (Ctrl+,)"));
-    connect(configuracion, &QToolButton::clicked, this, &BarraHerramientas::ajustesPedido);
-    fila->addWidget(configuracion);
+    connect(configuracion_, &QToolButton::clicked, this, &BarraHerramientas::ajustesPedido);
+    fila->addWidget(configuracion_);
     leer_ = boton(QStringLiteral("leerRespuestas"), QStringLiteral("Leer respuestas"), QString(),
                   QStringLiteral("Leer las respuestas en voz alta"));
     leer_->setCheckable(true);
@@ -101,9 +100,48 @@ BarraHerramientas::BarraHerramientas(const Entorno& entorno, QWidget* parent)
     connect(&voz_, &AsistenteVoz::nivelCambiado, this, &BarraHerramientas::seguirNivel);
     connect(&voz_, &AsistenteVoz::carpetaCambiada, this, &BarraHerramientas::seguirNivel);
     connect(&voz_, &AsistenteVoz::leerRespuestaCambiado, this, &BarraHerramientas::seguirLectura);
+    // The listening button's label changes its width.
+    connect(&modo_, &ModoProyectos::activoCambiado, this, &BarraHerramientas::medir);
     seguirAgente();
     seguirNivel();
     seguirLectura();
+    medir();
+}
+
+void BarraHerramientas::setCompacta(bool compacta)
+{
+    compacta_ = compacta;
+    for (QToolButton* b : {inmersiva_, configuracion_, leer_})
+        b->setToolButtonStyle(compacta ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+}
+
+void BarraHerramientas::medir()
+{
+    const bool antes = compacta_;
+    setCompacta(false);
+    completa_ = layout()->sizeHint().width();
+    setCompacta(true);
+    reducida_ = layout()->minimumSize().width();
+    setCompacta(antes);
+    updateGeometry();
+}
+
+QSize BarraHerramientas::sizeHint() const
+{
+    return {completa_, QWidget::sizeHint().height()};
+}
+
+QSize BarraHerramientas::minimumSizeHint() const
+{
+    return {reducida_, QWidget::minimumSizeHint().height()};
+}
+
+void BarraHerramientas::resizeEvent(QResizeEvent* e)
+{
+    const bool compacta = width() < completa_;
+    if (compacta != compacta_)
+        setCompacta(compacta);
+    QWidget::resizeEvent(e);
 }
 
 QToolButton* BarraHerramientas::boton(const QString& nombre, const QString& texto, const QString& simbolo,
@@ -143,9 +181,7 @@ void BarraHerramientas::construirProyecto()
     connect(cambiar, &QAction::triggered, this, [this] { voz_.elegirCarpeta(); });
     QAction* mostrar = menu->addAction(QStringLiteral("Mostrar carpeta en el gestor de archivos"));
     mostrar->setObjectName(QStringLiteral("mostrarCarpeta"));
-    // A failed open is ignored.
-    connect(mostrar, &QAction::triggered, this,
-            [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(voz_.carpeta())); });
+    connect(mostrar, &QAction::triggered, this, [this] { MostrarCarpeta::carpeta(this, voz_.carpeta()); });
     proyecto_->setMenu(menu);
 }
 

@@ -30,6 +30,15 @@ public:
     QToolButton* proyecto() const { return proyecto_; }
     BotonEscucha* escucha() const { return escucha_; }
     QToolButton* inmersiva() const { return inmersiva_; }
+    // Too narrow for every label: the room, the settings and reading
+    // aloud show only their symbols, so nothing folds away.
+    bool compacta() const { return compacta_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
 
 signals:
     // "Configuración": the settings window.
@@ -41,6 +50,8 @@ private:
     void seguirAgente();
     void seguirNivel();
     void seguirLectura();
+    void setCompacta(bool compacta);
+    void medir();
 
     AsistenteVoz& voz_;
     ModoProyectos& modo_;
@@ -50,4 +61,9 @@ private:
     QToolButton* proyecto_ = nullptr;
     QActionGroup* niveles_ = nullptr;
     QToolButton* leer_ = nullptr;
+    QToolButton* configuracion_ = nullptr;
+    bool compacta_ = false;
+    // Widths with every label and with the compact ones.
+    int completa_ = 0;
+    int reducida_ = 0;
 };

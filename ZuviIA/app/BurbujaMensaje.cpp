@@ -169,7 +169,13 @@ void BurbujaMensaje::construirAgente(const Mensaje& m)
         botones->setSpacing(14);
         leer_ = accion(QStringLiteral("speaker.wave.2"), QStringLiteral("Leer en voz alta"), QStringLiteral("leer"),
                        acciones_);
-        connect(leer_, &QToolButton::clicked, this, [this] { voz_.hablar(texto()); });
+        connect(leer_, &QToolButton::clicked, this, [this] {
+            if (leyendo_)
+                voz_.callarLectura();
+            else
+                voz_.hablar(texto());
+        });
+        connect(&voz_, &AsistenteVoz::leyendoCambiado, this, &BurbujaMensaje::seguirLectura);
         copiar_ = accion(QStringLiteral("doc.on.doc"), QStringLiteral("Copiar"), QStringLiteral("copiar"), acciones_);
         connect(copiar_, &QToolButton::clicked, this, &BurbujaMensaje::copiar);
         botones->addWidget(leer_);
@@ -183,6 +189,27 @@ void BurbujaMensaje::construirAgente(const Mensaje& m)
     }
     fila->addLayout(columna, 1);
     fila->addSpacing(40);
+    seguirLectura();
+    seguirEstado();
+}
+
+// While this answer is read aloud its read button stops the reading, and
+// shows without the pointer over it.
+void BurbujaMensaje::seguirLectura()
+{
+    if (!leer_)
+        return;
+    const bool leyendo = voz_.leyendo() && !texto().isEmpty() && *voz_.leyendo() == texto();
+    if (leyendo == leyendo_)
+        return;
+    leyendo_ = leyendo;
+    leer_->setIcon(Iconos::icono(leyendo ? QStringLiteral("stop.fill") : QStringLiteral("speaker.wave.2")));
+    const QString ayuda = leyendo ? QStringLiteral("Dejar de leer") : QStringLiteral("Leer en voz alta");
+    leer_->setToolTip(ayuda);
+    leer_->setAccessibleName(ayuda);
+    // Said in words while it reads: the stop is what the user looks for.
+    leer_->setText(leyendo ? ayuda : QString());
+    leer_->setToolButtonStyle(leyendo ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
     seguirEstado();
 }
 
@@ -228,7 +255,7 @@ void BurbujaMensaje::seguirEstado()
     if (indicador_)
         indicador_->setVisible(escribiendo_);
     if (acciones_)
-        acciones_->setVisible(!escribiendo_ && sobre_);
+        acciones_->setVisible(!escribiendo_ && (sobre_ || leyendo_));
     // The row keeps its place only where it shows at all.
     if (acciones_) {
         QSizePolicy p = acciones_->sizePolicy();

@@ -37,6 +37,8 @@ public:
     QString texto() const;
     // "Copiar": the raw text on the clipboard, nothing else.
     void copiar() const;
+    // This answer is being read aloud.
+    bool leyendo() const { return leyendo_; }
 
 protected:
     void enterEvent(QEnterEvent* e) override;
@@ -47,6 +49,7 @@ private:
     void construirActa(const Mensaje& m);
     void construirAgente(const Mensaje& m);
     void seguirEstado();
+    void seguirLectura();
     void ajustarAncho();
 
     AsistenteVoz& voz_;
@@ -55,6 +58,7 @@ private:
     std::optional<QString> autor_;
     bool escribiendo_ = false;
     bool sobre_ = false;
+    bool leyendo_ = false;
 
     QLabel* plano_ = nullptr;                // user's text
     TextoSeleccionable* acta_ = nullptr;     // minutes line

@@ -183,6 +183,16 @@ Compositor::Compositor(const Entorno& entorno, QWidget* parent)
     linea->setContentsMargins(0, 0, 0, 0);
     linea->setSpacing(6);
     linea->addStretch(1);
+    // While an answer is read aloud, a stop where the user looks.
+    lectura_ = new QToolButton(estado);
+    lectura_->setObjectName(QStringLiteral("dejarDeLeer"));
+    lectura_->setText(QStringLiteral("Leyendo… ■"));
+    lectura_->setToolTip(QStringLiteral("Dejar de leer"));
+    lectura_->setAccessibleName(QStringLiteral("Dejar de leer"));
+    lectura_->setAutoRaise(true);
+    lectura_->setCursor(Qt::PointingHandCursor);
+    connect(lectura_, &QToolButton::clicked, this, [this] { voz_.callarLectura(); });
+    linea->addWidget(lectura_);
     punto_ = new QLabel(estado);
     punto_->setFixedSize(7, 7);
     linea->addWidget(punto_);
@@ -217,6 +227,7 @@ Compositor::Compositor(const Entorno& entorno, QWidget* parent)
     pequena.setPointSizeF(pequena.pointSizeF() * 0.85);
     for (QLabel* l : estado->findChildren<QLabel*>())
         l->setFont(pequena);
+    lectura_->setFont(pequena);
     Paleta::colorear(estado, palette().color(QPalette::PlaceholderText));
     pila->addWidget(estado);
 
@@ -229,6 +240,7 @@ Compositor::Compositor(const Entorno& entorno, QWidget* parent)
     });
     connect(&voz_, &AsistenteVoz::textoCambiado, this, &Compositor::seguirTexto);
     connect(&voz_, &AsistenteVoz::ejecutandoCambiado, this, &Compositor::seguirTurno);
+    connect(&voz_, &AsistenteVoz::leyendoCambiado, this, [this] { lectura_->setVisible(voz_.leyendo().has_value()); });
     connect(&voz_, &AsistenteVoz::leerRespuestaCambiado, this, &Compositor::seguirAviso);
     connect(&voz_, &AsistenteVoz::salidasCambiadas, this, &Compositor::seguirAviso);
     connect(&voz_, &AsistenteVoz::salidaUIDCambiado, this, &Compositor::seguirAviso);
@@ -250,6 +262,7 @@ Compositor::Compositor(const Entorno& entorno, QWidget* parent)
             yo->seguirAviso();
     });
 
+    lectura_->setVisible(voz_.leyendo().has_value());
     seguirTexto();
     seguirTurno();
     seguirModo();

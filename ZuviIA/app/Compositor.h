@@ -38,6 +38,8 @@ public:
     BotonMicrofono* microfono() const { return boton_; }
     // Ctrl+. while a turn runs; the window may list it in a menu.
     QAction* detener() const { return detener_; }
+    // "Leyendo… ■": shown while an answer is read aloud; stops it.
+    QToolButton* lectura() const { return lectura_; }
 
 private:
     void enviar();
@@ -60,6 +62,7 @@ private:
     QToolButton* parar_ = nullptr;
     QAction* enviarAtajo_ = nullptr;
     QAction* detener_ = nullptr;
+    QToolButton* lectura_ = nullptr;
     QLabel* punto_ = nullptr;
     QLabel* estado_ = nullptr;
     QWidget* musica_ = nullptr;

@@ -17,19 +17,15 @@
 #include "projects/ModoProyectos.h"
 
 #include <QAction>
-#include <QDir>
-#include <QFileInfo>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
 
-QString ConversacionView::tituloVentana(const std::optional<QString>& titulo, const QString& carpeta)
+QString ConversacionView::tituloVentana(const std::optional<QString>& titulo)
 {
-    const QString nombre = QFileInfo(QDir::cleanPath(carpeta)).fileName();
-    const QString principal = titulo.value_or(QStringLiteral("Zuvi IA"));
-    // The projects root itself is called "Zuvi IA": its name would only repeat.
-    return nombre.isEmpty() || nombre == principal ? principal : principal + QStringLiteral(" — ") + nombre;
+    const QString nombre = titulo ? titulo->simplified() : QString();
+    return nombre.isEmpty() ? QStringLiteral("Zuvi IA") : QStringLiteral("Zuvi IA — ") + nombre;
 }
 
 ConversacionView::ConversacionView(const Entorno& entorno, QWidget* parent) : QWidget(parent), entorno_(entorno)
@@ -143,7 +139,7 @@ QString ConversacionView::titulo() const
     for (const Conversacion& c : entorno_.almacen.conversaciones())
         if (id && c.id == *id && !c.mensajes.isEmpty())
             titulo = c.titulo;
-    return tituloVentana(titulo, entorno_.asistente.carpeta());
+    return tituloVentana(titulo);
 }
 
 void ConversacionView::seguirTitulo()

@@ -27,10 +27,10 @@ public:
     ConversacionView(const Entorno& entorno, QWidget* parent = nullptr);
     ~ConversacionView() override;
 
-    // "título — carpeta": the title of the current conversation when it has
-    // messages (none otherwise) or "Zuvi IA", then the folder's last
-    // component, since Linux windows have no subtitle.
-    static QString tituloVentana(const std::optional<QString>& titulo, const QString& carpeta);
+    // "Zuvi IA — título" for the current conversation when it has messages
+    // (none otherwise), or "Zuvi IA" alone. The folder is the "Proyecto"
+    // menu's: a Linux window has one title line.
+    static QString tituloVentana(const std::optional<QString>& titulo);
 
     BarraHerramientas* barra() const { return barra_; }
     ListaMensajes* lista() const { return lista_; }

@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -61,8 +62,71 @@ ListaMensajes::ListaMensajes(Almacen& almacen, AsistenteVoz& voz, Reloj& reloj, 
     connect(&voz_, &AsistenteVoz::actividadCambiada, this, &ListaMensajes::seguirTurno);
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &ListaMensajes::alCambiarRango);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ListaMensajes::anteponerSiHaceFalta);
-    // The reader scrolled away: the next change brings the end back.
-    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { alFinal_ = false; });
+    // Only the reader's own moves (wheel, keys, the bar) decide whether
+    // the end is followed; the list's own scrolling does not.
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, &ListaMensajes::alMoverLector);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int valor) {
+        if (!siguiendo_ && valor >= verticalScrollBar()->maximum())
+            setSiguiendo(true);
+    });
+
+    botonFinal_ = new QToolButton(this);
+    botonFinal_->setObjectName(QStringLiteral("irAlFinal"));
+    botonFinal_->setText(QStringLiteral("↓ Ir al final"));
+    botonFinal_->setCursor(Qt::PointingHandCursor);
+    botonFinal_->setStyleSheet(QStringLiteral(
+        "QToolButton { background: palette(base); border: 1px solid palette(mid); border-radius: 13px; "
+        "padding: 4px 12px; }"));
+    botonFinal_->hide();
+    connect(botonFinal_, &QToolButton::clicked, this, &ListaMensajes::irAlFinal);
+}
+
+void ListaMensajes::irAlFinal()
+{
+    setSiguiendo(true);
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+// The slider's position is already the new one when the action is told.
+void ListaMensajes::alMoverLector()
+{
+    QScrollBar* barra = verticalScrollBar();
+    setSiguiendo(barra->sliderPosition() >= barra->maximum());
+}
+
+void ListaMensajes::setSiguiendo(bool valor)
+{
+    if (valor)
+        novedades_ = false;
+    if (siguiendo_ == valor)
+        return;
+    siguiendo_ = valor;
+    seguirBoton();
+}
+
+void ListaMensajes::seguirBoton()
+{
+    const bool ver = !siguiendo_ && (novedades_ || voz_.ejecutando());
+    if (ver == botonFinal_->isVisible())
+        return;
+    botonFinal_->setVisible(ver);
+    if (ver) {
+        colocarBoton();
+        botonFinal_->raise();
+    }
+}
+
+void ListaMensajes::colocarBoton()
+{
+    botonFinal_->adjustSize();
+    const QRect vista = viewport()->geometry();
+    botonFinal_->move(vista.center().x() - botonFinal_->width() / 2, vista.bottom() - botonFinal_->height() - 12);
+}
+
+void ListaMensajes::resizeEvent(QResizeEvent* e)
+{
+    QScrollArea::resizeEvent(e);
+    colocarBoton();
 }
 
 void ListaMensajes::mostrar(const std::optional<QUuid>& conversacion)
@@ -71,6 +135,8 @@ void ListaMensajes::mostrar(const std::optional<QUuid>& conversacion)
         vaciar();
         idUltimo_ = QUuid();
         largoUltimo_ = -1;
+        // Another conversation opens at its end.
+        setSiguiendo(true);
     }
     conversacion_ = conversacion;
     sincronizar();
@@ -111,14 +177,22 @@ void ListaMensajes::sincronizar()
     construir(mensajes);
     seguirTurno();
 
-    // The end follows the last message's text; other changes leave the place.
+    // The end follows the last message's text while the reader is there;
+    // other changes leave the place. The user's own new instruction brings
+    // the end back.
     const QUuid ultimo = mensajes.isEmpty() ? QUuid() : mensajes.last().id;
     const qsizetype largo = mensajes.isEmpty() ? -1 : mensajes.last().texto.size();
     if (ultimo != idUltimo_ || largo != largoUltimo_) {
+        if (ultimo != idUltimo_ && !mensajes.isEmpty() && mensajes.last().rol == Mensaje::Rol::usuario)
+            setSiguiendo(true);
         idUltimo_ = ultimo;
         largoUltimo_ = largo;
-        alFinal_ = true;
-        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+        if (siguiendo_) {
+            irAlFinal();
+        } else {
+            novedades_ = true;
+            seguirBoton();
+        }
     }
 }
 
@@ -214,6 +288,7 @@ void ListaMensajes::colocar()
 
 void ListaMensajes::seguirTurno()
 {
+    seguirBoton();
     const bool ejecutando = voz_.ejecutando();
     for (size_t i = 0; i < burbujas_.size(); ++i)
         burbujas_[i]->setEscribiendo(ejecutando && i + 1 == burbujas_.size());
@@ -221,9 +296,9 @@ void ListaMensajes::seguirTurno()
         burbujas_.back()->setActividad(voz_.actividad());
 }
 
-void ListaMensajes::alCambiarRango(int, int maximo)
+void ListaMensajes::alCambiarRango(int, int)
 {
-    if (alFinal_)
-        verticalScrollBar()->setValue(maximo);
+    if (siguiendo_)
+        irAlFinal();
     anteponerSiHaceFalta();
 }

@@ -13,6 +13,7 @@
 class Almacen;
 class AsistenteVoz;
 class BurbujaMensaje;
+class QToolButton;
 class QVBoxLayout;
 struct Mensaje;
 
@@ -21,8 +22,10 @@ struct Mensaje;
 // batch at a time as the reader scrolls near the top, keeping what is in
 // view in place. It follows the store's changes of that conversation: new
 // bubbles are appended, only a changed text is drawn again, and the changes
-// are drawn at most once per event-loop turn and once per frame. A change
-// of the last message's text scrolls to the end.
+// are drawn at most once per event-loop turn and once per frame. While the
+// reader is at the end, a change of the last message's text keeps the end
+// in view; a reader who scrolled up keeps the place, and "↓ Ir al final"
+// brings the end back.
 class ListaMensajes : public QScrollArea {
     Q_OBJECT
 
@@ -46,6 +49,16 @@ public:
     // Draws pending changes now instead of on the next event-loop turn.
     void sincronizar();
 
+    // The end is kept in view as the last message grows.
+    bool siguiendo() const { return siguiendo_; }
+    QToolButton* botonFinal() const { return botonFinal_; }
+    // Shows the end and follows it from now on; the one place the list
+    // scrolls to its end.
+    void irAlFinal();
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
 private:
     void programar();
     void seguirTurno();
@@ -57,6 +70,10 @@ private:
     void anteponerSiHaceFalta();
     void anteponer();
     void colocar();
+    void alMoverLector();
+    void setSiguiendo(bool valor);
+    void seguirBoton();
+    void colocarBoton();
 
     Almacen& almacen_;
     AsistenteVoz& voz_;
@@ -71,8 +88,11 @@ private:
     bool programado_ = false;
     Temporizador dibujo_;
     std::optional<std::chrono::milliseconds> ultimoDibujo_;
-    // The last message's text changed: the end stays in view.
-    bool alFinal_ = false;
+    // The reader is at the end: changes keep it in view.
+    bool siguiendo_ = true;
+    // The last message changed while the reader was elsewhere.
+    bool novedades_ = false;
+    QToolButton* botonFinal_ = nullptr;
     QUuid idUltimo_;
     qsizetype largoUltimo_ = -1;
 };

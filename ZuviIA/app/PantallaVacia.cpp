@@ -19,8 +19,8 @@ const PantallaVacia::Ideas& PantallaVacia::ideasPorDefecto()
     static const Ideas ideas{
         {QStringLiteral("cube.transparent"), QStringLiteral("Modela en Blender una taza con mi logo")},
         {QStringLiteral("printer.filled.and.paper"), QStringLiteral("Diseña un soporte para celular e imprímelo")},
-        {QStringLiteral("doc.richtext"), QStringLiteral("Crea un informe en Word con lo que hicimos hoy")},
-        {QStringLiteral("chart.bar.doc.horizontal"), QStringLiteral("Arma un presupuesto en Excel para el proyecto")},
+        {QStringLiteral("doc.richtext"), QStringLiteral("Crea un informe en LibreOffice Writer con lo que hicimos hoy")},
+        {QStringLiteral("chart.bar.doc.horizontal"), QStringLiteral("Arma un presupuesto en LibreOffice Calc para el proyecto")},
     };
     return ideas;
 }

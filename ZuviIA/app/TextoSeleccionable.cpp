@@ -71,6 +71,8 @@ void TextoSeleccionable::preparar(Tipo tipo)
     posEstable_ = 0;
     partido_ = false;
     document()->clear();
+    // Code keeps its lines and scrolls sideways, with a bar to show it can.
+    setHorizontalScrollBarPolicy(tipo == Tipo::codigo ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     if (tipo == Tipo::codigo) {
         setLineWrapMode(QTextEdit::NoWrap);
         document()->setDefaultFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -107,6 +109,7 @@ void TextoSeleccionable::anexar(QStringView mas)
         QTextCursor c(document());
         c.movePosition(QTextCursor::End);
         c.insertText(mas.toString());
+        alPrincipio();
     } else {
         for (qsizetype desde = 0;;) {
             const qsizetype salto = mas.indexOf(u'\n', desde);
@@ -251,11 +254,32 @@ void TextoSeleccionable::avisarTamano()
     }
     const QTextDocument* d = document();
     const QSize ahora(lineWrapMode() == QTextEdit::NoWrap ? int(std::ceil(d->idealWidth())) : 0,
-                      int(std::ceil(d->size().height())));
+                      lineWrapMode() == QTextEdit::NoWrap ? heightForWidth(width()) : int(std::ceil(d->size().height())));
     if (ahora == avisado_)
         return;
     avisado_ = ahora;
     updateGeometry();
+}
+
+// The text cursor follows inserted text, and the view follows the cursor:
+// a code block would open on the tail of its longest line. It opens at its
+// start unless the reader has a selection in it.
+void TextoSeleccionable::alPrincipio()
+{
+    if (textCursor().hasSelection())
+        return;
+    QTextCursor inicio(document());
+    setTextCursor(inicio);
+    horizontalScrollBar()->setValue(0);
+}
+
+// Each viewing starts at the left edge; the reader's position holds only
+// while the block stays on screen.
+void TextoSeleccionable::showEvent(QShowEvent* e)
+{
+    QTextBrowser::showEvent(e);
+    if (bloque_.tipo == Tipo::codigo)
+        alPrincipio();
 }
 
 void TextoSeleccionable::resizeEvent(QResizeEvent* e)
@@ -299,7 +323,12 @@ QMimeData* TextoSeleccionable::createMimeDataFromSelection() const
 int TextoSeleccionable::heightForWidth(int ancho) const
 {
     QTextDocument* d = document();
-    if (lineWrapMode() == QTextEdit::NoWrap || qFuzzyCompare(d->textWidth(), qreal(ancho)))
+    if (lineWrapMode() == QTextEdit::NoWrap) {
+        // Lines wider than the block leave room for the bar under them.
+        const bool barra = d->idealWidth() > ancho - 2 * frameWidth();
+        return int(std::ceil(d->size().height())) + (barra ? horizontalScrollBar()->sizeHint().height() : 0);
+    }
+    if (qFuzzyCompare(d->textWidth(), qreal(ancho)))
         return int(std::ceil(d->size().height()));
     for (const Medida& m : medidas_)
         if (m.revision == d->revision() && m.ancho == ancho)

@@ -41,6 +41,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     // Copy, the context menu and the X11 selection take the text without
     // the breaks added at wrap points.
     QMimeData* createMimeDataFromSelection() const override;
@@ -53,6 +54,7 @@ private:
     void insertarTramos(const QList<TextoMarkdown::Tramo>& tramos, qsizetype estable);
     void partirLineaLarga();
     void avisarTamano();
+    void alPrincipio();
     QTextCharFormat formato(const TextoMarkdown::Tramo& t) const;
 
     TextoMarkdown::Bloque bloque_;

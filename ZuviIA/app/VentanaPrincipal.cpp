@@ -12,7 +12,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMenuBar>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QStackedWidget>
 #include <QToolBar>
 
@@ -74,8 +76,19 @@ void VentanaPrincipal::construirMenus()
     QMenu* app = menuBar()->addMenu(QStringLiteral("&Zuvi IA"));
     QAction* acerca = app->addAction(QStringLiteral("Acerca de Zuvi IA"));
     connect(acerca, &QAction::triggered, this, [this] {
-        QMessageBox::about(this, QStringLiteral("Acerca de Zuvi IA"),
-                           QStringLiteral("Zuvi IA %1 (%2)").arg(QString::fromUtf8(Version::texto)).arg(Version::build));
+        auto* caja = new QMessageBox(this);
+        caja->setObjectName(QStringLiteral("acercaDe"));
+        caja->setAttribute(Qt::WA_DeleteOnClose);
+        caja->setWindowTitle(QStringLiteral("Acerca de Zuvi IA"));
+        caja->setText(QStringLiteral("Zuvi IA %1 (%2)").arg(QString::fromUtf8(Version::texto)).arg(Version::build));
+        caja->setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
+        // A box as narrow as its one line would cut its own title.
+        auto* rejilla = qobject_cast<QGridLayout*>(caja->layout());
+        const int ancho = caja->fontMetrics().horizontalAdvance(caja->windowTitle()) * 3 / 2 + 120;
+        if (rejilla)
+            rejilla->addItem(new QSpacerItem(ancho, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), rejilla->rowCount(), 0,
+                             1, rejilla->columnCount());
+        caja->open();
     });
     QAction* buscar = app->addAction(QStringLiteral("Buscar actualizaciones…"));
     buscar->setObjectName(QStringLiteral("buscarActualizaciones"));

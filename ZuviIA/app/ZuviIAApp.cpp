@@ -131,8 +131,9 @@ ZuviIAApp::~ZuviIAApp()
 
 void ZuviIAApp::prepararAplicacion()
 {
-    QApplication::setApplicationName(QStringLiteral("zuviia"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Zuvi IA"));
+    // The name the tray item and the window class carry. No display name:
+    // Qt would append it to every window title, which say it themselves.
+    QApplication::setApplicationName(QStringLiteral("Zuvi IA"));
     QGuiApplication::setDesktopFileName(QStringLiteral("cl.norp.ZuviIA"));
     TraduccionQt::cargar();
     Iconos::prepararTema();

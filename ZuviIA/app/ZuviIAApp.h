@@ -80,8 +80,11 @@ public:
     // the tray; after arrancar().
     void escucharFrase();
 
+    // The process's names, translations and icons, once its QApplication
+    // exists.
+    static void prepararAplicacion();
+
 private:
-    void prepararAplicacion();
     InstanciaUnica::Entrega entregarPrimero() const;
     void alCerrarVentana();
     void escucharAlAbrir(VentanaPrincipal* ventana);

@@ -114,6 +114,10 @@ AsistenteVoz& AsistenteVoz::shared()
         Locutor::shared().decir(texto, MotorConversacion::mejorVoz(vozID), salida);
     };
     voz.callar = [] { Locutor::shared().callar(); };
+    voz.seguir = [](QObject* contexto, std::function<void(bool)> alCambiar) {
+        QObject::connect(&Locutor::shared(), &Locutor::hablandoCambiado, contexto,
+                         [alCambiar] { alCambiar(Locutor::shared().hablando()); });
+    };
     static AsistenteVoz* unico = new AsistenteVoz(Ajustes::shared(), Reloj::sistema(), Almacen::shared(),
                                                   DispositivosSistema::sistema(), EstadoIA::shared(), std::move(voz));
     return *unico;
@@ -146,8 +150,19 @@ bool AsistenteVoz::enviar(const std::optional<QString>& instruccion, const std::
     return turno_->enviar(instruccion, mostrar, autor);
 }
 
-void AsistenteVoz::interrumpir() { turno_->interrumpir(); }
-void AsistenteVoz::cancelar() { turno_->cancelar(); }
+// Every stop means silence: the answer being read goes quiet too.
+void AsistenteVoz::interrumpir()
+{
+    callarLectura();
+    turno_->interrumpir();
+}
+
+void AsistenteVoz::cancelar()
+{
+    callarLectura();
+    turno_->cancelar();
+}
+
 bool AsistenteVoz::pasarASegundoPlano() { return turno_->pasarASegundoPlano(); }
 void AsistenteVoz::cancelarFondo() { turno_->cancelarFondo(); }
 QString AsistenteVoz::resumenTrabajo() const { return turno_->resumenTrabajo(); }
@@ -247,6 +262,8 @@ void AsistenteVoz::setLeerRespuesta(bool valor)
     ajustes_.escribir(claveLeer, valor);
     if (cambiar(leerRespuesta_, valor))
         emit leerRespuestaCambiado();
+    if (!valor && leyendo_)
+        callarLectura();
 }
 
 void AsistenteVoz::setEnviarAlCallar(bool valor)

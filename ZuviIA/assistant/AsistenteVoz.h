@@ -55,6 +55,7 @@ class AsistenteVoz : public QObject {
     Q_PROPERTY(std::optional<QString> contextoPersona READ contextoPersona WRITE setContextoPersona NOTIFY contextoPersonaCambiado)
     Q_PROPERTY(bool ejecutando READ ejecutando NOTIFY ejecutandoCambiado)
     Q_PROPERTY(std::optional<QString> actividad READ actividad NOTIFY actividadCambiada)
+    Q_PROPERTY(std::optional<QString> leyendo READ leyendo NOTIFY leyendoCambiado)
 
 public:
     // What dictation and reading aloud stand on; each one left empty is the
@@ -71,6 +72,10 @@ public:
             decir;
         // Silences whatever `decir` is saying.
         std::function<void()> callar;
+        // Tells `alCambiar` on `contexto`'s thread whenever the speech of
+        // `decir` starts or ends; taken at the first reading. None: what is
+        // read is not followed, so no reading shows as in progress.
+        std::function<void(QObject* contexto, std::function<void(bool hablando)> alCambiar)> seguir;
     };
 
     // Reads the stored settings, lists the devices once and follows their
@@ -188,6 +193,10 @@ public:
     void detenerDictado();
     // Reads an answer aloud in the main window, without code or marks.
     void hablar(const QString& respuesta);
+    // The answer being read aloud, as given to hablar; none when silent.
+    std::optional<QString> leyendo() const { return leyendo_; }
+    // Stops reading aloud now.
+    void callarLectura();
     // The locale dictation recognizes; none without a speech model.
     std::optional<QString> idiomaReconocimiento();
 
@@ -213,6 +222,7 @@ signals:
     void contextoPersonaCambiado();
     void ejecutandoCambiado();
     void actividadCambiada();
+    void leyendoCambiado();
 
     // A device change chose another microphone: the wake-phrase listener,
     // when it listens, restarts on it.
@@ -237,6 +247,7 @@ private:
     void errorDictado(quint64 captura);
     void vigilarAudio(quint64 captura);
     void reiniciarEscuchaSiCambioMicrofono();
+    void setLeyendo(const std::optional<QString>& respuesta);
 
     Ajustes& ajustes_;
     Reloj& reloj_;
@@ -267,6 +278,8 @@ private:
     std::unique_ptr<TurnoAgente> turno_;
 
     Voz voz_;
+    std::optional<QString> leyendo_;
+    bool siguiendoHabla_ = false;
     std::optional<bool> permisosOK_;
     QString textoPrevio_;
     Temporizador silencio_;

@@ -213,6 +213,31 @@ void AsistenteVoz::hablar(const QString& respuesta)
     const QString texto = TextoHablado::respuestaLeida(respuesta);
     const std::optional<QString> voz = ajustes_.textoOpcional(QStringLiteral("vozID"));
     const std::optional<uint32_t> salida = DispositivoAudio::idDe(salidas_, salidaUID_);
-    if (voz_.decir)
-        voz_.decir(texto, voz, salida);
+    if (!voz_.decir)
+        return;
+    if (voz_.seguir && !siguiendoHabla_) {
+        siguiendoHabla_ = true;
+        voz_.seguir(this, [this](bool hablando) {
+            if (!hablando)
+                setLeyendo(std::nullopt);
+        });
+    }
+    voz_.decir(texto, voz, salida);
+    if (voz_.seguir)
+        setLeyendo(respuesta);
+}
+
+void AsistenteVoz::callarLectura()
+{
+    if (voz_.callar)
+        voz_.callar();
+    setLeyendo(std::nullopt);
+}
+
+void AsistenteVoz::setLeyendo(const std::optional<QString>& respuesta)
+{
+    if (leyendo_ == respuesta)
+        return;
+    leyendo_ = respuesta;
+    emit leyendoCambiado();
 }

@@ -52,6 +52,7 @@ bool TurnoAgente::enviar(const std::optional<QString>& instruccion, const std::o
     anfitrion_.setTexto(QString());
     setEjecutando(true);
     setInterrumpido(false);
+    detenido_ = false;
     detenerAlEmpezar_ = false;
     reintentado_ = false;
     const quint64 numero = ++numero_;
@@ -257,7 +258,7 @@ void TurnoAgente::terminado(int codigo, const std::optional<QString>& error)
         Mensaje* m = mensajeDe(c, turno.mensaje);
         if (!m)
             return;
-        if (const auto vacia = TextosTurno::respuestaVacia(m->texto, codigo, interrumpido_, error, errores_,
+        if (const auto vacia = TextosTurno::respuestaVacia(m->texto, codigo, detenido_, error, errores_,
                                                                    agenteTurno_)) {
             m->rol = Mensaje::Rol::error;
             m->texto = *vacia;
@@ -265,7 +266,7 @@ void TurnoAgente::terminado(int codigo, const std::optional<QString>& error)
         respuesta = *m;
         // A reply cut short says so after what it had written.
         if (respuesta->rol == Mensaje::Rol::agente)
-            if (const auto cola = TextosTurno::respuestaCortada(codigo, interrumpido_, error, errores_, agenteTurno_))
+            if (const auto cola = TextosTurno::respuestaCortada(codigo, detenido_, error, errores_, agenteTurno_))
                 c.mensajes.insert(m - c.mensajes.data() + 1, Mensaje::nuevo(Mensaje::Rol::error, *cola));
     });
     const QString answer = respuesta && respuesta->rol == Mensaje::Rol::agente ? respuesta->texto : QString();
@@ -281,7 +282,8 @@ void TurnoAgente::terminado(int codigo, const std::optional<QString>& error)
     almacen_.guardar();
 
     if (normal) {
-        if (!anfitrion_.vozPropiaSilenciada()) {
+        // A stopped answer makes no sound: the user asked for silence.
+        if (!anfitrion_.vozPropiaSilenciada() && !detenido_) {
             anfitrion_.sonarFin();
             if (anfitrion_.leerRespuesta())
                 anfitrion_.hablar(answer);
@@ -322,6 +324,7 @@ void TurnoAgente::interrumpir()
     if (!ejecutando_)
         return;
     setInterrumpido(true);
+    detenido_ = true;
     if (!enCurso_)
         detenerAlEmpezar_ = true;
     else if (auto sesion = anfitrion_.sesionClaude(); sesion && agenteTurno_ == AgenteCLI::claude)
@@ -333,6 +336,8 @@ void TurnoAgente::interrumpir()
 
 void TurnoAgente::cancelar()
 {
+    if (ejecutando_)
+        detenido_ = true;
     // Before the reply exists the agent has not been given the turn yet,
     // and never will be.
     if (ejecutando_ && !enCurso_)

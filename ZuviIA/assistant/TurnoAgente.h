@@ -105,6 +105,9 @@ public:
     std::optional<QString> actividad() const { return actividad_; }
     QString ultimaRespuesta() const { return ultimaRespuesta_; }
     bool interrumpido() const { return interrumpido_; }
+    // The user stopped this turn (by voice or by hand): what it wrote is
+    // never read aloud.
+    bool detenido() const { return detenido_; }
     QString ultimoPedido() const { return ultimoPedido_; }
     std::optional<EnCurso> enCurso() const { return enCurso_; }
     const std::vector<std::shared_ptr<TareaFondo>>& enFondo() const { return enFondo_; }
@@ -186,6 +189,7 @@ private:
     std::optional<QString> textoAMostrar_;
     std::optional<QString> autorSiguiente_;
     bool interrumpido_ = false;
+    bool detenido_ = false;
     EventosFlujo::Estado flujo_;
     std::optional<EnCurso> enCurso_;
     AgenteCLI agenteTurno_ = AgenteCLI::claude;

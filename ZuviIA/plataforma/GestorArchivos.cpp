@@ -6,6 +6,11 @@
 #include <QDBusPendingReply>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtConcurrent>
 
 namespace GestorArchivos {
 
@@ -33,6 +38,39 @@ void mostrar(const QString& ruta, AbrirCarpeta abrirCarpeta)
                          if (vigia->isError())
                              abrirCarpeta(carpeta);
                      });
+}
+
+// An opener may stay in the foreground as long as the window it opened
+// (xdg-open does without a known desktop): it is started, not waited for.
+static bool abrirCon(const QUrl& carpeta)
+{
+    struct Abridor {
+        QString programa;
+        QStringList argumentos;
+    };
+    static const Abridor abridores[] = {{QStringLiteral("xdg-open"), {}}, {QStringLiteral("gio"), {QStringLiteral("open")}}};
+    for (const Abridor& a : abridores) {
+        const QString programa = QStandardPaths::findExecutable(a.programa);
+        const QString destino = carpeta.isLocalFile() ? carpeta.toLocalFile() : carpeta.toString(QUrl::FullyEncoded);
+        if (!programa.isEmpty() && QProcess::startDetached(programa, a.argumentos + QStringList{destino}))
+            return true;
+    }
+    return false;
+}
+
+AbrirCarpeta conAbridor(QObject* contexto, std::function<void(const QString& carpeta)> sinAbridor)
+{
+    return [yo = QPointer<QObject>(contexto), sinAbridor = std::move(sinAbridor)](const QUrl& carpeta) {
+        if (!yo)
+            return;
+        auto* vigia = new QFutureWatcher<bool>(yo);
+        QObject::connect(vigia, &QFutureWatcher<bool>::finished, vigia, [vigia, carpeta, sinAbridor] {
+            vigia->deleteLater();
+            if (!vigia->result() && sinAbridor)
+                sinAbridor(carpeta.toLocalFile());
+        });
+        vigia->setFuture(QtConcurrent::run(abrirCon, carpeta));
+    };
 }
 
 }

@@ -219,7 +219,12 @@ void ModoProyectos::agenteTermino(const QString& texto, bool ok)
         return;
     acuseTarea_.cancelar();
     setEstado(hablandoCola_ ? Estado::hablando : Estado::escuchando);
-    if ((!inmersivo_ && !asistente_.leerRespuesta()) || asistente_.turno().interrumpido()
+    const TurnoAgente& turno = asistente_.turno();
+    // Stopped by hand: what is queued of this answer goes unsaid. A spoken
+    // stop has already silenced the room and answers it.
+    if (turno.detenido() && !turno.interrumpido())
+        callarTodo();
+    if ((!inmersivo_ && !asistente_.leerRespuesta()) || turno.detenido()
         || texto.contains(QStringLiteral("(ignorado)"))) {
         enviarPendiente();
         return;

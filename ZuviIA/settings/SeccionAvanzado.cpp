@@ -2,7 +2,7 @@
 
 #include "core/Registro.h"
 #include "plataforma/Ajustes.h"
-#include "plataforma/GestorArchivos.h"
+#include "vistas/MostrarCarpeta.h"
 #include "plataforma/Permisos.h"
 #include "setup/Instalador.h"
 
@@ -54,7 +54,7 @@ SeccionAvanzado::SeccionAvanzado(Ajustes& ajustes, Permisos& permisos, std::func
         if (mostrarPrincipal_)
             mostrarPrincipal_();
     });
-    connect(mostrar, &QPushButton::clicked, this, [] { GestorArchivos::mostrar(Registro::archivo()); });
+    connect(mostrar, &QPushButton::clicked, this, [this] { MostrarCarpeta::archivo(this, Registro::archivo()); });
     // Coming back from the system's settings shows what changed there.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState estado) {
         if (estado == Qt::ApplicationActive)

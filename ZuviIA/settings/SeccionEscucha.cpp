@@ -69,15 +69,16 @@ SeccionEscucha::SeccionEscucha(const EntornoAjustes& entorno, QWidget* parent)
     h->setContentsMargins(0, 0, 0, 0);
     h->addWidget(new QLabel(QStringLiteral("Lanzador «Modo proyectos» en tus aplicaciones"), lanzador));
     h->addStretch(1);
-    atajo_ = nota(QString(), lanzador);
-    atajo_->setObjectName(QStringLiteral("atajo"));
-    atajo_->hide();
-    h->addWidget(atajo_, 1);
     crearAtajo_ = new QPushButton(QStringLiteral("Crear lanzador"), lanzador);
     crearAtajo_->setObjectName(QStringLiteral("crearAtajo"));
     connect(crearAtajo_, &QPushButton::clicked, this, &SeccionEscucha::crear);
     h->addWidget(crearAtajo_);
     activacion.filas->addWidget(lanzador);
+    // Under the row, across its width: beside the button it had a narrow column.
+    atajo_ = nota(QString(), activacion.marco);
+    atajo_->setObjectName(QStringLiteral("atajo"));
+    atajo_->hide();
+    activacion.filas->addWidget(atajo_);
 }
 
 void SeccionEscucha::cambiarSiempre(bool on)

@@ -1,13 +1,15 @@
 #include "settings/SeccionPersonas.h"
 
 #include "vistas/Iconos.h"
+#include "vistas/MostrarCarpeta.h"
 #include "assistant/AsistenteVoz.h"
 #include "core/Almacen.h"
 #include "core/Perfiles.h"
 #include "projects/ContextoProyecto.h"
 #include "projects/ModoProyectos.h"
 
-#include <QDesktopServices>
+#include <algorithm>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -27,8 +29,6 @@ QLabel* etiquetaSecundaria(const QString& texto, QWidget* parent)
     l->setWordWrap(false);
     return l;
 }
-
-void abrirCarpeta(const QString& carpeta) { QDesktopServices::openUrl(QUrl::fromLocalFile(carpeta)); }
 
 }
 
@@ -74,7 +74,7 @@ SeccionPersonas::SeccionPersonas(Perfiles& perfiles, Almacen& almacen, Asistente
     ruta->setObjectName(QStringLiteral("carpetaProyectos"));
     auto* mostrar = new QPushButton(QStringLiteral("Mostrar en el gestor de archivos"), filaRuta);
     mostrar->setObjectName(QStringLiteral("mostrarProyectos"));
-    connect(mostrar, &QPushButton::clicked, this, [] { abrirCarpeta(AsistenteVoz::carpetaRaiz()); });
+    connect(mostrar, &QPushButton::clicked, this, [this] { MostrarCarpeta::carpeta(this, AsistenteVoz::carpetaRaiz()); });
     capaRuta->addWidget(ruta);
     capaRuta->addStretch(1);
     capaRuta->addWidget(mostrar);
@@ -84,6 +84,8 @@ SeccionPersonas::SeccionPersonas(Perfiles& perfiles, Almacen& almacen, Asistente
     connect(&almacen_, &Almacen::conversacionesCambiadas, this, &SeccionPersonas::llenarPersonas);
     connect(&almacen_, &Almacen::conversacionCambiada, this, &SeccionPersonas::llenarPersonas);
     connect(&almacen_, &Almacen::conversacionesCambiadas, this, &SeccionPersonas::seguirProyectos);
+    connect(&almacen_, &Almacen::seleccionCambiada, this, &SeccionPersonas::seguirProyectos);
+    connect(&almacen_, &Almacen::conversacionCambiada, this, &SeccionPersonas::seguirProyectos);
     llenarPersonas();
     seguirProyectos();
 }
@@ -148,7 +150,7 @@ QWidget* SeccionPersonas::filaPersona(const Perfil& perfil)
     memoria->setEnabled(QFileInfo(carpeta).isDir());
     if (!memoria->isEnabled())
         memoria->setToolTip(QStringLiteral("Todavía no tiene carpeta de memoria"));
-    connect(memoria, &QPushButton::clicked, this, [carpeta] { abrirCarpeta(carpeta); });
+    connect(memoria, &QPushButton::clicked, this, [this, carpeta] { MostrarCarpeta::carpeta(this, carpeta); });
     capa->addWidget(memoria);
 
     auto* borrar = new QToolButton(fila);
@@ -205,4 +207,14 @@ void SeccionPersonas::borrar()
         asistente_.setContextoPersona(ContextoProyecto::texto(almacen_, perfiles_));
 }
 
-void SeccionPersonas::seguirProyectos() { guardados_->setText(QString::number(almacen_.conversaciones().size())); }
+// What the conversation list shows: an empty conversation is listed only
+// while it is the selected one.
+void SeccionPersonas::seguirProyectos()
+{
+    const QList<Conversacion>& todas = almacen_.conversaciones();
+    const std::optional<QUuid> seleccion = almacen_.seleccion();
+    const auto guardados = std::count_if(todas.begin(), todas.end(), [&](const Conversacion& c) {
+        return !c.mensajes.isEmpty() || c.id == seleccion;
+    });
+    guardados_->setText(QString::number(guardados));
+}

@@ -66,7 +66,7 @@ private slots:
         QTest::qWait(300);
 
         auto* pantalla = qobject_cast<ConversacionView*>(ventana.vista()->detalle());
-        QCOMPARE(ventana.windowTitle(), QStringLiteral("Arregla la portada de la tienda — Tienda web"));
+        QCOMPARE(ventana.windowTitle(), QStringLiteral("Zuvi IA — Arregla la portada de la tienda"));
         ListaMensajes* lista = pantalla->lista();
         QCOMPARE(lista->burbujas().size(), size_t(3));
         // The end is in view, and the long code line scrolls instead of wrapping.

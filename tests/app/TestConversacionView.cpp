@@ -35,11 +35,14 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
+#include <QScopeGuard>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -72,6 +75,9 @@ class TestConversacionView : public QObject {
     AppRouter router;
     std::unique_ptr<VentanaPrincipal> ventana;
     QStringList leidos;
+    int callados = 0;
+    // Tells the assistant the speech started or ended.
+    std::function<void(bool)> hablando;
 
     ConversacionView* pantalla() const { return qobject_cast<ConversacionView*>(ventana->vista()->detalle()); }
     QPlainTextEdit* campo() const { return pantalla()->compositor()->campo(); }
@@ -131,9 +137,13 @@ private slots:
         agente = std::make_unique<AgenteFalso>(hogar);
         m.detectar = &AgenteFalso::detectar;
         leidos.clear();
+        callados = 0;
+        hablando = nullptr;
         m.voz.decir = [this](const QString& texto, const std::optional<QString>&, std::optional<uint32_t>) {
             leidos << texto;
         };
+        m.voz.callar = [this] { ++callados; };
+        m.voz.seguir = [this](QObject*, std::function<void(bool)> alCambiar) { hablando = std::move(alCambiar); };
         m.abrir();
         m.asistente->setCarpeta(hogar.en("Informe anual"));
         m.asistente->setLeerRespuesta(false);
@@ -190,14 +200,14 @@ private slots:
     void escribirYLeer()
     {
         QCOMPARE(pantalla()->contenido()->objectName(), QStringLiteral("pantallaVacia"));
-        QCOMPARE(ventana->windowTitle(), QStringLiteral("Zuvi IA — Informe anual"));
+        QCOMPARE(ventana->windowTitle(), QStringLiteral("Zuvi IA"));
         turnoLento({"# Plan\n", "- leer", " el informe\n", "- responder"}, 400);
         escribir(QStringLiteral("Revisa el informe"));
         QTest::keyClick(campo(), Qt::Key_Return);
         QVERIFY(m.asistente->ejecutando());
         QCOMPARE(campo()->toPlainText(), QString());
         QTRY_COMPARE(pantalla()->contenido(), static_cast<QWidget*>(pantalla()->lista()));
-        QCOMPARE(ventana->windowTitle(), QStringLiteral("Revisa el informe — Informe anual"));
+        QCOMPARE(ventana->windowTitle(), QStringLiteral("Zuvi IA — Revisa el informe"));
 
         QTRY_VERIFY_WITH_TIMEOUT(ultimoTexto().contains(QStringLiteral("leer")) || !m.asistente->ejecutando(), 15000);
         QVERIFY2(ultimoTexto().contains(QStringLiteral("leer")), qPrintable(ultimoTexto()));
@@ -306,6 +316,156 @@ private slots:
         QVERIFY(!burbujas().back()->findChild<QWidget*>(QStringLiteral("acciones")));
     }
 
+    // While an answer is read aloud, its bubble's button and the composer's
+    // "Leyendo… ■" stop it, and so does turning "Leer respuestas" off; the
+    // end of the speech hides them.
+    void dejarDeLeer_data()
+    {
+        QTest::addColumn<QString>("como");
+        QTest::addColumn<int>("callar");
+        QTest::newRow("burbuja") << "burbuja" << 1;
+        QTest::newRow("compositor") << "compositor" << 1;
+        QTest::newRow("leer respuestas") << "ajuste" << 1;
+        QTest::newRow("fin de la voz") << "fin" << 0;
+    }
+
+    void dejarDeLeer()
+    {
+        QFETCH(QString, como);
+        const Mensaje otra = Mensaje::nuevo(Mensaje::Rol::agente, QStringLiteral("Otra respuesta"), AgenteCLI::claude);
+        const Mensaje leida = Mensaje::nuevo(Mensaje::Rol::agente, QStringLiteral("Lee **esto**"), AgenteCLI::claude);
+        m.almacen->cambiar(*m.almacen->seleccion(), false, [&](Conversacion& c) { c.mensajes << otra << leida; });
+        m.asistente->setLeerRespuesta(true);
+        BurbujaMensaje* burbuja = burbujas().back();
+        QToolButton* leer = burbuja->findChild<QToolButton*>(QStringLiteral("leer"));
+        QToolButton* control = pantalla()->compositor()->lectura();
+        QVERIFY(!control->isVisible());
+        QTest::mouseClick(leer, Qt::LeftButton);
+        QCOMPARE(leidos, QStringList{TextoHablado::respuestaLeida(leida.texto)});
+        QCOMPARE(m.asistente->leyendo(), std::optional<QString>(leida.texto));
+        // Only the bubble being read offers the stop, shown without the pointer over it.
+        QVERIFY(burbuja->leyendo());
+        QVERIFY(!burbujas().front()->leyendo());
+        QCOMPARE(leer->toolTip(), QStringLiteral("Dejar de leer"));
+        QCOMPARE(leer->text(), QStringLiteral("Dejar de leer"));
+        QVERIFY(burbuja->findChild<QWidget*>(QStringLiteral("acciones"))->isVisible());
+        QVERIFY(control->isVisible());
+        QCOMPARE(control->text(), QStringLiteral("Leyendo… ■"));
+
+        if (como == u"burbuja")
+            QTest::mouseClick(leer, Qt::LeftButton);
+        else if (como == u"compositor")
+            QTest::mouseClick(control, Qt::LeftButton);
+        else if (como == u"ajuste")
+            QTest::mouseClick(boton("leerRespuestas"), Qt::LeftButton);
+        else
+            hablando(false);
+        QTEST(callados, "callar");
+        QCOMPARE(m.asistente->leyendo(), std::nullopt);
+        QVERIFY(!burbuja->leyendo());
+        QCOMPARE(leer->toolTip(), QStringLiteral("Leer en voz alta"));
+        QVERIFY(!burbuja->findChild<QWidget*>(QStringLiteral("acciones"))->isVisible());
+        QVERIFY(!control->isVisible());
+        QCOMPARE(leidos.size(), 1);
+    }
+
+    // A code block opens at its left edge, with a bar for its long line,
+    // when first drawn and each time its conversation is shown again.
+    void codigoAlPrincipio()
+    {
+        const QString linea = QStringLiteral("let datos = [") + QString(2000, u'7') + QStringLiteral("]");
+        const QString texto = QStringLiteral("Mira:\n```js\n") + linea + QStringLiteral("\ncorto()\n```\nListo.");
+        const QUuid primera = *m.almacen->seleccion();
+        m.almacen->cambiar(primera, false, [&](Conversacion& c) {
+            c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("Dame el código"))
+                       << Mensaje::nuevo(Mensaje::Rol::agente, texto, AgenteCLI::claude);
+        });
+        const QUuid otra = m.almacen->nueva();
+        m.almacen->cambiar(otra, false, [&](Conversacion& c) {
+            c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("Otra cosa"));
+        });
+        const auto bloque = [this]() -> TextoSeleccionable* {
+            for (TextoSeleccionable* t : burbujas().back()->findChildren<TextoSeleccionable*>())
+                if (t->bloque().tipo == TextoSeleccionable::Tipo::codigo)
+                    return t;
+            return nullptr;
+        };
+        for (int vez = 0; vez < 2; ++vez) {
+            m.almacen->setSeleccion(primera);
+            QTRY_VERIFY(bloque() && bloque()->isVisible());
+            TextoSeleccionable* codigo = bloque();
+            QCOMPARE(codigo->toPlainText(), linea + QStringLiteral("\ncorto()"));
+            QScrollBar* lateral = codigo->horizontalScrollBar();
+            QTRY_VERIFY(lateral->maximum() > 0);
+            QVERIFY(lateral->isVisible());
+            QCOMPARE(lateral->value(), 0);
+            // The bar lies under the lines, not over them.
+            QVERIFY(codigo->viewport()->height() >= int(codigo->document()->size().height()));
+            lateral->setValue(lateral->maximum());
+            m.almacen->setSeleccion(otra);
+            QTRY_VERIFY(!bloque());
+        }
+    }
+
+    // A reader who scrolls up while an answer streams keeps the place;
+    // "↓ Ir al final" brings the end back and follows it again, and so does
+    // reaching the end by hand.
+    void seguirSoloAlFinal()
+    {
+        QList<Mensaje> mensajes;
+        for (int i = 0; i < 30; ++i)
+            mensajes << Mensaje::nuevo(i % 2 ? Mensaje::Rol::agente : Mensaje::Rol::usuario,
+                                       QStringLiteral("Mensaje %1\n\ncon dos párrafos").arg(i), AgenteCLI::claude);
+        m.almacen->cambiar(*m.almacen->seleccion(), false, [&](Conversacion& c) { c.mensajes = mensajes; });
+        ListaMensajes* lista = pantalla()->lista();
+        QScrollBar* barra = lista->verticalScrollBar();
+        QTRY_VERIFY(barra->maximum() > 0);
+        QTRY_COMPARE(barra->value(), barra->maximum());
+        QVERIFY(lista->siguiendo());
+        const auto fragmento = [&] {
+            m.almacen->anexarTexto(*m.almacen->seleccion(), mensajes.last().id, QStringLiteral(" y una línea más\n"), false);
+            lista->sincronizar();
+            QCoreApplication::processEvents();
+        };
+        const auto rueda = [&](int pasos) {
+            const QPoint centro = lista->viewport()->rect().center();
+            QWheelEvent e(centro, lista->viewport()->mapToGlobal(centro), QPoint(), QPoint(0, 120 * pasos),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(lista->viewport(), &e);
+        };
+        fragmento();
+        QTRY_COMPARE(barra->value(), barra->maximum());
+
+        rueda(5);
+        const int leyendo = barra->value();
+        QVERIFY(leyendo < barra->maximum());
+        QVERIFY(!lista->siguiendo());
+        for (int i = 0; i < 5; ++i)
+            fragmento();
+        QCOMPARE(barra->value(), leyendo);
+        QVERIFY(lista->botonFinal()->isVisible());
+        QCOMPARE(lista->botonFinal()->text(), QStringLiteral("↓ Ir al final"));
+
+        QTest::mouseClick(lista->botonFinal(), Qt::LeftButton);
+        QCOMPARE(barra->value(), barra->maximum());
+        QVERIFY(lista->siguiendo());
+        QVERIFY(!lista->botonFinal()->isVisible());
+        fragmento();
+        QTRY_COMPARE(barra->value(), barra->maximum());
+
+        // Back up, then down to the end by hand: followed again.
+        rueda(3);
+        QVERIFY(!lista->siguiendo());
+        fragmento();
+        QVERIFY(lista->botonFinal()->isVisible());
+        rueda(-100);
+        QCOMPARE(barra->value(), barra->maximum());
+        QVERIFY(lista->siguiendo());
+        QVERIFY(!lista->botonFinal()->isVisible());
+        fragmento();
+        QTRY_COMPARE(barra->value(), barra->maximum());
+    }
+
     // A long conversation opens with only its last messages built; nearing
     // the top builds the batch before them, and what the reader looks at
     // stays where it was. New messages still come at the end.
@@ -388,11 +548,44 @@ private slots:
         QCOMPARE(escritorio.abiertas, abre ? QList<QUrl>{QUrl(destino)} : QList<QUrl>{});
     }
 
+    // The folder opens with the opener there is; with none, a note gives
+    // its path to copy.
+    void mostrarCarpeta_data()
+    {
+        QTest::addColumn<bool>("conAbridor");
+        QTest::newRow("xdg-open") << true;
+        QTest::newRow("ninguno") << false;
+    }
+
     void mostrarCarpeta()
     {
+        QFETCH(bool, conAbridor);
+        const QString programas = hogar.en(conAbridor ? "programas" : "sin-programas");
+        QDir().mkpath(programas);
+        if (conAbridor) {
+            QFile guion(programas + QStringLiteral("/xdg-open"));
+            QVERIFY(guion.open(QIODevice::WriteOnly));
+            guion.write(QStringLiteral("#!/bin/sh\necho \"$@\" > '%1/abierto'\n").arg(programas).toUtf8());
+            guion.close();
+            guion.setPermissions(guion.permissions() | QFileDevice::ExeUser);
+        }
+        const auto restaurar = qScopeGuard([path = qgetenv("PATH")] { qputenv("PATH", path); });
+        qputenv("PATH", programas.toUtf8());
         auto* menu = boton("proyecto")->menu();
         menu->findChild<QAction*>(QStringLiteral("mostrarCarpeta"))->trigger();
-        QCOMPARE(escritorio.abiertas, QList<QUrl>{QUrl::fromLocalFile(hogar.en("Informe anual"))});
+        const QString carpeta = hogar.en("Informe anual");
+        if (conAbridor) {
+            QTRY_VERIFY(QFile::exists(programas + QStringLiteral("/abierto")));
+            QFile abierto(programas + QStringLiteral("/abierto"));
+            QVERIFY(abierto.open(QIODevice::ReadOnly));
+            QCOMPARE(abierto.readAll().trimmed(), carpeta.toUtf8());
+        } else {
+            QMessageBox* nota = nullptr;
+            QTRY_VERIFY((nota = ventana->findChild<QMessageBox*>(QStringLiteral("sinAbridor"))));
+            QVERIFY(nota->text().endsWith(u'\n' + carpeta));
+            nota->close();
+        }
+        QCOMPARE(escritorio.abiertas, QList<QUrl>());
         menu->findChild<QAction*>(QStringLiteral("nivel_responder"))->trigger();
         QCOMPARE(m.asistente->nivel(), NivelPermiso::responder);
         QCOMPARE(boton("proyecto")->property("simbolo").toString(), QStringLiteral("folder"));
@@ -432,23 +625,19 @@ private slots:
     void tituloVentana_data()
     {
         QTest::addColumn<std::optional<QString>>("titulo");
-        QTest::addColumn<QString>("carpeta");
         QTest::addColumn<QString>("esperado");
-        QTest::newRow("con mensajes") << std::optional<QString>(QStringLiteral("Plan")) << "/home/ana/Zuvi IA/Web"
-                                      << "Plan — Web";
-        QTest::newRow("sin mensajes") << std::optional<QString>() << "/home/ana/Zuvi IA/Web" << "Zuvi IA — Web";
-        QTest::newRow("barra final") << std::optional<QString>() << "/home/ana/Web/" << "Zuvi IA — Web";
-        QTest::newRow("raíz sin mensajes") << std::optional<QString>() << "/home/ana/Zuvi IA" << "Zuvi IA";
-        QTest::newRow("raíz con mensajes") << std::optional<QString>(QStringLiteral("Plan")) << "/home/ana/Zuvi IA"
-                                           << "Plan — Zuvi IA";
-        QTest::newRow("sin carpeta") << std::optional<QString>(QStringLiteral("Plan")) << "" << "Plan";
+        QTest::newRow("con mensajes") << std::optional<QString>(QStringLiteral("Plan")) << "Zuvi IA — Plan";
+        QTest::newRow("sin mensajes") << std::optional<QString>() << "Zuvi IA";
+        QTest::newRow("título en blanco") << std::optional<QString>(QStringLiteral("  ")) << "Zuvi IA";
+        QTest::newRow("fecha") << std::optional<QString>(QStringLiteral("2026-12-11 18.14.32"))
+                               << "Zuvi IA — 2026-12-11 18.14.32";
+        QTest::newRow("varias líneas") << std::optional<QString>(QStringLiteral("Plan\nde obra")) << "Zuvi IA — Plan de obra";
     }
 
     void tituloVentana()
     {
         QFETCH(std::optional<QString>, titulo);
-        QFETCH(QString, carpeta);
-        QTEST(ConversacionView::tituloVentana(titulo, carpeta), "esperado");
+        QTEST(ConversacionView::tituloVentana(titulo), "esperado");
     }
 
     void niveles_data()

@@ -10,6 +10,8 @@
 #include "app/VistaPrincipal.h"
 #include "app/TarjetaAviso.h"
 #include "app/ZuviIAApp.h"
+#include "audio/Locutor.h"
+#include "assistant/SesionClaude.h"
 #include "assistant/TurnoAgente.h"
 #include "setup/OnboardingView.h"
 #include "comun/AgenteFalso.h"
@@ -23,6 +25,7 @@
 #include <QListView>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
@@ -83,6 +86,19 @@ class TestVentana : public QObject {
                                      && !e.almacen->actual()->mensajes.last().texto.isEmpty(), 15000);
     }
 
+    // The assistant reads aloud through the speaker over the fake player.
+    void leerConElLocutor()
+    {
+        e.voz.decir = [this](const QString& texto, const std::optional<QString>&, std::optional<uint32_t> salida) {
+            e.locutor->decir(texto, std::nullopt, salida);
+        };
+        e.voz.callar = [this] { e.locutor->callar(); };
+        e.voz.seguir = [this](QObject* contexto, std::function<void(bool)> alCambiar) {
+            connect(e.locutor.get(), &Locutor::hablandoCambiado, contexto,
+                    [this, alCambiar] { alCambiar(e.locutor->hablando()); });
+        };
+    }
+
 private slots:
     void initTestCase() { Iconos::prepararTema(); }
 
@@ -107,6 +123,7 @@ private slots:
     {
         ventana.reset();
         e.cerrarConfiguracion();
+        e.voz = {};
     }
 
     void tamanos()
@@ -374,6 +391,55 @@ private slots:
         cambiadas.clear();
         e.almacen->anexarTexto(a.id, respuesta, QStringLiteral("Hola"), false);
         QCOMPARE(cambiadas.size(), 1);
+    }
+
+    // Every stop with "Leer respuestas" on leaves silence: the answer read
+    // before goes quiet, and the cut answer is never read.
+    void detenerSilencia_data()
+    {
+        QTest::addColumn<QString>("como");
+        QTest::newRow("botón Detener") << "boton";
+        QTest::newRow("Ctrl+.") << "atajo";
+        QTest::newRow("por voz") << "voz";
+    }
+
+    void detenerSilencia()
+    {
+        QFETCH(QString, como);
+        leerConElLocutor();
+        VentanaPrincipal& v = abrirVentana();
+        e.asistente->setLeerRespuesta(true);
+        e.asistente->hablar(QStringLiteral("La respuesta de antes."));
+        QVERIFY(e.locutor->hablando());
+        const size_t pedidos = e.sintetizador->pedidos().size();
+        QTRY_VERIFY(e.reproductor->total() > 0);
+        const size_t muestras = e.reproductor->total();
+        // Each row counts its own agent runs, and leaves none to the next test.
+        const QString registroAgente = e.hogar.en("agente-registro.jsonl");
+        QFile::remove(registroAgente);
+        const auto limpiar = qScopeGuard([registroAgente] { QFile::remove(registroAgente); });
+        AgenteFalso agente(e.hogar);
+        qint64 pid = 0;
+        turnoLargo(agente, pid);
+        if (como == u"boton")
+            QTest::mouseClick(v.findChild<QToolButton*>(QStringLiteral("detener")), Qt::LeftButton);
+        else if (como == u"atajo")
+            QTest::keyClick(&v, Qt::Key_Period, Qt::ControlModifier);
+        else
+            e.asistente->interrumpir();
+        QVERIFY(!e.locutor->hablando());
+        QVERIFY(!e.asistente->leyendo());
+        QTRY_VERIFY_WITH_TIMEOUT(!e.asistente->ejecutando(), 15000);
+        QCoreApplication::processEvents();
+        QVERIFY(e.asistente->turno().detenido());
+        QVERIFY(!e.locutor->hablando());
+        QCOMPARE(e.sintetizador->pedidos().size(), pedidos);
+        QCOMPARE(e.reproductor->total(), muestras);
+        QVERIFY(!e.asistente->leyendo());
+        if (auto sesion = e.asistente->sesionClaude()) {
+            sesion->cerrar();
+            QTRY_VERIFY(!sesion->enMarcha());
+        }
     }
 
     // The agent stops with the conversation it was writing into.

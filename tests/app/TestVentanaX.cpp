@@ -15,6 +15,10 @@
 #include "setup/RegistroView.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
 #include <QLabel>
 #include <QPushButton>
 #include <QListView>
@@ -27,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUuid>
 
 // The real window on a real X server (Xvfb), with a tray host on the test
@@ -167,6 +172,17 @@ private slots:
         QTRY_COMPARE(v->size(), minimo(v));
         capturar(v, QStringLiteral("pantalla-vacia-minima.png"));
         sinRecortes(v);
+        // At the smallest size the toolbar folds nothing away: listening,
+        // the agent, the level and reading aloud stay in reach.
+        QToolBar* barra = v->barraHerramientas();
+        auto* pliegue = barra->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+        QVERIFY(!pliegue || !pliegue->isVisible());
+        for (const char* nombre : {"escucha", "agenteClaude", "agenteCodex", "proyecto", "leerRespuestas"}) {
+            QWidget* w = barra->findChild<QWidget*>(QString::fromLatin1(nombre));
+            QVERIFY2(w && w->isVisible(), nombre);
+            const QRect enBarra(w->mapTo(barra, QPoint()), w->size());
+            QVERIFY2(barra->rect().contains(enBarra), nombre);
+        }
     }
 
     // Every step of the setup assistant, drawn in the window.
@@ -256,6 +272,7 @@ private slots:
     {
         e.abrirConfiguracion({}, true);
         e.ajustes->escribir(QStringLiteral("escuchaSiempre"), false);
+        ZuviIAApp::prepararAplicacion();
         ZuviIAApp app(e.entorno(), opciones());
         QVERIFY(app.arrancar());
         app.escucharFrase();
@@ -272,6 +289,18 @@ private slots:
         QCOMPARE(icono->contextMenu(), app.bandeja()->menu());
         QByteArray salida;
         QTRY_VERIFY2_WITH_TIMEOUT((salida += anfitrion.readAll()).contains("registrado"), salida.constData(), 10000);
+        // The item names the application as the user knows it.
+        const QString elemento = QString::fromUtf8(salida.mid(salida.indexOf("registrado ") + 11)).section(u'\n', 0, 0).trimmed();
+        QDBusMessage pedido = QDBusMessage::createMethodCall(elemento, QStringLiteral("/StatusNotifierItem"),
+                                                             QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                             QStringLiteral("Get"));
+        pedido << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Title");
+        // The item is this process's own: the answer needs the event loop.
+        QDBusPendingCall respuesta = QDBusConnection::sessionBus().asyncCall(pedido);
+        QTRY_VERIFY(respuesta.isFinished());
+        const QDBusMessage titulo = respuesta.reply();
+        QVERIFY2(titulo.type() == QDBusMessage::ReplyMessage, qPrintable(elemento + ": " + titulo.errorMessage()));
+        QCOMPARE(titulo.arguments().value(0).value<QDBusVariant>().variant().toString(), QStringLiteral("Zuvi IA"));
         QCOMPARE(app.bandeja()->menu()->lineaEstado()->text(), QStringLiteral("En pausa"));
         QCOMPARE(app.bandeja()->menu()->escucha()->text(), QStringLiteral("Escuchar"));
         e.escucha->iniciar();

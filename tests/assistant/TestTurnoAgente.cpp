@@ -573,11 +573,53 @@ private slots:
         // A reply with text ends with the quiet mark; an empty one is the mark.
         QCOMPARE(textos(mensajes()).mid(2), normal ? QStringList{"error:Detenido."} : QStringList{});
         QVERIFY(registro().contains(QStringLiteral("Claude: turno interrumpido por voz")));
+        // A stop is silence: no end chime and nothing read aloud.
+        QVERIFY(turno->detenido());
+        QCOMPARE(anfitrion->sonidos, 0);
+        QVERIFY(anfitrion->hablado.isEmpty());
         if (elegido == AgenteCLI::claude) {
             // The agent got the request and stopped; the session stays.
             QVERIFY(agente->entradas(0).value(1).contains(QStringLiteral("\"interrupt\"")));
             QVERIFY(anfitrion->sesionClaude());
         }
+    }
+
+    // "Detener" with part of the answer written keeps it, marks it as
+    // stopped and says nothing of it.
+    void cancelarConTexto_data()
+    {
+        QTest::addColumn<AgenteCLI>("elegido");
+        QTest::addColumn<QByteArray>("primero");
+        QTest::addColumn<QByteArray>("segundo");
+        QTest::newRow("Claude") << AgenteCLI::claude << QByteArray(R"([{"delta":"Voy por"},{"atascar":true}])")
+                                << QByteArray(R"([{"delta":"Hecho"},{"resultado":""}])");
+        QTest::newRow("Codex") << AgenteCLI::codex << QByteArray(R"([{"linea":"Voy por"},{"atascar":true}])")
+                               << QByteArray(R"([{"linea":"Hecho"},{"salir":0}])");
+    }
+
+    void cancelarConTexto()
+    {
+        QFETCH(AgenteCLI, elegido);
+        QFETCH(QByteArray, primero);
+        QFETCH(QByteArray, segundo);
+        anfitrion->agenteElegido = elegido;
+        agente->escenario(QJsonObject{{"turnos", QJsonArray{AgenteFalso::pasos(primero.constData())}}});
+        QVERIFY(turno->enviar(QStringLiteral("Hola")));
+        QTRY_VERIFY_WITH_TIMEOUT(!respuesta().texto.isEmpty(), 15000);
+        turno->cancelar();
+        esperarFin();
+        QVERIFY(turno->detenido());
+        QCOMPARE(respuesta().rol, Mensaje::Rol::agente);
+        QVERIFY2(respuesta().texto.startsWith(QStringLiteral("Voy por")), qPrintable(respuesta().texto));
+        QCOMPARE(textos(mensajes()).mid(2), QStringList{"error:Detenido."});
+        QCOMPARE(anfitrion->sonidos, 0);
+        QVERIFY(anfitrion->hablado.isEmpty());
+        // The next turn is read as usual.
+        agente->escenario(QJsonObject{{"turnos", QJsonArray{AgenteFalso::pasos(segundo.constData())}}});
+        QVERIFY(turno->enviar(QStringLiteral("Otra vez")));
+        esperarFin(2);
+        QVERIFY(!turno->detenido());
+        QCOMPARE(anfitrion->hablado.size(), 1);
     }
 
     // An agent that dies halfway leaves its text and a Spanish line after it;
