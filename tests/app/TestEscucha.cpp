@@ -276,7 +276,8 @@ private slots:
     {
         abrirVentana(false, true);
         QVERIFY(avisoPermisos()->isVisible());
-        QCOMPARE(avisoPermisos()->boton()->text(), QStringLiteral("Elegir micrófono"));
+        // The last answer (an earlier test's) shows first.
+        QTRY_COMPARE(avisoPermisos()->boton()->text(), QStringLiteral("Elegir micrófono"));
         avisoPermisos()->boton()->click();
         QTRY_COMPARE(e.paneles, QStringList{"Privacy_Microphone"});
         QCOMPARE(e.modo->aviso(), std::optional(ModoProyectos::textoSinEscucha(false, true)));
@@ -316,7 +317,7 @@ private slots:
         QVERIFY(!e.modo->activo());
         QVERIFY(bandeja.ayudaActual().contains(aviso));
         QVERIFY(avisoPermisos()->isVisible());
-        QCOMPARE(avisoPermisos()->titulo()->text(), QStringLiteral("Falta el reconocimiento de voz en español"));
+        QTRY_COMPARE(avisoPermisos()->titulo()->text(), QStringLiteral("Falta el reconocimiento de voz en español"));
         QCOMPARE(avisoPermisos()->boton()->text(), QStringLiteral("Instalar reconocimiento de voz (39 MB)"));
         QVERIFY(e.paneles.isEmpty());
     }
