@@ -312,6 +312,14 @@ private slots:
                  qPrintable(e.instalador->registro()));
         QVERIFY(e.instalador->registro().contains(QStringLiteral("no se instaló el modelo (")));
         QCOMPARE(e.instalador->registro().count(QStringLiteral("descargando http")), 1);
+        // The error badge keeps to the card's column; cut short, its tooltip
+        // holds the whole reason.
+        paso->resize(760, 700);
+        const QLabel* insignia = t->insignia()->texto();
+        QTRY_VERIFY(insignia->text().endsWith(QStringLiteral("…")) || insignia->text() == e.modelo.estado().texto);
+        QVERIFY(insignia->geometry().right() <= t->width());
+        if (insignia->text().endsWith(QStringLiteral("…")))
+            QVERIFY(QString(insignia->toolTip()).replace(QChar::Nbsp, u' ').contains(e.modelo.estado().texto.value()));
 
         const QString modelo = e.hogar.en(".local/share/ZuviIA/reconocimiento/vosk-model-small-es-0.42");
         for (const char* parte : {"am/final.mdl", "conf/model.conf"}) {
