@@ -26,7 +26,10 @@ int main(int argc, char** argv)
     qputenv("PULSE_SERVER", servidor.direccion().toUtf8());
     HogarTemporal hogar;
     Ajustes ajustes(hogar.en(".config/cl.norp.ZuviIA.conf"));
-    servidor.parar();
+    if (!servidor.parar()) {
+        std::fprintf(stderr, "el servidor de sonido no se detuvo\n");
+        return 1;
+    }
     Locutor locutor({ajustes, DispositivosSistema::sistema(), Reproductor::crear(), Sintetizador::crear()});
     QElapsedTimer reloj;
     reloj.start();

@@ -38,7 +38,7 @@ private slots:
         HogarTemporal hogar;
         Ajustes ajustes(hogar.en(".config/cl.norp.ZuviIA.conf"));
         GrabadorMonitor grabador;
-        servidor->parar();
+        QVERIFY(servidor->parar());
         // Should the call wait for the server, the server goes on by itself
         // later and the check below says so, instead of the test hanging.
         std::atomic<bool> volvio = false;

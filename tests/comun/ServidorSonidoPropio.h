@@ -60,7 +60,12 @@ public:
     QString direccion() const { return QStringLiteral("unix:") + carpeta_.path() + QStringLiteral("/native"); }
 
     // Hangs it (SIGSTOP): connected, silent. seguir() lets it go on.
-    void parar() { ::kill(pid_t(servidor_.processId()), SIGSTOP); }
+    // Returns once it is stopped: the signal lands when it is next run.
+    bool parar()
+    {
+        ::kill(pid_t(servidor_.processId()), SIGSTOP);
+        return QTest::qWaitFor([this] { return parado(); }, 10000);
+    }
     void seguir() { ::kill(pid_t(servidor_.processId()), SIGCONT); }
     // Stopped right now, by its state in /proc.
     bool parado() const
