@@ -5,7 +5,6 @@
 #include "audio/EscuchaZuvi.h"
 #include "projects/ModoProyectos.h"
 #include "setup/InstaladorReconocimiento.h"
-#include "setup/TarjetaReconocimiento.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -17,32 +16,32 @@ namespace {
 
 const QString local = QStringLiteral(" El audio se procesa en este computador.");
 
-// The microphone is missing, perhaps the model too.
-QString queFalta(const ComprobacionPermisos::Respuesta& r)
+// What installs the model, with its size.
+QString textoInstalar()
 {
-    if (!r.voz)
-        return QStringLiteral("Faltan un micrófono y el modelo de reconocimiento de voz en español: conecta un "
-                              "micrófono e instala el modelo desde el asistente de configuración, en el paso de voz.");
-    return QStringLiteral("Falta un micrófono: conecta uno y revisa que aparezca en la configuración de sonido "
-                          "del sistema.");
+    return QStringLiteral("Instalar reconocimiento de voz (%1)")
+        .arg(InstaladorReconocimiento::tamano(InstaladorReconocimiento::espanol().bytes));
 }
 
-// The model is what is missing: the banner installs it.
-AvisoPermisos::Contenido soloModelo(const std::optional<EstadoPaso>& modelo)
+// The model is missing (perhaps the microphone too): the banner installs it,
+// and `modelo` (its installer's state) shows how that goes.
+AvisoPermisos::Contenido sinModelo(bool microfono, const std::optional<EstadoPaso>& modelo)
 {
-    const QString titulo = QStringLiteral("Zuvi IA necesita tu permiso para escucharte");
-    const QString instalar = TarjetaReconocimiento::textoInstalar;
+    const QString conecta = microfono ? QString() : QStringLiteral(" Conecta también un micrófono.");
     if (modelo && modelo->es(EstadoPaso::Tipo::trabajando))
-        return {titulo, QStringLiteral("Instalando el modelo de reconocimiento de voz en español…") + local,
+        return {QStringLiteral("Instalando el reconocimiento de voz en español"),
+                QStringLiteral("Instalando el modelo de reconocimiento de voz en español…") + conecta + local,
                 QStringLiteral("Instalando…")};
     if (modelo && modelo->es(EstadoPaso::Tipo::error))
-        return {titulo, modelo->texto.value_or(QString()) + local, QStringLiteral("Reintentar")};
-    return {titulo,
+        return {QStringLiteral("No se pudo instalar el reconocimiento de voz"),
+                modelo->texto.value_or(QString()) + conecta + local, QStringLiteral("Reintentar")};
+    return {microfono ? QStringLiteral("Falta el reconocimiento de voz en español")
+                      : QStringLiteral("Faltan un micrófono y el reconocimiento de voz"),
             QStringLiteral("Falta el modelo de reconocimiento de voz en español (%1): instálalo aquí o desde el asistente "
                            "de configuración, en el paso de voz.")
                     .arg(InstaladorReconocimiento::tamano(InstaladorReconocimiento::espanol().bytes))
-                + local,
-            instalar};
+                + conecta + local,
+            textoInstalar()};
 }
 
 }
@@ -53,11 +52,14 @@ AvisoPermisos::contenido(const std::optional<ComprobacionPermisos::Respuesta>& p
 {
     if (!permisos)
         return std::nullopt;
-    if (permisos->microfono && !permisos->voz)
-        return soloModelo(modelo);
-    if (!permisos->listos())
-        return Contenido{QStringLiteral("Zuvi IA necesita tu permiso para escucharte"), queFalta(*permisos) + local,
-                         QStringLiteral("Dar permiso")};
+    if (!permisos->voz)
+        return sinModelo(permisos->microfono, modelo);
+    if (!permisos->microfono)
+        return Contenido{QStringLiteral("No hay un micrófono para escucharte"),
+                         QStringLiteral("Falta un micrófono: conecta uno y elígelo en la configuración de sonido del "
+                                        "sistema.")
+                             + local,
+                         QStringLiteral("Elegir micrófono")};
     if (!aviso)
         return std::nullopt;
     return Contenido{*aviso,
@@ -109,7 +111,7 @@ AvisoPermisos::AvisoPermisos(const Entorno& entorno, QWidget* parent) : QFrame(p
     boton_->setObjectName(QStringLiteral("botonPermisos"));
     boton_->setDefault(true);
     connect(boton_, &QPushButton::clicked, this, [this] {
-        if (permisos_ && permisos_->microfono && !permisos_->voz) {
+        if (permisos_ && !permisos_->voz) {
             entorno_.reconocimientoEnUso().instalar();
         } else if (permisos_ && permisos_->listos() && !entorno_.modo.aviso() && entorno_.escucha
                    && entorno_.escucha->aviso()) {

@@ -11,8 +11,9 @@
 class QLabel;
 class QPushButton;
 
-// The banner that asks for what listening needs (a microphone and the
-// Spanish speech model), or shows projects mode's notice with a retry.
+// The banner that says what listening lacks (a microphone, the Spanish
+// speech model) with the one action that fixes it, or shows projects
+// mode's notice with a retry.
 // Hidden until the first answer is known, and while nothing is missing.
 class AvisoPermisos : public QFrame {
     Q_OBJECT
@@ -27,9 +28,9 @@ public:
         bool operator==(const Contenido&) const = default;
     };
     // None: no banner at all (the answer is not known yet, or everything
-    // is ready and there is no notice). When the model alone is missing the
-    // button installs it, and `modelo` (its installer's state) shows how
-    // that goes.
+    // is ready and there is no notice). The title names what is missing;
+    // when the model is, the button installs it and `modelo` (its
+    // installer's state) shows how that goes.
     static std::optional<Contenido> contenido(const std::optional<ComprobacionPermisos::Respuesta>& permisos,
                                               const std::optional<QString>& aviso,
                                               const std::optional<EstadoPaso>& modelo = std::nullopt);

@@ -24,6 +24,8 @@ BandejaZuvi::BandejaZuvi(ModoProyectos& modo, QObject* parent)
     : QObject(parent), modo_(modo), menu_(std::make_unique<MenuZuvi>(modo))
 {
     connect(menu_.get(), &MenuZuvi::estadoCambiado, this, &BandejaZuvi::actualizarIcono);
+    connect(&modo_, &ModoProyectos::avisoCambiado, this, &BandejaZuvi::actualizarAviso);
+    aviso_ = modo_.aviso();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         Registro::anotar(QStringLiteral("Bandeja: sin bus de sesión, no hay icono en la bandeja"));
@@ -73,12 +75,28 @@ void BandejaZuvi::crear()
         return;
     icono_ = new QSystemTrayIcon(this);
     icono_->setObjectName(QStringLiteral("iconoBandeja"));
-    icono_->setToolTip(QStringLiteral("Zuvi IA"));
+    icono_->setToolTip(ayudaActual());
     icono_->setContextMenu(menu_.get());
     actualizarIcono();
     icono_->show();
     Registro::anotar(QStringLiteral("Bandeja: icono en la bandeja del sistema"));
     emit disponibleCambiado();
+}
+
+QString BandejaZuvi::ayuda(const std::optional<QString>& aviso)
+{
+    return aviso ? QStringLiteral("Zuvi IA\n") + *aviso : QStringLiteral("Zuvi IA");
+}
+
+void BandejaZuvi::actualizarAviso()
+{
+    aviso_ = modo_.aviso();
+    if (!icono_)
+        return;
+    icono_->setToolTip(ayudaActual());
+    // Pressed from the menu, nothing else would answer.
+    if (aviso_)
+        icono_->showMessage(QStringLiteral("Zuvi IA"), *aviso_, QSystemTrayIcon::Warning);
 }
 
 void BandejaZuvi::actualizarIcono()

@@ -2,7 +2,10 @@
 
 #include <QObject>
 
+#include <QString>
+
 #include <memory>
+#include <optional>
 
 class EscuchaZuvi;
 class MenuZuvi;
@@ -29,6 +32,10 @@ public:
     MenuZuvi* menu() const { return menu_.get(); }
     // The menu's status line and the symbol follow the listener from now on.
     void seguir(EscuchaZuvi& escucha);
+    // The icon's tooltip: the name, and projects mode's notice under it
+    // (what a voice control pressed from the menu could not do).
+    static QString ayuda(const std::optional<QString>& aviso);
+    QString ayudaActual() const { return ayuda(aviso_); }
 
 signals:
     void disponibleCambiado();
@@ -39,9 +46,11 @@ private slots:
 private:
     void crear();
     void actualizarIcono();
+    void actualizarAviso();
 
     ModoProyectos& modo_;
     std::unique_ptr<MenuZuvi> menu_;
     QDBusServiceWatcher* vigia_ = nullptr;
     QSystemTrayIcon* icono_ = nullptr;
+    std::optional<QString> aviso_;
 };

@@ -28,6 +28,12 @@ QString acolchado(const QString& texto)
     return QLatin1Char(' ') + Texto::plegar(texto).trimmed() + QLatin1Char(' ');
 }
 
+// The same, with the name written "zuvi" however the model spelled it.
+QString conNombre(const QString& texto)
+{
+    return QLatin1Char(' ') + TerminosReconocimiento::conNombre(Texto::plegar(texto)) + QLatin1Char(' ');
+}
+
 } // namespace
 
 EscuchaZuvi::EscuchaZuvi(Capas capas, QObject* parent)
@@ -230,7 +236,7 @@ void EscuchaZuvi::finSegmento(int segmento)
 
 std::optional<QString> EscuchaZuvi::frase(const QString& texto)
 {
-    const QString t = acolchado(texto);
+    const QString t = conNombre(texto);
     for (const QString& f : frasesDespertar) {
         if (t.contains(QLatin1Char(' ') + f + QLatin1Char(' ')))
             return f;

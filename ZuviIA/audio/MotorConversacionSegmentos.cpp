@@ -3,8 +3,12 @@
 #include "audio/MotorConversacion.h"
 
 #include "core/Registro.h"
+#include "plataforma/Vosk.h"
 
 namespace {
+
+// The recognizer sits below the log: its notes (the wake grammar) land here.
+const bool anotadorPuesto = (Vosk::setAnotador(&Registro::anotar), true);
 
 constexpr int erroresAntesDeEsperar = 3;
 constexpr std::chrono::milliseconds esperaTrasErrores{1000};

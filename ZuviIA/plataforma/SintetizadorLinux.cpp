@@ -13,6 +13,17 @@
 #include <mutex>
 #include <thread>
 
+// espeak-ng 1.51 makes a sound-server connection for its own playback
+// whatever the output mode, and waits on it without a limit: with a stalled
+// server its first call never returned. This application only takes the
+// samples and plays them itself, so espeak-ng gets no device of its own
+// (the state it knows from machines without sound). It is the only user of
+// pcaudiolib in the process.
+extern "C" struct audio_object* create_audio_device_object(const char*, const char*, const char*)
+{
+    return nullptr;
+}
+
 namespace {
 
 // One owner's requests: a newer generation makes its older ones stale;
@@ -40,7 +51,13 @@ public:
         return e;
     }
 
-    std::vector<VozSistema> voces() { return voces_.get(); }
+    // Never waits: empty until the engine is up on its thread.
+    std::vector<VozSistema> voces()
+    {
+        if (voces_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return {};
+        return voces_.get();
+    }
 
     void encolar(Solicitud s)
     {
@@ -172,6 +189,9 @@ private:
 
 class SintetizadorEspeak final : public Sintetizador {
 public:
+    // The engine and its voice list come up on their thread from the first
+    // synthesizer on, before anyone asks for them.
+    SintetizadorEspeak() { Espeak::shared(); }
     ~SintetizadorEspeak() override
     {
         // Once this returns no block of ours is being handed over or follows.

@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -289,6 +290,44 @@ QString TerminosReconocimiento::nombre(const QString& texto)
     for (const auto& s : salida) {
         if (s)
             r << *s;
+    }
+    return r.join(QLatin1Char(' '));
+}
+
+bool TerminosReconocimiento::suenaZuvi(const QString& palabras)
+{
+    const QString k = clave(palabras);
+    if (k.size() < 3 || k.size() > 4 || k[0] != QLatin1Char('s'))
+        return false;
+    // One departure from /subi/, each only where the sounds are near.
+    int lejos = 0;
+    lejos += k[1] == QLatin1Char('u') ? 0 : k[1] == QLatin1Char('o') ? 1 : 2;
+    lejos += k[2] == QLatin1Char('b') ? 0 : k[2] == QLatin1Char('f') || k[2] == QLatin1Char('p') ? 1 : 2;
+    lejos += k.size() == 3 ? 1 : k[3] == QLatin1Char('i') ? 0 : 2;
+    return lejos <= 1;
+}
+
+bool TerminosReconocimiento::esPalabraComun(const QString& palabras)
+{
+    QStringList p = palabras.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (QString& w : p)
+        w = plano(w);
+    const QString oido = p.join(QLatin1Char(' '));
+    return std::any_of(std::begin(parecidos), std::end(parecidos),
+                       [&](const Parecido& f) { return f.lugar == Lugar::nombre && oido == QLatin1String(f.oido); });
+}
+
+QString TerminosReconocimiento::conNombre(const QString& plegado)
+{
+    const QStringList p = plegado.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList r;
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        if (i + 1 < p.size() && suenaZuvi(p[i] + QLatin1Char(' ') + p[i + 1])) {
+            r << QStringLiteral("zuvi");
+            ++i;
+        } else {
+            r << (suenaZuvi(p[i]) ? QStringLiteral("zuvi") : p[i]);
+        }
     }
     return r.join(QLatin1Char(' '));
 }

@@ -30,6 +30,18 @@ public:
     // word becomes "Zuvi" where the sentence shows it is the name: after
     // "oye" or "hola", before "IA", or when it is no Spanish word at all.
     static QString nombre(const QString& texto);
+    // The name heard however the model spells it: the Spanish sound of the
+    // word, or of two words together ("su vi"), is /subi/ or one sound
+    // away where speech blurs it (u/o, b/f/p, the last vowel swallowed).
+    // b/v, s/z/c before e/i, a silent h, ll/y and accents are one sound.
+    // "sube", "subir", "suave", "zumo" or "tuvo" are not the name.
+    static bool suenaZuvi(const QString& palabras);
+    // Of those, the spellings that are also Spanish words ("subí", "su
+    // vi"): the name only after a greeting.
+    static bool esPalabraComun(const QString& palabras);
+    // Folded words with every word or pair of words that sounds like the
+    // name written "zuvi".
+    static QString conNombre(const QString& plegado);
     // How the model may write each wake phrase, from the same table: a
     // greeting with each form of the name, with and without "IA", and the
     // room's own phrases.

@@ -1,7 +1,6 @@
 #include "plataforma/Vosk.h"
 
 #include "plataforma/Carpetas.h"
-#include "plataforma/TerminosReconocimiento.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -47,25 +46,26 @@ using ModeloCompartido = std::shared_ptr<BibliotecaVosk::Modelo>;
 // A model being loaded, or loaded: it throws the reason when it failed.
 using ModeloEnCarga = std::shared_future<ModeloCompartido>;
 
-// The words a model can write (graph/words.txt).
-QStringList vocabulario(const QString& carpeta)
+std::mutex mutexAnotador;
+std::function<void(const QString&)> anotador = [](const QString& t) { qWarning("%s", qUtf8Printable(t)); };
+
+void anotar(const QString& texto)
 {
-    QStringList palabras;
-    QFile f(carpeta + QStringLiteral("/graph/words.txt"));
-    if (f.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& linea : f.readAll().split('\n')) {
-            const QByteArray palabra = linea.left(linea.indexOf(' '));
-            if (!palabra.isEmpty())
-                palabras << QString::fromUtf8(palabra);
-        }
+    std::function<void(const QString&)> f;
+    {
+        std::lock_guard g(mutexAnotador);
+        f = anotador;
     }
-    return palabras;
+    if (f)
+        f(texto);
 }
 
-// The grammar of `frases` for a model, made once per model and phrases:
-// it folds the model's whole vocabulary, and a listener opens a stream
-// for every utterance.
-QString gramaticaDe(const QString& carpeta, const QStringList& frases)
+// The grammar of `frases` for a model, made once per model and phrases
+// (a listener opens a stream for every utterance), and noted in the log
+// the first time. The model itself says which words it can write: small
+// models keep their word table inside graph/Gr.fst, with no words.txt.
+QString gramaticaDe(const BibliotecaVosk& b, BibliotecaVosk::Modelo* modelo, const QString& carpeta,
+                    const QStringList& frases)
 {
     static std::mutex mutex;
     static std::map<std::pair<QString, QStringList>, QString> hechas;
@@ -73,7 +73,15 @@ QString gramaticaDe(const QString& carpeta, const QStringList& frases)
     auto clave = std::make_pair(carpeta, frases);
     if (auto it = hechas.find(clave); it != hechas.end())
         return it->second;
-    return hechas[std::move(clave)] = Vosk::gramatica(frases, vocabulario(carpeta));
+    const auto existe = [&](const QString& palabra) {
+        return b.model_find_word && b.model_find_word(modelo, palabra.toUtf8().constData()) >= 0;
+    };
+    const Vosk::Gramatica hecha = Vosk::gramatica(frases, existe);
+    QString nota = Vosk::notaGramatica(hecha);
+    if (!b.model_find_word)
+        nota += QStringLiteral(" (esta libvosk no dice qué palabras conoce el modelo)");
+    anotar(nota + QStringLiteral(" [") + QFileInfo(carpeta).fileName() + QLatin1Char(']'));
+    return hechas[std::move(clave)] = hecha.json;
 }
 
 // Its recognizer is made on the recognition worker at the first audio,
@@ -104,7 +112,9 @@ private:
         if (!r_) {
             modelo_ = carga_.get();
             // Here, on the recognition worker: the vocabulary is a file to read.
-            const QString g = frases_.isEmpty() || !b_.recognizer_new_grm ? QString() : gramaticaDe(carpeta_, frases_);
+            const QString g = frases_.isEmpty() || !b_.recognizer_new_grm
+                ? QString()
+                : gramaticaDe(b_, modelo_.get(), carpeta_, frases_);
             r_ = g.isEmpty() ? b_.recognizer_new(modelo_.get(), 16000.0f)
                              : b_.recognizer_new_grm(modelo_.get(), 16000.0f, g.toUtf8().constData());
             if (!r_)
@@ -268,6 +278,7 @@ const BibliotecaVosk* BibliotecaVosk::cargar(const QString& ruta, QString& error
     }
     b->recognizer_new_grm =
         reinterpret_cast<decltype(b->recognizer_new_grm)>(dlsym(manija, "vosk_recognizer_new_grm"));
+    b->model_find_word = reinterpret_cast<decltype(b->model_find_word)>(dlsym(manija, "vosk_model_find_word"));
     // Never unloaded: the library keeps its own global state.
     return (cargadas[ruta] = std::move(b)).get();
 }
@@ -316,19 +327,54 @@ int elegirModelo(const QStringList& locales, const QString& pedido)
     return -1;
 }
 
-QString gramatica(const QStringList& frases, const QStringList& vocabulario)
+void setAnotador(std::function<void(const QString&)> anotar)
 {
-    QHash<QString, QStringList> escrita;
-    for (const QString& w : vocabulario)
-        escrita[TerminosReconocimiento::plano(w)] << w;
+    std::lock_guard g(mutexAnotador);
+    anotador = std::move(anotar);
+}
+
+QStringList escrituras(const QString& palabra)
+{
+    static const QString vocales = QStringLiteral("aeiou");
+    static const QString tildadas = QStringLiteral("áéíóú");
+    QStringList r{palabra};
+    for (qsizetype i = 0; i < palabra.size(); ++i) {
+        const qsizetype v = vocales.indexOf(palabra[i]);
+        if (v >= 0) {
+            QString w = palabra;
+            w[i] = tildadas[v];
+            r << w;
+        }
+    }
+    return r;
+}
+
+Gramatica gramatica(const QStringList& frases, const std::function<bool(const QString&)>& existe)
+{
+    Gramatica g;
+    QHash<QString, QStringList> sabidas;
+    const auto modos = [&](const QString& palabra) {
+        auto it = sabidas.find(palabra);
+        if (it == sabidas.end()) {
+            QStringList encontradas;
+            for (const QString& e : escrituras(palabra)) {
+                if (existe(e))
+                    encontradas << e;
+            }
+            if (encontradas.isEmpty() && !g.faltan.contains(palabra))
+                g.faltan << palabra;
+            it = sabidas.insert(palabra, encontradas);
+        }
+        return *it;
+    };
     QJsonArray lista;
     for (const QString& frase : frases) {
         QStringList formas{QString()};
         for (const QString& palabra : frase.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            const QStringList modos = escrita.value(TerminosReconocimiento::plano(palabra));
             QStringList siguientes;
+            const QStringList escritas = modos(palabra);
             for (const QString& f : formas) {
-                for (const QString& m : modos)
+                for (const QString& m : escritas)
                     siguientes << (f.isEmpty() ? m : f + QLatin1Char(' ') + m);
             }
             formas = siguientes;
@@ -338,10 +384,22 @@ QString gramatica(const QStringList& frases, const QStringList& vocabulario)
                 lista.append(f);
         }
     }
+    g.frases = int(lista.size());
     if (lista.isEmpty())
-        return QString();
+        return g;
     lista.append(QStringLiteral("[unk]"));
-    return QString::fromUtf8(QJsonDocument(lista).toJson(QJsonDocument::Compact));
+    g.json = QString::fromUtf8(QJsonDocument(lista).toJson(QJsonDocument::Compact));
+    return g;
+}
+
+QString notaGramatica(const Gramatica& g)
+{
+    QString nota = g.frases == 0
+        ? QStringLiteral("Reconocimiento: ninguna frase de activación cabe en el modelo; escucha abierta")
+        : QStringLiteral("Reconocimiento: gramática de %1 frases").arg(g.frases);
+    if (!g.faltan.isEmpty())
+        nota += QStringLiteral("; el modelo no tiene: ") + g.faltan.join(QStringLiteral(", "));
+    return nota;
 }
 
 std::shared_ptr<MotorReconocimiento> motor()

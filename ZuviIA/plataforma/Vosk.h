@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 // The few C functions of libvosk this application uses, bound at run time so
@@ -24,6 +25,9 @@ struct BibliotecaVosk {
     const char* (*recognizer_partial_result)(Reconocedor*) = nullptr;
     const char* (*recognizer_final_result)(Reconocedor*) = nullptr;
     void (*set_log_level)(int) = nullptr;
+    // Optional: the word's symbol id in the model's own word table, -1 when
+    // the model cannot write it. Without it no word counts as known.
+    int (*model_find_word)(Modelo*, const char* palabra) = nullptr;
 
     // Loads the library at `ruta` and binds every function; none, with the
     // reason in `error`, when the library or one of them is missing. A
@@ -45,11 +49,25 @@ QString localeDeCarpeta(const QString& nombre);
 // locale, else the same language; -1 when none fits.
 int elegirModelo(const QStringList& locales, const QString& pedido);
 
-// The grammar (a JSON list, "[unk]" last) that narrows a model to the
-// phrases it can write: each word is looked up without case or accents and
-// written as the vocabulary spells it; a phrase with a word the model does
-// not know is left out. Empty when none is left.
-QString gramatica(const QStringList& frases, const QStringList& vocabulario);
+// Where the recognizer's notes go (the application's log); qWarning until set.
+void setAnotador(std::function<void(const QString&)> anotar);
+
+// The spellings a model may use for a folded word: itself, then with an
+// accent on one of its vowels ("subi" may be written "subí").
+QStringList escrituras(const QString& palabra);
+
+struct Gramatica {
+    QString json;       // a JSON list, "[unk]" last; empty when no phrase is left
+    int frases = 0;     // the phrases it holds, each spelling counted
+    QStringList faltan; // the words the model cannot write, once each
+};
+// The grammar that narrows a model to the phrases it can write: each word
+// is asked of the model (`existe`) in each of its spellings and written as
+// the model writes it; a phrase with a word the model lacks is left out.
+Gramatica gramatica(const QStringList& frases, const std::function<bool(const QString&)>& existe);
+// The log line about a grammar: how many phrases it holds and which words
+// the model lacks, or that recognition listens openly.
+QString notaGramatica(const Gramatica& g);
 
 // The Vosk backend over the installed library and models.
 std::shared_ptr<MotorReconocimiento> motor();

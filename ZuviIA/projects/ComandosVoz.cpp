@@ -1,6 +1,7 @@
 #include "projects/ComandosVoz.h"
 
 #include "core/Texto.h"
+#include "plataforma/TerminosReconocimiento.h"
 
 #include <algorithm>
 #include <cmath>
@@ -169,6 +170,56 @@ bool esElComando(const QStringList& p, qsizetype i, const QString& frase, bool l
     return !ambigua(frase) && !leeComoInstruccion(cola) && largo + cola.size() <= palabrasMaximas();
 }
 
+// The words of the longest stop phrase at word i, 0 when none stands there.
+qsizetype paradaEn(const QStringList& p, qsizetype i)
+{
+    qsizetype largo = 0;
+    for (const QString& f : lista(Comando::parar)) {
+        const QStringList fp = palabras(f);
+        if (fp.size() > largo && p.mid(i, fp.size()) == fp)
+            largo = fp.size();
+    }
+    return largo;
+}
+
+}
+
+QString sinParadasRepetidas(const QString& texto)
+{
+    const QStringList p = palabras(texto);
+    QStringList r;
+    qsizetype primera = -1;
+    bool todo = false;
+    for (qsizetype i = 0; i < p.size();) {
+        const qsizetype largo = paradaEn(p, i);
+        if (largo == 0) {
+            r << p[i++];
+            continue;
+        }
+        if (primera < 0) {
+            r << p.mid(i, largo);
+            primera = r.size();
+        }
+        i += largo;
+        // "para todo, para todo" asks for everything once.
+        if (i < p.size() && p[i] == QLatin1String("todo")) {
+            todo = true;
+            ++i;
+        }
+    }
+    if (todo)
+        r.insert(primera, QStringLiteral("todo"));
+    return r.join(QLatin1Char(' '));
+}
+
+bool empiezaConParada(const QString& texto)
+{
+    const QStringList p = sinRelleno(palabras(sinParadasRepetidas(texto)));
+    const qsizetype largo = p.isEmpty() ? 0 : paradaEn(p, 0);
+    if (largo == 0)
+        return false;
+    // "para mi tienda haz…" is a request; "para ya mismo" is not.
+    return !ambigua(p.mid(0, largo).join(QLatin1Char(' '))) || !leeComoInstruccion(p.mid(largo));
 }
 
 QString normalizar(const QString& texto)
@@ -241,13 +292,34 @@ const QSet<QString>& palabrasDeComando()
 
 Llamada separarLlamada(const QString& normalizado)
 {
-    static const QStringList nombres{"zuvi", "zuviia", "suvi", "zubi", "zuvy", "zuvih"};
     static const QStringList saludos{"oye", "hola", "ey", "ia"};
     const QStringList p = palabras(normalizado);
+    // How many words at i say the name (two for "su vi"), 0 when none do.
+    // A spelling that is also a Spanish word ("subi") needs a greeting.
+    const auto nombre = [&](qsizetype i) -> qsizetype {
+        const bool saludado = i > 0;
+        for (qsizetype n : {2, 1}) {
+            if (i + n > p.size())
+                continue;
+            const QString w = p.mid(i, n).join(QLatin1Char(' '));
+            if (w == QLatin1String("zuviia")
+                || (TerminosReconocimiento::suenaZuvi(w) && (saludado || !TerminosReconocimiento::esPalabraComun(w))))
+                return n;
+        }
+        return 0;
+    };
     qsizetype i = 0;
     bool nombrado = false;
-    while (i < p.size() && !nombrado && (saludos.contains(p[i]) || nombres.contains(p[i])))
-        nombrado = nombres.contains(p[i++]);
+    while (i < p.size() && !nombrado) {
+        if (const qsizetype n = nombre(i)) {
+            i += n;
+            nombrado = true;
+        } else if (saludos.contains(p[i])) {
+            ++i;
+        } else {
+            break;
+        }
+    }
     if (!nombrado)
         return {false, normalizado};
     while (i < p.size() && p[i] == QLatin1String("ia"))
@@ -255,8 +327,10 @@ Llamada separarLlamada(const QString& normalizado)
     return {true, p.mid(i).join(QLatin1Char(' '))};
 }
 
-Comando reconocer(const QString& texto, const Contexto& c)
+Comando reconocer(const QString& oido, const Contexto& c)
 {
+    // "para, para" or "basta, basta ya" is one stop said twice.
+    const QString texto = sinParadasRepetidas(oido);
     const qsizetype n = palabras(texto).size();
     if (n == 0 || n > (c.llamada ? 8 : 4))
         return Comando::ninguno;

@@ -66,7 +66,16 @@ struct Contexto {
     bool inmersivo = false;    // the full-screen room is shown
 };
 
-// The command the folded utterance asks for, in the table's order.
+// The folded text with every stop phrase after the first one dropped
+// ("para para ya" gives "para ya"); a "todo" after any of them stays once.
+QString sinParadasRepetidas(const QString& texto);
+// The text, without politeness or fillers, opens with a stop phrase that
+// asks to stop ("cancela eso", "para ya mismo"), not with "para" as in
+// "para mi tienda haz un logo". Such a text never moves a turn aside.
+bool empiezaConParada(const QString& texto);
+
+// The command the folded utterance asks for, in the table's order; a stop
+// phrase said more than once counts once.
 Comando reconocer(const QString& texto, const Contexto& contexto);
 
 // "velocidadVoz" one step up or down; `actual` not above 0 means unset.

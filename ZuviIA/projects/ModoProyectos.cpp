@@ -20,8 +20,11 @@ namespace {
 
 const QString avisoMicrofono = QStringLiteral(
     "Zuvi IA necesita un micrófono: conecta uno y revisa que aparezca en la configuración de sonido del sistema.");
-const QString avisoVoz = QStringLiteral("Zuvi IA necesita el modelo de reconocimiento de voz en español: "
-                                        "instálalo desde el asistente de configuración, en el paso de voz.");
+const QString avisoVoz = QStringLiteral("No puedo escucharte: falta el reconocimiento de voz en español. "
+                                        "Instálalo con «Instalar reconocimiento de voz» en el aviso de la ventana.");
+const QString avisoNada = QStringLiteral("No puedo escucharte: faltan un micrófono y el reconocimiento de voz en "
+                                         "español. Instálalo con «Instalar reconocimiento de voz» en el aviso de la "
+                                         "ventana y conecta un micrófono.");
 
 QString siNo(bool valor)
 {
@@ -221,6 +224,20 @@ void ModoProyectos::setNivel(float valor)
     emit nivelCambiado();
 }
 
+QString ModoProyectos::textoSinEscucha(bool microfono, bool voz)
+{
+    if (!microfono && !voz)
+        return avisoNada;
+    return !microfono ? avisoMicrofono : avisoVoz;
+}
+
+void ModoProyectos::avisarSinEscucha(bool microfono, bool voz)
+{
+    Registro::anotar(QStringLiteral("Modo proyectos: no puedo escuchar (micrófono=%1 voz=%2)")
+                         .arg(siNo(microfono), siNo(voz)));
+    setAviso(textoSinEscucha(microfono, voz));
+}
+
 void ModoProyectos::setAviso(const std::optional<QString>& valor)
 {
     if (valor == aviso_)
@@ -347,7 +364,7 @@ void ModoProyectos::continuarEntrada(quint64 sesion, bool microfono, bool voz)
         return;
     Registro::anotar(QStringLiteral("Modo proyectos: permisos micrófono=%1 voz=%2").arg(siNo(microfono), siNo(voz)));
     if (!microfono || !voz) {
-        setAviso(!microfono ? avisoMicrofono : avisoVoz);
+        setAviso(textoSinEscucha(microfono, voz));
         setEstado(Estado::inactivo);
         setActivo(false);
         setInmersivo(false);

@@ -106,6 +106,10 @@ public:
     void iniciar();
     // Ends the session (callers that close the room clear inmersivo first).
     void terminar();
+    // A voice control was pressed while listening cannot run: the notice
+    // says what is missing, wherever the room's notice is shown.
+    void avisarSinEscucha(bool microfono, bool voz);
+    static QString textoSinEscucha(bool microfono, bool voz);
     // Leaves the full-screen room, with a farewell when asked.
     void salir(bool despedirse);
     // Silences the room now.

@@ -82,8 +82,9 @@ void ModoProyectos::parcial(const QString& texto)
             Registro::anotar(QStringLiteral("Modalidad dicha encima"));
         }
     }
-    if (salaHabla() && (n.startsWith(QLatin1String("zuvi ")) || n.startsWith(QLatin1String("oye zuvi ")))
-        && cuantas >= 2) {
+    // The name however the model spelled it, after a greeting or not.
+    const bool llamada = ComandosVoz::separarLlamada(n).llamada;
+    if (salaHabla() && llamada && cuantas >= 2) {
         callarTodo();
         Registro::anotar(QStringLiteral("Interrupción: la llamaron «Zuvi»"));
     }
@@ -94,7 +95,7 @@ void ModoProyectos::parcial(const QString& texto)
         Registro::anotar(QStringLiteral("Duplex: interrupción"));
     }
     perfiles_.marcarActividad();
-    if (n.startsWith(QLatin1String("zuvi")) || n.startsWith(QLatin1String("oye zuvi")))
+    if (llamada)
         llamadaEnSegmento_ = true;
     if (transcripcion_.isEmpty())
         inicioFrase_ = reloj_.ahora();

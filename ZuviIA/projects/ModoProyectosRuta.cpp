@@ -122,7 +122,7 @@ void ModoProyectos::procesar(const QString& texto, const std::vector<float>& aud
         seguirProyecto();
         return;
     case Paso::ocupado:
-        if (!asistente_.pasarASegundoPlano()) {
+        if (d.sinFondo || !asistente_.pasarASegundoPlano()) {
             anotarPendiente(texto);
             return;
         }

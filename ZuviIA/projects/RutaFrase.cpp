@@ -1,5 +1,7 @@
 #include "projects/RutaFrase.h"
 
+#include "plataforma/TerminosReconocimiento.h"
+
 #include <algorithm>
 
 namespace RutaFrase {
@@ -97,7 +99,7 @@ Decision decidir(const Situacion& s)
         return fin(Paso::comando);
     }
     if (!s.inmersivo) {
-        if (contiene(t, abrir) && n <= 5)
+        if (contiene(TerminosReconocimiento::conNombre(t), abrir) && n <= 5)
             return fin(Paso::abrirSala);
         if (n <= 1)
             return fin(Paso::descartar);
@@ -121,6 +123,7 @@ Decision decidir(const Situacion& s)
         if (contiene(t, seguir) && n <= 5 && s.hayProyectoParaSeguir)
             return fin(Paso::seguirProyecto);
     }
+    d.sinFondo = ComandosVoz::empiezaConParada(d.resto);
     return fin(s.ejecutando ? Paso::ocupado : Paso::agente);
 }
 

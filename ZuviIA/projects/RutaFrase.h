@@ -63,6 +63,7 @@ struct Decision {
     bool cierraLlamada = false;     // the call window serves this utterance
     bool cierraContinuar = false;   // the continue question is answered
     bool instruccionEnGrupo = false; // attended in group mode as an instruction
+    bool sinFondo = false;          // opens with a stop: never moves a turn aside
 };
 
 Decision decidir(const Situacion& s);

@@ -171,12 +171,15 @@ signals:
     void carpetasApoyoChanged();
     void apoyoFaltanteChanged();
 
+public:
+    // One line into `registro`.
+    void anotar(const QString& linea);
+
 private:
     struct Copia;
     struct Ejecucion;
     void cerrarEjecucion(const std::shared_ptr<Ejecucion>& ej);
 
-    void anotar(const QString& linea);
     void agregarRegistro(const QString& texto);
     // `trabajando` counts running jobs, so one ending never clears another.
     void empezarTrabajo();

@@ -149,10 +149,16 @@ void InstaladorReconocimiento::setProgreso(double valor)
     emit progresoCambiado();
 }
 
+void InstaladorReconocimiento::anotar(const QString& linea)
+{
+    Registro::anotar(QStringLiteral("Reconocimiento: ") + linea);
+    emit nota(linea);
+}
+
 void InstaladorReconocimiento::fallar(const QString& mensaje, const QString& detalle)
 {
-    Registro::anotar(QStringLiteral("Reconocimiento: no se instaló el modelo (%1)")
-                         .arg(detalle.isEmpty() ? mensaje : mensaje + QStringLiteral(": ") + detalle));
+    anotar(QStringLiteral("no se instaló el modelo (%1)")
+               .arg(detalle.isEmpty() ? mensaje : mensaje + QStringLiteral(": ") + detalle));
     setProgreso(0);
     setEstado(EstadoPaso::error(mensaje));
 }
@@ -170,7 +176,7 @@ void InstaladorReconocimiento::instalar()
     const int numero = ++numero_;
     setProgreso(0);
     setEstado(EstadoPaso::trabajando(), true);
-    Registro::anotar(QStringLiteral("Reconocimiento: descargando %1").arg(modelo_.url.toString()));
+    anotar(QStringLiteral("descargando %1 (%2)").arg(modelo_.url.toString(), tamano(modelo_.bytes)));
     auto datos = std::make_shared<QByteArray>();
     datos->reserve(modelo_.bytes);
     QNetworkRequest pedido(modelo_.url);
@@ -181,7 +187,11 @@ void InstaladorReconocimiento::instalar()
             if (numero != numero_)
                 return false;
             datos->append(trozo.data(), trozo.size());
+            const double antes = progreso_;
             setProgreso(std::min(1.0, double(datos->size()) / double(std::max<qint64>(modelo_.bytes, 1))));
+            // One line for each tenth, so the log shows the download moving.
+            if (int(progreso_ * 10) > int(antes * 10))
+                anotar(QStringLiteral("descargado %1 %").arg(int(progreso_ * 10) * 10));
             return true;
         },
         [this, numero, datos](const DescargaHttp::Fin& fin) {
@@ -212,7 +222,7 @@ void InstaladorReconocimiento::alDesempaquetar(int numero, const QString& error)
         return;
     if (!error.isEmpty())
         return fallar(error, {});
-    Registro::anotar(QStringLiteral("Reconocimiento: modelo instalado en %1/%2").arg(destino_, modelo_.carpeta));
+    anotar(QStringLiteral("modelo instalado en %1/%2").arg(destino_, modelo_.carpeta));
     setEstado(EstadoPaso::listo(QStringLiteral("Instalado")));
     if (alInstalar_)
         alInstalar_();
@@ -223,7 +233,7 @@ void InstaladorReconocimiento::cancelar()
     if (!descargando_)
         return;
     ++numero_;
-    Registro::anotar(QStringLiteral("Reconocimiento: descarga cancelada"));
+    anotar(QStringLiteral("descarga cancelada"));
     setProgreso(0);
     setEstado(instalado() ? EstadoPaso::listo(QStringLiteral("Instalado")) : EstadoPaso::falta());
 }

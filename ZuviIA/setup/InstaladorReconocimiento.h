@@ -73,11 +73,15 @@ public:
 signals:
     void estadoCambiado();
     void progresoCambiado();
+    // One line of what the install did (start, progress, end, failure),
+    // also in the application's log; the setup's install log shows it.
+    void nota(const QString& linea);
 
 private:
     void setEstado(const EstadoPaso& estado, bool descargando = false);
     void setProgreso(double valor);
     void fallar(const QString& mensaje, const QString& detalle);
+    void anotar(const QString& linea);
     void alDescargar(int numero, std::shared_ptr<QByteArray> datos);
     void alDesempaquetar(int numero, const QString& error);
 

@@ -6,6 +6,8 @@
 #include "assistant/AsistenteVoz.h"
 #include "plataforma/Permisos.h"
 #include "setup/Encabezado.h"
+#include "setup/Instalador.h"
+#include "setup/InstaladorReconocimiento.h"
 #include "setup/Rotulos.h"
 #include "setup/TarjetaReconocimiento.h"
 #include "setup/TarjetaVozNeural.h"
@@ -109,6 +111,9 @@ PasoVoz::PasoVoz(const Entorno& entorno, QWidget* parent)
     capa->addWidget(Rotulos::conSimbolo(QStringLiteral("exclamationmark.triangle.fill"), aviso_, this));
 
     reconocimiento_ = new TarjetaReconocimiento(entorno.reconocimientoEnUso(), this);
+    // The model's download shows in the install log with the rest.
+    connect(&entorno.reconocimientoEnUso(), &InstaladorReconocimiento::nota, &entorno.instaladorEnUso(),
+            &Instalador::anotar, Qt::UniqueConnection);
     capa->addWidget(reconocimiento_);
     tarjeta_ = new TarjetaVozNeural(entorno.instaladorEnUso(), voz_, entorno.reloj, entorno.locutorEnUso(), this);
     capa->addWidget(tarjeta_);

@@ -11,8 +11,6 @@ std::optional<QString> panelQueFalta(const ComprobacionPermisos::Respuesta& r)
 {
     if (!r.microfono)
         return QStringLiteral("Privacy_Microphone");
-    if (!r.voz)
-        return QStringLiteral("Privacy_SpeechRecognition");
     return std::nullopt;
 }
 
@@ -27,8 +25,11 @@ void activarEscucha(const Entorno& entorno, QWidget* ventana)
         w->activateWindow();
     }
     entorno.comprobacion().comprobar(&entorno.modo, [entorno](ComprobacionPermisos::Respuesta r) {
-        if (const auto panel = ActivacionEscucha::panelQueFalta(r)) {
-            entorno.abrirPanel(*panel);
+        if (!r.listos()) {
+            // Said where the user looks; the banner's button fixes it.
+            entorno.modo.avisarSinEscucha(r.microfono, r.voz);
+            if (const auto panel = ActivacionEscucha::panelQueFalta(r))
+                entorno.abrirPanel(*panel);
             return;
         }
         entorno.ajustes.escribir(QStringLiteral("escuchaSiempre"), true);

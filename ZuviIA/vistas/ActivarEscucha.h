@@ -9,15 +9,16 @@ class QWidget;
 
 // The one way the main window switches always-on listening on: with the
 // microphone and the Spanish speech model present, "escuchaSiempre" is
-// stored true and projects mode starts in the window; otherwise the
-// settings pane of what is missing opens. Returns at once; `ventana` is
-// brought forward first.
+// stored true and projects mode starts in the window; otherwise projects
+// mode's notice says what is missing (the banner offers the fix) and, for
+// the microphone, the system's sound settings open. Returns at once;
+// `ventana` is brought forward first.
 void activarEscucha(const Entorno& entorno, QWidget* ventana = nullptr);
 
 namespace ActivacionEscucha {
 
-// The pane to open for an answer, none when both are present. The
-// microphone comes first.
+// The system pane to open for an answer: the sound settings when the
+// microphone is missing; none otherwise (the model installs from the banner).
 std::optional<QString> panelQueFalta(const ComprobacionPermisos::Respuesta& r);
 
 }

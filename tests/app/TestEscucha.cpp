@@ -1,6 +1,8 @@
 #include "EntornoPrueba.h"
 #include "vistas/ActivarEscucha.h"
 #include "app/AvisoPermisos.h"
+#include "app/BandejaZuvi.h"
+#include "app/MenuZuvi.h"
 #include "app/BotonEscucha.h"
 #include "vistas/BotonMicrofono.h"
 #include "app/ConversacionView.h"
@@ -142,28 +144,33 @@ private slots:
         QTest::addColumn<QString>("titulo");
         QTest::addColumn<QString>("inicioDetalle");
         QTest::addColumn<QString>("boton");
-        const QString pide = QStringLiteral("Zuvi IA necesita tu permiso para escucharte");
         const std::optional<QString> aviso = QStringLiteral("No se pudo iniciar el micrófono.");
         const std::optional<EstadoPaso> nada;
         const std::optional<Respuesta> sinModelo = Respuesta{true, false};
+        const QString instalar = QStringLiteral("Instalar reconocimiento de voz (39 MB)");
         QTest::newRow("sin respuesta aún") << std::optional<Respuesta>() << aviso << nada << "" << "" << "";
         QTest::newRow("listos sin aviso") << std::optional(Respuesta{true, true}) << std::optional<QString>() << nada
                                           << "" << "" << "";
         QTest::newRow("listos con aviso") << std::optional(Respuesta{true, true}) << aviso << nada << *aviso
                                           << "Al reintentar, Zuvi IA busca de nuevo el micrófono" << "Reintentar";
-        QTest::newRow("sin micrófono") << std::optional(Respuesta{false, true}) << aviso << nada << pide
-                                       << "Falta un micrófono" << "Dar permiso";
+        QTest::newRow("sin micrófono") << std::optional(Respuesta{false, true}) << aviso << nada
+                                       << "No hay un micrófono para escucharte" << "Falta un micrófono"
+                                       << "Elegir micrófono";
         QTest::newRow("sin modelo") << sinModelo << std::optional<QString>() << std::optional(EstadoPaso::falta())
-                                    << pide << "Falta el modelo de reconocimiento de voz en español (39 MB)"
-                                    << "Instalar reconocimiento de voz en español";
+                                    << "Falta el reconocimiento de voz en español"
+                                    << "Falta el modelo de reconocimiento de voz en español (39 MB)" << instalar;
+        QTest::newRow("sin modelo, con el aviso de la sala") << sinModelo << aviso << nada
+                                                             << "Falta el reconocimiento de voz en español"
+                                                             << "Falta el modelo" << instalar;
         QTest::newRow("sin modelo, instalándolo") << sinModelo << std::optional<QString>()
-                                                  << std::optional(EstadoPaso::trabajando()) << pide
+                                                  << std::optional(EstadoPaso::trabajando())
+                                                  << "Instalando el reconocimiento de voz en español"
                                                   << "Instalando el modelo" << "Instalando…";
-        QTest::newRow("sin modelo, falló") << sinModelo << std::optional<QString>()
-                                           << std::optional(EstadoPaso::error("No hay espacio suficiente."))
-                                           << pide << "No hay espacio suficiente." << "Reintentar";
+        QTest::newRow("sin modelo, falló la descarga")
+            << sinModelo << std::optional<QString>() << std::optional(EstadoPaso::error("No hay espacio suficiente."))
+            << "No se pudo instalar el reconocimiento de voz" << "No hay espacio suficiente." << "Reintentar";
         QTest::newRow("sin nada") << std::optional(Respuesta{false, false}) << std::optional<QString>() << nada
-                                  << pide << "Faltan un micrófono y el modelo" << "Dar permiso";
+                                  << "Faltan un micrófono y el reconocimiento de voz" << "Falta el modelo" << instalar;
     }
 
     void banner()
@@ -232,7 +239,7 @@ private slots:
     {
         QCOMPARE(ActivacionEscucha::panelQueFalta({false, false}), std::optional<QString>("Privacy_Microphone"));
         QCOMPARE(ActivacionEscucha::panelQueFalta({false, true}), std::optional<QString>("Privacy_Microphone"));
-        QCOMPARE(ActivacionEscucha::panelQueFalta({true, false}), std::optional<QString>("Privacy_SpeechRecognition"));
+        QCOMPARE(ActivacionEscucha::panelQueFalta({true, false}), std::nullopt);
         QCOMPARE(ActivacionEscucha::panelQueFalta({true, true}), std::nullopt);
     }
 
@@ -262,28 +269,57 @@ private slots:
         QCOMPARE(e.ajustes->valor(QStringLiteral("escuchaSiempre")), QVariant(true));
     }
 
-    // What is missing opens its pane; nothing starts and nothing is stored.
-    void faltaPermiso_data()
+    // No microphone: the banner's button opens the sound settings and
+    // the room's notice says why nothing listens; nothing starts and
+    // nothing is stored.
+    void faltaMicrofono()
     {
-        QTest::addColumn<bool>("mic");
-        QTest::addColumn<bool>("voz");
-        QTest::addColumn<QString>("panel");
-        QTest::newRow("sin micrófono") << false << true << "Privacy_Microphone";
-        QTest::newRow("sin nada") << false << false << "Privacy_Microphone";
-    }
-
-    void faltaPermiso()
-    {
-        QFETCH(bool, mic);
-        QFETCH(bool, voz);
-        abrirVentana(mic, voz);
+        abrirVentana(false, true);
         QVERIFY(avisoPermisos()->isVisible());
-        QCOMPARE(avisoPermisos()->boton()->text(), QStringLiteral("Dar permiso"));
+        // The last answer (an earlier test's) shows first.
+        QTRY_COMPARE(avisoPermisos()->boton()->text(), QStringLiteral("Elegir micrófono"));
         avisoPermisos()->boton()->click();
-        QTRY_COMPARE(e.paneles.size(), 1);
-        QTEST(e.paneles.first(), "panel");
+        QTRY_COMPARE(e.paneles, QStringList{"Privacy_Microphone"});
+        QCOMPARE(e.modo->aviso(), std::optional(ModoProyectos::textoSinEscucha(false, true)));
         QVERIFY(!e.modo->activo());
         QVERIFY(!e.ajustes->contiene(QStringLiteral("escuchaSiempre")));
+    }
+
+    // Without the speech model every voice control answers: the room's
+    // notice says what is missing (the tray's tooltip shows it too) and
+    // the banner names the cause with the one button that installs it.
+    void controlSinModelo_data()
+    {
+        QTest::addColumn<QString>("control");
+        for (const char* c : {"botón Escuchar", "micrófono de la pantalla vacía", "menú Modo proyectos",
+                              "bandeja Escuchar", "bandeja Zuvi inmersiva"})
+            QTest::newRow(c) << QString::fromUtf8(c);
+    }
+
+    void controlSinModelo()
+    {
+        QFETCH(QString, control);
+        e.permisos = [](ModoProyectos::AlPermisos listo) { listo(true, false); };
+        abrirVentana(true, false);
+        BandejaZuvi bandeja(*e.modo);
+        if (control == "botón Escuchar")
+            pantalla()->barra()->escucha()->click();
+        else if (control == "micrófono de la pantalla vacía")
+            pantalla()->vacia()->microfono()->click();
+        else if (control == "menú Modo proyectos")
+            ventana->findChild<QAction*>(QStringLiteral("modoProyectos"))->trigger();
+        else if (control == "bandeja Escuchar")
+            bandeja.menu()->findChild<QAction*>(QStringLiteral("escucha"))->trigger();
+        else
+            bandeja.menu()->findChild<QAction*>(QStringLiteral("inmersiva"))->trigger();
+        const QString aviso = ModoProyectos::textoSinEscucha(true, false);
+        QTRY_COMPARE(e.modo->aviso(), std::optional(aviso));
+        QVERIFY(!e.modo->activo());
+        QVERIFY(bandeja.ayudaActual().contains(aviso));
+        QVERIFY(avisoPermisos()->isVisible());
+        QTRY_COMPARE(avisoPermisos()->titulo()->text(), QStringLiteral("Falta el reconocimiento de voz en español"));
+        QCOMPARE(avisoPermisos()->boton()->text(), QStringLiteral("Instalar reconocimiento de voz (39 MB)"));
+        QVERIFY(e.paneles.isEmpty());
     }
 
     // The model alone missing: the banner's button installs it, and says
@@ -292,7 +328,7 @@ private slots:
     {
         abrirVentana(true, false);
         QVERIFY(avisoPermisos()->isVisible());
-        QCOMPARE(avisoPermisos()->boton()->text(), QStringLiteral("Instalar reconocimiento de voz en español"));
+        QCOMPARE(avisoPermisos()->boton()->text(), QStringLiteral("Instalar reconocimiento de voz (39 MB)"));
         avisoPermisos()->boton()->click();
         QVERIFY(e.paneles.isEmpty());
         // The test's model lives on a server that is not there.

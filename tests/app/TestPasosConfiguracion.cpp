@@ -296,6 +296,8 @@ private slots:
         TarjetaReconocimiento* t = paso->reconocimiento();
         QCOMPARE(t->instalar()->text(), QStringLiteral("Instalar reconocimiento de voz en español"));
         QVERIFY(t->instalar()->isVisible());
+        // A second step over the same installers writes each line once.
+        PasoVoz otro(entorno);
         QVERIFY(t->tarjeta()->texto()->text().endsWith(QStringLiteral("Se descarga una sola vez (39 MB).")));
         QVERIFY(!t->cancelar()->isVisible());
         t->instalar()->click();
@@ -305,6 +307,19 @@ private slots:
         QTRY_COMPARE(t->instalar()->text(), QStringLiteral("Reintentar"));
         QVERIFY(!t->cancelar()->isVisible());
         QCOMPARE(e.modelo.estado().tipo, EstadoPaso::Tipo::error);
+        // The install log tells the download and why it failed.
+        QVERIFY2(e.instalador->registro().contains(QStringLiteral("descargando http://127.0.0.1:9/modelo.zip (39 MB)")),
+                 qPrintable(e.instalador->registro()));
+        QVERIFY(e.instalador->registro().contains(QStringLiteral("no se instaló el modelo (")));
+        QCOMPARE(e.instalador->registro().count(QStringLiteral("descargando http")), 1);
+        // The error badge keeps to the card's column; cut short, its tooltip
+        // holds the whole reason.
+        paso->resize(760, 700);
+        const QLabel* insignia = t->insignia()->texto();
+        QTRY_VERIFY(insignia->text().endsWith(QStringLiteral("…")) || insignia->text() == e.modelo.estado().texto);
+        QVERIFY(insignia->geometry().right() <= t->width());
+        if (insignia->text().endsWith(QStringLiteral("…")))
+            QVERIFY(QString(insignia->toolTip()).replace(QChar::Nbsp, u' ').contains(e.modelo.estado().texto.value()));
 
         const QString modelo = e.hogar.en(".local/share/ZuviIA/reconocimiento/vosk-model-small-es-0.42");
         for (const char* parte : {"am/final.mdl", "conf/model.conf"}) {

@@ -116,6 +116,19 @@ private slots:
         QTest::newRow("nombre con ia") << "zuvi ia" << "";
         QTest::newRow("dentro de otra palabra") << "joye zuvi" << "";
         QTest::newRow("vacío") << "" << "";
+        // The name however the model spells it, after its greeting.
+        QTest::newRow("zuby") << "oye zuby" << "oye zuvi";
+        QTest::newRow("súvi") << "Hola, Súvi" << "hola zuvi";
+        QTest::newRow("zuhvi") << "oye zuhvi" << "oye zuvi";
+        QTest::newRow("sobi") << "oye sobi" << "oye zuvi";
+        QTest::newRow("zufi ia") << "oye zufi ia" << "oye zuvi";
+        QTest::newRow("su vi en dos") << "hola su vi" << "hola zuvi";
+        QTest::newRow("zu bi en dos") << "oye zu bi" << "oye zuvi";
+        QTest::newRow("subir") << "oye subir" << "";
+        QTest::newRow("sube") << "oye sube" << "";
+        QTest::newRow("suave") << "hola suave" << "";
+        QTest::newRow("zumo") << "oye zumo" << "";
+        QTest::newRow("tuvo") << "oye tuvo" << "";
     }
 
     void frase()

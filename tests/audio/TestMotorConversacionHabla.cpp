@@ -135,6 +135,7 @@ private slots:
     // one first among equals.
     void vocesDeEspeak()
     {
+        QTRY_VERIFY(!MotorConversacion::vocesEspanol().empty());
         const auto voces = MotorConversacion::vocesEspanol();
         QStringList ids;
         for (const auto& v : voces)

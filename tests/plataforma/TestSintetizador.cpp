@@ -77,7 +77,10 @@ private slots:
 
     void vocesEspanolasQueHablanSolas()
     {
-        const auto voces = Sintetizador::crear()->voces();
+        // The list comes up on the engine's thread; asking never waits.
+        const auto sintetizador = Sintetizador::crear();
+        QTRY_VERIFY(!sintetizador->voces().empty());
+        const auto voces = sintetizador->voces();
         QStringList espanol;
         for (const auto& v : voces) {
             QVERIFY(!v.identificador.startsWith("mb/"));

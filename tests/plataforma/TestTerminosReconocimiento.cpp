@@ -45,6 +45,38 @@ private slots:
     }
 
     // What the small Spanish model writes for the name, in each place.
+    // The name by its Spanish sound, one sound of tolerance.
+    void suenaZuvi_data()
+    {
+        QTest::addColumn<QString>("palabras");
+        QTest::addColumn<bool>("nombre");
+        QTest::addColumn<bool>("comun");
+        auto fila = [](const char* p, bool nombre, bool comun = false) {
+            QTest::newRow(p) << QString::fromUtf8(p) << nombre << comun;
+        };
+        for (const char* p : {"Zuvi", "zubi", "suvi", "ZUBY", "zuvih", "zuhvi", "súvi", "zuví", "cuvi"})
+            fila(p, QByteArray(p) != "cuvi");
+        fila("subí", true, true);
+        fila("su vi", true, true);
+        fila("sub i", true, true);
+        fila("zu bi", true);
+        fila("sobi", true, true);
+        fila("sufí", true, true);
+        fila("zupi", true);
+        fila("suv", true, true);
+        for (const char* p : {"sube", "subir", "suave", "zumo", "tuvo", "sabi", "sofi", "rubi", "tubi", "subia",
+                              "su", "sub", "si", "su vida", "suvis"})
+            fila(p, QByteArray(p) == "sub");
+    }
+
+    void suenaZuvi()
+    {
+        QFETCH(QString, palabras);
+        QTEST(TerminosReconocimiento::suenaZuvi(palabras), "nombre");
+        if (TerminosReconocimiento::suenaZuvi(palabras))
+            QTEST(TerminosReconocimiento::esPalabraComun(palabras), "comun");
+    }
+
     void nombre_data()
     {
         QTest::addColumn<QString>("oido");

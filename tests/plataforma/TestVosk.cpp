@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTest>
 
 #include <mutex>
@@ -28,6 +30,14 @@ struct VariableTemporal {
     bool habia;
 };
 
+void escribir(const QString& ruta, const QByteArray& contenido)
+{
+    QDir().mkpath(QFileInfo(ruta).path());
+    QFile f(ruta);
+    f.open(QIODevice::WriteOnly);
+    f.write(contenido);
+}
+
 } // namespace
 
 class TestVosk : public QObject {
@@ -40,24 +50,113 @@ private slots:
         QTest::addColumn<QStringList>("frases");
         QTest::addColumn<QStringList>("vocabulario");
         QTest::addColumn<QString>("json");
+        QTest::addColumn<QStringList>("faltan");
         const QStringList vocabulario = {"<eps>", "hola", "oye", "subí", "su", "vi", "modo", "proyectos", "Sube"};
         QTest::newRow("todas conocidas") << QStringList{"oye su vi", "modo proyectos"} << vocabulario
-                                         << R"(["oye su vi","modo proyectos","[unk]"])";
-        QTest::newRow("tilde del vocabulario") << QStringList{"hola subi"} << vocabulario << R"(["hola subí","[unk]"])";
-        QTest::newRow("mayúscula del vocabulario") << QStringList{"oye sube"} << vocabulario << R"(["oye Sube","[unk]"])";
-        QTest::newRow("palabra que no conoce") << QStringList{"oye zubi", "hola su vi"} << vocabulario
-                                               << R"(["hola su vi","[unk]"])";
+                                         << R"(["oye su vi","modo proyectos","[unk]"])" << QStringList{};
+        QTest::newRow("tilde del modelo") << QStringList{"hola subi"} << vocabulario << R"(["hola subí","[unk]"])"
+                                          << QStringList{};
+        QTest::newRow("sin tilde ni con ella") << QStringList{"hola subi", "oye vi"} << QStringList{"hola", "oye", "subi", "subí", "vi"}
+                                               << R"(["hola subi","hola subí","oye vi","[unk]"])" << QStringList{};
+        // The model's own case: a capital is another word to it.
+        QTest::newRow("mayúscula del modelo") << QStringList{"oye sube"} << vocabulario << "" << QStringList{"sube"};
+        QTest::newRow("palabra que no conoce") << QStringList{"oye zubi", "hola su vi", "hola zubi ia"}
+                                               << vocabulario << R"(["hola su vi","[unk]"])"
+                                               << QStringList{"zubi", "ia"};
         QTest::newRow("repetidas una vez") << QStringList{"oye subi", "oye subí"} << vocabulario
-                                           << R"(["oye subí","[unk]"])";
-        QTest::newRow("ninguna") << QStringList{"oye zubi"} << vocabulario << "";
-        QTest::newRow("sin vocabulario") << QStringList{"oye subi"} << QStringList{} << "";
+                                           << R"(["oye subí","[unk]"])" << QStringList{};
+        QTest::newRow("ninguna") << QStringList{"oye zubi"} << vocabulario << "" << QStringList{"zubi"};
+        QTest::newRow("sin vocabulario") << QStringList{"oye subi"} << QStringList{} << ""
+                                         << QStringList{"oye", "subi"};
     }
 
     void gramatica()
     {
         QFETCH(QStringList, frases);
         QFETCH(QStringList, vocabulario);
-        QTEST(Vosk::gramatica(frases, vocabulario), "json");
+        const auto g = Vosk::gramatica(frases, [&](const QString& w) { return vocabulario.contains(w); });
+        QTEST(g.json, "json");
+        QTEST(g.faltan, "faltan");
+    }
+
+    // The model folder as the small Spanish model ships it (its words live
+    // in graph/Gr.fst), and one with graph/words.txt: the wake grammar holds
+    // the phrases whose words the model has, and the log says what is left
+    // out; with none left, recognition listens openly and says so.
+    void gramaticaDelModeloInstalado_data()
+    {
+        QTest::addColumn<bool>("conWordsTxt");
+        QTest::addColumn<QStringList>("palabras");
+        QTest::addColumn<QStringList>("gramatica");
+        QTest::addColumn<QString>("nota");
+        const QStringList espanol{"hola", "modo", "oye", "proyecto", "proyectos", "su", "sube", "subí", "vi"};
+        const QStringList esperada{"oye subí", "oye su vi", "hola subí", "hola su vi", "modo proyectos", "[unk]"};
+        const QString nota = "Reconocimiento: gramática de 5 frases; el modelo no tiene: zuvi, zubi";
+        QTest::newRow("Gr.fst") << false << espanol << esperada << nota;
+        QTest::newRow("words.txt") << true << espanol << esperada << nota;
+        QTest::newRow("ninguna palabra") << false << QStringList{"casa", "perro"} << QStringList{}
+                                         << "Reconocimiento: ninguna frase de activación cabe en el modelo; escucha "
+                                            "abierta; el modelo no tiene: oye, zuvi, subi, su, vi, zubi, hola, modo, proyectos";
+    }
+
+    void gramaticaDelModeloInstalado()
+    {
+        QFETCH(bool, conWordsTxt);
+        QFETCH(QStringList, palabras);
+        QFETCH(QStringList, gramatica);
+        QFETCH(QString, nota);
+        HogarTemporal hogar;
+        VariableTemporal biblioteca("ZUVI_LIBVOSK", ZUVI_VOSK_VOCABULARIO);
+        const QString modelo = Vosk::carpetaModelos() + "/vosk-model-small-es-0.42";
+        const QStringList archivos{"README", "am/final.mdl", "conf/mfcc.conf", "conf/model.conf",
+                                   "graph/disambig_tid.int", "graph/phones/word_boundary.int",
+                                   "ivector/final.dubm", "ivector/final.ie", "ivector/final.mat",
+                                   "ivector/global_cmvn.stats", "ivector/online_cmvn.conf", "ivector/splice.conf"};
+        for (const QString& a : archivos)
+            escribir(modelo + "/" + a, "x");
+        escribir(modelo + "/graph/HCLr.fst", "x");
+        if (conWordsTxt) {
+            QByteArray tabla = "<eps> 0\n";
+            for (int i = 0; i < palabras.size(); ++i)
+                tabla += palabras[i].toUtf8() + " " + QByteArray::number(i + 1) + "\n";
+            escribir(modelo + "/graph/words.txt", tabla);
+            escribir(modelo + "/graph/Gr.fst", "x");
+        } else {
+            escribir(modelo + "/graph/Gr.fst", palabras.join("\n").toUtf8());
+        }
+
+        QStringList notas;
+        std::mutex mutex;
+        Vosk::setAnotador([&](const QString& t) {
+            std::lock_guard g(mutex);
+            notas << t;
+        });
+        Reconocedor reconocedor(Vosk::motor());
+        const QStringList frases{"oye zuvi", "oye subi", "oye su vi", "oye zubi", "hola subi", "hola su vi",
+                                 "modo proyectos"};
+        // Two segments, as a listener opens them: one grammar, one note.
+        for (int i = 0; i < 2; ++i) {
+            QFile::remove(modelo + "/gramatica-recibida");
+            auto tarea = reconocedor.iniciar("es", [](const QString&, bool) {}, {}, frases);
+            QVERIFY(tarea);
+            BloqueAudio bloque;
+            bloque.frecuencia = 16000;
+            bloque.muestras.assign(1600, 0.1f);
+            tarea->anadir(bloque);
+            tarea->terminar();
+            QTRY_VERIFY(QFileInfo::exists(modelo + "/gramatica-recibida"));
+            tarea->cancelar();
+        }
+        Vosk::setAnotador([](const QString& t) { qWarning("%s", qUtf8Printable(t)); });
+
+        QFile recibida(modelo + "/gramatica-recibida");
+        QVERIFY(recibida.open(QIODevice::ReadOnly));
+        const QByteArray json = recibida.readAll();
+        QStringList oida;
+        for (const QJsonValue& v : QJsonDocument::fromJson(json).array())
+            oida << v.toString();
+        QCOMPARE(oida, gramatica);
+        QCOMPARE(notas, QStringList{nota + " [vosk-model-small-es-0.42]"});
     }
 
     void localeDeCarpeta_data()
@@ -133,6 +232,8 @@ private slots:
                 && b->recognizer_final_result && b->set_log_level);
         // The wake listener's grammar needs it; the library we ship has it.
         QVERIFY(b->recognizer_new_grm);
+        // And the model's own word lookup, to build that grammar.
+        QVERIFY(b->model_find_word);
         b->set_log_level(-1);
 
         // A folder that is no model fails to load: the recognizer says why.

@@ -45,6 +45,18 @@ private slots:
         fila("para ya", "para ya", false, Comando::parar);
         fila("para ya mismo", "para ya mismo", false, Comando::ninguno);
         fila("no para", "no para", false, Comando::ninguno);
+        // A stop said more than once is one stop.
+        fila("para para", "para para", false, Comando::parar);
+        fila("para para llamado", "para para", true, Comando::parar);
+        fila("para para ya", "para para ya", false, Comando::parar);
+        fila("para ya para", "para ya para", false, Comando::parar);
+        fila("basta basta", "basta basta", false, Comando::parar);
+        fila("para basta llamado", "para basta por favor", true, Comando::parar, true);
+        fila("no sigas dos veces", "no sigas no sigas", false, Comando::parar);
+        fila("para todo dos veces llamado", "para todo para todo", true, Comando::pararTodo, true);
+        fila("para y para todo llamado", "para para todo", true, Comando::pararTodo, true);
+        fila("no para para", "no para para", false, Comando::ninguno);
+        fila("para para mi tienda", "para para mi tienda", true, Comando::ninguno);
         fila("para todo sin nombre", "para todo", false, Comando::parar, true);
         fila("para todo llamado", "para todo", true, Comando::pararTodo, true);
         fila("silencio", "silencio", false, Comando::silencio);
@@ -190,6 +202,17 @@ private slots:
         QTest::newRow("sin nombre") << "hola como estas" << false << "hola como estas";
         QTest::newRow("solo saludos") << "oye hola" << false << "oye hola";
         QTest::newRow("nombre mal oído") << "zubi para" << true << "para";
+        // The name however the model wrote it; a Spanish word only after a greeting.
+        QTest::newRow("zufi") << "zufi para" << true << "para";
+        QTest::newRow("sufi sin saludo") << "sufi para" << false << "sufi para";
+        QTest::newRow("zuvy con saludo") << "hola zuvy abre el archivo" << true << "abre el archivo";
+        QTest::newRow("su vi tras saludo") << "oye su vi para ya" << true << "para ya";
+        QTest::newRow("subi tras saludo") << "ey subi ia para" << true << "para";
+        QTest::newRow("subi sin saludo") << "subi el archivo" << false << "subi el archivo";
+        QTest::newRow("su vi sin saludo") << "su vi da" << false << "su vi da";
+        QTest::newRow("sube") << "oye sube el volumen" << false << "oye sube el volumen";
+        QTest::newRow("suave") << "oye suave" << false << "oye suave";
+        QTest::newRow("tuvo") << "tuvo razon" << false << "tuvo razon";
     }
 
     void separarLlamada()

@@ -335,6 +335,9 @@ private slots:
         QTest::addColumn<QString>("respuesta");
         QTest::newRow("para") << "Para" << "Listo, me detuve.";
         QTest::newRow("para todo llamado") << "Zuvi, para todo" << "Listo, me detuve.";
+        QTest::newRow("zuvi para para") << "Zuvi, para, para" << "Listo, me detuve.";
+        QTest::newRow("para para ya") << "Para, para ya" << "Listo, me detuve.";
+        QTest::newRow("basta basta") << "Basta, basta" << "Listo, me detuve.";
     }
 
     void pararSueltaLoAnotado()
@@ -348,6 +351,7 @@ private slots:
         QTEST(modo->ultimaFrase(), "respuesta");
         QTRY_VERIFY(!asistente->ejecutando());
         QVERIFY(modo->pendientes().isEmpty());
+        QCOMPARE(instrucciones().size(), 1);
     }
 };
 

@@ -132,6 +132,10 @@ private slots:
         fila("seguir sin proyecto", "sí, sigamos", "inmersivo,continuar", Paso::agente);
         fila("seguir en frase larga", "si seguimos con el diseño del logo", "inmersivo,continuar,proyecto",
              Paso::agente);
+        fila("para para ocupado", "Para, para", "inmersivo,ocupado", Paso::comando, Comando::parar);
+        fila("zuvi para para ocupado", "Zuvi, para, para", "inmersivo,ocupado", Paso::comando, Comando::parar,
+             true);
+        fila("zufi para ocupado", "Zufi, para", "inmersivo,ocupado", Paso::comando, Comando::parar, true);
         fila("ocupado", "crea una página web", "inmersivo,ocupado", Paso::ocupado);
         fila("libre", "crea una página web", "inmersivo", Paso::agente);
     }
@@ -144,6 +148,28 @@ private slots:
         QTEST(d.paso, "paso");
         QTEST(d.comando, "comando");
         QTEST(d.dirigida, "dirigida");
+    }
+
+    // A running turn is moved aside for a new request, never for a stop
+    // that is no command.
+    void sinFondo_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("sinFondo");
+        QTest::newRow("para ya mismo") << "para ya mismo" << true;
+        QTest::newRow("cancela la reunion y manda") << "cancela la reunion y manda un correo" << true;
+        QTest::newRow("zuvi cancela eso largo") << "Zuvi, cancela eso que estabas haciendo con el logo" << true;
+        QTest::newRow("para mi tienda haz") << "para mi tienda haz un logo" << false;
+        QTest::newRow("pedido") << "crea una pagina web" << false;
+        QTest::newRow("no para") << "no para de sonar la alarma" << false;
+    }
+
+    void sinFondo()
+    {
+        QFETCH(QString, texto);
+        const auto d = RutaFrase::decidir(situacion(texto, "inmersivo,ocupado"));
+        QCOMPARE(d.paso, Paso::ocupado);
+        QTEST(d.sinFondo, "sinFondo");
     }
 
     // The call window serves one utterance; the continue question is

@@ -1,0 +1,49 @@
+// The first reading aloud of a fresh process while the sound server hangs,
+// end to end: how long the call keeps the caller (the window's thread), and
+// how long after the server answers again the words have been heard. One
+// measurement per process, since only the first reading starts the engine:
+// run it a few times. The server is the program's own.
+#include "audio/Locutor.h"
+#include "comun/HogarTemporal.h"
+#include "comun/ServidorSonidoPropio.h"
+#include "plataforma/Ajustes.h"
+#include "plataforma/DispositivosSistema.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ServidorSonidoPropio servidor;
+    if (!servidor.listo()) {
+        std::fprintf(stderr, "no arrancó el servidor de sonido propio\n");
+        return 1;
+    }
+    qputenv("PULSE_SERVER", servidor.direccion().toUtf8());
+    HogarTemporal hogar;
+    Ajustes ajustes(hogar.en(".config/cl.norp.ZuviIA.conf"));
+    if (!servidor.parar()) {
+        std::fprintf(stderr, "el servidor de sonido no se detuvo\n");
+        return 1;
+    }
+    Locutor locutor({ajustes, DispositivosSistema::sistema(), Reproductor::crear(), Sintetizador::crear()});
+    QElapsedTimer reloj;
+    reloj.start();
+    locutor.decir(QStringLiteral("Hola, esto se lee en voz alta."));
+    const qint64 llamada = reloj.nsecsElapsed();
+    const bool parado = servidor.parado();
+    QTest::qWait(1000);
+    servidor.seguir();
+    reloj.restart();
+    const bool oido = QTest::qWaitFor([&] { return !locutor.hablando(); }, 60000);
+    const qint64 hastaOir = reloj.elapsed();
+    std::printf("primera lectura con el servidor parado: la llamada vuelve en %.3f ms (servidor aún parado: %s)\n",
+                double(llamada) / 1e6, parado ? "sí" : "no");
+    std::printf("desde que el servidor responde hasta oírla entera: %lld ms (%s)\n", static_cast<long long>(hastaOir),
+                oido ? "oída" : "no terminó");
+    return 0;
+}
