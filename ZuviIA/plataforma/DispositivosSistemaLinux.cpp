@@ -54,6 +54,7 @@ DispositivosSistema::Registro registroDe(const Info* i)
     r.fabricante = textoSiHay(i->proplist ? pa_proplist_gets(i->proplist, PA_PROP_DEVICE_VENDOR_NAME) : nullptr);
     r.transporte = DispositivosSistema::transporte(p);
     r.canales = i->channel_map.channels;
+    r.frecuencia = int(i->sample_spec.rate);
     return r;
 }
 
