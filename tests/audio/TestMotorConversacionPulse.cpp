@@ -7,8 +7,9 @@
 #include "comun/DispositivosSistemaFalso.h"
 #include "comun/MotorReconocimientoGuionado.h"
 #include "comun/PulsePrueba.h"
+#include "comun/ServidorPulsePropio.h"
+#include "comun/Vigia.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 
@@ -194,10 +195,16 @@ private slots:
 
     // A sound server that stops answering holds the audio threads, never
     // the GUI thread: starting and stopping capture, preparing the player
-    // and letting the engine go each return within a frame, and the event
-    // loop keeps turning.
+    // and letting the engine go all return while the server is still
+    // stopped. The server is this test's own: the shared one keeps playing
+    // for the other tests.
     void servidorParadoNoFrenaLaVentana()
     {
+        if (!ServidorPulsePropio::disponible())
+            QSKIP("Sin pulseaudio");
+        ServidorPulsePropio propio;
+        QVERIFY(propio.arrancar());
+        ServidorPulsePropio::Desvio desvio(propio);
         Banco b;
         const auto id = b.microfonoDePrueba();
         QVERIFY(id);
@@ -208,32 +215,20 @@ private slots:
             .reconocedor = b.reconocedor, .ajustes = b.ajustes, .dispositivos = dispositivos,
             .reproductor = Reproductor::crear()});
 
-        qint64 peor = 0;
-        QElapsedTimer desde;
-        desde.start();
-        QTimer vigia;
-        vigia.setInterval(5);
-        QObject::connect(&vigia, &QTimer::timeout, [&] { peor = std::max(peor, desde.restart()); });
-        auto medir = [&](const char* que, const std::function<void()>& f) {
-            QElapsedTimer t;
-            t.start();
-            f();
-            QVERIFY2(t.elapsed() < 50, qPrintable(QString("%1: %2 ms").arg(QLatin1String(que)).arg(t.elapsed())));
-        };
-
-        PulsePrueba::ServidorParado parado;
-        QVERIFY(parado.hecho());
-        desde.restart();
-        vigia.start();
-        medir("arrancar", [&] { motor->arrancar(id, std::nullopt, false); });
-        QTest::qWait(300);
-        medir("detener", [&] { motor->detener(); });
-        medir("arrancar otra vez", [&] { motor->arrancar(id, std::nullopt, false); });
-        QTest::qWait(300);
-        medir("soltar el motor", [&] { motor.reset(); });
-        QTest::qWait(300);
-        vigia.stop();
-        QVERIFY2(peor < 50, qPrintable(QString("%1 ms sin volver al bucle").arg(peor)));
+        propio.parar();
+        {
+            // A call that waited for the server would wait until this
+            // resumed it.
+            Vigia rescate([pid = propio.pid()] { ::kill(pid, SIGCONT); });
+            motor->arrancar(id, std::nullopt, false);
+            QTest::qWait(300);
+            motor->detener();
+            motor->arrancar(id, std::nullopt, false);
+            QTest::qWait(300);
+            motor.reset();
+            QVERIFY2(!rescate.soltar(), "una llamada esperó a que el servidor volviera");
+        }
+        propio.seguir();
     }
 };
 

@@ -111,6 +111,31 @@ public:
         qputenv("ZUVI_PULSE_PRUEBA", carpeta().toLocal8Bit());
     }
 
+    // New connections of this process go to this server while the guard
+    // lives; the server they went to before comes back after it.
+    class Desvio {
+    public:
+        explicit Desvio(const ServidorPulsePropio& s) : antes_(qgetenv("PULSE_SERVER")), habia_(qEnvironmentVariableIsSet("PULSE_SERVER"))
+        {
+            qputenv("PULSE_SERVER", s.direccion().toLocal8Bit());
+        }
+        ~Desvio()
+        {
+            if (habia_)
+                qputenv("PULSE_SERVER", antes_);
+            else
+                qunsetenv("PULSE_SERVER");
+        }
+        Desvio(const Desvio&) = delete;
+        Desvio& operator=(const Desvio&) = delete;
+
+    private:
+        QByteArray antes_;
+        bool habia_;
+    };
+
+    pid_t pid() const { return pid_t(servidor_.processId()); }
+
     bool responde() const
     {
         QProcess pactl;
