@@ -80,6 +80,7 @@ public:
 
 private:
     void prepararAplicacion();
+    void apagar();
     InstanciaUnica::Entrega entregarPrimero() const;
     void alCerrarVentana();
     void escucharAlAbrir(VentanaPrincipal* ventana);

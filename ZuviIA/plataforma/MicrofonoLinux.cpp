@@ -1,5 +1,6 @@
 #include "plataforma/Microfono.h"
 
+#include "plataforma/Apagado.h"
 #include "plataforma/DispositivosSistema.h"
 #include "plataforma/FlujoPulse.h"
 
@@ -150,9 +151,9 @@ QThread& hiloCaptura()
         h->start();
         // The sound library's own state goes at exit: no call of this
         // thread may still be under way then.
-        qAddPostRoutine([] {
-            hilo->quit();
-            hilo->wait(QDeadlineTimer(esperaAlSalir));
+        Apagado::alApagar([h] {
+            h->quit();
+            h->wait(QDeadlineTimer(esperaAlSalir));
         });
         return h;
     }();

@@ -1,4 +1,5 @@
 #include "plataforma/Reproductor.h"
+#include "plataforma/Apagado.h"
 #include "plataforma/FlujoPulse.h"
 #include "plataforma/Ritmo.h"
 
@@ -337,7 +338,7 @@ std::vector<HiloPlayer>& hilosPlayer()
 {
     static std::vector<HiloPlayer> hilos;
     static const bool registrado = [] {
-        qAddPostRoutine([] { esperarAlSalir(hilos); });
+        Apagado::alApagar([] { esperarAlSalir(hilos); });
         return true;
     }();
     (void)registrado;

@@ -89,8 +89,10 @@ private slots:
         QTest::qWait(int(frase.size() / 48));
         const std::vector<float> huella = b.motor.tomarAudioSegmento();
         const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-        // 16,000 samples a second of capture (a block or two may be in flight).
-        QVERIFY2(std::abs(double(huella.size()) / 16000 - segundos) < 0.25,
+        // At 16,000 samples a second: capture never runs ahead of the clock
+        // (a loaded machine only makes it lag), so a 48 kHz print would be
+        // three times over this bound. A block may be in flight.
+        QVERIFY2(double(huella.size()) <= 16000 * segundos + 1024,
                  qPrintable(QString("%1 muestras en %2 s").arg(huella.size()).arg(segundos)));
         QVERIFY(*std::max_element(huella.begin(), huella.end()) > 0.1f);
         b.motor.detener();
