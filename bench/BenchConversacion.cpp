@@ -12,6 +12,7 @@
 #include "comun/MicrofonoFalso.h"
 #include "comun/MotorReconocimientoGuionado.h"
 #include "comun/Senales.h"
+#include "comun/ServidorPulsePropio.h"
 #include "SilencioPrueba.h"
 
 #include <QElapsedTimer>
@@ -137,6 +138,13 @@ void BM_VentanaConServidorParado(benchmark::State& state)
     auto& [hogar, voz, reconocedor, ajustes] = oido;
     DispositivosSistemaFalso dispositivos;
     dispositivos.entradas = {{*id, QString("zuvi_microfono"), QString("Micrófono de prueba"), std::nullopt, 0, 1}};
+    // A server of its own is stopped, never the one others play through.
+    ServidorPulsePropio propio;
+    if (!propio.arrancar()) {
+        state.SkipWithError("no arrancó un servidor de sonido propio");
+        return;
+    }
+    ServidorPulsePropio::Desvio desvio(propio);
     qint64 llamada = 0;
     qint64 hueco = 0;
     auto medir = [&](const std::function<void()>& f) {
@@ -149,11 +157,7 @@ void BM_VentanaConServidorParado(benchmark::State& state)
         auto motor = std::make_unique<MotorConversacion>(MotorConversacion::Capas{
             .reconocedor = reconocedor, .ajustes = ajustes, .dispositivos = dispositivos,
             .reproductor = Reproductor::crear()});
-        PulsePrueba::ServidorParado parado;
-        if (!parado.hecho()) {
-            state.SkipWithError("no se encontró el servidor de prueba");
-            return;
-        }
+        propio.parar();
         medir([&] { motor->arrancar(id, std::nullopt, false); });
         girar(300, hueco);
         medir([&] { motor->detener(); });
@@ -161,6 +165,7 @@ void BM_VentanaConServidorParado(benchmark::State& state)
         girar(300, hueco);
         medir([&] { motor.reset(); });
         girar(300, hueco);
+        propio.seguir();
     }
     state.counters["llamada_max_ms"] = double(llamada);
     state.counters["hueco_max_ms"] = double(hueco);

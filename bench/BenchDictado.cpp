@@ -6,8 +6,13 @@
 #include "audio/MotorDictado.h"
 #include "comun/EscritorTuberia.h"
 #include "comun/HogarTemporal.h"
+#include "comun/DispositivosSistemaFalso.h"
+#include "comun/MicrofonoFalso.h"
 #include "comun/MotorReconocimientoGuionado.h"
+#include "comun/Senales.h"
 #include "SilencioPrueba.h"
+
+#include <QCoreApplication>
 
 
 #include <benchmark/benchmark.h>
@@ -61,5 +66,43 @@ void BM_DictadoEnSilencio(benchmark::State& state)
     state.counters["demora_max_ms"] = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
 }
 BENCHMARK(BM_DictadoEnSilencio)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// What cancelling a dictation costs the caller while the recognizer is
+// still busy with the audio it was given (a slow model): the longest call.
+void BM_CancelarConReconocedorOcupado(benchmark::State& state)
+{
+    HogarTemporal hogar;
+    DispositivosSistemaFalso dispositivos;
+    dispositivos.entradas = {{3, QString("usb_mic"), QString("Micrófono USB"), std::nullopt, 0, 1}};
+    double peor = 0;
+    const auto hasta = [](const std::function<bool()>& listo) {
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!listo() && std::chrono::steady_clock::now() < limite) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    for (auto _ : state) {
+        auto voz = std::make_shared<MotorReconocimientoGuionado>();
+        voz->estado->guion = {{"hola", false, "", false}};
+        voz->cerrar();
+        Reconocedor reconocedor(voz);
+        MicrofonoFalso microfono;
+        MotorDictado motor(reconocedor, microfono, dispositivos);
+        motor.iniciar(3, [](const QString&, bool) {}, [](float) {}, [](const QString&) {});
+        microfono.empujar(Senales::seno(1024, 16000, 0.5f));
+        hasta([&] {
+            std::lock_guard g(voz->estado->mutex);
+            return !voz->estado->demoras.empty();
+        });
+        const auto t0 = std::chrono::steady_clock::now();
+        motor.cancelar();
+        peor = std::max(peor, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        voz->abrirCompuerta();
+        hasta([&] { return voz->vivos() == 0; });
+    }
+    state.counters["cancelar_max_ms"] = peor;
+}
+BENCHMARK(BM_CancelarConReconocedorOcupado)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

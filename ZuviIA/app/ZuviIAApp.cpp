@@ -14,6 +14,7 @@
 #include "core/Almacen.h"
 #include "core/Registro.h"
 #include "plataforma/Ajustes.h"
+#include "plataforma/Apagado.h"
 #include "plataforma/ComprobacionPermisos.h"
 #include "plataforma/Reloj.h"
 #include "plataforma/SenalesSalida.h"
@@ -157,7 +158,21 @@ int ZuviIAApp::ejecutar()
     } else {
         abrirEnlace(primerEnlace_);
     }
-    return QApplication::exec();
+    const int estado = QApplication::exec();
+    apagar();
+    return estado;
+}
+
+// After the event loop and before the application object: the room and
+// the listener let go of the microphone and the speaker, then the sound
+// threads and the sound-server connections end. Nothing of them may
+// outlive main, where libpulse and Qt tear their own state down.
+void ZuviIAApp::apagar()
+{
+    if (entorno_->modo.activo())
+        entorno_->modo.terminar();
+    entorno_->escuchaEnUso().detener();
+    Apagado::apagar();
 }
 
 // The wake-phrase listener of the process: its links open here, in

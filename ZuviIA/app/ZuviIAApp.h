@@ -85,6 +85,7 @@ public:
     static void prepararAplicacion();
 
 private:
+    void apagar();
     InstanciaUnica::Entrega entregarPrimero() const;
     void alCerrarVentana();
     void escucharAlAbrir(VentanaPrincipal* ventana);

@@ -22,6 +22,7 @@ public:
         std::optional<QString> fabricante;
         uint32_t transporte = 0;            // four-character code, 0 = unknown
         int canales = 0;
+        int frecuencia = 0;                 // the device's own rate
     };
 
     // What the server says of an output's volume; either read may fail.

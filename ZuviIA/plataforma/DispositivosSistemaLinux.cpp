@@ -1,5 +1,7 @@
 #include "plataforma/DispositivosSistema.h"
 
+#include "plataforma/Apagado.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 
@@ -54,6 +56,7 @@ DispositivosSistema::Registro registroDe(const Info* i)
     r.fabricante = textoSiHay(i->proplist ? pa_proplist_gets(i->proplist, PA_PROP_DEVICE_VENDOR_NAME) : nullptr);
     r.transporte = DispositivosSistema::transporte(p);
     r.canales = i->channel_map.channels;
+    r.frecuencia = int(i->sample_spec.rate);
     return r;
 }
 
@@ -80,6 +83,25 @@ public:
         pa_threaded_mainloop_unlock(lazo_);
         pa_threaded_mainloop_stop(lazo_);
         pa_threaded_mainloop_free(lazo_);
+    }
+
+    // The loop's thread ends with its connection; later calls answer
+    // without a server.
+    void apagar()
+    {
+        {
+            Bloqueo b(lazo_);
+            if (apagado_)
+                return;
+            apagado_ = true;
+            if (reintento_) {
+                pa_mainloop_api* api = pa_threaded_mainloop_get_api(lazo_);
+                api->time_free(reintento_);
+                reintento_ = nullptr;
+            }
+            soltarContexto();
+        }
+        pa_threaded_mainloop_stop(lazo_);
     }
 
     std::vector<Registro> listar(bool entrada) override
@@ -168,6 +190,8 @@ private:
     // back since the last call). Loop lock held.
     bool conectar()
     {
+        if (apagado_)
+            return false;
         if (contexto_ && pa_context_get_state(contexto_) == PA_CONTEXT_READY)
             return true;
         soltarContexto();
@@ -260,7 +284,7 @@ private:
             std::lock_guard g(cacheMutex_);
             observado = !observadores_.empty() || !observadoresSalidas_.empty();
         }
-        if (reintento_ || !observado)
+        if (reintento_ || !observado || apagado_)
             return;
         pa_mainloop_api* api = pa_threaded_mainloop_get_api(lazo_);
         timeval cuando{};
@@ -506,6 +530,7 @@ private:
     pa_context* contexto_ = nullptr;
     // Loop lock held for these.
     pa_time_event* reintento_ = nullptr;
+    bool apagado_ = false;
     bool caido_ = false;
     bool reintentando_ = false;
     std::optional<std::chrono::steady_clock::time_point> atascadoHasta_;
@@ -526,9 +551,14 @@ private:
 
 DispositivosSistema& DispositivosSistema::sistema()
 {
-    // Kept until the process ends: tearing libpulse's loop down from a
-    // static destructor at exit races its own thread.
-    static DispositivosPulse* unico = new DispositivosPulse;
+    // Kept until the process ends, its loop stopped before the
+    // application object goes: tearing libpulse's loop down from a static
+    // destructor at exit races its own thread.
+    static DispositivosPulse* unico = [] {
+        auto* d = new DispositivosPulse;
+        Apagado::alApagar([d] { d->apagar(); });
+        return d;
+    }();
     return *unico;
 }
 

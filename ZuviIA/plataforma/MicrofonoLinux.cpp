@@ -1,12 +1,15 @@
 #include "plataforma/Microfono.h"
 
-#include <QAudioSource>
+#include "plataforma/Apagado.h"
+#include "plataforma/DispositivosSistema.h"
+#include "plataforma/FlujoPulse.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QMediaDevices>
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -20,14 +23,13 @@ struct Puerta {
     std::function<void(const QString&)> alError;
 };
 
-QString textoError(QAudio::Error e);
-
-// Lives on the capture thread: owns the QAudioSource and cuts what it
-// reads into fixed blocks.
+// Lives on the capture thread: owns the stream and cuts what it reads into
+// fixed blocks.
 class Lector : public QObject {
 public:
-    Lector(QAudioDevice dispositivo, QAudioFormat formato)
-        : dispositivo_(std::move(dispositivo)), formato_(std::move(formato)) {}
+    Lector(QByteArray dispositivo, int frecuencia, int canales)
+        : dispositivo_(std::move(dispositivo)), frecuencia_(frecuencia), canales_(canales) {}
+    ~Lector() override { parar(); }
 
     // A refusal is told to the capture's error callback, as a later
     // failure is.
@@ -39,64 +41,53 @@ public:
             if (!puerta_->abierta)
                 return;
         }
-        const QAudio::Error e = abrirFuente();
-        if (e != QAudio::NoError)
-            avisar(textoError(e));
+        const QString error = abrirFuente();
+        if (!error.isEmpty()) {
+            qWarning("Micrófono: %s", qUtf8Printable(error));
+            avisar(QStringLiteral("No se pudo abrir el micrófono."));
+        }
     }
 
-    QAudio::Error abrirFuente()
+    QString abrirFuente()
     {
-        fuente_ = std::make_unique<QAudioSource>(dispositivo_, formato_);
+        fuente_ = std::make_unique<FlujoPulse>(FlujoPulse::Sentido::captura, frecuencia_, canales_, dispositivo_,
+                                               QByteArrayLiteral("Zuvi IA: micrófono"));
         // About a block of buffering keeps the delay to the recognizer low.
-        fuente_->setBufferSize(formato_.bytesForFrames(Microfono::framesPorBloque) * 2);
-        entrada_ = fuente_->start();
-        if (!entrada_ || fuente_->error() != QAudio::NoError) {
-            const QAudio::Error e = fuente_->error() != QAudio::NoError ? fuente_->error() : QAudio::OpenError;
+        const qint64 porBloque = qint64(sizeof(float)) * canales_ * Microfono::framesPorBloque;
+        const QString error = fuente_->abrir(FlujoPulse::limiteApertura, porBloque, [this] {
+            // libpulse's thread: the reading is the capture thread's.
+            if (!avisado_.exchange(true))
+                QMetaObject::invokeMethod(this, &Lector::leer, Qt::QueuedConnection);
+        });
+        if (!error.isEmpty()) {
             parar();
-            return e;
+            return error;
         }
-        connect(entrada_, &QIODevice::readyRead, this, &Lector::leer);
-        connect(fuente_.get(), &QAudioSource::stateChanged, this, &Lector::revisar);
-        // Qt's PulseAudio source says nothing when its device goes away (an
-        // unplugged microphone): the device list does.
+        // A server that goes away or a device that is removed fails the
+        // stream; the check is ours to make.
         sondeo_ = new QTimer(this);
         connect(sondeo_, &QTimer::timeout, this, &Lector::revisar);
         sondeo_->start(sondeoDispositivo);
-        return QAudio::NoError;
+        return {};
     }
 
     void parar()
     {
         delete sondeo_;
         sondeo_ = nullptr;
-        if (fuente_) {
-            fuente_->disconnect(this);
-            fuente_->stop();
-        }
-        entrada_ = nullptr;
         fuente_.reset();
         pendiente_.clear();
     }
 
 private:
-    static constexpr std::chrono::milliseconds sondeoDispositivo{500};
-
-    bool listado() const
-    {
-        const QList<QAudioDevice> entradas = QMediaDevices::audioInputs();
-        return std::any_of(entradas.begin(), entradas.end(),
-                           [this](const QAudioDevice& d) { return d.id() == dispositivo_.id(); });
-    }
+    static constexpr std::chrono::milliseconds sondeoDispositivo{200};
 
     // Once, then the capture is stopped; the owner decides what follows.
     void revisar()
     {
-        if (!fuente_)
+        if (!fuente_ || !fuente_->fallido())
             return;
-        const QAudio::Error e = fuente_->error();
-        const bool fallo = e == QAudio::OpenError || e == QAudio::IOError || e == QAudio::FatalError;
-        if (!fallo && listado())
-            return;
+        leer();
         parar();
         avisar(QStringLiteral("El micrófono dejó de entregar audio."));
     }
@@ -115,15 +106,18 @@ private:
 
     void leer()
     {
+        avisado_ = false;
+        if (!fuente_)
+            return;
         // A read may end inside a sample: the bytes wait for the next one.
-        pendiente_.append(entrada_->readAll());
-        const qsizetype porBloque = formato_.bytesForFrames(Microfono::framesPorBloque);
+        pendiente_.append(fuente_->leer());
+        const qsizetype porBloque = qsizetype(sizeof(float)) * canales_ * Microfono::framesPorBloque;
         qsizetype inicio = 0;
         for (; pendiente_.size() - inicio >= porBloque; inicio += porBloque) {
             const auto* f = reinterpret_cast<const float*>(pendiente_.constData() + inicio);
             BloqueAudio b;
-            b.canales = formato_.channelCount();
-            b.frecuencia = formato_.sampleRate();
+            b.canales = canales_;
+            b.frecuencia = frecuencia_;
             b.muestras.assign(f, f + porBloque / qsizetype(sizeof(float)));
             b.capturado = std::chrono::steady_clock::now();
             std::lock_guard g(puerta_->mutex);
@@ -134,31 +128,15 @@ private:
         pendiente_.remove(0, inicio);
     }
 
-    QAudioDevice dispositivo_;
-    QAudioFormat formato_;
-    std::unique_ptr<QAudioSource> fuente_;
-    QIODevice* entrada_ = nullptr; // owned by fuente_
+    std::optional<QByteArray> dispositivo_;
+    int frecuencia_;
+    int canales_;
+    std::unique_ptr<FlujoPulse> fuente_;
+    std::atomic<bool> avisado_ = false;
     QByteArray pendiente_;
     std::shared_ptr<Puerta> puerta_;
     QTimer* sondeo_ = nullptr; // child; lives between arrancar and parar
 };
-
-QString textoError(QAudio::Error e)
-{
-    switch (e) {
-    case QAudio::OpenError:
-        return QStringLiteral("No se pudo abrir el micrófono.");
-    case QAudio::IOError:
-        return QStringLiteral("El micrófono dejó de entregar audio.");
-    case QAudio::UnderrunError:
-        return QStringLiteral("El micrófono se quedó sin audio.");
-    case QAudio::FatalError:
-        return QStringLiteral("El sistema de sonido no respondió.");
-    case QAudio::NoError:
-        break;
-    }
-    return QStringLiteral("No se pudo iniciar el micrófono.");
-}
 
 constexpr std::chrono::milliseconds esperaAlSalir{2000};
 
@@ -173,9 +151,9 @@ QThread& hiloCaptura()
         h->start();
         // The sound library's own state goes at exit: no call of this
         // thread may still be under way then.
-        qAddPostRoutine([] {
-            hilo->quit();
-            hilo->wait(QDeadlineTimer(esperaAlSalir));
+        Apagado::alApagar([h] {
+            h->quit();
+            h->wait(QDeadlineTimer(esperaAlSalir));
         });
         return h;
     }();
@@ -186,8 +164,8 @@ QThread& hiloCaptura()
 // for.
 class CapturaQt final : public CapturaAudio {
 public:
-    CapturaQt(const QAudioDevice& dispositivo, const QAudioFormat& formato)
-        : formato_(formato), lector_(new Lector(dispositivo, formato))
+    CapturaQt(const QByteArray& dispositivo, int frecuencia, int canales)
+        : frecuencia_(frecuencia), canales_(canales), lector_(new Lector(dispositivo, frecuencia, canales))
     {
         lector_->moveToThread(&hiloCaptura());
     }
@@ -198,8 +176,8 @@ public:
         QMetaObject::invokeMethod(lector_, [l = lector_] { l->deleteLater(); }, Qt::QueuedConnection);
     }
 
-    int frecuencia() const override { return formato_.sampleRate(); }
-    int canales() const override { return formato_.channelCount(); }
+    int frecuencia() const override { return frecuencia_; }
+    int canales() const override { return canales_; }
 
     void iniciar(std::function<void(const BloqueAudio&)> alBloque,
                  std::function<void(const QString&)> alError) override
@@ -225,34 +203,32 @@ public:
     }
 
 private:
-    QAudioFormat formato_;
+    int frecuencia_;
+    int canales_;
     Lector* lector_; // deleted on the capture thread
     std::shared_ptr<Puerta> puerta_;
 };
 
-class MicrofonoQt final : public Microfono {
+// The device and its format come from the device list, which never waits
+// long for the server.
+class MicrofonoPulse final : public Microfono {
 public:
     std::unique_ptr<CapturaAudio> abrir(const std::optional<QString>& uid) override
     {
-        QAudioDevice dispositivo;
-        if (uid) {
-            for (const QAudioDevice& d : QMediaDevices::audioInputs()) {
-                if (d.id() == uid->toUtf8())
-                    dispositivo = d;
+        DispositivosSistema& dispositivos = DispositivosSistema::sistema();
+        const std::optional<QString> nombre = uid ? uid : dispositivos.predeterminado(true);
+        std::optional<DispositivosSistema::Registro> elegido;
+        if (nombre) {
+            for (const auto& r : dispositivos.listar(true)) {
+                if (r.nombre == *nombre)
+                    elegido = r;
             }
-        } else {
-            dispositivo = QMediaDevices::defaultAudioInput();
         }
-        if (dispositivo.isNull())
+        if (!elegido)
             throw ErrorCaptura(ErrorCaptura::Tipo::dispositivo, sinDispositivo, "dispositivo no listado");
-        const QAudioFormat preferido = dispositivo.preferredFormat();
-        if (preferido.sampleRate() <= 0 || preferido.channelCount() <= 0)
+        if (elegido->frecuencia <= 0 || elegido->canales <= 0)
             throw ErrorCaptura(ErrorCaptura::Tipo::formato, 0, "sin formato");
-        QAudioFormat formato;
-        formato.setSampleRate(preferido.sampleRate());
-        formato.setChannelCount(preferido.channelCount());
-        formato.setSampleFormat(QAudioFormat::Float);
-        return std::make_unique<CapturaQt>(dispositivo, formato);
+        return std::make_unique<CapturaQt>(elegido->nombre->toUtf8(), elegido->frecuencia, elegido->canales);
     }
 };
 
@@ -260,6 +236,6 @@ public:
 
 Microfono& Microfono::sistema()
 {
-    static MicrofonoQt unico;
+    static MicrofonoPulse unico;
     return unico;
 }

@@ -1,12 +1,12 @@
 #include "plataforma/Reproductor.h"
+#include "plataforma/Apagado.h"
+#include "plataforma/FlujoPulse.h"
 #include "plataforma/Ritmo.h"
 
-#include <QAudioSink>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QPointer>
 #include <QElapsedTimer>
-#include <QMediaDevices>
 #include <QThread>
 #include <QTimer>
 
@@ -51,15 +51,6 @@ constexpr int msTic = 10;
 constexpr int msAbiertoSinAudio = 300;
 constexpr qint64 usBuffer = 80000;
 
-QAudioFormat formato()
-{
-    QAudioFormat f;
-    f.setSampleRate(Reproductor::frecuencia);
-    f.setChannelCount(1);
-    f.setSampleFormat(QAudioFormat::Float);
-    return f;
-}
-
 // Lives on the player's thread: turns the queue into one stream to the sound
 // server, stretched by Ritmo, and fires each end marker once the server says
 // the audio before it has played.
@@ -80,9 +71,6 @@ public:
     void cerrar()
     {
         tic_.stop();
-        if (sink_)
-            sink_->stop();
-        io_ = nullptr;
         sink_.reset();
         escritos_ = 0;
         finAudio_ = 0;
@@ -123,6 +111,15 @@ public:
         }
         if (!sink_)
             return;
+        if (sink_->fallido()) {
+            // The server went away: what was queued is not heard, and the
+            // next speech opens a new stream on a new connection.
+            if (anotar_)
+                anotar_(QStringLiteral("Reproductor: se perdió la salida de sonido"));
+            cerrar();
+            descartar(false);
+            return;
+        }
         escribir();
         avisarNiveles();
         avisarMarcas();
@@ -137,22 +134,19 @@ public:
 
     QString abrir()
     {
-        QAudioDevice dispositivo = QMediaDevices::defaultAudioOutput();
-        if (salida_) {
-            dispositivo = {};
-            for (const QAudioDevice& d : QMediaDevices::audioOutputs()) {
-                if (d.id() == salida_->toUtf8())
-                    dispositivo = d;
-            }
-        }
-        if (dispositivo.isNull())
-            return QStringLiteral("No se encontró la salida de sonido.");
-        sink_ = std::make_unique<QAudioSink>(dispositivo, formato());
-        sink_->setBufferSize(formato().bytesForDuration(usBuffer));
-        io_ = sink_->start();
-        if (!io_ || sink_->error() != QAudio::NoError) {
+        std::optional<QByteArray> dispositivo;
+        if (salida_)
+            dispositivo = salida_->toUtf8();
+        sink_ = std::make_unique<FlujoPulse>(FlujoPulse::Sentido::reproduccion, Reproductor::frecuencia, 1,
+                                             dispositivo, QByteArrayLiteral("Zuvi IA"));
+        const qint64 bytesBuffer = qint64(sizeof(float)) * Reproductor::frecuencia * usBuffer / 1000000;
+        const QString error = sink_->abrir(FlujoPulse::limiteApertura, bytesBuffer);
+        if (!error.isEmpty()) {
+            const bool noEsta = sink_->sinDispositivo();
             cerrar();
-            return QStringLiteral("No se pudo abrir la salida de sonido.");
+            if (noEsta)
+                return QStringLiteral("No se encontró la salida de sonido.");
+            return QStringLiteral("No se pudo abrir la salida de sonido (%1).").arg(error);
         }
         escritos_ = 0;
         finAudio_ = 0;
@@ -220,21 +214,21 @@ private:
 
     qint64 reproducidos() const
     {
-        return sink_ ? sink_->processedUSecs() * Reproductor::frecuencia / 1000000 : 0;
+        return sink_ ? sink_->usReproducidos() * Reproductor::frecuencia / 1000000 : 0;
     }
 
     // Fills the server's buffer: speech first, silence after it, so the
     // stream never runs dry while a marker waits and its clock stays true.
     void escribir()
     {
-        const qint64 libres = sink_->bytesFree() / qint64(sizeof(float));
+        const qint64 libres = sink_->libres() / qint64(sizeof(float));
         if (libres <= 0)
             return;
         std::vector<float> trozo(size_t(libres), 0.0f);
         const size_t voz = std::min(fifo_.size(), trozo.size());
         std::copy(fifo_.begin(), fifo_.begin() + std::ptrdiff_t(voz), trozo.begin());
         fifo_.erase(fifo_.begin(), fifo_.begin() + std::ptrdiff_t(voz));
-        const qint64 hechos = io_->write(reinterpret_cast<const char*>(trozo.data()), libres * qint64(sizeof(float)));
+        const qint64 hechos = sink_->escribir(reinterpret_cast<const char*>(trozo.data()), libres * qint64(sizeof(float)));
         if (hechos <= 0)
             return;
         const size_t n = size_t(hechos) / sizeof(float);
@@ -297,8 +291,7 @@ private:
     std::function<void(const QString&)> anotar_;
     Ritmo ritmo_;
     QTimer tic_;
-    std::unique_ptr<QAudioSink> sink_;
-    QIODevice* io_ = nullptr;  // owned by sink_
+    std::unique_ptr<FlujoPulse> sink_;
     std::optional<QString> salida_;
     bool preparado_ = false;
     unsigned generacion_ = 0;
@@ -345,7 +338,7 @@ std::vector<HiloPlayer>& hilosPlayer()
 {
     static std::vector<HiloPlayer> hilos;
     static const bool registrado = [] {
-        qAddPostRoutine([] { esperarAlSalir(hilos); });
+        Apagado::alApagar([] { esperarAlSalir(hilos); });
         return true;
     }();
     (void)registrado;

@@ -1,5 +1,7 @@
 #include "plataforma/Sonidos.h"
 
+#include "plataforma/Apagado.h"
+
 #include <canberra.h>
 
 #include <condition_variable>
@@ -38,14 +40,19 @@ public:
     {
     }
 
-    ~SonidosCanberra() override
+    ~SonidosCanberra() override { apagar(); }
+
+    // The thread ends with its connection; sounds asked for later are
+    // dropped.
+    void apagar()
     {
         {
             std::lock_guard g(mutex_);
             parar_ = true;
         }
         hay_.notify_one();
-        hilo_.join();
+        if (hilo_.joinable())
+            hilo_.join();
     }
 
     void reproducir(const QString& nombre, std::function<void(const QString&)> alFallar) override
@@ -122,5 +129,10 @@ private:
 Sonidos& Sonidos::sistema()
 {
     static SonidosCanberra s;
+    static const bool registrado = [] {
+        Apagado::alApagar([] { s.apagar(); });
+        return true;
+    }();
+    (void)registrado;
     return s;
 }

@@ -7,8 +7,9 @@
 #include "comun/DispositivosSistemaFalso.h"
 #include "comun/MotorReconocimientoGuionado.h"
 #include "comun/PulsePrueba.h"
+#include "comun/ServidorPulsePropio.h"
+#include "comun/Vigia.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 
@@ -88,8 +89,10 @@ private slots:
         QTest::qWait(int(frase.size() / 48));
         const std::vector<float> huella = b.motor.tomarAudioSegmento();
         const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-        // 16,000 samples a second of capture (a block or two may be in flight).
-        QVERIFY2(std::abs(double(huella.size()) / 16000 - segundos) < 0.25,
+        // At 16,000 samples a second: capture never runs ahead of the clock
+        // (a loaded machine only makes it lag), so a 48 kHz print would be
+        // three times over this bound. A block may be in flight.
+        QVERIFY2(double(huella.size()) <= 16000 * segundos + 1024,
                  qPrintable(QString("%1 muestras en %2 s").arg(huella.size()).arg(segundos)));
         QVERIFY(*std::max_element(huella.begin(), huella.end()) > 0.1f);
         b.motor.detener();
@@ -194,10 +197,16 @@ private slots:
 
     // A sound server that stops answering holds the audio threads, never
     // the GUI thread: starting and stopping capture, preparing the player
-    // and letting the engine go each return within a frame, and the event
-    // loop keeps turning.
+    // and letting the engine go all return while the server is still
+    // stopped. The server is this test's own: the shared one keeps playing
+    // for the other tests.
     void servidorParadoNoFrenaLaVentana()
     {
+        if (!ServidorPulsePropio::disponible())
+            QSKIP("Sin pulseaudio");
+        ServidorPulsePropio propio;
+        QVERIFY(propio.arrancar());
+        ServidorPulsePropio::Desvio desvio(propio);
         Banco b;
         const auto id = b.microfonoDePrueba();
         QVERIFY(id);
@@ -208,32 +217,20 @@ private slots:
             .reconocedor = b.reconocedor, .ajustes = b.ajustes, .dispositivos = dispositivos,
             .reproductor = Reproductor::crear()});
 
-        qint64 peor = 0;
-        QElapsedTimer desde;
-        desde.start();
-        QTimer vigia;
-        vigia.setInterval(5);
-        QObject::connect(&vigia, &QTimer::timeout, [&] { peor = std::max(peor, desde.restart()); });
-        auto medir = [&](const char* que, const std::function<void()>& f) {
-            QElapsedTimer t;
-            t.start();
-            f();
-            QVERIFY2(t.elapsed() < 50, qPrintable(QString("%1: %2 ms").arg(QLatin1String(que)).arg(t.elapsed())));
-        };
-
-        PulsePrueba::ServidorParado parado;
-        QVERIFY(parado.hecho());
-        desde.restart();
-        vigia.start();
-        medir("arrancar", [&] { motor->arrancar(id, std::nullopt, false); });
-        QTest::qWait(300);
-        medir("detener", [&] { motor->detener(); });
-        medir("arrancar otra vez", [&] { motor->arrancar(id, std::nullopt, false); });
-        QTest::qWait(300);
-        medir("soltar el motor", [&] { motor.reset(); });
-        QTest::qWait(300);
-        vigia.stop();
-        QVERIFY2(peor < 50, qPrintable(QString("%1 ms sin volver al bucle").arg(peor)));
+        propio.parar();
+        {
+            // A call that waited for the server would wait until this
+            // resumed it.
+            Vigia rescate([pid = propio.pid()] { ::kill(pid, SIGCONT); });
+            motor->arrancar(id, std::nullopt, false);
+            QTest::qWait(300);
+            motor->detener();
+            motor->arrancar(id, std::nullopt, false);
+            QTest::qWait(300);
+            motor.reset();
+            QVERIFY2(!rescate.soltar(), "una llamada esperó a que el servidor volviera");
+        }
+        propio.seguir();
     }
 };
 

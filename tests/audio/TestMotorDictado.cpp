@@ -1,4 +1,5 @@
 #include "audio/MotorDictado.h"
+#include "comun/Vigia.h"
 #include "comun/DispositivosSistemaFalso.h"
 #include "comun/EscritorTuberia.h"
 #include "comun/HogarTemporal.h"
@@ -6,7 +7,6 @@
 #include "comun/MotorReconocimientoGuionado.h"
 #include "comun/Senales.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 
 #include <mutex>
@@ -196,10 +196,12 @@ private slots:
             std::lock_guard g(b.voz->estado->mutex);
             return !b.voz->estado->demoras.empty();
         }());
-        QElapsedTimer t;
-        t.start();
-        motor.cancelar();
-        QVERIFY2(t.elapsed() < 50, qPrintable(QString::number(t.elapsed())));
+        {
+            // Were cancelar to wait for the recognizer, only this would free it.
+            Vigia rescate([voz = b.voz] { voz->abrirCompuerta(); });
+            motor.cancelar();
+            QVERIFY(!rescate.soltar());
+        }
         b.voz->abrirCompuerta();
         QTRY_COMPARE(b.voz->vivos(), 0);
         QTest::qWait(50);

@@ -1,7 +1,7 @@
 #include "HablaVoz.h"
 #include "ServicioVozPrueba.h"
+#include "comun/Vigia.h"
 
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -234,13 +234,14 @@ private slots:
         QFile(s->voz("sordo")).open(QIODevice::WriteOnly);
         arrancada();
         const qint64 pid = s->lanzamientos().last();
-        QElapsedTimer reloj;
-        reloj.start();
+        // The service ignores SIGTERM: were anything to wait for it to end,
+        // only this would end it.
+        Vigia rescate([pid] { ::kill(pid_t(pid), SIGKILL); });
         voz->alSalir();
         QVERIFY(!voz->estado().listaParaHablar());
         QVERIFY(procesoVivo(pid));
         voz.reset();
-        QVERIFY2(reloj.elapsed() < 250, qPrintable(QString::number(reloj.elapsed())));
+        QVERIFY(!rescate.soltar());
         QTRY_VERIFY(!procesoVivo(pid));
     }
 

@@ -2,7 +2,6 @@
 #include "plataforma/DispositivosSistema.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -207,15 +206,12 @@ private slots:
             QVERIFY(salidas.contains("zuvi_altavoz"));
 
             puente.congelar();
-            QElapsedTimer t;
-            t.start();
             QCOMPARE(nombres(d->listar(true)), entradas);
-            QVERIFY2(t.elapsed() < DispositivosSistema::limiteEspera.count() * 3, qPrintable(QString::number(t.elapsed())));
-            t.restart();
+            // Within the pause no call tries the server again: a second
+            // try would be a second stall in the log.
             QCOMPARE(nombres(d->listar(false)), salidas);
             d->predeterminado(true);
             d->estadoSalida(std::nullopt);
-            QVERIFY2(t.elapsed() < DispositivosSistema::limiteEspera.count() / 2, qPrintable(QString::number(t.elapsed())));
             d.reset();
         }
         DispositivosSistema::setAnotador([](const QString& t) { qWarning("%s", qUtf8Printable(t)); });

@@ -76,12 +76,10 @@ private slots:
     {
         QTemporaryDir dir;
         const QString nieto = dir.filePath("nieto");
-        QElapsedTimer t;
-        t.start();
+        // Waiting for the grandchild would run into the limit, and fail.
         auto r = sh(QStringLiteral("sleep 5 & echo $! > %1; echo listo").arg(nieto), 4s);
         QVERIFY(r);
         QCOMPARE(r->salida, QByteArray("listo\n"));
-        QVERIFY(t.elapsed() < 4000);
         ::kill(static_cast<pid_t>(pidEn(nieto)), SIGKILL);
     }
 };

@@ -1,0 +1,55 @@
+#include "plataforma/Apagado.h"
+
+#include "plataforma/FlujoPulse.h"
+
+#include <QCoreApplication>
+
+#include <mutex>
+#include <vector>
+
+namespace Apagado {
+
+namespace {
+
+struct Pasos {
+    std::mutex mutex;
+    std::vector<std::function<void()>> lista;
+    bool hecho = false;
+};
+
+// Never destroyed: a step may be registered during exit.
+Pasos& pasos()
+{
+    static auto* p = new Pasos;
+    return *p;
+}
+
+}
+
+void alApagar(std::function<void()> paso)
+{
+    Pasos& p = pasos();
+    std::lock_guard g(p.mutex);
+    // Without an explicit apagar(), the application object's end runs it.
+    if (p.lista.empty() && QCoreApplication::instance())
+        qAddPostRoutine(&apagar);
+    p.lista.push_back(std::move(paso));
+}
+
+void apagar()
+{
+    Pasos& p = pasos();
+    std::vector<std::function<void()>> lista;
+    {
+        std::lock_guard g(p.mutex);
+        if (p.hecho)
+            return;
+        p.hecho = true;
+        lista.swap(p.lista);
+    }
+    for (auto it = lista.rbegin(); it != lista.rend(); ++it)
+        (*it)();
+    FlujoPulse::cerrarTodos();
+}
+
+}

@@ -1,0 +1,83 @@
+// The real application, its room started (a stand-in speech library whose
+// model loads at once, a sound server of this test's own), ended by SIGTERM
+// again and again: every quit is a clean exit with status 0, never a crash
+// in the teardown of the sound threads.
+#include "comun/HogarTemporal.h"
+#include "comun/ServidorPulsePropio.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <signal.h>
+
+class TestCierreLimpio : public QObject {
+    Q_OBJECT
+
+    // The room captures: a stream of the application on the test's server.
+    static bool capturando(const ServidorPulsePropio& servidor)
+    {
+        QProcess pactl;
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert(QStringLiteral("PULSE_SERVER"), servidor.direccion());
+        pactl.setProcessEnvironment(entorno);
+        pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"),
+                                              QStringLiteral("source-outputs")});
+        return pactl.waitForFinished(5000) && !pactl.readAllStandardOutput().trimmed().isEmpty();
+    }
+
+private slots:
+    void sigtermConLaSalaEnMarchaSaleLimpio()
+    {
+        if (!ServidorPulsePropio::disponible())
+            QSKIP("Sin pulseaudio");
+        ServidorPulsePropio servidor;
+        QVERIFY(servidor.arrancar());
+        AlimentadorTuberia alimentador(servidor.tuberia());
+        HogarTemporal hogar;
+        QTemporaryDir runtime;
+        // An installed Spanish model; the stand-in library loads it when
+        // told to, which is at once.
+        const QString modelo = hogar.en(".local/share/ZuviIA/reconocimiento/vosk-model-small-es-0.42");
+        QVERIFY(QDir().mkpath(modelo));
+        QFile(modelo + "/soltar").open(QIODevice::WriteOnly);
+
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert("HOME", hogar.ruta());
+        entorno.insert("XDG_CONFIG_HOME", hogar.en(".config"));
+        entorno.insert("XDG_DATA_HOME", hogar.en(".local/share"));
+        entorno.insert("XDG_CACHE_HOME", hogar.en(".cache"));
+        entorno.insert("XDG_STATE_HOME", hogar.en(".local/state"));
+        entorno.insert("XDG_RUNTIME_DIR", runtime.path());
+        entorno.insert("QT_QPA_PLATFORM", "offscreen");
+        entorno.insert("PULSE_SERVER", servidor.direccion());
+        entorno.insert("ZUVI_LIBVOSK", ZUVI_VOSK_PRUEBA);
+
+        for (int vez = 0; vez < 50; ++vez) {
+            const QByteArray donde = "salida " + QByteArray::number(vez);
+            QProcess app;
+            app.setProcessEnvironment(entorno);
+            app.setProcessChannelMode(QProcess::MergedChannels);
+            app.start(QStringLiteral(ZUVI_EJECUTABLE), {QStringLiteral("--modo-proyectos")});
+            QVERIFY2(app.waitForStarted(10000), donde);
+            QDeadlineTimer plazo(30000);
+            while (!capturando(servidor) && app.state() == QProcess::Running && !plazo.hasExpired())
+                QTest::qWait(50);
+            QVERIFY2(capturando(servidor), donde + ": la sala no llegó a escuchar\n" + app.readAll());
+            ::kill(pid_t(app.processId()), SIGTERM);
+            if (!app.waitForFinished(30000)) {
+                app.kill();
+                app.waitForFinished();
+                QFAIL(donde + ": no terminó\n" + app.readAll());
+            }
+            const QByteArray salida = app.readAll();
+            QVERIFY2(app.exitStatus() == QProcess::NormalExit, donde + ": terminó por una señal\n" + salida);
+            QVERIFY2(app.exitCode() == 0, donde + ": estado " + QByteArray::number(app.exitCode()) + "\n" + salida);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCierreLimpio)
+#include "TestCierreLimpio.moc"
