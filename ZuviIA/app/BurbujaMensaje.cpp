@@ -5,6 +5,7 @@
 #include "app/TextoMarkdown.h"
 #include "app/TextoSeleccionable.h"
 #include "assistant/AsistenteVoz.h"
+#include "assistant/TextosTurno.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -12,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QPushButton>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -158,6 +160,13 @@ void BurbujaMensaje::construirAgente(const Mensaje& m)
                     QDesktopServices::openUrl(QUrl(destino.trimmed(), QUrl::StrictMode));
             });
     columna->addWidget(markdown_);
+    // The project folder is gone: the way to another one is right here.
+    if (rol_ == Mensaje::Rol::error && TextosTurno::esCarpetaPerdida(m.texto)) {
+        auto* elegir = new QPushButton(QStringLiteral("Elegir otra carpeta…"), this);
+        elegir->setObjectName(QStringLiteral("elegirCarpeta"));
+        connect(elegir, &QPushButton::clicked, this, [this] { voz_.elegirCarpeta(); });
+        columna->addWidget(elegir, 0, Qt::AlignLeft);
+    }
     indicador_ = new IndicadorActividad(this);
     indicador_->hide();
     columna->addWidget(indicador_);

@@ -117,6 +117,13 @@ Compositor::Compositor(const Entorno& entorno, QWidget* parent)
     Paleta::colorear(avisoSilencio_, naranja);
     pila->addWidget(avisoSilencio_);
 
+    // The assistant's notice: dictation that could not start, an
+    // instruction too long to send.
+    avisoVoz_ = texto(QString(), this, QStringLiteral("avisoVoz"));
+    avisoVoz_->setWordWrap(true);
+    Paleta::colorear(avisoVoz_, naranja);
+    pila->addWidget(avisoVoz_);
+
     transcripcion_ = texto(QString(), this, QStringLiteral("transcripcion"));
     transcripcion_->setWordWrap(true);
     transcripcion_->setMaximumHeight(transcripcion_->fontMetrics().lineSpacing() * 2 + 2);
@@ -242,6 +249,7 @@ Compositor::Compositor(const Entorno& entorno, QWidget* parent)
     connect(&voz_, &AsistenteVoz::ejecutandoCambiado, this, &Compositor::seguirTurno);
     connect(&voz_, &AsistenteVoz::leyendoCambiado, this, [this] { lectura_->setVisible(voz_.leyendo().has_value()); });
     connect(&voz_, &AsistenteVoz::leerRespuestaCambiado, this, &Compositor::seguirAviso);
+    connect(&voz_, &AsistenteVoz::avisoCambiado, this, &Compositor::seguirAviso);
     connect(&voz_, &AsistenteVoz::salidasCambiadas, this, &Compositor::seguirAviso);
     connect(&voz_, &AsistenteVoz::salidaUIDCambiado, this, &Compositor::seguirAviso);
     connect(&voz_, &AsistenteVoz::dispositivosCambiados, this, &Compositor::seguirEstado);
@@ -316,6 +324,8 @@ void Compositor::seguirAviso()
                                    leer && AudioDispositivos::salidaSilenciada(dispositivo, voz_.dispositivosSistema()));
     avisoSilencio_->setText(aviso.value_or(QString()));
     avisoSilencio_->setVisible(aviso.has_value());
+    avisoVoz_->setText(voz_.aviso().value_or(QString()));
+    avisoVoz_->setVisible(voz_.aviso().has_value());
 }
 
 std::optional<QString> Compositor::avisoSonido(bool leer, bool haySalida, bool silenciada)

@@ -54,6 +54,7 @@ private:
     ModoProyectos& modo_;
     Ajustes& ajustes_;
     QLabel* avisoSilencio_ = nullptr;
+    QLabel* avisoVoz_ = nullptr;
     QLabel* transcripcion_ = nullptr;
     QWidget* capsula_ = nullptr;
     QPlainTextEdit* campo_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/Enlaces.h"
 #include "app/Intents.h"
+#include "assistant/TextosTurno.h"
 #include "core/Registro.h"
 
 #include <QDeadlineTimer>
@@ -16,6 +17,9 @@
 #include <optional>
 
 namespace {
+
+// Up to six bytes a character ("\u0001"), and the intent around it.
+static_assert(InstanciaUnica::largoMaximo > 6 * TextosTurno::largoMaximoInstruccion + 1024);
 
 const QByteArray acuse = QByteArrayLiteral("ok");
 const QByteArray prefijoError = QByteArrayLiteral("error ");
@@ -167,7 +171,7 @@ void InstanciaUnica::leer(QLocalSocket* socket, Conexion& conexion)
     const qsizetype fin = conexion.datos.indexOf('\n');
     if (fin < 0) {
         if (conexion.datos.size() > largoMaximo) {
-            Registro::anotar(QStringLiteral("Instancia: se corta un pedido de más de 64 KiB"));
+            Registro::anotar(QStringLiteral("Instancia: se corta un pedido de más de 1 MiB"));
             conexion.limite.cancelar();
             socket->abort();
             socket->deleteLater();
@@ -186,7 +190,7 @@ void InstanciaUnica::leer(QLocalSocket* socket, Conexion& conexion)
         return;
     }
     if (fin > largoMaximo) {
-        Registro::anotar(QStringLiteral("Instancia: se corta un pedido de más de 64 KiB"));
+        Registro::anotar(QStringLiteral("Instancia: se corta un pedido de más de 1 MiB"));
         conexion.limite.cancelar();
         socket->abort();
         socket->deleteLater();

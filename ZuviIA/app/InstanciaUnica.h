@@ -25,7 +25,8 @@ class InstanciaUnica : public QObject {
 public:
     // A request a connection has this long to send, and then to confirm.
     static constexpr std::chrono::seconds limiteLinea{2};
-    static constexpr qsizetype largoMaximo = 64 * 1024;
+    // Fits the longest instruction, even written all in JSON escapes.
+    static constexpr qsizetype largoMaximo = 1024 * 1024;
 
     struct Entrega {
         enum class Estado { entregada, sinInstancia, sinRespuesta, rechazada };

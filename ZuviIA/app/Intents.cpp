@@ -3,6 +3,7 @@
 #include "app/AppRouter.h"
 #include "app/Enlaces.h"
 #include "assistant/AsistenteVoz.h"
+#include "assistant/TextosTurno.h"
 #include "core/Registro.h"
 #include "core/Texto.h"
 #include "plataforma/Ajustes.h"
@@ -78,6 +79,11 @@ void Intents::nuevoProyecto()
 
 std::optional<QString> Intents::enviarInstruccion(const QString& instruccion, const QString& agente)
 {
+    // Refused before anything moves: no window, no agent change.
+    if (const auto larga = TextosTurno::instruccionLarga(instruccion)) {
+        Registro::anotar(QStringLiteral("Intento «Enviar instrucción» rechazado: %1 caracteres").arg(instruccion.size()));
+        return larga;
+    }
     const std::optional<AgenteCLI> elegido = agenteDe(agente);
     if (!elegido) {
         Registro::anotar(QStringLiteral("Intento «Enviar instrucción» rechazado: agente desconocido «%1»").arg(agente));
@@ -174,6 +180,10 @@ std::optional<Intents::Pedido> Intents::deArgumentos(const QStringList& argument
                 *error = QStringLiteral("Falta la instrucción después de --enviar.");
                 return std::nullopt;
             }
+            if (const auto larga = TextosTurno::instruccionLarga(*instruccion)) {
+                *error = *larga;
+                return std::nullopt;
+            }
             pedido->instruccion = *instruccion;
         }
     }
@@ -222,6 +232,8 @@ std::optional<QString> Intents::validarLinea(const QByteArray& linea)
         return QStringLiteral("intento ilegible");
     if (pedido->tipo == Tipo::enviarInstruccion && !agenteDe(pedido->agente))
         return errorAgente(pedido->agente);
+    if (pedido->tipo == Tipo::enviarInstruccion)
+        return TextosTurno::instruccionLarga(pedido->instruccion);
     return std::nullopt;
 }
 

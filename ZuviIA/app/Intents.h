@@ -32,7 +32,8 @@ public:
     void modoProyectos();
     void dictar();
     void nuevoProyecto();
-    // A Spanish sentence when the agent is unknown; then nothing changes.
+    // A Spanish sentence when the agent is unknown or the instruction too
+    // long; then nothing changes.
     std::optional<QString> enviarInstruccion(const QString& instruccion, const QString& agente);
     std::optional<QString> ejecutar(const Pedido& pedido);
 

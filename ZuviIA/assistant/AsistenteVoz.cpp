@@ -3,6 +3,7 @@
 
 #include "assistant/AnfitrionAsistente.h"
 #include "assistant/GestorSesion.h"
+#include "assistant/TextosTurno.h"
 #include "assistant/TurnoAgente.h"
 
 #include "assistant/EleccionDispositivos.h"
@@ -13,6 +14,7 @@
 #include "core/Almacen.h"
 #include "core/CarpetasMemoria.h"
 #include "core/EstadoIA.h"
+#include "core/Registro.h"
 #include "plataforma/Ajustes.h"
 #include "plataforma/DispositivosSistema.h"
 #include "plataforma/Reloj.h"
@@ -147,7 +149,20 @@ std::optional<QString> AsistenteVoz::actividad() const { return turno_->activida
 bool AsistenteVoz::enviar(const std::optional<QString>& instruccion, const std::optional<QString>& mostrar,
                           const std::optional<QString>& autor)
 {
-    return turno_->enviar(instruccion, mostrar, autor);
+    // What the person asked is measured (the shown text when there is one):
+    // what the application adds around it, such as a meeting's transcript
+    // for its minutes, is not theirs to shorten.
+    const QString pedido = mostrar.value_or(instruccion.value_or(texto_));
+    if (const auto larga = TextosTurno::instruccionLarga(pedido)) {
+        Registro::anotar(QStringLiteral("Instrucción rechazada: %1 caracteres").arg(pedido.size()));
+        setAviso(*larga);
+        return false;
+    }
+    if (!turno_->enviar(instruccion, mostrar, autor))
+        return false;
+    // A notice about an earlier attempt no longer applies.
+    setAviso(std::nullopt);
+    return true;
 }
 
 // Every stop means silence: the answer being read goes quiet too.

@@ -122,12 +122,11 @@ Resultado resultado(const QJsonObject& linea)
         r.sesion = sesion.toString();
     r.texto = textoDe(linea, QLatin1String("result"));
     r.esError = linea.value(QLatin1String("is_error")).toBool(false);
-    if (r.esError) {
-        QString textos = r.texto;
-        for (const QJsonValue& e : linea.value(QLatin1String("errors")).toArray())
-            textos += QLatin1Char('\n') + e.toString();
-        r.sesionPerdida = esSesionPerdida(textos);
-    }
+    for (const QJsonValue& e : linea.value(QLatin1String("errors")).toArray())
+        if (e.isString() && !e.toString().isEmpty())
+            r.errores << e.toString();
+    if (r.esError)
+        r.sesionPerdida = esSesionPerdida(r.texto + QLatin1Char('\n') + r.errores.join(QLatin1Char('\n')));
     return r;
 }
 

@@ -16,6 +16,7 @@ struct Resultado {
     std::optional<QString> sesion; // "session_id" when it is a text
     QString texto;                 // "result", empty when missing
     bool esError = false;          // "is_error", false unless a Bool true
+    QStringList errores;           // "errors": what went wrong, when it says
     // Claude Code found no session under the id it was told to resume:
     // it keeps sessions per working folder, so a moved project loses them.
     bool sesionPerdida = false;

@@ -2,6 +2,9 @@
 
 #include "core/Texto.h"
 
+#include <QLocale>
+#include <QRegularExpression>
+
 namespace TextosTurno {
 
 namespace {
@@ -41,8 +44,15 @@ QString registroSinSenales(AgenteCLI agente)
 
 std::optional<QString> explicarError(const QString& texto, AgenteCLI agente)
 {
-    enum class Falla { raiz, sesion, clave, red, perdida };
-    // Matched on lower case, anywhere in the text; the first row wins.
+    // Claude Code working in a folder that was removed or moved.
+    static const QRegularExpression sinCarpeta(QStringLiteral(R"re(Path "([^"\n]+)" does not exist)re"));
+    if (const auto m = sinCarpeta.match(texto); m.hasMatch())
+        return carpetaPerdida(m.captured(1));
+
+    enum class Falla { raiz, sesion, clave, red, perdida, larga, saldo, limite, saturado, servicio, modelo };
+    // Matched on lower case, anywhere in the text; the first row wins. The
+    // texts are what Claude Code and Codex write on their output or their
+    // standard error.
     static const struct {
         const char* trozo;
         Falla falla;
@@ -56,11 +66,34 @@ std::optional<QString> explicarError(const QString& texto, AgenteCLI agente)
         {"please run /login", Falla::sesion},
         {"codex login", Falla::sesion},
         {"401 unauthorized", Falla::sesion},
+        {"oauth token has expired", Falla::sesion},
+        {"authentication_error", Falla::sesion},
+        {"prompt is too long", Falla::larga},
+        {"input exceeds the maximum length", Falla::larga},
+        {"input_too_large", Falla::larga},
+        {"context_length_exceeded", Falla::larga},
+        {"exceeds the context window", Falla::larga},
+        {"credit balance is too low", Falla::saldo},
+        {"insufficient_quota", Falla::saldo},
+        {"quota exceeded", Falla::saldo},
+        {"usage limit", Falla::limite},
+        {"usage_limit_reached", Falla::limite},
+        {"hit your limit", Falla::limite},
+        {"limit reached", Falla::limite},
+        {"rate_limit_error", Falla::limite},
+        {"429 too many requests", Falla::limite},
+        {"overloaded", Falla::saturado},
+        {"internal server error", Falla::servicio},
+        {"service unavailable", Falla::servicio},
+        {"model_not_found", Falla::modelo},
+        {"does not exist or you do not have access", Falla::modelo},
         {"waiting for network", Falla::red},
         {"error sending request for url", Falla::red},
         {"api error: connection error", Falla::red},
         {"stream disconnected before completion", Falla::red},
         {"unable to connect to api", Falla::red},
+        {"connection error", Falla::red},
+        {"request timed out", Falla::red},
         {"no conversation found with session id", Falla::perdida},
     };
     const QString minusculas = texto.toLower();
@@ -79,9 +112,53 @@ std::optional<QString> explicarError(const QString& texto, AgenteCLI agente)
         case Falla::perdida:
             return nombre(agente) + QStringLiteral(" no encontró la conversación guardada en la carpeta del proyecto. "
                                                    "Vuelve a escribir y empezará una nueva.");
+        case Falla::larga:
+            return QStringLiteral("La instrucción o la conversación es demasiado larga para ") + nombre(agente)
+                + QStringLiteral(". Acorta la instrucción o empieza un proyecto nuevo.");
+        case Falla::saldo:
+            return nombre(agente) + QStringLiteral(" no tiene saldo en la cuenta. Recárgala o inicia sesión con otra "
+                                                   "cuenta desde Ajustes → Configuración.");
+        case Falla::limite:
+            return nombre(agente) + QStringLiteral(" llegó al límite de uso de tu cuenta. Espera a que se renueve o "
+                                                   "cambia de agente en Ajustes.");
+        case Falla::saturado:
+            return QStringLiteral("El servicio de ") + nombre(agente)
+                + QStringLiteral(" está saturado en este momento. Vuelve a intentarlo en unos minutos.");
+        case Falla::servicio:
+            return QStringLiteral("El servicio de ") + nombre(agente)
+                + QStringLiteral(" tuvo una falla. Vuelve a intentarlo en unos minutos.");
+        case Falla::modelo:
+            return nombre(agente) + QStringLiteral(" no puede usar el modelo elegido con tu cuenta. Elige otro en "
+                                                   "Ajustes → Inteligencia artificial.");
         }
     }
     return std::nullopt;
+}
+
+QString errorDelAgente(const QString& texto, AgenteCLI agente)
+{
+    return explicarError(texto, agente)
+        .value_or(nombre(agente) + QStringLiteral(" respondió con un error: ") + Texto::ultimos(texto.trimmed(), 600));
+}
+
+QString carpetaPerdida(const QString& carpeta)
+{
+    return QStringLiteral("La carpeta «%1» ya no existe: elige otra en el proyecto.").arg(carpeta);
+}
+
+bool esCarpetaPerdida(const QString& texto)
+{
+    return texto.startsWith(u"La carpeta «") && texto.endsWith(u"» ya no existe: elige otra en el proyecto.");
+}
+
+std::optional<QString> instruccionLarga(const QString& instruccion)
+{
+    if (instruccion.size() <= largoMaximoInstruccion)
+        return std::nullopt;
+    const QLocale es(QLocale::Spanish, QLocale::Chile);
+    return QStringLiteral("La instrucción es demasiado larga: puede tener hasta %1 caracteres y esta tiene %2. "
+                          "Acórtala o divídela en partes.")
+        .arg(es.toString(largoMaximoInstruccion), es.toString(instruccion.size()));
 }
 
 bool rechazaNivel(AgenteCLI agente, NivelPermiso nivel, bool comoRoot)

@@ -27,6 +27,24 @@ QString registroSinSenales(AgenteCLI agente);
 // none for any other text.
 std::optional<QString> explicarError(const QString& texto, AgenteCLI agente);
 
+// An error the agent reported, as the user reads it: the known ones as
+// their sentence, any other after a Spanish lead-in.
+QString errorDelAgente(const QString& texto, AgenteCLI agente);
+
+// The project folder is gone: the agent cannot work there.
+QString carpetaPerdida(const QString& carpeta);
+// The text is that sentence (its message then offers another folder).
+bool esCarpetaPerdida(const QString& texto);
+
+// The longest instruction a person may give, in characters (UTF-16 code
+// units). Claude's models read 200,000 tokens at most, its own prompt,
+// tools and the resumed conversation included; Codex refuses a turn over
+// 1,048,576 characters. 100,000 characters are 25,000 to 50,000 tokens of
+// text or code, which leaves room for the rest in both.
+inline constexpr qsizetype largoMaximoInstruccion = 100000;
+// The sentence that refuses a longer instruction; none when it fits.
+std::optional<QString> instruccionLarga(const QString& instruccion);
+
 // Claude Code refuses to skip permissions for root: level "total" is
 // refused before launching, never lowered behind the user's back.
 bool rechazaNivel(AgenteCLI agente, NivelPermiso nivel, bool comoRoot);

@@ -7,6 +7,8 @@
 #include "core/EjecutorProceso.h"
 #include "core/Registro.h"
 
+#include <QFileInfo>
+
 namespace {
 
 bool soloActas(const Conversacion& conversacion)
@@ -112,6 +114,20 @@ void TurnoAgente::conEjecutable(const QString& instruccion, quint64 numero, cons
         setEjecutando(false);
         if (alTerminar)
             alTerminar(QString(), false);
+        return;
+    }
+
+    // A folder removed or moved away is said at once: the agent is not
+    // started there, nor given the instruction.
+    if (const QString carpeta = anfitrion_.carpeta(); !QFileInfo(carpeta).isDir()) {
+        Registro::anotar(QStringLiteral("Turno: la carpeta %1 no existe").arg(carpeta));
+        const QString aviso = TextosTurno::carpetaPerdida(carpeta);
+        almacen_.cambiar(conversacion, true, [&](Conversacion& c) {
+            c.mensajes.append(Mensaje::nuevo(Mensaje::Rol::error, aviso));
+        });
+        setEjecutando(false);
+        if (alTerminar)
+            alTerminar(aviso, false);
         return;
     }
 
@@ -223,9 +239,10 @@ void TurnoAgente::salidaCodex(const QString& trozo)
 {
     if (!enCurso_)
         return;
-    // Codex output is its sign of life for the watchdog.
+    // Codex output is its sign of life for the watchdog. Not saved here:
+    // the answer's own file keeps it until the turn's end writes the store.
     ultimoEvento_ = reloj_.monotono();
-    anexar(enCurso_->conversacion, enCurso_->mensaje, trozo, true);
+    anexar(enCurso_->conversacion, enCurso_->mensaje, trozo, false);
     setActividad(std::nullopt);
 }
 
@@ -410,6 +427,7 @@ void TurnoAgente::procesarEvento(const QString& linea)
 void TurnoAgente::aplicarResultado(const EventosFlujo::Resultado& resultado)
 {
     const EnCurso turno = *enCurso_;
+    bool sinCarpeta = false;
     // Not written here: the turn's end writes the store right after.
     almacen_.cambiar(turno.conversacion, false, [&](Conversacion& c) {
         if (resultado.sesion)
@@ -423,13 +441,29 @@ void TurnoAgente::aplicarResultado(const EventosFlujo::Resultado& resultado)
             m->texto = resultado.texto;
         if (resultado.esError) {
             m->rol = Mensaje::Rol::error;
-            if (const auto frase = TextosTurno::explicarError(m->texto, agenteTurno_))
+            // The result's text is the error; with none, and nothing
+            // streamed, its list says what went wrong (a project folder
+            // that is gone, for one).
+            const QString detalle = !resultado.texto.isEmpty()        ? resultado.texto
+                                    : m->texto.trimmed().isEmpty() ? resultado.errores.join(QLatin1Char('\n'))
+                                                                     : QString();
+            if (!detalle.trimmed().isEmpty())
+                m->texto = TextosTurno::errorDelAgente(detalle, agenteTurno_);
+            else if (const auto frase = TextosTurno::explicarError(m->texto, agenteTurno_))
                 m->texto = *frase;
+            sinCarpeta = TextosTurno::esCarpetaPerdida(m->texto);
         }
     });
     const auto sesion = anfitrion_.sesionClaude();
     if (!sesion)
         return;
+    if (sinCarpeta) {
+        // Its working folder is gone: no later turn can use this process.
+        anfitrion_.soltarSesionClaude();
+        sesion->cerrar();
+        terminado(0, std::nullopt);
+        return;
+    }
     if (resultado.sesion) {
         // The process keeps what it was started with; only the session it
         // now continues changes, so the next turn of this conversation

@@ -107,7 +107,10 @@ void TurnoAgente::terminarFondo(const std::shared_ptr<TareaFondo>& tarea,
     emit enFondoCambiado();
     tarea->sesion->cerrar();
 
-    const QString final = fin ? fin->texto.trimmed() : QString();
+    QString final = fin ? fin->texto.trimmed() : QString();
+    // Background tasks are Claude's; its errors reach the user in Spanish.
+    if (fin && fin->esError && !final.isEmpty())
+        final = TextosTurno::errorDelAgente(final, AgenteCLI::claude);
     almacen_.cambiar(tarea->conversacion, true, [&](Conversacion& c) {
         Mensaje* m = mensajeDe(c, tarea->mensaje);
         if (!m)

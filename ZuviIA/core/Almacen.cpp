@@ -20,13 +20,14 @@ Almacen::Almacen(Reloj& reloj, Perfiles& perfiles, const QString& carpetaDatos, 
     QDir().mkpath(carpetaDatos);
     archivo_ = carpetaDatos + QStringLiteral("/conversaciones.json");
     escritor_ = std::make_unique<EscritorAlmacen>(archivo_);
+    respuesta_ = std::make_unique<RespuestaEnCurso>(reloj_, archivo_);
     if (carga == Carga::ahora) {
-        aplicar(leer(archivo_, reloj_.ahora()));
+        aplicar(leer(archivo_, reloj_.ahora(), *respuesta_));
         return;
     }
     desdeInicio_.start();
     cargador_ = std::thread([this, archivo = archivo_, ahora = reloj_.ahora()] {
-        leido_ = leer(archivo, ahora);
+        leido_ = leer(archivo, ahora, *respuesta_);
         QMetaObject::invokeMethod(this, &Almacen::terminarCarga, Qt::QueuedConnection);
     });
 }
@@ -43,7 +44,7 @@ Almacen& Almacen::shared()
     return almacen;
 }
 
-Almacen::Leido Almacen::leer(const QString& archivo, const QDateTime& ahora)
+Almacen::Leido Almacen::leer(const QString& archivo, const QDateTime& ahora, const RespuestaEnCurso& respuesta)
 {
     // Another store of this process may still be writing the file.
     EscritorAlmacen::esperarArchivo(archivo);
@@ -57,6 +58,11 @@ Almacen::Leido Almacen::leer(const QString& archivo, const QDateTime& ahora)
         },
         &leido.apartado);
     ArchivoLista::anotarIlegibles(archivo, leido.ilegibles);
+    const QList<RespuestaEnCurso::Copia> previas = respuesta.previas();
+    leido.conPrevias = !previas.isEmpty();
+    leido.fusionadas = RespuestaEnCurso::fusionar(leido.conversaciones, previas);
+    if (leido.fusionadas > 0)
+        Registro::anotar(QStringLiteral("Respuestas a medias recuperadas: %1").arg(leido.fusionadas));
     std::stable_sort(leido.conversaciones.begin(), leido.conversaciones.end(),
                      [](const Conversacion& a, const Conversacion& b) { return a.actualizada > b.actualizada; });
     return leido;
@@ -101,7 +107,9 @@ void Almacen::aplicar(Leido leido)
     emit cargadoCambiado();
     if (apartada)
         emit apartadoCambiado();
-    if (std::exchange(guardadoPendiente_, false))
+    // The answers taken from their own file are written into the store,
+    // which lets that file go.
+    if (std::exchange(guardadoPendiente_, false) || leido.conPrevias)
         guardar();
     else if (!sinGuardar_)
         escritor_->pedir(instantanea(false));
@@ -132,6 +140,7 @@ void Almacen::esperarGuardado()
 {
     terminarCarga();
     escritor_->esperar();
+    respuesta_->esperar();
 }
 
 bool Almacen::esperarGuardado(std::chrono::milliseconds limite)
@@ -251,6 +260,8 @@ void Almacen::anexarTexto(const QUuid& id, const QUuid& mensaje, const QString& 
         emit conversacionCambiada(id);
         if (guardarAhora)
             guardar();
+        else
+            respuesta_->anotar(id, mensaje, m->texto);
         return;
     }
 }
@@ -267,6 +278,8 @@ void Almacen::guardar()
         return;
     }
     escritor_->pedir(instantanea(true));
+    // Everything streamed so far is in that save.
+    respuesta_->guardado();
 }
 
 void Almacen::eliminar(const QUuid& id)

@@ -4,6 +4,7 @@
 #include "core/Codificacion.h"
 #include "core/EscritorAlmacen.h"
 #include "core/Modelos.h"
+#include "core/RespuestaEnCurso.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -62,7 +63,7 @@ public:
     void cambiar(const QUuid& id, bool guardar, const std::function<void(Conversacion&)>& cambio);
     // Appends streamed text to one message, as cambiar would but without
     // copying what is already there; an unknown id or an empty text does
-    // nothing.
+    // nothing. Unsaved, the text so far goes to the answer's own file.
     void anexarTexto(const QUuid& id, const QUuid& mensaje, const QString& texto, bool guardar);
     void guardar();
     void eliminar(const QUuid& id);
@@ -109,8 +110,11 @@ private:
         QList<Codificacion::Ilegible> ilegibles;
         ArchivoLista::Carga carga = ArchivoLista::Carga::ausente;
         QString apartado;
+        // Answers a killed process left half-written, put into their messages.
+        int fusionadas = 0;
+        bool conPrevias = false;
     };
-    static Leido leer(const QString& archivo, const QDateTime& ahora);
+    static Leido leer(const QString& archivo, const QDateTime& ahora, const RespuestaEnCurso& respuesta);
     void terminarCarga();
     void aplicar(Leido leido);
     qsizetype indice(const QUuid& id) const;
@@ -137,6 +141,7 @@ private:
     QHash<QUuid, quint64> revisiones_;
     quint64 ultimaRevision_ = 0;
     std::unique_ptr<EscritorAlmacen> escritor_;
+    std::unique_ptr<RespuestaEnCurso> respuesta_;
     // Filled by the loading thread before it hands over.
     std::optional<Leido> leido_;
     std::thread cargador_;

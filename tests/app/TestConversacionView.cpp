@@ -10,6 +10,7 @@
 #include "app/VistaPrincipal.h"
 #include "assistant/AsistenteVoz.h"
 #include "assistant/SesionClaude.h"
+#include "assistant/TextosTurno.h"
 #include "assistant/TurnoAgente.h"
 #include "app/AppRouter.h"
 #include "app/PantallaVacia.h"
@@ -591,6 +592,48 @@ private slots:
         QCOMPARE(boton("proyecto")->property("simbolo").toString(), QStringLiteral("folder"));
         QCOMPARE(ventana->findChild<QLabel*>(QStringLiteral("nivelEstado"))->text(),
                  QStringLiteral("Solo conversar y leer"));
+    }
+
+    // Typed past the limit: a Spanish sentence under the field says how
+    // long it may be; nothing is sent and the text stays to be shortened.
+    void instruccionDemasiadoLarga()
+    {
+        auto* aviso = ventana->findChild<QLabel*>(QStringLiteral("avisoVoz"));
+        QVERIFY(!aviso->isVisible());
+        const QString larga(TextosTurno::largoMaximoInstruccion + 1, u'x');
+        campo()->setPlainText(larga);
+        QTest::keyClick(campo(), Qt::Key_Return);
+        QVERIFY(!m.asistente->ejecutando());
+        QCOMPARE(m.almacen->actual()->mensajes.size(), 0);
+        QCOMPARE(campo()->toPlainText(), larga);
+        QVERIFY(aviso->isVisible());
+        QCOMPARE(aviso->text(), *TextosTurno::instruccionLarga(larga));
+
+        turnoLento({"Listo"}, 0);
+        campo()->setPlainText(QStringLiteral("Hazlo corto"));
+        QTest::keyClick(campo(), Qt::Key_Return);
+        QVERIFY(m.asistente->ejecutando());
+        QVERIFY(!aviso->isVisible());
+        esperarFinTurno();
+    }
+
+    // A project folder that is gone: the first turn says so and its
+    // message offers another folder.
+    void carpetaQueYaNoEsta()
+    {
+        const QString borrada = hogar.en("Informe anual");
+        QVERIFY(QDir(borrada).removeRecursively());
+        const auto entradas = agente->eventos("entrada").size();
+        QVERIFY(m.asistente->enviar(QStringLiteral("Sigue con el informe")));
+        esperarFinTurno();
+        QCOMPARE(ultimoTexto(), TextosTurno::carpetaPerdida(borrada));
+        pantalla()->lista()->sincronizar();
+        auto* elegir = burbujas().back()->findChild<QPushButton*>(QStringLiteral("elegirCarpeta"));
+        QVERIFY(elegir);
+        QVERIFY(elegir->isVisible());
+        // The agent never got the instruction.
+        QCOMPARE(agente->eventos("entrada").size(), entradas);
+        QVERIFY(!burbujas().front()->findChild<QPushButton*>(QStringLiteral("elegirCarpeta")));
     }
 
     // The warning follows the reading setting, the outputs there are and

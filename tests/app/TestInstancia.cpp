@@ -1,5 +1,6 @@
 #include "app/InstanciaUnica.h"
 #include "app/Intents.h"
+#include "assistant/TextosTurno.h"
 #include "comun/HogarTemporal.h"
 #include "comun/RelojFalso.h"
 #include "core/Registro.h"
@@ -141,7 +142,13 @@ private slots:
                                                 << QByteArray("error No conozco el agente «2»") << 0 << 0;
         QTest::newRow("intento ilegible") << QByteArray("intento {\n") << ok << QByteArray("error ") << 0 << 0;
         QTest::newRow("sin fin de línea") << QByteArray("zuviia://abrir") << ok << QByteArray() << 0 << 0;
-        QTest::newRow("más de 64 KiB") << QByteArray(InstanciaUnica::largoMaximo + 10, 'a') << ok << QByteArray()
+        QTest::newRow("instrucción demasiado larga")
+            << intento(QString(TextosTurno::largoMaximoInstruccion + 1, u'x'), "claude") + '\n' << ok
+            << QByteArray("error La instrucción es demasiado larga") << 0 << 0;
+        // The longest one fits even when every character is escaped.
+        QTest::newRow("la más larga") << intento(QString(TextosTurno::largoMaximoInstruccion, QChar(1)), "claude") + '\n'
+                                      << ok << QByteArray("ok\n") << 0 << 1;
+        QTest::newRow("más del máximo") << QByteArray(InstanciaUnica::largoMaximo + 10, 'a') << ok << QByteArray()
                                        << 0 << 0;
     }
 

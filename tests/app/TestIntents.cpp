@@ -3,6 +3,7 @@
 #include "app/ModoProyectosView.h"
 #include "app/ConversacionView.h"
 #include "app/Intents.h"
+#include "assistant/TextosTurno.h"
 #include "app/ServicioIntents.h"
 #include "app/VentanaPrincipal.h"
 #include "app/VistaPrincipal.h"
@@ -129,6 +130,9 @@ private slots:
         QTest::newRow("agente desconocido") << QStringList{"--enviar", "x", "--agente", "gemini"}
                                             << std::optional<P>() << true;
         QTest::newRow("sin instrucción") << QStringList{"--enviar"} << std::optional<P>() << true;
+        QTest::newRow("instrucción demasiado larga")
+            << QStringList{"--enviar", QString(TextosTurno::largoMaximoInstruccion + 1, u'x')} << std::optional<P>()
+            << true;
         QTest::newRow("agente sin enviar") << QStringList{"--dictar", "--agente", "codex"} << std::optional<P>() << true;
         QTest::newRow("dos acciones") << QStringList{"--dictar", "--abrir"} << std::optional<P>() << true;
         QTest::newRow("opción desconocida") << QStringList{"--dictar", "--rapido"} << std::optional<P>() << true;
@@ -230,25 +234,29 @@ private slots:
         QTRY_COMPARE(usuarios(), 1);
     }
 
-    // An unknown agent is refused with a clear error; nothing is stored
-    // and nothing is sent.
-    void agenteDesconocidoPorBus_data()
+    // An unknown agent or an instruction too long is refused with a clear
+    // Spanish error; nothing is stored, nothing is sent, the agent stays.
+    void pedidoRechazadoPorBus_data()
     {
         QTest::addColumn<QString>("instruccion");
         QTest::addColumn<QString>("agente");
-        QTest::newRow("otro agente") << "Haz un cubo" << "gemini";
-        QTest::newRow("cifras") << "1" << "2";
+        QTest::addColumn<QString>("error");
+        QTest::newRow("otro agente") << "Haz un cubo" << "gemini" << "«gemini»";
+        QTest::newRow("cifras") << "1" << "2" << "«2»";
+        QTest::newRow("instrucción de un mega") << QString(1 << 20, u'x') << "claude"
+                                                << "puede tener hasta 100.000 caracteres y esta tiene 1.048.576";
     }
 
-    void agenteDesconocidoPorBus()
+    void pedidoRechazadoPorBus()
     {
         QFETCH(QString, instruccion);
         QFETCH(QString, agente);
+        QFETCH(QString, error);
         e.asistente->setAgente(AgenteCLI::codex);
         const QDBusMessage r = llamar(QStringLiteral("EnviarInstruccion"), {instruccion, agente});
         QCOMPARE(r.type(), QDBusMessage::ErrorMessage);
         QCOMPARE(r.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
-        QVERIFY(r.errorMessage().contains("«" + agente + "»"));
+        QVERIFY2(r.errorMessage().contains(error), qPrintable(r.errorMessage()));
         QCOMPARE(e.asistente->agente(), AgenteCLI::codex);
         QCOMPARE(e.ajustes->valor(QStringLiteral("agente")), QVariant(QStringLiteral("codex")));
         QCOMPARE(usuarios(), 0);

@@ -26,7 +26,8 @@ QStringList resumen(const Efectos& e)
         r << QStringLiteral("resultado:%1|%2|%3")
                  .arg(e.resultado->sesion.value_or(QStringLiteral("-")), e.resultado->texto,
                       e.resultado->esError ? QStringLiteral("error") : QStringLiteral("ok"))
-             + (e.resultado->sesionPerdida ? QStringLiteral("|sesión perdida") : QString());
+             + (e.resultado->sesionPerdida ? QStringLiteral("|sesión perdida") : QString())
+             + (e.resultado->errores.isEmpty() ? QString() : QStringLiteral("|") + e.resultado->errores.join(u';'));
     return r;
 }
 
@@ -119,7 +120,12 @@ private slots:
         fila("sesión a reanudar que no existe",
              R"({"type":"result","subtype":"error_during_execution","duration_ms":0,"is_error":true,"num_turns":0,)"
              R"("session_id":"n-2","errors":["No conversation found with session ID: s-1"]})",
-             false, true, {"resultado:n-2||error|sesión perdida"}, false);
+             false, true,
+             {"resultado:n-2||error|sesión perdida|No conversation found with session ID: s-1"}, false);
+        fila("carpeta que ya no está",
+             R"({"type":"result","subtype":"error_during_execution","is_error":true,"num_turns":0,)"
+             R"("session_id":"n-2","errors":["Path \u0022/p/web\u0022 does not exist","",7]})",
+             false, true, {"resultado:n-2||error|Path \"/p/web\" does not exist"}, false);
         fila("sesión perdida en el texto del resultado",
              R"({"type":"result","is_error":true,"result":"No conversation found with session ID: s-1"})", false, true,
              {"resultado:-|No conversation found with session ID: s-1|error|sesión perdida"}, false);

@@ -178,6 +178,52 @@ private slots:
         QTest::newRow("sesión que no está en la carpeta")
             << AgenteCLI::claude << "No conversation found with session ID: 5f3c"
             << "Claude no encontró la conversación guardada en la carpeta del proyecto. Vuelve a escribir y empezará una nueva.";
+        // What Claude Code and Codex write when an instruction, the
+        // account or the service fails.
+        const QString larga = QStringLiteral("La instrucción o la conversación es demasiado larga para ");
+        const QString acorta = QStringLiteral(". Acorta la instrucción o empieza un proyecto nuevo.");
+        QTest::newRow("Claude instrucción larga") << AgenteCLI::claude << "Prompt is too long" << larga + "Claude" + acorta;
+        QTest::newRow("Claude contexto lleno en la API")
+            << AgenteCLI::claude
+            << R"(API Error: 400 {"type":"error","error":{"type":"invalid_request_error","message":"prompt is too long: 203052 tokens > 200000 maximum"}})"
+            << larga + "Claude" + acorta;
+        QTest::newRow("Codex instrucción larga")
+            << AgenteCLI::codex
+            << R"(Error: turn/start failed: Input exceeds the maximum length of 1048576 characters. (code -32602), data: {"input_error_code":"input_too_large"})"
+            << larga + "Codex" + acorta;
+        QTest::newRow("Codex contexto lleno") << AgenteCLI::codex << "stream error: context_length_exceeded"
+                                              << larga + "Codex" + acorta;
+        QTest::newRow("Claude sin saldo") << AgenteCLI::claude << "Credit balance is too low"
+                                          << "Claude no tiene saldo en la cuenta. Recárgala o inicia sesión con otra "
+                                             "cuenta desde Ajustes → Configuración.";
+        QTest::newRow("Codex sin cuota")
+            << AgenteCLI::codex << "ERROR: Quota exceeded. Check your plan and billing details."
+            << "Codex no tiene saldo en la cuenta. Recárgala o inicia sesión con otra cuenta desde Ajustes → Configuración.";
+        const QString limite = QStringLiteral(" llegó al límite de uso de tu cuenta. Espera a que se renueve o cambia de "
+                                              "agente en Ajustes.");
+        QTest::newRow("Claude límite de uso") << AgenteCLI::claude << "Claude AI usage limit reached|1765555200"
+                                              << "Claude" + limite;
+        QTest::newRow("Claude límite de 5 horas") << AgenteCLI::claude << "5-hour limit reached ∙ resets 3pm"
+                                                  << "Claude" + limite;
+        QTest::newRow("Codex límite de uso")
+            << AgenteCLI::codex << "You've hit your usage limit. Upgrade to Pro or try again in 2 days."
+            << "Codex" + limite;
+        QTest::newRow("Claude saturado")
+            << AgenteCLI::claude << R"(API Error: 529 {"type":"error","error":{"type":"overloaded_error","message":"Overloaded"}})"
+            << "El servicio de Claude está saturado en este momento. Vuelve a intentarlo en unos minutos.";
+        QTest::newRow("Claude falla del servicio")
+            << AgenteCLI::claude << R"(API Error: 500 {"type":"error","error":{"type":"api_error","message":"Internal server error"}})"
+            << "El servicio de Claude tuvo una falla. Vuelve a intentarlo en unos minutos.";
+        QTest::newRow("Claude sesión vencida")
+            << AgenteCLI::claude << "OAuth token has expired. Please obtain a new token or refresh your existing token."
+            << "Claude" + sesion;
+        QTest::newRow("Codex modelo sin acceso")
+            << AgenteCLI::codex << "The model `gpt-9` does not exist or you do not have access to it."
+            << "Codex no puede usar el modelo elegido con tu cuenta. Elige otro en Ajustes → Inteligencia artificial.";
+        QTest::newRow("Claude tiempo agotado") << AgenteCLI::claude << "API Error: Request timed out." << "Claude" + red;
+        QTest::newRow("carpeta que ya no está")
+            << AgenteCLI::claude << R"(Path "/home/ana/Zuvi IA/Web Ñandú" does not exist)"
+            << "La carpeta «/home/ana/Zuvi IA/Web Ñandú» ya no existe: elige otra en el proyecto.";
         QTest::newRow("desconocido") << AgenteCLI::claude << "Something odd" << "";
         QTest::newRow("vacío") << AgenteCLI::codex << "" << "";
     }
@@ -187,6 +233,38 @@ private slots:
         QFETCH(AgenteCLI, agente);
         QFETCH(QString, texto);
         QTEST(TextosTurno::explicarError(texto, agente).value_or(QString()), "frase");
+    }
+
+    // Any other error still reaches the user after a Spanish lead-in.
+    void errorDelAgente()
+    {
+        QCOMPARE(TextosTurno::errorDelAgente(" Something odd\n", AgenteCLI::codex),
+                 QStringLiteral("Codex respondió con un error: Something odd"));
+        QCOMPARE(TextosTurno::errorDelAgente("Prompt is too long", AgenteCLI::claude),
+                 *TextosTurno::explicarError("Prompt is too long", AgenteCLI::claude));
+        QVERIFY(TextosTurno::esCarpetaPerdida(TextosTurno::carpetaPerdida("/p/«raro»")));
+        QVERIFY(!TextosTurno::esCarpetaPerdida("La carpeta «/p» no existe"));
+    }
+
+    void instruccionLarga_data()
+    {
+        QTest::addColumn<qsizetype>("largo");
+        QTest::addColumn<QString>("frase"); // "" = it fits
+        QTest::newRow("corta") << qsizetype(12) << "";
+        QTest::newRow("justo al límite") << TextosTurno::largoMaximoInstruccion << "";
+        QTest::newRow("un carácter más")
+            << TextosTurno::largoMaximoInstruccion + 1
+            << "La instrucción es demasiado larga: puede tener hasta 100.000 caracteres y esta tiene 100.001. "
+               "Acórtala o divídela en partes.";
+        QTest::newRow("un mega") << qsizetype(1 << 20)
+                                 << "La instrucción es demasiado larga: puede tener hasta 100.000 caracteres y esta "
+                                    "tiene 1.048.576. Acórtala o divídela en partes.";
+    }
+
+    void instruccionLarga()
+    {
+        QFETCH(qsizetype, largo);
+        QTEST(TextosTurno::instruccionLarga(QString(largo, u'á')).value_or(QString()), "frase");
     }
 
     void ultimoAviso_data()

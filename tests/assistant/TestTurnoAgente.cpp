@@ -239,6 +239,62 @@ private slots:
         QTest::newRow("resultado sin salto final")
             << QByteArray(R"([{"resultado":"Ok","sinSalto":true},{"salir":0}])") << "Ok" << true << QStringList{}
             << QStringList{"Pensando…"};
+        QTest::newRow("instrucción que no cabe")
+            << QByteArray(R"([{"resultado":"Prompt is too long","is_error":true}])")
+            << "La instrucción o la conversación es demasiado larga para Claude. Acorta la instrucción o empieza un "
+               "proyecto nuevo."
+            << false << QStringList{} << QStringList{"Pensando…"};
+        QTest::newRow("error que no se conoce")
+            << QByteArray(R"([{"resultado":"API Error: 418 teapot","is_error":true}])")
+            << "Claude respondió con un error: API Error: 418 teapot" << false << QStringList{}
+            << QStringList{"Pensando…"};
+        // Claude Code's own words when its working folder is gone.
+        QTest::newRow("carpeta que ya no está")
+            << QByteArray(R"([{"json":{"type":"result","subtype":"error_during_execution","is_error":true,
+                "num_turns":0,"session_id":"s","errors":["Path \u0022/p/web\u0022 does not exist"]}}])")
+            << "La carpeta «/p/web» ya no existe: elige otra en el proyecto." << false << QStringList{}
+            << QStringList{"Pensando…"};
+    }
+
+    // A project folder that is gone is said by the first turn: before the
+    // agent starts, or as soon as the running session finds it missing, and
+    // the message offers another folder.
+    void carpetaQueYaNoEsta()
+    {
+        const QString carpeta = hogar->en("proyecto");
+        QVERIFY(QDir().mkpath(carpeta));
+        const QString real = QFileInfo(carpeta).canonicalFilePath();
+        anfitrion->carpetaElegida = carpeta;
+        agente->turnos({AgenteFalso::pasos(R"([{"delta":"Hola"},{"resultado":"Hola"}])"),
+                        AgenteFalso::pasos(R"([{"puerta":"borrada"},{"delta":"No"},{"resultado":"No"}])")});
+        QVERIFY(turno->enviar(QStringLiteral("Hola")));
+        esperarFin();
+        QCOMPARE(fines.last().texto, QStringLiteral("Hola"));
+
+        // Removed while the session is open: the session says so.
+        QVERIFY(turno->enviar(QStringLiteral("Sigue")));
+        QTRY_VERIFY(agente->enPuerta("borrada"));
+        QVERIFY(QDir(carpeta).removeRecursively());
+        agente->abrirPuerta("borrada");
+        esperarFin(2);
+        QCOMPARE(fines.last().texto, TextosTurno::carpetaPerdida(real));
+        QVERIFY(!fines.last().normal);
+        QCOMPARE(respuesta().rol, Mensaje::Rol::agente);
+        QCOMPARE(mensajes().value(3).rol, Mensaje::Rol::error);
+        QVERIFY(TextosTurno::esCarpetaPerdida(mensajes().value(3).texto));
+        // That session can do nothing more there.
+        QVERIFY(!anfitrion->sesionClaude());
+
+        // The next turn says it before starting anything.
+        QVERIFY(turno->enviar(QStringLiteral("¿Sigues?")));
+        esperarFin(3);
+        QCOMPARE(fines.last().texto, TextosTurno::carpetaPerdida(carpeta));
+        QCOMPARE(textos(mensajes()).mid(4),
+                 (QStringList{"usuario:¿Sigues?", "error:" + TextosTurno::carpetaPerdida(carpeta)}));
+        QCOMPARE(agente->procesos(), 1);
+        QCOMPARE(agente->entradas(0).size(), 2);
+        QVERIFY(!turno->ejecutando());
+        QCOMPARE(enDisco(), textos(mensajes()));
     }
 
     void turnoClaude()
@@ -817,8 +873,9 @@ private slots:
             << QByteArray(R"({"delta":" y sigue"},{"esperar":200,"resultado":" "})") << "Empiezo y sigue"
             << Mensaje::Rol::agente << "";
         QTest::newRow("resultado con error")
-            << QByteArray(R"({"esperar":200,"resultado":"Sin acceso","is_error":true})") << "Sin acceso"
-            << Mensaje::Rol::error << "Sin acceso";
+            << QByteArray(R"({"esperar":200,"resultado":"Sin acceso","is_error":true})")
+            << "Claude respondió con un error: Sin acceso" << Mensaje::Rol::error
+            << "Claude respondió con un error: Sin acceso";
         QTest::newRow("sale sin resultado")
             << QByteArray(R"({"esperar":200,"salir":1})") << "Empiezo" << Mensaje::Rol::agente << "";
     }

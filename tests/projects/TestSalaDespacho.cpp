@@ -211,13 +211,14 @@ private slots:
     }
 
     // A prompt over Linux's limit for one argument reaches Codex on its
-    // standard input.
+    // standard input (within the instruction's limit in characters, past
+    // the argument's in bytes).
     void codexLargo()
     {
         m.asistente->setAgente(AgenteCLI::codex);
         modo->escucharSiempre();
         avanzar();
-        const QString largo = QString(200 * 1024, QLatin1Char('x'));
+        const QString largo = QString(90 * 1024, u'ñ');
         modo->enviarAlAgente(largo);
         QVERIFY(esperar([&] { return !sala.agente->eventos(QStringLiteral("instruccion")).isEmpty(); }));
         const QJsonObject inicio = sala.agente->eventos(QStringLiteral("inicio")).last();

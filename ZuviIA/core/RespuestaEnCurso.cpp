@@ -1,0 +1,159 @@
+#include "core/RespuestaEnCurso.h"
+
+#include "core/ArchivoLista.h"
+#include "core/EscritorAlmacen.h"
+#include "core/Registro.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+// The file's side, touched only by tasks of the one-thread pool, in order.
+struct RespuestaEnCurso::Estado {
+    QString archivo;
+    QString archivoAlmacen;
+    // Left by the last process: written back with every write until a save
+    // of the store that holds them is on disk.
+    QList<Copia> previas;
+    bool fallando = false;
+
+    void escribir(const QList<Copia>& copias)
+    {
+        const QList<Copia> todas = previas + copias;
+        const auto error = todas.isEmpty() ? std::optional<QString>()
+                                           : ArchivoLista::escribir(archivo, RespuestaEnCurso::codificar(todas));
+        if (todas.isEmpty())
+            QFile::remove(archivo);
+        if (error && !fallando)
+            Registro::anotar(QStringLiteral("No se pudo guardar %1: %2").arg(archivo, *error));
+        fallando = error.has_value();
+    }
+};
+
+namespace {
+
+QString textoUuid(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+
+}
+
+QString RespuestaEnCurso::nota() { return QStringLiteral("La respuesta quedó a medias (Zuvi IA se cerró)."); }
+
+RespuestaEnCurso::RespuestaEnCurso(Reloj& reloj, const QString& archivoAlmacen, QObject* parent)
+    : QObject(parent), reloj_(reloj), estado_(std::make_shared<Estado>())
+{
+    archivo_ = QFileInfo(archivoAlmacen).absolutePath() + QStringLiteral("/respuesta-en-curso.json");
+    estado_->archivo = archivo_;
+    estado_->archivoAlmacen = archivoAlmacen;
+    hilo_.setMaxThreadCount(1);
+    auto promesa = std::make_shared<std::promise<QList<Copia>>>();
+    previas_ = promesa->get_future().share();
+    hilo_.start([e = estado_, promesa] {
+        QFile f(e->archivo);
+        if (f.exists() && f.open(QIODevice::ReadOnly)) {
+            if (const auto leidas = decodificar(f.readAll()))
+                e->previas = *leidas;
+            else
+                Registro::anotar(QStringLiteral("Se descarta %1: no se pudo leer").arg(e->archivo));
+        }
+        promesa->set_value(e->previas);
+    });
+}
+
+RespuestaEnCurso::~RespuestaEnCurso()
+{
+    if (sucio_)
+        escribir();
+    hilo_.waitForDone();
+}
+
+void RespuestaEnCurso::anotar(const QUuid& conversacion, const QUuid& mensaje, const QString& texto)
+{
+    copias_.insert(mensaje, Copia{conversacion, mensaje, texto});
+    sucio_ = true;
+    if (pendiente_.pendiente())
+        return;
+    const auto ahora = reloj_.monotono();
+    const auto desde = ultimaEscritura_ ? ahora - *ultimaEscritura_ : std::chrono::milliseconds(intervalo);
+    if (desde >= intervalo) {
+        escribir();
+        return;
+    }
+    pendiente_ = reloj_.despues(std::chrono::milliseconds(intervalo) - desde, this, [this] { escribir(); });
+}
+
+void RespuestaEnCurso::escribir()
+{
+    pendiente_.cancelar();
+    ultimaEscritura_ = reloj_.monotono();
+    sucio_ = false;
+    hilo_.start([e = estado_, copias = copias_.values()] { e->escribir(copias); });
+}
+
+void RespuestaEnCurso::guardado()
+{
+    pendiente_.cancelar();
+    copias_.clear();
+    sucio_ = false;
+    hilo_.start([e = estado_] {
+        // Only once the store holds what this file held.
+        EscritorAlmacen::esperarArchivo(e->archivoAlmacen);
+        e->previas.clear();
+        e->escribir({});
+    });
+}
+
+QList<RespuestaEnCurso::Copia> RespuestaEnCurso::previas() const { return previas_.get(); }
+
+void RespuestaEnCurso::esperar() { hilo_.waitForDone(); }
+
+int RespuestaEnCurso::fusionar(QList<Conversacion>& conversaciones, const QList<Copia>& copias)
+{
+    int cambiados = 0;
+    for (const Copia& copia : copias) {
+        for (Conversacion& c : conversaciones) {
+            if (c.id != copia.conversacion)
+                continue;
+            for (auto m = c.mensajes.rbegin(); m != c.mensajes.rend(); ++m) {
+                if (m->id != copia.mensaje)
+                    continue;
+                if (m->rol == Mensaje::Rol::agente && copia.texto.size() > m->texto.size()) {
+                    m->texto = copia.texto + QStringLiteral("\n\n") + nota();
+                    ++cambiados;
+                }
+                break;
+            }
+            break;
+        }
+    }
+    return cambiados;
+}
+
+QByteArray RespuestaEnCurso::codificar(const QList<Copia>& copias)
+{
+    QJsonArray lista;
+    for (const Copia& c : copias)
+        lista.append(QJsonObject{{QStringLiteral("conversacion"), textoUuid(c.conversacion)},
+                                 {QStringLiteral("mensaje"), textoUuid(c.mensaje)},
+                                 {QStringLiteral("texto"), c.texto}});
+    return QJsonDocument(lista).toJson(QJsonDocument::Compact);
+}
+
+std::optional<QList<RespuestaEnCurso::Copia>> RespuestaEnCurso::decodificar(const QByteArray& datos)
+{
+    const QJsonDocument documento = QJsonDocument::fromJson(datos);
+    if (!documento.isArray())
+        return std::nullopt;
+    QList<Copia> copias;
+    for (const QJsonValue& valor : documento.array()) {
+        const QJsonObject o = valor.toObject();
+        const QUuid conversacion = QUuid::fromString(o.value(QLatin1String("conversacion")).toString());
+        const QUuid mensaje = QUuid::fromString(o.value(QLatin1String("mensaje")).toString());
+        const QJsonValue texto = o.value(QLatin1String("texto"));
+        if (conversacion.isNull() || mensaje.isNull() || !texto.isString())
+            return std::nullopt;
+        copias << Copia{conversacion, mensaje, texto.toString()};
+    }
+    return copias;
+}
