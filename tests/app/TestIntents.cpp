@@ -8,6 +8,7 @@
 #include "app/VentanaPrincipal.h"
 #include "app/VistaPrincipal.h"
 #include "app/ZuviIAApp.h"
+#include "core/EstadoIA.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -15,6 +16,7 @@
 #include <QDBusPendingReply>
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -100,7 +102,11 @@ private slots:
         o.socket = runtime.path() + QStringLiteral("/zuviia.sock");
         o.servicioIntents = QString::fromLatin1(ServicioIntents::servicio);
         app = std::make_unique<ZuviIAApp>(e.entorno(), o);
+        // The start's tool detection finds no Codex and turns the agent back
+        // to Claude: let it land before a case chooses Codex.
+        QSignalSpy detectado(e.estadoIA.get(), &EstadoIA::busquedaTerminada);
         QVERIFY(app->arrancar());
+        QTRY_VERIFY_WITH_TIMEOUT(detectado.count() > 0, 15000);
     }
 
     void cleanup()
