@@ -3,6 +3,7 @@
 #include "app/BurbujaMensaje.h"
 #include "assistant/AsistenteVoz.h"
 #include "core/Almacen.h"
+#include "vistas/Resorte.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -62,7 +63,30 @@ ListaMensajes::ListaMensajes(Almacen& almacen, AsistenteVoz& voz, Reloj& reloj, 
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &ListaMensajes::alCambiarRango);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ListaMensajes::anteponerSiHaceFalta);
     // The reader scrolled away: the next change brings the end back.
-    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { alFinal_ = false; });
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] {
+        alFinal_ = false;
+        bajada_->stop();
+    });
+    bajada_ = new AnimacionResorte(Resorte::respuesta, Resorte::umbralPixel, this);
+    bajada_->fijarVista(this);
+    connect(bajada_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        if (alFinal_)
+            verticalScrollBar()->setValue(v.toInt());
+    });
+    connect(bajada_, &QVariantAnimation::finished, this, &ListaMensajes::anteponerSiHaceFalta);
+}
+
+void ListaMensajes::irAlFinal()
+{
+    QScrollBar* barra = verticalScrollBar();
+    if (deUna_) {
+        bajada_->fijar(barra->maximum());
+        barra->setValue(barra->maximum());
+        return;
+    }
+    if (bajada_->state() == QAbstractAnimation::Stopped)
+        bajada_->fijar(barra->value());
+    bajada_->ir(barra->maximum());
 }
 
 void ListaMensajes::mostrar(const std::optional<QUuid>& conversacion)
@@ -71,6 +95,9 @@ void ListaMensajes::mostrar(const std::optional<QUuid>& conversacion)
         vaciar();
         idUltimo_ = QUuid();
         largoUltimo_ = -1;
+        // Opening a conversation shows its end at once, once laid out.
+        deUna_ = true;
+        QMetaObject::invokeMethod(this, [this] { deUna_ = false; }, Qt::QueuedConnection);
     }
     conversacion_ = conversacion;
     sincronizar();
@@ -118,7 +145,7 @@ void ListaMensajes::sincronizar()
         idUltimo_ = ultimo;
         largoUltimo_ = largo;
         alFinal_ = true;
-        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+        irAlFinal();
     }
 }
 
@@ -158,6 +185,9 @@ BurbujaMensaje* ListaMensajes::crearBurbuja(const Mensaje& mensaje, int posicion
 
 bool ListaMensajes::cercaDeArriba() const
 {
+    // On its way to the end the list only passes the top.
+    if (bajada_ && bajada_->state() != QAbstractAnimation::Stopped)
+        return false;
     return inicio_ > 0 && verticalScrollBar()->value() < viewport()->height();
 }
 
@@ -223,7 +253,7 @@ void ListaMensajes::seguirTurno()
 
 void ListaMensajes::alCambiarRango(int, int maximo)
 {
-    if (alFinal_)
-        verticalScrollBar()->setValue(maximo);
+    if (alFinal_ && bajada_->destino() != maximo)
+        irAlFinal();
     anteponerSiHaceFalta();
 }

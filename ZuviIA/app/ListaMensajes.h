@@ -12,6 +12,7 @@
 
 class Almacen;
 class AsistenteVoz;
+class AnimacionResorte;
 class BurbujaMensaje;
 class QVBoxLayout;
 struct Mensaje;
@@ -57,6 +58,8 @@ private:
     void anteponerSiHaceFalta();
     void anteponer();
     void colocar();
+    // To the end: with the views' spring, or at once as a conversation opens.
+    void irAlFinal();
 
     Almacen& almacen_;
     AsistenteVoz& voz_;
@@ -75,4 +78,6 @@ private:
     bool alFinal_ = false;
     QUuid idUltimo_;
     qsizetype largoUltimo_ = -1;
+    AnimacionResorte* bajada_ = nullptr;
+    bool deUna_ = true;
 };

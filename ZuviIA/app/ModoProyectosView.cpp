@@ -9,6 +9,8 @@
 #include "core/Almacen.h"
 #include "core/Perfiles.h"
 #include "plataforma/Ajustes.h"
+#include "plataforma/MovimientoReducido.h"
+#include "vistas/Resorte.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -32,24 +34,67 @@ namespace {
 
 using E = ModoProyectos::Estado;
 
-// The orb at up to 60 frames a second, the background at up to 30.
-// Both redraw less where the eye cannot tell: the orb at 30 frames a
-// second, and the background, whose glows drift a few points a second
-// (a fraction of a shade), once a second and at once on a change of state.
-constexpr auto intervaloOrbe = 33ms;
+// The orb at up to 60 frames a second, the background at up to 30 while
+// its colours blend. At rest the background redraws less, where the eye
+// cannot tell: its glows drift a few points a second (a fraction of a
+// shade), so once a second.
+constexpr auto intervaloOrbe = 16ms;
+constexpr auto intervaloMezcla = 33ms;
 constexpr auto intervaloFondo = 1000ms;
 // The background is drawn at a quarter of its size, then scaled up.
 constexpr double escalaFondo = 0.25;
 
 // A plain-text label drawn once per text, size and look, then copied: the
-// orb beneath it paints its square thirty times a second, and laying the
-// text out again each time would cost more than the orb.
+// orb beneath it paints its square sixty times a second, and laying the
+// text out again each time would cost more than the orb. A new text fades
+// in as the old one fades out.
 class EtiquetaQuieta : public QLabel {
 public:
-    using QLabel::QLabel;
+    EtiquetaQuieta(const QString& texto, QWidget* parent)
+        : QLabel(texto, parent), fundido_(new AnimacionResorte(Resorte::respuesta, Resorte::umbralUnidad, this))
+    {
+        fundido_->fijarVista(this);
+        fundido_->fijar(1.0);
+        connect(fundido_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    }
+
+    void cambiar(const QString& texto)
+    {
+        if (texto == text())
+            return;
+        anterior_ = copia_;
+        setText(texto);
+        fundido_->fijar(0.0);
+        fundido_->ir(1.0);
+    }
+
+    // How far the new text has come in, 0 to 1.
+    double opacidad() const { return fundido_->actual().toDouble(); }
 
 protected:
     void paintEvent(QPaintEvent* e) override
+    {
+        const double x = opacidad();
+        if (x < 1 && !anterior_.isNull() && anterior_.size() == copia_.size()) {
+            QPainter p(this);
+            p.setOpacity(1 - x);
+            pintarCopia(p, anterior_, e->rect());
+        } else if (x >= 1) {
+            anterior_ = QPixmap();
+        }
+        QPainter p(this);
+        p.setOpacity(x);
+        pintarCopia(p, copiaAlDia(), e->rect());
+    }
+
+private:
+    void pintarCopia(QPainter& p, const QPixmap& copia, const QRect& zona)
+    {
+        const qreal dpr = copia.devicePixelRatio();
+        p.drawPixmap(zona, copia, QRectF(QPointF(zona.topLeft()) * dpr, QSizeF(zona.size()) * dpr));
+    }
+
+    const QPixmap& copiaAlDia()
     {
         const qreal dpr = devicePixelRatioF();
         auto clave = std::tuple(text(), size(), dpr, palette().color(foregroundRole()), font(), alignment(), wordWrap());
@@ -68,11 +113,11 @@ protected:
                 banderas |= Qt::TextWordWrap;
             style()->drawItemText(&p, contentsRect(), banderas, opcion.palette, isEnabled(), text(), foregroundRole());
         }
-        QPainter p(this);
-        p.drawPixmap(e->rect(), copia_, QRectF(QPointF(e->rect().topLeft()) * dpr, QSizeF(e->rect().size()) * dpr));
+        return copia_;
     }
 
-private:
+    AnimacionResorte* fundido_;
+    QPixmap anterior_;
     QPixmap copia_;
     std::tuple<QString, QSize, qreal, QColor, QFont, Qt::Alignment, bool> hecha_;
 };
@@ -364,11 +409,11 @@ void ModoProyectosView::actualizar()
     const std::optional<QString> persona = activo ? std::optional<QString>(activo->nombre) : std::nullopt;
     persona_->setVisible(persona.has_value());
     persona_->setText(persona.value_or(QString()));
-    titulo_->setText(titulo(modo.estado(), modo.transcripcion(), a.actividad(), persona));
+    static_cast<EtiquetaQuieta*>(titulo_)->cambiar(titulo(modo.estado(), modo.transcripcion(), a.actividad(), persona));
 
     const bool silencio =
         AudioDispositivos::salidaSilenciada(DispositivoAudio::idDe(a.salidas(), a.salidaUID()), a.dispositivosSistema());
-    subtitulo_->setText(subtitulo(modo.aviso(), silencio, modo.transcripcion(), modo.ultimaFrase()));
+    static_cast<EtiquetaQuieta*>(subtitulo_)->cambiar(subtitulo(modo.aviso(), silencio, modo.transcripcion(), modo.ultimaFrase()));
 
     const auto respuesta = ultimaRespuesta(entorno_.almacen.actual());
     tarjetaPanel_->setVisible(respuesta.has_value());
@@ -386,11 +431,26 @@ void ModoProyectosView::actualizar()
     // Read again at each redraw of the footer.
     pista_->setText(pista(entorno_.ajustes.booleano(QStringLiteral("modoGrupo"), false)));
     const double t = tiempo();
-    if (Fondo::colorEstado(modo.estado()) != colorFondo_) {
+    const QColor meta = Fondo::colorEstado(modo.estado());
+    if (meta != mezcla_.hasta) {
+        const auto ahora = entorno_.reloj.monotono();
+        // The first colour of a showing, or with less motion asked for, at once.
+        const bool deUna = !mezcla_.hasta.isValid() || MovimientoReducido::compartido().reducido();
+        mezcla_ = Mezcla{deUna ? meta : colorFondo(), meta, ahora};
         pintarFondo(t);
         update();
     }
     orbe_->fijar(modo.estado(), modo.nivel(), t);
+}
+
+QColor ModoProyectosView::colorFondo() const
+{
+    const double segundos = double((entorno_.reloj.monotono() - mezcla_.inicio).count()) / 1000.0;
+    const double fin = Resorte::asentamiento(Resorte::respuestaFondo, Resorte::distancia(mezcla_.desde, mezcla_.hasta),
+                                             Resorte::umbralUnidad);
+    if (segundos >= fin || MovimientoReducido::compartido().reducido())
+        return mezcla_.hasta;
+    return Fondo::mezcla(mezcla_.desde, mezcla_.hasta, Resorte::fraccion(Resorte::respuestaFondo, segundos));
 }
 
 double ModoProyectosView::tiempo()
@@ -407,7 +467,8 @@ void ModoProyectosView::cuadro()
 {
     const double t = tiempo();
     orbe_->fijar(entorno_.modo.estado(), entorno_.modo.nivel(), t);
-    if (entorno_.reloj.monotono() - ultimoFondo_ >= intervaloFondo) {
+    const auto intervalo = colorPintado_ != mezcla_.hasta ? intervaloMezcla : intervaloFondo;
+    if (entorno_.reloj.monotono() - ultimoFondo_ >= intervalo) {
         pintarFondo(t);
         update();
     }
@@ -417,9 +478,9 @@ void ModoProyectosView::cuadro()
 
 void ModoProyectosView::pintarFondo(double t)
 {
-    const E estado = entorno_.modo.estado();
     const qreal dpr = devicePixelRatioF();
-    const QImage chica = Fondo::pintar(size(), estado, t, escalaFondo);
+    const QColor color = colorFondo();
+    const QImage chica = Fondo::pintar(size(), color, t, escalaFondo);
     fondo_ = QImage(size() * dpr, QImage::Format_RGB32);
     fondo_.setDevicePixelRatio(dpr);
     {
@@ -427,7 +488,7 @@ void ModoProyectosView::pintarFondo(double t)
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawImage(QRectF(rect()), chica);
     }
-    colorFondo_ = Fondo::colorEstado(estado);
+    colorPintado_ = color;
     ultimoFondo_ = entorno_.reloj.monotono();
     darFondoAlOrbe();
 }
@@ -457,6 +518,8 @@ void ModoProyectosView::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     origen_.reset();
+    // Shown again, the room's colour is there at once.
+    mezcla_ = Mezcla{};
     actualizar();
     cuadro();
 }

@@ -48,6 +48,9 @@ public:
     QPushButton* salir() const { return salir_; }
     Orbe* orbe() const { return orbe_; }
     bool animando() const { return cuadro_.pendiente(); }
+    // The state's colour the background shows now: on a change of state it
+    // blends into the new one with the room's slow spring.
+    QColor colorFondo() const;
 
     // One frame: the orb now, the background when its turn has come.
     void cuadro();
@@ -84,7 +87,14 @@ private:
     QLabel* pista_ = nullptr;
     QPushButton* salir_ = nullptr;
     QImage fondo_;
-    QColor colorFondo_;
+    // The background's blend: from, to, and when it set off.
+    struct Mezcla {
+        QColor desde;
+        QColor hasta;
+        std::chrono::milliseconds inicio{0};
+    };
+    Mezcla mezcla_;
+    QColor colorPintado_;
     std::chrono::milliseconds ultimoFondo_{0};
     struct Origen {
         double segundos;
