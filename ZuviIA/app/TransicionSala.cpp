@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <utility>
+
 namespace {
 
 constexpr double escalaFuera = 1.02;
@@ -59,6 +61,7 @@ void TransicionSala::entrar()
         animacion_->fijar(0.0);
     // Faded out before it first shows.
     animacion_->ir(1.0);
+    seguir(animacion_->actual().toDouble());
     sala_->show();
 }
 
@@ -89,13 +92,26 @@ void TransicionSala::seguir(double presencia)
     auto* efecto = dynamic_cast<EfectoSala*>(sala_->graphicsEffect());
     if (presencia >= 1 || fuera) {
         // At rest the room draws straight onto the window.
-        if (efecto)
+        if (efecto) {
             sala_->setGraphicsEffect(nullptr);
+            for (QWidget* w : std::exchange(opacas_, {}))
+                if (w)
+                    w->setAttribute(Qt::WA_OpaquePaintEvent, true);
+        }
         if (fuera)
             sala_->hide();
         return;
     }
     if (!efecto) {
+        // A part that paints itself whole would be drawn past the effect,
+        // whole: while faded, each part lets what is beneath show.
+        QList<QWidget*> partes = sala_->findChildren<QWidget*>();
+        partes << sala_.data();
+        for (QWidget* w : partes)
+            if (w->testAttribute(Qt::WA_OpaquePaintEvent)) {
+                w->setAttribute(Qt::WA_OpaquePaintEvent, false);
+                opacas_ << w;
+            }
         efecto = new EfectoSala(sala_);
         sala_->setGraphicsEffect(efecto);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QList>
 #include <QPointer>
 
 class AnimacionResorte;
@@ -27,5 +28,6 @@ private:
     void seguir(double presencia);
 
     QPointer<QWidget> sala_;
+    QList<QPointer<QWidget>> opacas_;
     AnimacionResorte* animacion_;
 };

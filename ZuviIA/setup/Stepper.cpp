@@ -66,14 +66,14 @@ void Stepper::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    // The last step's look fades into this one's.
+    // The last step's look fades away over this one's: what both share
+    // stays whole.
+    pintar(p, paso_);
     const double x = avance();
     if (x < 1 && anterior_ != paso_) {
         p.setOpacity(1 - x);
         pintar(p, anterior_);
-        p.setOpacity(x);
     }
-    pintar(p, paso_);
 }
 
 void Stepper::pintar(QPainter& p, PasoConfig actual)

@@ -8,6 +8,7 @@
 #include "setup/Stepper.h"
 #include "vistas/BotonMicrofono.h"
 #include "vistas/Fundido.h"
+#include "vistas/Iconos.h"
 #include "vistas/IndicadorActividad.h"
 #include "vistas/SimboloAnimado.h"
 
@@ -74,6 +75,7 @@ class TestMovimientoVistas : public QObject {
     }
 
 private slots:
+    void initTestCase() { Iconos::prepararTema(); }
     void init() { e.abrir(); }
     void cleanup()
     {
@@ -98,6 +100,8 @@ private slots:
         ventana.resize(400, 300);
         auto* sala = new QWidget(&ventana);
         sala->setGeometry(ventana.rect());
+        // Paints itself whole at rest: faded, what is beneath must show.
+        sala->setAttribute(Qt::WA_OpaquePaintEvent);
         sala->hide();
         ventana.show();
         QVERIFY(QTest::qWaitForWindowExposed(&ventana));
@@ -113,8 +117,10 @@ private slots:
             return;
         }
         QVERIFY(sala->graphicsEffect());
+        QVERIFY(!sala->testAttribute(Qt::WA_OpaquePaintEvent));
         QVERIFY(monotono(seguir([&] { return t.presencia(); }, [&] { return !t.enCurso(); }), 1.0));
         QVERIFY(!sala->graphicsEffect());
+        QVERIFY(sala->testAttribute(Qt::WA_OpaquePaintEvent));
 
         t.salir();
         QVERIFY(sala->isVisible());
