@@ -436,7 +436,12 @@ void ModoProyectosView::actualizar()
         const auto ahora = entorno_.reloj.monotono();
         // The first colour of a showing, or with less motion asked for, at once.
         const bool deUna = !mezcla_.hasta.isValid() || MovimientoReducido::compartido().reducido();
-        mezcla_ = Mezcla{deUna ? meta : colorFondo(), meta, ahora};
+        const QColor desde = deUna ? meta : colorFondo();
+        mezcla_ = Mezcla{desde, meta, ahora};
+        // The blend is drawn as the picture in the old colour fading away
+        // over the one in the new: the colours mix linearly, so this is
+        // the same picture at a blit's cost per frame.
+        fondoDesde_ = deUna ? QImage() : pintura(desde, t);
         pintarFondo(t);
         update();
     }
@@ -467,8 +472,13 @@ void ModoProyectosView::cuadro()
 {
     const double t = tiempo();
     orbe_->fijar(entorno_.modo.estado(), entorno_.modo.nivel(), t);
-    const auto intervalo = colorPintado_ != mezcla_.hasta ? intervaloMezcla : intervaloFondo;
-    if (entorno_.reloj.monotono() - ultimoFondo_ >= intervalo) {
+    const auto ahora = entorno_.reloj.monotono();
+    if (!fondoDesde_.isNull()) {
+        if (ahora - ultimoFondo_ >= intervaloMezcla) {
+            seguirMezcla();
+            ultimoFondo_ = ahora;
+        }
+    } else if (ahora - ultimoFondo_ >= intervaloFondo) {
         pintarFondo(t);
         update();
     }
@@ -476,27 +486,56 @@ void ModoProyectosView::cuadro()
         cuadro_ = entorno_.reloj.despues(intervaloOrbe, this, [this] { cuadro(); });
 }
 
-void ModoProyectosView::pintarFondo(double t)
+QImage ModoProyectosView::pintura(const QColor& color, double t) const
 {
     const qreal dpr = devicePixelRatioF();
-    const QColor color = colorFondo();
     const QImage chica = Fondo::pintar(size(), color, t, escalaFondo);
-    fondo_ = QImage(size() * dpr, QImage::Format_RGB32);
-    fondo_.setDevicePixelRatio(dpr);
-    {
-        QPainter p(&fondo_);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(QRectF(rect()), chica);
-    }
-    colorPintado_ = color;
+    QImage imagen(size() * dpr, QImage::Format_RGB32);
+    imagen.setDevicePixelRatio(dpr);
+    QPainter p(&imagen);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRectF(rect()), chica);
+    return imagen;
+}
+
+// The background in the colour it is going to; during a blend the picture
+// in the old colour lies over it, ever fainter.
+void ModoProyectosView::pintarFondo(double t)
+{
+    fondo_ = pintura(mezcla_.hasta.isValid() ? mezcla_.hasta : colorFondo(), t);
     ultimoFondo_ = entorno_.reloj.monotono();
+    if (fondoDesde_.size() != fondo_.size())
+        fondoDesde_ = QImage();
+    opacidadDesde_ = fondoDesde_.isNull() ? 0 : 1 - fraccionMezcla();
     darFondoAlOrbe();
+}
+
+double ModoProyectosView::fraccionMezcla() const
+{
+    const double segundos = double((entorno_.reloj.monotono() - mezcla_.inicio).count()) / 1000.0;
+    return colorFondo() == mezcla_.hasta ? 1 : Resorte::fraccion(Resorte::respuestaFondo, segundos);
+}
+
+void ModoProyectosView::seguirMezcla()
+{
+    const double opacidad = 1 - fraccionMezcla();
+    if (opacidad <= 0) {
+        // There: the next redraw of the background is a single picture again.
+        fondoDesde_ = QImage();
+        opacidadDesde_ = 0;
+        pintarFondo(tiempo());
+    } else {
+        opacidadDesde_ = opacidad;
+        orbe_->fijarMezcla(opacidadDesde_);
+    }
+    update();
 }
 
 void ModoProyectosView::darFondoAlOrbe()
 {
     const qreal dpr = fondo_.devicePixelRatio();
-    orbe_->fijarFondo(fondo_.copy(QRectF(QPointF(orbe_->pos()) * dpr, QSizeF(orbe_->size()) * dpr).toRect()));
+    const QRect zona = QRectF(QPointF(orbe_->pos()) * dpr, QSizeF(orbe_->size()) * dpr).toRect();
+    orbe_->fijarFondo(fondo_.copy(zona), fondoDesde_.isNull() ? QImage() : fondoDesde_.copy(zona), opacidadDesde_);
 }
 
 void ModoProyectosView::paintEvent(QPaintEvent* e)
@@ -504,8 +543,13 @@ void ModoProyectosView::paintEvent(QPaintEvent* e)
     QPainter p(this);
     if (fondo_.isNull() || fondo_.deviceIndependentSize().toSize() != size())
         pintarFondo(tiempo());
-    p.drawImage(e->rect(), fondo_, QRectF(QPointF(e->rect().topLeft()) * fondo_.devicePixelRatio(),
-                                          QSizeF(e->rect().size()) * fondo_.devicePixelRatio()));
+    const QRectF origen(QPointF(e->rect().topLeft()) * fondo_.devicePixelRatio(),
+                        QSizeF(e->rect().size()) * fondo_.devicePixelRatio());
+    p.drawImage(e->rect(), fondo_, origen);
+    if (!fondoDesde_.isNull() && opacidadDesde_ > 0) {
+        p.setOpacity(opacidadDesde_);
+        p.drawImage(e->rect(), fondoDesde_, origen);
+    }
 }
 
 void ModoProyectosView::resizeEvent(QResizeEvent* e)
@@ -520,6 +564,7 @@ void ModoProyectosView::showEvent(QShowEvent* e)
     origen_.reset();
     // Shown again, the room's colour is there at once.
     mezcla_ = Mezcla{};
+    fondoDesde_ = QImage();
     actualizar();
     cuadro();
 }

@@ -66,7 +66,10 @@ private:
     void construir();
     QWidget* construirPie();
     void actualizar();
+    QImage pintura(const QColor& color, double t) const;
     void pintarFondo(double t);
+    double fraccionMezcla() const;
+    void seguirMezcla();
     void darFondoAlOrbe();
     double tiempo();
 
@@ -94,7 +97,10 @@ private:
         std::chrono::milliseconds inicio{0};
     };
     Mezcla mezcla_;
-    QColor colorPintado_;
+    // The picture in the colour the blend left from, and how much of it
+    // still shows; none at rest.
+    QImage fondoDesde_;
+    double opacidadDesde_ = 0;
     std::chrono::milliseconds ultimoFondo_{0};
     struct Origen {
         double segundos;
