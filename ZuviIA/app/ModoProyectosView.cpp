@@ -34,12 +34,13 @@ namespace {
 
 using E = ModoProyectos::Estado;
 
-// The orb at up to 60 frames a second, the background at up to 30 while
-// its colours blend. At rest the background redraws less, where the eye
-// cannot tell: its glows drift a few points a second (a fraction of a
-// shade), so once a second.
+// The orb at up to 60 frames a second, the background at up to 30. The
+// background redraws less where the eye cannot tell: while its colours
+// blend, a soft glow changing over a second or so, 20 times a second (the
+// whole room is drawn again at each); at rest, its glows drift a few
+// points a second (a fraction of a shade), so once a second.
 constexpr auto intervaloOrbe = 16ms;
-constexpr auto intervaloMezcla = 33ms;
+constexpr auto intervaloMezcla = 50ms;
 constexpr auto intervaloFondo = 1000ms;
 // The background is drawn at a quarter of its size, then scaled up.
 constexpr double escalaFondo = 0.25;
