@@ -1,5 +1,6 @@
 #include "app/ModoProyectosView.h"
 
+#include "app/EtiquetaQuieta.h"
 #include "app/Fondo.h"
 #include "vistas/Iconos.h"
 #include "vistas/Paleta.h"
@@ -44,84 +45,6 @@ constexpr auto intervaloMezcla = 50ms;
 constexpr auto intervaloFondo = 1000ms;
 // The background is drawn at a quarter of its size, then scaled up.
 constexpr double escalaFondo = 0.25;
-
-// A plain-text label drawn once per text, size and look, then copied: the
-// orb beneath it paints its square sixty times a second, and laying the
-// text out again each time would cost more than the orb. A new text fades
-// in as the old one fades out.
-class EtiquetaQuieta : public QLabel {
-public:
-    EtiquetaQuieta(const QString& texto, QWidget* parent)
-        : QLabel(texto, parent), fundido_(new AnimacionResorte(Resorte::respuesta, Resorte::umbralUnidad, this))
-    {
-        fundido_->fijarVista(this);
-        fundido_->fijar(1.0);
-        connect(fundido_, &QVariantAnimation::valueChanged, this, [this] { update(); });
-    }
-
-    void cambiar(const QString& texto)
-    {
-        if (texto == text())
-            return;
-        anterior_ = copia_;
-        setText(texto);
-        fundido_->fijar(0.0);
-        fundido_->ir(1.0);
-    }
-
-    // How far the new text has come in, 0 to 1.
-    double opacidad() const { return fundido_->actual().toDouble(); }
-
-protected:
-    void paintEvent(QPaintEvent* e) override
-    {
-        const double x = opacidad();
-        if (x < 1 && !anterior_.isNull() && anterior_.size() == copia_.size()) {
-            QPainter p(this);
-            p.setOpacity(1 - x);
-            pintarCopia(p, anterior_, e->rect());
-        } else if (x >= 1) {
-            anterior_ = QPixmap();
-        }
-        QPainter p(this);
-        p.setOpacity(x);
-        pintarCopia(p, copiaAlDia(), e->rect());
-    }
-
-private:
-    void pintarCopia(QPainter& p, const QPixmap& copia, const QRect& zona)
-    {
-        const qreal dpr = copia.devicePixelRatio();
-        p.drawPixmap(zona, copia, QRectF(QPointF(zona.topLeft()) * dpr, QSizeF(zona.size()) * dpr));
-    }
-
-    const QPixmap& copiaAlDia()
-    {
-        const qreal dpr = devicePixelRatioF();
-        auto clave = std::tuple(text(), size(), dpr, palette().color(foregroundRole()), font(), alignment(), wordWrap());
-        if (copia_.isNull() || clave != hecha_) {
-            hecha_ = std::move(clave);
-            copia_ = QPixmap(size() * dpr);
-            copia_.setDevicePixelRatio(dpr);
-            copia_.fill(Qt::transparent);
-            QPainter p(&copia_);
-            p.setFont(font());
-            QStyleOption opcion;
-            opcion.initFrom(this);
-            // As QLabel lays plain text out.
-            int banderas = int(QStyle::visualAlignment(layoutDirection(), alignment())) | Qt::TextForceLeftToRight;
-            if (wordWrap())
-                banderas |= Qt::TextWordWrap;
-            style()->drawItemText(&p, contentsRect(), banderas, opcion.palette, isEnabled(), text(), foregroundRole());
-        }
-        return copia_;
-    }
-
-    AnimacionResorte* fundido_;
-    QPixmap anterior_;
-    QPixmap copia_;
-    std::tuple<QString, QSize, qreal, QColor, QFont, Qt::Alignment, bool> hecha_;
-};
 
 template <typename Etiqueta = QLabel>
 QLabel* etiqueta(const QString& texto, QWidget* parent, const QString& nombre = {})

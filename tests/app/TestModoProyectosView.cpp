@@ -1,4 +1,5 @@
 #include "EntornoPrueba.h"
+#include "app/EtiquetaQuieta.h"
 #include "app/Fondo.h"
 #include "app/ModoProyectosView.h"
 #include "app/Orbe.h"
@@ -310,6 +311,29 @@ private slots:
             QVERIFY(pasos[i].blue() <= pasos[i - 1].blue() && pasos[i].blue() >= naranja.blue());
         }
         QCOMPARE(pasos.last(), naranja);
+    }
+
+    // A new title fades in as the old one fades out, one way, to whole.
+    void tituloSeFunde()
+    {
+        QVERIFY(escuchando());
+        ModoProyectosView v(e.entorno());
+        QVERIFY(mostrada(v));
+        auto* titulo = dynamic_cast<EtiquetaQuieta*>(v.tituloEtiqueta());
+        QVERIFY(titulo);
+        QTRY_COMPARE(titulo->opacidad(), 1.0);
+        estado().estado(E::trabajando);
+        QCOMPARE(titulo->text(), QStringLiteral("Trabajando…"));
+        double antes = titulo->opacidad();
+        QCOMPARE(antes, 0.0);
+        QVERIFY(QTest::qWaitFor([&] {
+            const double x = titulo->opacidad();
+            if (x < antes)
+                return true;
+            antes = x;
+            return x >= 1;
+        }));
+        QCOMPARE(titulo->opacidad(), 1.0);
     }
 
     // Every picture the room keeps (the orb's square, the title and the
