@@ -13,6 +13,7 @@
 #include "plataforma/MovimientoReducido.h"
 #include "vistas/Resorte.h"
 
+#include <QEasingCurve>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -369,7 +370,7 @@ void ModoProyectosView::actualizar()
         pintarFondo(t);
         update();
     }
-    orbe_->fijar(modo.estado(), modo.nivel(), t);
+    orbe_->fijar(modo.estado(), nivelOrbe(), t);
 }
 
 QColor ModoProyectosView::colorFondo() const
@@ -380,6 +381,30 @@ QColor ModoProyectosView::colorFondo() const
     if (segundos >= fin || MovimientoReducido::compartido().reducido())
         return mezcla_.hasta;
     return Fondo::mezcla(mezcla_.desde, mezcla_.hasta, Resorte::fraccion(Resorte::respuestaFondo, segundos));
+}
+
+float ModoProyectosView::nivelOrbe()
+{
+    // Each new level eases out over 0.12 s from the one shown.
+    constexpr auto duracion = 120ms;
+    static const QEasingCurve salida = [] {
+        QEasingCurve c(QEasingCurve::BezierSpline);
+        c.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+        return c;
+    }();
+    const auto ahora = entorno_.reloj.monotono();
+    const auto mostrado = [&] {
+        if (!rampa_)
+            return entorno_.modo.nivel();
+        const double p = std::clamp(double((ahora - rampa_->inicio).count()) / double(duracion.count()), 0.0, 1.0);
+        return float(rampa_->desde + (rampa_->hasta - rampa_->desde) * salida.valueForProgress(p));
+    };
+    const float nivel = entorno_.modo.nivel();
+    if (!rampa_ || MovimientoReducido::compartido().reducido())
+        rampa_ = Rampa{nivel, nivel, ahora};
+    else if (nivel != rampa_->hasta)
+        rampa_ = Rampa{mostrado(), nivel, ahora};
+    return mostrado();
 }
 
 double ModoProyectosView::tiempo()
@@ -395,7 +420,7 @@ double ModoProyectosView::tiempo()
 void ModoProyectosView::cuadro()
 {
     const double t = tiempo();
-    orbe_->fijar(entorno_.modo.estado(), entorno_.modo.nivel(), t);
+    orbe_->fijar(entorno_.modo.estado(), nivelOrbe(), t);
     const auto ahora = entorno_.reloj.monotono();
     if (!fondoDesde_.isNull()) {
         if (ahora - ultimoFondo_ >= intervaloMezcla) {
@@ -486,6 +511,8 @@ void ModoProyectosView::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     origen_.reset();
+    // Shown again, the orb takes the level as it is now.
+    rampa_.reset();
     // Shown again, the room's colour is there at once.
     mezcla_ = Mezcla{};
     fondoDesde_ = QImage();

@@ -72,6 +72,8 @@ private:
     void seguirMezcla();
     void darFondoAlOrbe();
     double tiempo();
+    // The capture level the orb shows now.
+    float nivelOrbe();
 
     Entorno entorno_;
     Orbe* orbe_ = nullptr;
@@ -107,5 +109,11 @@ private:
         std::chrono::milliseconds monotono;
     };
     std::optional<Origen> origen_;
+    struct Rampa {
+        float desde;
+        float hasta;
+        std::chrono::milliseconds inicio;
+    };
+    std::optional<Rampa> rampa_;
     Temporizador cuadro_;
 };

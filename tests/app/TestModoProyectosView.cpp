@@ -215,7 +215,7 @@ private slots:
         estado().nivel(0.2f);
         ModoProyectosView v(e.entorno());
         QVERIFY(mostrada(v));
-        e.reloj.avanzar(100ms);
+        e.reloj.avanzar(200ms);
         QCOMPARE(v.orbe()->nivel(), 0.2f);
 
         v.hide();
@@ -231,7 +231,14 @@ private slots:
         v.show();
         QVERIFY(v.animando());
         QCOMPARE(v.orbe()->nivel(), 0.6f);
+        // A new level eases out to its place in 0.12 s, never past it.
         estado().nivel(0.3f);
+        float antes = v.orbe()->nivel();
+        for (int i = 0; i < 10; ++i) {
+            e.reloj.avanzar(16ms);
+            QVERIFY(v.orbe()->nivel() <= antes && v.orbe()->nivel() >= 0.3f);
+            antes = v.orbe()->nivel();
+        }
         e.reloj.avanzar(100ms);
         QCOMPARE(v.orbe()->nivel(), 0.3f);
     }
