@@ -301,6 +301,45 @@ void cpuEnReposo(benchmark::State& estado)
 }
 BENCHMARK(cpuEnReposo)->ArgName("respuestas")->Arg(0)->Arg(500)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
+// The window at rest once its motions have ended: after a switch from one
+// conversation to another, then after a turn streamed into it (a question
+// and an answer in fragments, each moving the list to its end).
+void cpuTrasMovimiento(benchmark::State& estado)
+{
+    Sala sala(true);
+    const QUuid larga = conversacionLarga(sala, 40);
+    if (!abrir(sala, larga) || !abrir(sala, sala.conversacion))
+        estado.SkipWithError("no se abrió la conversación");
+    const Mensaje pregunta = Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("Revisa el instalador."));
+    const Mensaje respuesta = Mensaje::nuevo(Mensaje::Rol::agente, QString(), AgenteCLI::claude);
+    sala.almacen->cambiar(sala.conversacion, false, [&](Conversacion& c) { c.mensajes << pregunta << respuesta; });
+    for (int i = 0; i < 30; ++i) {
+        sala.almacen->anexarTexto(sala.conversacion, respuesta.id,
+                                  QStringLiteral("Reviso el instalador, paso %1, y dejo una nota para el equipo. ").arg(i), false);
+        QEventLoop trozo;
+        QTimer::singleShot(30, &trozo, &QEventLoop::quit);
+        trozo.exec();
+    }
+    {
+        // The last move to the end comes to rest.
+        QEventLoop calentar;
+        QTimer::singleShot(1500, &calentar, &QEventLoop::quit);
+        calentar.exec();
+    }
+    const int segundos = qEnvironmentVariableIntValue("ZUVI_BENCH_SEGUNDOS") > 0
+                             ? qEnvironmentVariableIntValue("ZUVI_BENCH_SEGUNDOS") : 10;
+    for (auto _ : estado) {
+        QEventLoop bucle;
+        QTimer::singleShot(segundos * 1000, &bucle, &QEventLoop::quit);
+        QElapsedTimer reloj;
+        const double antes = cpu();
+        reloj.start();
+        bucle.exec();
+        estado.counters["cpu_%"] = 100.0 * (cpu() - antes) / (double(reloj.elapsed()) / 1000.0);
+    }
+}
+BENCHMARK(cpuTrasMovimiento)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
 // The answers that load the markdown view: a 200 kB report, 100 kB lines
 // of openers that nothing closes, and one 100 kB code block.
 QString respuestaLarga(int64_t caso)

@@ -1,5 +1,6 @@
 // The full-screen room's CPU: the view shown at 1000×700 with the orb
-// animating while the room listens and while it speaks, hidden, and the
+// animating while the room listens, while it speaks and while its colours
+// blend from one state to the next, hidden, and the
 // same process with no view at all (what hidden should cost). Each
 // figure is the process's CPU time over wall time while the event loop
 // runs; the Qt platform is the one in QT_QPA_PLATFORM (offscreen by
@@ -34,7 +35,8 @@ double cpu()
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-enum Caso { escuchando, hablando, oculta, sinVista };
+// mezclando: the state changes every 1.5 s, so the colours are always blending.
+enum Caso { escuchando, hablando, oculta, sinVista, mezclando };
 
 void cpuSala(benchmark::State& estado)
 {
@@ -75,6 +77,15 @@ void cpuSala(benchmark::State& estado)
             prueba.nivel(nivel);
         });
         voz.start(50);
+        QTimer cambios;
+        int vuelta = 0;
+        QObject::connect(&cambios, &QTimer::timeout, [&] {
+            using E = ModoProyectos::Estado;
+            const E estados[] = {E::trabajando, E::hablando, E::escuchando};
+            prueba.estado(estados[vuelta++ % 3]);
+        });
+        if (caso == mezclando)
+            cambios.start(1500);
         QEventLoop bucle;
         QTimer::singleShot(segundos * 1000, Qt::PreciseTimer, &bucle, &QEventLoop::quit);
         QElapsedTimer reloj;
@@ -84,7 +95,7 @@ void cpuSala(benchmark::State& estado)
         estado.counters["cpu_%"] = 100.0 * (cpu() - antes) / (double(reloj.elapsed()) / 1000.0);
     }
 }
-BENCHMARK(cpuSala)->Arg(escuchando)->Arg(hablando)->Arg(oculta)->Arg(sinVista)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(cpuSala)->Arg(escuchando)->Arg(hablando)->Arg(oculta)->Arg(sinVista)->Arg(mezclando)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/BarraHerramientas.h"
 #include "vistas/BotonMicrofono.h"
+#include "vistas/Fundido.h"
 #include "vistas/Iconos.h"
 #include "vistas/Paleta.h"
 #include "assistant/AsistenteVoz.h"
@@ -308,6 +309,9 @@ void Compositor::seguirModo()
     const bool activo = modo_.activo();
     campo_->setPlaceholderText(indicacion(activo));
     const QString t = modo_.transcripcion();
+    // The transcript line comes and goes with a fade of the whole stack.
+    if (transcripcion_->isVisibleTo(this) != (activo && !t.isEmpty()))
+        Fundido::cruzar(this);
     transcripcion_->setVisible(activo && !t.isEmpty());
     transcripcion_->setText(QStringLiteral("«") + t + QStringLiteral("»"));
     capsula_->setStyleSheet(

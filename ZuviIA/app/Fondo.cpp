@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QRadialGradient>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Fondo {
@@ -29,7 +30,14 @@ QPointF centroMorado(double t)
     return {0.2 + 0.1 * std::cos(t / 11), 0.8};
 }
 
-QImage pintar(QSize tamano, ModoProyectos::Estado estado, double t, double escala)
+QColor mezcla(const QColor& desde, const QColor& hasta, double fraccion)
+{
+    const auto canal = [fraccion](float a, float b) { return float(a + (b - a) * std::clamp(fraccion, 0.0, 1.0)); };
+    return QColor::fromRgbF(canal(desde.redF(), hasta.redF()), canal(desde.greenF(), hasta.greenF()),
+                            canal(desde.blueF(), hasta.blueF()), canal(desde.alphaF(), hasta.alphaF()));
+}
+
+QImage pintar(QSize tamano, const QColor& color, double t, double escala)
 {
     QImage img((QSizeF(tamano) * escala).toSize().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     img.fill(QColor::fromRgbF(0.03f, 0.04f, 0.09f));
@@ -46,7 +54,7 @@ QImage pintar(QSize tamano, ModoProyectos::Estado estado, double t, double escal
         p.setBrush(g);
         p.drawEllipse(centro, radio, radio);
     };
-    brillo(centroEstado(t), colorEstado(estado), 0.35, 650);
+    brillo(centroEstado(t), color, 0.35, 650);
     brillo(centroMorado(t), QColor(175, 82, 222), 0.18, 500);
     return img;
 }

@@ -17,6 +17,9 @@ QPointF centroMorado(double t);
 
 // At `escala` of the size in points: the glows are smooth, so a smaller
 // picture scaled up looks the same and costs far less.
-QImage pintar(QSize tamano, ModoProyectos::Estado estado, double t, double escala = 1);
+// `color` is the state's colour, or a blend on its way to it.
+QImage pintar(QSize tamano, const QColor& color, double t, double escala = 1);
+// The colour `fraccion` of the way from `desde` to `hasta`, channel by channel.
+QColor mezcla(const QColor& desde, const QColor& hasta, double fraccion);
 
 }

@@ -3,6 +3,7 @@
 #include "app/BurbujaMensaje.h"
 #include "assistant/AsistenteVoz.h"
 #include "core/Almacen.h"
+#include "vistas/Resorte.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -79,17 +80,34 @@ ListaMensajes::ListaMensajes(Almacen& almacen, AsistenteVoz& voz, Reloj& reloj, 
         "padding: 4px 12px; }"));
     botonFinal_->hide();
     connect(botonFinal_, &QToolButton::clicked, this, &ListaMensajes::irAlFinal);
+
+    bajada_ = new AnimacionResorte(Resorte::respuesta, Resorte::umbralPixel, this);
+    bajada_->fijarVista(this);
+    connect(bajada_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        if (siguiendo_)
+            verticalScrollBar()->setValue(v.toInt());
+    });
+    connect(bajada_, &QVariantAnimation::finished, this, &ListaMensajes::anteponerSiHaceFalta);
 }
 
 void ListaMensajes::irAlFinal()
 {
     setSiguiendo(true);
-    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    QScrollBar* barra = verticalScrollBar();
+    if (deUna_) {
+        bajada_->fijar(barra->maximum());
+        barra->setValue(barra->maximum());
+        return;
+    }
+    if (bajada_->state() == QAbstractAnimation::Stopped)
+        bajada_->fijar(barra->value());
+    bajada_->ir(barra->maximum());
 }
 
 // The slider's position is already the new one when the action is told.
 void ListaMensajes::alMoverLector()
 {
+    bajada_->stop();
     QScrollBar* barra = verticalScrollBar();
     setSiguiendo(barra->sliderPosition() >= barra->maximum());
 }
@@ -135,8 +153,10 @@ void ListaMensajes::mostrar(const std::optional<QUuid>& conversacion)
         vaciar();
         idUltimo_ = QUuid();
         largoUltimo_ = -1;
-        // Another conversation opens at its end.
+        // Another conversation opens at its end, at once once laid out.
         setSiguiendo(true);
+        deUna_ = true;
+        QMetaObject::invokeMethod(this, [this] { deUna_ = false; }, Qt::QueuedConnection);
     }
     conversacion_ = conversacion;
     sincronizar();
@@ -232,6 +252,9 @@ BurbujaMensaje* ListaMensajes::crearBurbuja(const Mensaje& mensaje, int posicion
 
 bool ListaMensajes::cercaDeArriba() const
 {
+    // On its way to the end the list only passes the top.
+    if (bajada_ && bajada_->state() != QAbstractAnimation::Stopped)
+        return false;
     return inicio_ > 0 && verticalScrollBar()->value() < viewport()->height();
 }
 
@@ -296,9 +319,9 @@ void ListaMensajes::seguirTurno()
         burbujas_.back()->setActividad(voz_.actividad());
 }
 
-void ListaMensajes::alCambiarRango(int, int)
+void ListaMensajes::alCambiarRango(int, int maximo)
 {
-    if (siguiendo_)
+    if (siguiendo_ && bajada_->destino() != maximo)
         irAlFinal();
     anteponerSiHaceFalta();
 }

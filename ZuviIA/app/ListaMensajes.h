@@ -12,6 +12,7 @@
 
 class Almacen;
 class AsistenteVoz;
+class AnimacionResorte;
 class BurbujaMensaje;
 class QToolButton;
 class QVBoxLayout;
@@ -95,4 +96,6 @@ private:
     QToolButton* botonFinal_ = nullptr;
     QUuid idUltimo_;
     qsizetype largoUltimo_ = -1;
+    AnimacionResorte* bajada_ = nullptr;
+    bool deUna_ = true;
 };

@@ -1,5 +1,6 @@
 #include "app/ModoProyectosView.h"
 
+#include "app/EtiquetaQuieta.h"
 #include "app/Fondo.h"
 #include "vistas/Iconos.h"
 #include "vistas/Paleta.h"
@@ -9,7 +10,10 @@
 #include "core/Almacen.h"
 #include "core/Perfiles.h"
 #include "plataforma/Ajustes.h"
+#include "plataforma/MovimientoReducido.h"
+#include "vistas/Resorte.h"
 
+#include <QEasingCurve>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -32,50 +36,16 @@ namespace {
 
 using E = ModoProyectos::Estado;
 
-// The orb at up to 60 frames a second, the background at up to 30.
-// Both redraw less where the eye cannot tell: the orb at 30 frames a
-// second, and the background, whose glows drift a few points a second
-// (a fraction of a shade), once a second and at once on a change of state.
-constexpr auto intervaloOrbe = 33ms;
+// The orb at up to 60 frames a second, the background at up to 30. The
+// background redraws less where the eye cannot tell: while its colours
+// blend, a soft glow changing over a second or so, 20 times a second (the
+// whole room is drawn again at each); at rest, its glows drift a few
+// points a second (a fraction of a shade), so once a second.
+constexpr auto intervaloOrbe = 16ms;
+constexpr auto intervaloMezcla = 50ms;
 constexpr auto intervaloFondo = 1000ms;
 // The background is drawn at a quarter of its size, then scaled up.
 constexpr double escalaFondo = 0.25;
-
-// A plain-text label drawn once per text, size and look, then copied: the
-// orb beneath it paints its square thirty times a second, and laying the
-// text out again each time would cost more than the orb.
-class EtiquetaQuieta : public QLabel {
-public:
-    using QLabel::QLabel;
-
-protected:
-    void paintEvent(QPaintEvent* e) override
-    {
-        const qreal dpr = devicePixelRatioF();
-        auto clave = std::tuple(text(), size(), dpr, palette().color(foregroundRole()), font(), alignment(), wordWrap());
-        if (copia_.isNull() || clave != hecha_) {
-            hecha_ = std::move(clave);
-            copia_ = QPixmap(size() * dpr);
-            copia_.setDevicePixelRatio(dpr);
-            copia_.fill(Qt::transparent);
-            QPainter p(&copia_);
-            p.setFont(font());
-            QStyleOption opcion;
-            opcion.initFrom(this);
-            // As QLabel lays plain text out.
-            int banderas = int(QStyle::visualAlignment(layoutDirection(), alignment())) | Qt::TextForceLeftToRight;
-            if (wordWrap())
-                banderas |= Qt::TextWordWrap;
-            style()->drawItemText(&p, contentsRect(), banderas, opcion.palette, isEnabled(), text(), foregroundRole());
-        }
-        QPainter p(this);
-        p.drawPixmap(e->rect(), copia_, QRectF(QPointF(e->rect().topLeft()) * dpr, QSizeF(e->rect().size()) * dpr));
-    }
-
-private:
-    QPixmap copia_;
-    std::tuple<QString, QSize, qreal, QColor, QFont, Qt::Alignment, bool> hecha_;
-};
 
 template <typename Etiqueta = QLabel>
 QLabel* etiqueta(const QString& texto, QWidget* parent, const QString& nombre = {})
@@ -364,11 +334,11 @@ void ModoProyectosView::actualizar()
     const std::optional<QString> persona = activo ? std::optional<QString>(activo->nombre) : std::nullopt;
     persona_->setVisible(persona.has_value());
     persona_->setText(persona.value_or(QString()));
-    titulo_->setText(titulo(modo.estado(), modo.transcripcion(), a.actividad(), persona));
+    static_cast<EtiquetaQuieta*>(titulo_)->cambiar(titulo(modo.estado(), modo.transcripcion(), a.actividad(), persona));
 
     const bool silencio =
         AudioDispositivos::salidaSilenciada(DispositivoAudio::idDe(a.salidas(), a.salidaUID()), a.dispositivosSistema());
-    subtitulo_->setText(subtitulo(modo.aviso(), silencio, modo.transcripcion(), modo.ultimaFrase()));
+    static_cast<EtiquetaQuieta*>(subtitulo_)->cambiar(subtitulo(modo.aviso(), silencio, modo.transcripcion(), modo.ultimaFrase()));
 
     const auto respuesta = ultimaRespuesta(entorno_.almacen.actual());
     tarjetaPanel_->setVisible(respuesta.has_value());
@@ -386,11 +356,55 @@ void ModoProyectosView::actualizar()
     // Read again at each redraw of the footer.
     pista_->setText(pista(entorno_.ajustes.booleano(QStringLiteral("modoGrupo"), false)));
     const double t = tiempo();
-    if (Fondo::colorEstado(modo.estado()) != colorFondo_) {
+    const QColor meta = Fondo::colorEstado(modo.estado());
+    if (meta != mezcla_.hasta) {
+        const auto ahora = entorno_.reloj.monotono();
+        // The first colour of a showing, or with less motion asked for, at once.
+        const bool deUna = !mezcla_.hasta.isValid() || MovimientoReducido::compartido().reducido();
+        const QColor desde = deUna ? meta : colorFondo();
+        mezcla_ = Mezcla{desde, meta, ahora};
+        // The blend is drawn as the picture in the old colour fading away
+        // over the one in the new: the colours mix linearly, so this is
+        // the same picture at a blit's cost per frame.
+        fondoDesde_ = deUna ? QImage() : pintura(desde, t);
         pintarFondo(t);
         update();
     }
-    orbe_->fijar(modo.estado(), modo.nivel(), t);
+    orbe_->fijar(modo.estado(), nivelOrbe(), t);
+}
+
+QColor ModoProyectosView::colorFondo() const
+{
+    const double segundos = double((entorno_.reloj.monotono() - mezcla_.inicio).count()) / 1000.0;
+    const double fin = Resorte::asentamiento(Resorte::respuestaFondo, Resorte::distancia(mezcla_.desde, mezcla_.hasta),
+                                             Resorte::umbralUnidad);
+    if (segundos >= fin || MovimientoReducido::compartido().reducido())
+        return mezcla_.hasta;
+    return Fondo::mezcla(mezcla_.desde, mezcla_.hasta, Resorte::fraccion(Resorte::respuestaFondo, segundos));
+}
+
+float ModoProyectosView::nivelOrbe()
+{
+    // Each new level eases out over 0.12 s from the one shown.
+    constexpr auto duracion = 120ms;
+    static const QEasingCurve salida = [] {
+        QEasingCurve c(QEasingCurve::BezierSpline);
+        c.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+        return c;
+    }();
+    const auto ahora = entorno_.reloj.monotono();
+    const auto mostrado = [&] {
+        if (!rampa_)
+            return entorno_.modo.nivel();
+        const double p = std::clamp(double((ahora - rampa_->inicio).count()) / double(duracion.count()), 0.0, 1.0);
+        return float(rampa_->desde + (rampa_->hasta - rampa_->desde) * salida.valueForProgress(p));
+    };
+    const float nivel = entorno_.modo.nivel();
+    if (!rampa_ || MovimientoReducido::compartido().reducido())
+        rampa_ = Rampa{nivel, nivel, ahora};
+    else if (nivel != rampa_->hasta)
+        rampa_ = Rampa{mostrado(), nivel, ahora};
+    return mostrado();
 }
 
 double ModoProyectosView::tiempo()
@@ -406,8 +420,14 @@ double ModoProyectosView::tiempo()
 void ModoProyectosView::cuadro()
 {
     const double t = tiempo();
-    orbe_->fijar(entorno_.modo.estado(), entorno_.modo.nivel(), t);
-    if (entorno_.reloj.monotono() - ultimoFondo_ >= intervaloFondo) {
+    orbe_->fijar(entorno_.modo.estado(), nivelOrbe(), t);
+    const auto ahora = entorno_.reloj.monotono();
+    if (!fondoDesde_.isNull()) {
+        if (ahora - ultimoFondo_ >= intervaloMezcla) {
+            seguirMezcla();
+            ultimoFondo_ = ahora;
+        }
+    } else if (ahora - ultimoFondo_ >= intervaloFondo) {
         pintarFondo(t);
         update();
     }
@@ -415,27 +435,56 @@ void ModoProyectosView::cuadro()
         cuadro_ = entorno_.reloj.despues(intervaloOrbe, this, [this] { cuadro(); });
 }
 
+QImage ModoProyectosView::pintura(const QColor& color, double t) const
+{
+    const qreal dpr = devicePixelRatioF();
+    const QImage chica = Fondo::pintar(size(), color, t, escalaFondo);
+    QImage imagen(size() * dpr, QImage::Format_RGB32);
+    imagen.setDevicePixelRatio(dpr);
+    QPainter p(&imagen);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRectF(rect()), chica);
+    return imagen;
+}
+
+// The background in the colour it is going to; during a blend the picture
+// in the old colour lies over it, ever fainter.
 void ModoProyectosView::pintarFondo(double t)
 {
-    const E estado = entorno_.modo.estado();
-    const qreal dpr = devicePixelRatioF();
-    const QImage chica = Fondo::pintar(size(), estado, t, escalaFondo);
-    fondo_ = QImage(size() * dpr, QImage::Format_RGB32);
-    fondo_.setDevicePixelRatio(dpr);
-    {
-        QPainter p(&fondo_);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(QRectF(rect()), chica);
-    }
-    colorFondo_ = Fondo::colorEstado(estado);
+    fondo_ = pintura(mezcla_.hasta.isValid() ? mezcla_.hasta : colorFondo(), t);
     ultimoFondo_ = entorno_.reloj.monotono();
+    if (fondoDesde_.size() != fondo_.size())
+        fondoDesde_ = QImage();
+    opacidadDesde_ = fondoDesde_.isNull() ? 0 : 1 - fraccionMezcla();
     darFondoAlOrbe();
+}
+
+double ModoProyectosView::fraccionMezcla() const
+{
+    const double segundos = double((entorno_.reloj.monotono() - mezcla_.inicio).count()) / 1000.0;
+    return colorFondo() == mezcla_.hasta ? 1 : Resorte::fraccion(Resorte::respuestaFondo, segundos);
+}
+
+void ModoProyectosView::seguirMezcla()
+{
+    const double opacidad = 1 - fraccionMezcla();
+    if (opacidad <= 0) {
+        // There: the next redraw of the background is a single picture again.
+        fondoDesde_ = QImage();
+        opacidadDesde_ = 0;
+        pintarFondo(tiempo());
+    } else {
+        opacidadDesde_ = opacidad;
+        orbe_->fijarMezcla(opacidadDesde_);
+    }
+    update();
 }
 
 void ModoProyectosView::darFondoAlOrbe()
 {
     const qreal dpr = fondo_.devicePixelRatio();
-    orbe_->fijarFondo(fondo_.copy(QRectF(QPointF(orbe_->pos()) * dpr, QSizeF(orbe_->size()) * dpr).toRect()));
+    const QRect zona = QRectF(QPointF(orbe_->pos()) * dpr, QSizeF(orbe_->size()) * dpr).toRect();
+    orbe_->fijarFondo(fondo_.copy(zona), fondoDesde_.isNull() ? QImage() : fondoDesde_.copy(zona), opacidadDesde_);
 }
 
 void ModoProyectosView::paintEvent(QPaintEvent* e)
@@ -443,8 +492,13 @@ void ModoProyectosView::paintEvent(QPaintEvent* e)
     QPainter p(this);
     if (fondo_.isNull() || fondo_.deviceIndependentSize().toSize() != size())
         pintarFondo(tiempo());
-    p.drawImage(e->rect(), fondo_, QRectF(QPointF(e->rect().topLeft()) * fondo_.devicePixelRatio(),
-                                          QSizeF(e->rect().size()) * fondo_.devicePixelRatio()));
+    const QRectF origen(QPointF(e->rect().topLeft()) * fondo_.devicePixelRatio(),
+                        QSizeF(e->rect().size()) * fondo_.devicePixelRatio());
+    p.drawImage(e->rect(), fondo_, origen);
+    if (!fondoDesde_.isNull() && opacidadDesde_ > 0) {
+        p.setOpacity(opacidadDesde_);
+        p.drawImage(e->rect(), fondoDesde_, origen);
+    }
 }
 
 void ModoProyectosView::resizeEvent(QResizeEvent* e)
@@ -457,6 +511,11 @@ void ModoProyectosView::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     origen_.reset();
+    // Shown again, the orb takes the level as it is now.
+    rampa_.reset();
+    // Shown again, the room's colour is there at once.
+    mezcla_ = Mezcla{};
+    fondoDesde_ = QImage();
     actualizar();
     cuadro();
 }

@@ -48,6 +48,9 @@ public:
     QPushButton* salir() const { return salir_; }
     Orbe* orbe() const { return orbe_; }
     bool animando() const { return cuadro_.pendiente(); }
+    // The state's colour the background shows now: on a change of state it
+    // blends into the new one with the room's slow spring.
+    QColor colorFondo() const;
 
     // One frame: the orb now, the background when its turn has come.
     void cuadro();
@@ -63,9 +66,14 @@ private:
     void construir();
     QWidget* construirPie();
     void actualizar();
+    QImage pintura(const QColor& color, double t) const;
     void pintarFondo(double t);
+    double fraccionMezcla() const;
+    void seguirMezcla();
     void darFondoAlOrbe();
     double tiempo();
+    // The capture level the orb shows now.
+    float nivelOrbe();
 
     Entorno entorno_;
     Orbe* orbe_ = nullptr;
@@ -84,12 +92,28 @@ private:
     QLabel* pista_ = nullptr;
     QPushButton* salir_ = nullptr;
     QImage fondo_;
-    QColor colorFondo_;
+    // The background's blend: from, to, and when it set off.
+    struct Mezcla {
+        QColor desde;
+        QColor hasta;
+        std::chrono::milliseconds inicio{0};
+    };
+    Mezcla mezcla_;
+    // The picture in the colour the blend left from, and how much of it
+    // still shows; none at rest.
+    QImage fondoDesde_;
+    double opacidadDesde_ = 0;
     std::chrono::milliseconds ultimoFondo_{0};
     struct Origen {
         double segundos;
         std::chrono::milliseconds monotono;
     };
     std::optional<Origen> origen_;
+    struct Rampa {
+        float desde;
+        float hasta;
+        std::chrono::milliseconds inicio;
+    };
+    std::optional<Rampa> rampa_;
     Temporizador cuadro_;
 };

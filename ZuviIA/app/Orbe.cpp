@@ -127,10 +127,25 @@ void Orbe::mouseReleaseEvent(QMouseEvent* e)
         emit tocado();
 }
 
-void Orbe::fijarFondo(const QImage& fondo)
+void Orbe::fijarFondo(const QImage& fondo, const QImage& anterior, double opacidad)
 {
     fondo_ = fondo;
+    anterior_ = anterior;
+    opacidadAnterior_ = anterior.isNull() ? 0 : opacidad;
     fondoCuadro_ = QImage();
+    baseCuadro_ = QImage();
+    anteriorCuadro_ = QImage();
+    update();
+}
+
+void Orbe::fijarMezcla(double opacidad)
+{
+    if (anterior_.isNull() || opacidad == opacidadAnterior_)
+        return;
+    opacidadAnterior_ = opacidad;
+    // Mixed again from the pictures already brought to one pixel per square.
+    fondoCuadro_ = QImage();
+    update();
 }
 
 // The halos' ring of colours, read from Qt's own conical gradient around a
@@ -207,11 +222,22 @@ void Orbe::prepararCuadro(qreal dpr)
         fondoCuadro_ = QImage();
     }
     if (fondoCuadro_.size() != c) {
-        fondoCuadro_ = fondo_.isNull() ? QImage(c, QImage::Format_RGB32)
-                                       : fondo_.scaled(c, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                             .convertToFormat(QImage::Format_RGB32);
-        if (fondo_.isNull())
-            fondoCuadro_.fill(noche);
+        const auto reducir = [&](const QImage& imagen) {
+            return imagen.scaled(c, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+        };
+        if (baseCuadro_.size() != c) {
+            baseCuadro_ = fondo_.isNull() ? QImage(c, QImage::Format_RGB32) : reducir(fondo_);
+            if (fondo_.isNull())
+                baseCuadro_.fill(noche);
+        }
+        if (!anterior_.isNull() && anteriorCuadro_.size() != c)
+            anteriorCuadro_ = reducir(anterior_);
+        fondoCuadro_ = baseCuadro_.copy();
+        if (!anterior_.isNull() && opacidadAnterior_ > 0) {
+            QPainter p(&fondoCuadro_);
+            p.setOpacity(opacidadAnterior_);
+            p.drawImage(0, 0, anteriorCuadro_);
+        }
     }
 }
 

@@ -44,8 +44,11 @@ public:
     void fijar(ModoProyectos::Estado estado, float nivel, double t);
     ModoProyectos::Estado estado() const { return estado_; }
     float nivel() const { return nivel_; }
-    // The room's background beneath the orb, at any resolution.
-    void fijarFondo(const QImage& fondo);
+    // The room's background beneath the orb, at any resolution; while its
+    // colours blend, the picture in the old colour lies over it at
+    // `opacidad`.
+    void fijarFondo(const QImage& fondo, const QImage& anterior = QImage(), double opacidad = 0);
+    void fijarMezcla(double opacidad);
 
     QSize sizeHint() const override;
 
@@ -76,6 +79,11 @@ private:
     std::vector<float> radios_;
     std::vector<quint16> angulos_;
     QImage fondo_;
+    QImage anterior_;
+    double opacidadAnterior_ = 0;
     QImage fondoCuadro_;
+    // Both pictures at one pixel per square, mixed into fondoCuadro_.
+    QImage baseCuadro_;
+    QImage anteriorCuadro_;
     QRect pintado_;
 };

@@ -1,6 +1,7 @@
 #include "app/PantallaVacia.h"
 
 #include "vistas/BotonMicrofono.h"
+#include "vistas/Fundido.h"
 #include "vistas/Iconos.h"
 #include "assistant/AsistenteVoz.h"
 #include "projects/ModoProyectos.h"
@@ -125,8 +126,13 @@ void PantallaVacia::seguir()
 {
     const bool activo = entorno_.modo.activo();
     const QString t = entorno_.modo.transcripcion();
-    titulo_->setText(titulo(activo, t));
-    subtitulo_->setText(subtitulo(activo, t));
+    // Each text fades into the next.
+    for (auto [etiqueta, texto] : {std::pair(titulo_, titulo(activo, t)), std::pair(subtitulo_, subtitulo(activo, t))}) {
+        if (etiqueta->text() == texto)
+            continue;
+        Fundido::cruzar(etiqueta);
+        etiqueta->setText(texto);
+    }
 }
 
 bool PantallaVacia::eventFilter(QObject* objeto, QEvent* evento)

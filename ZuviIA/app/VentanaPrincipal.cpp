@@ -3,6 +3,7 @@
 #include "Version.h"
 #include "vistas/Iconos.h"
 #include "app/ModoProyectosView.h"
+#include "app/TransicionSala.h"
 #include "app/VistaPrincipal.h"
 #include "assistant/AsistenteVoz.h"
 #include "plataforma/Ajustes.h"
@@ -154,6 +155,8 @@ void VentanaPrincipal::seguirSala()
         // Over the whole content, not a page of it: the conversation screen
         // beneath keeps working (an intent's request is taken there).
         sala_ = new ModoProyectosView(entorno_, pila_);
+        sala_->hide();
+        transicion_ = new TransicionSala(sala_);
         pila_->installEventFilter(this);
     }
     if (!sala_)
@@ -161,10 +164,10 @@ void VentanaPrincipal::seguirSala()
     if (sala) {
         sala_->setGeometry(pila_->rect());
         sala_->raise();
-        sala_->show();
+        transicion_->entrar();
         sala_->setFocus();
     } else {
-        sala_->hide();
+        transicion_->salir();
     }
 }
 

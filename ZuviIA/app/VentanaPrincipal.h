@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 class ModoProyectosView;
+class TransicionSala;
 class OnboardingView;
 class QAction;
 class QStackedWidget;
@@ -31,6 +32,7 @@ public:
     bool mostrandoConfiguracion() const;
     // The full-screen room, made the first time it is shown.
     ModoProyectosView* sala() const { return sala_; }
+    TransicionSala* transicionSala() const { return transicion_; }
 
 signals:
     // "Buscar actualizaciones…": a visible check, run by the updater.
@@ -55,4 +57,5 @@ private:
     QAction* nuevoProyecto_ = nullptr;
     QAction* ajustes_ = nullptr;
     ModoProyectosView* sala_ = nullptr;
+    TransicionSala* transicion_ = nullptr;
 };

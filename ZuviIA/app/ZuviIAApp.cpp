@@ -15,7 +15,9 @@
 #include "core/Registro.h"
 #include "plataforma/Ajustes.h"
 #include "plataforma/Apagado.h"
+#include "plataforma/Carpetas.h"
 #include "plataforma/ComprobacionPermisos.h"
+#include "plataforma/MovimientoReducido.h"
 #include "plataforma/Reloj.h"
 #include "plataforma/SenalesSalida.h"
 #include "projects/EnlaceEscucha.h"
@@ -139,6 +141,7 @@ void ZuviIAApp::prepararAplicacion()
     TraduccionQt::cargar();
     Iconos::prepararTema();
     QApplication::setWindowIcon(Iconos::icono(QStringLiteral("ear.fill")));
+    MovimientoReducido::compartido().vigilar(Carpetas::configuracion() + QStringLiteral("/kdeglobals"));
 }
 
 int ZuviIAApp::ejecutar()

@@ -15,6 +15,7 @@
 #include "setup/RegistroView.h"
 #include "setup/Rotulos.h"
 #include "setup/Stepper.h"
+#include "vistas/Fundido.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -158,6 +159,9 @@ void OnboardingView::irA(int numero)
     // none, and Return with nothing to reach.
     if (contenido_ && contenido_->isAncestorOf(QApplication::focusWidget()))
         setFocus(Qt::OtherFocusReason);
+    // The old step fades out over the new one.
+    if (contenido_)
+        Fundido::cruzar(desplazable_);
     // The old step goes first: its destructor's hooks run before the new
     // step's constructor.
     delete contenido_;

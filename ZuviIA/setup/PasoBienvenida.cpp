@@ -1,6 +1,7 @@
 #include "setup/PasoBienvenida.h"
 
 #include "setup/Rotulos.h"
+#include "vistas/SimboloAnimado.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,7 +13,9 @@ PasoBienvenida::PasoBienvenida(QWidget* parent) : QWidget(parent)
     auto* capa = new QVBoxLayout(this);
     capa->setContentsMargins(0, 30, 0, 0);
     capa->setSpacing(18);
-    capa->addWidget(Rotulos::simbolo(QStringLiteral("waveform.circle.fill"), 84, this), 0, Qt::AlignHCenter);
+    auto* simbolo = new SimboloAnimado(QStringLiteral("waveform.circle.fill"), 84, SimboloAnimado::Efecto::colorVariable, this);
+    simbolo->setObjectName(QStringLiteral("simboloBienvenida"));
+    capa->addWidget(simbolo, 0, Qt::AlignHCenter);
     auto* titulo = Rotulos::texto(QStringLiteral("Zuvi inmersiva de IA"), this);
     Rotulos::fuente(titulo, 2.2, QFont::Bold);
     titulo->setAlignment(Qt::AlignCenter);

@@ -9,6 +9,7 @@
 #include "setup/Rotulos.h"
 #include "setup/Tarjeta.h"
 #include "vistas/Iconos.h"
+#include "vistas/SimboloAnimado.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -166,9 +167,9 @@ PasoListo::PasoListo(Instalador& ins, Permisos& permisos, EscuchaZuvi& oye, Asis
     capa->setContentsMargins(0, 20, 0, 0);
     capa->setSpacing(16);
 
-    sello_ = new QLabel(this);
-    sello_->setAlignment(Qt::AlignCenter);
-    capa->addWidget(sello_);
+    sello_ = new SimboloAnimado(QStringLiteral("checkmark.seal.fill"), 72, SimboloAnimado::Efecto::pulso, this);
+    sello_->setObjectName(QStringLiteral("sello"));
+    capa->addWidget(sello_, 0, Qt::AlignHCenter);
 
     titulo_ = Rotulos::texto(QString(), this);
     titulo_->setObjectName(QStringLiteral("tituloListo"));
@@ -215,9 +216,7 @@ void PasoListo::mostrar()
         todo = todo && f.estado.es(T::listo);
     }
     titulo_->setText(todo ? QStringLiteral("Todo listo") : QStringLiteral("Casi listo"));
-    sello_->setPixmap(Iconos::icono(todo ? QStringLiteral("checkmark.seal.fill")
-                                         : QStringLiteral("exclamationmark.triangle.fill"))
-                          .pixmap(72, 72));
+    sello_->setSimbolo(todo ? QStringLiteral("checkmark.seal.fill") : QStringLiteral("exclamationmark.triangle.fill"));
     // The wake phrase is promised only where it can work.
     fraseOye_->setVisible(oyeFunciona(s));
 }

@@ -14,6 +14,7 @@ class InsigniaEstado;
 class Permisos;
 class QLabel;
 class QVBoxLayout;
+class SimboloAnimado;
 class Tarjeta;
 
 // The setup assistant's closing page: how each step ended, what is still
@@ -60,7 +61,7 @@ private:
     Permisos& permisos_;
     EscuchaZuvi& oye_;
     AsistenteVoz& voz_;
-    QLabel* sello_ = nullptr;
+    SimboloAnimado* sello_ = nullptr;
     QLabel* titulo_ = nullptr;
     QMap<PasoConfig, InsigniaEstado*> insignias_;
     QMap<PasoConfig, Tarjeta*> filas_;

@@ -1,6 +1,7 @@
 #include "setup/Stepper.h"
 
 #include "setup/Rotulos.h"
+#include "vistas/Resorte.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -13,8 +14,12 @@ constexpr int separacion = 6;
 
 }
 
-Stepper::Stepper(PasoConfig paso, QWidget* parent) : QWidget(parent), paso_(paso)
+Stepper::Stepper(PasoConfig paso, QWidget* parent)
+    : QWidget(parent), paso_(paso), anterior_(paso), avance_(new AnimacionResorte(Resorte::respuesta, Resorte::umbralUnidad, this))
 {
+    avance_->fijarVista(this);
+    avance_->fijar(1.0);
+    connect(avance_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     setObjectName(QStringLiteral("stepper"));
     setAccessibleName(etiqueta(paso_));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -24,9 +29,18 @@ void Stepper::setPaso(PasoConfig paso)
 {
     if (paso == paso_)
         return;
+    // Mid-way, the step shown most is the one it leaves from.
+    anterior_ = avance() < 0.5 ? anterior_ : paso_;
     paso_ = paso;
     setAccessibleName(etiqueta(paso_));
+    avance_->fijar(0.0);
+    avance_->ir(1.0);
     update();
+}
+
+double Stepper::avance() const
+{
+    return avance_->actual().toDouble();
 }
 
 Stepper::Nodo Stepper::nodo(PasoConfig p, PasoConfig paso)
@@ -52,6 +66,18 @@ void Stepper::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    // The last step's look fades away over this one's: what both share
+    // stays whole.
+    pintar(p, paso_);
+    const double x = avance();
+    if (x < 1 && anterior_ != paso_) {
+        p.setOpacity(1 - x);
+        pintar(p, anterior_);
+    }
+}
+
+void Stepper::pintar(QPainter& p, PasoConfig actual)
+{
     const QColor acento = Rotulos::acento(this);
     const QColor gris = Rotulos::secundario(this);
     const auto conAlfa = [](QColor c, double a) {
@@ -64,13 +90,13 @@ void Stepper::paintEvent(QPaintEvent*)
     const auto centro = [&](int i) { return anchoNodo / 2.0 + i * (anchoNodo + hueco); };
 
     for (int i = 0; i + 1 < n; ++i) {
-        const bool hecho = nodo(Pasos::todos().at(i), paso_) == Nodo::hecho;
+        const bool hecho = nodo(Pasos::todos().at(i), actual) == Nodo::hecho;
         const QRectF linea(centro(i) + anchoNodo / 2.0, circulo / 2.0 - 1, hueco, 2);
         p.fillRect(linea, hecho ? acento : conAlfa(gris, 0.2));
     }
     for (int i = 0; i < n; ++i) {
         const PasoConfig paso = Pasos::todos().at(i);
-        const Nodo estado = nodo(paso, paso_);
+        const Nodo estado = nodo(paso, actual);
         const QRectF disco(centro(i) - circulo / 2.0, 0, circulo, circulo);
         p.setPen(Qt::NoPen);
         p.setBrush(estado == Nodo::hecho ? acento : estado == Nodo::actual ? conAlfa(acento, 0.15) : conAlfa(gris, 0.12));

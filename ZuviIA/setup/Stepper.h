@@ -4,6 +4,9 @@
 
 #include <QWidget>
 
+class AnimacionResorte;
+class QPainter;
+
 // The step indicator on top of the setup assistant: a numbered circle per
 // step (a check mark once done), its title, and connectors between them.
 class Stepper : public QWidget {
@@ -18,6 +21,8 @@ public:
     void setPaso(PasoConfig paso);
 
     static Nodo nodo(PasoConfig p, PasoConfig paso);
+    // How far the indicator has come from the last step to this one, 0 to 1.
+    double avance() const;
     // "Paso 3 de 8: Skills"
     static QString etiqueta(PasoConfig paso);
 
@@ -28,5 +33,9 @@ protected:
     void paintEvent(QPaintEvent* evento) override;
 
 private:
+    void pintar(QPainter& p, PasoConfig paso);
+
     PasoConfig paso_;
+    PasoConfig anterior_;
+    AnimacionResorte* avance_;
 };

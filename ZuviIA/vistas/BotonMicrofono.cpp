@@ -2,9 +2,12 @@
 
 #include "vistas/ActivarEscucha.h"
 #include "vistas/Iconos.h"
+#include "vistas/Resorte.h"
 #include "assistant/AsistenteVoz.h"
+#include "plataforma/MovimientoReducido.h"
 
 #include <QPainter>
+#include <QVariantAnimation>
 #include <QRadialGradient>
 
 namespace {
@@ -68,8 +71,20 @@ std::optional<double> BotonMicrofono::escalaAnillo(bool escuchando, float nivel)
 }
 
 BotonMicrofono::BotonMicrofono(const Entorno& entorno, int tamano, bool continuo, QWidget* parent)
-    : QAbstractButton(parent), entorno_(entorno), tamano_(tamano), continuo_(continuo)
+    : QAbstractButton(parent), entorno_(entorno), tamano_(tamano), continuo_(continuo),
+      anillo_(new QVariantAnimation(this)), cambio_(new AnimacionResorte(Resorte::respuesta, Resorte::umbralUnidad, this))
 {
+    // The ring eases out to each new level in 0.12 s.
+    anillo_->setDuration(120);
+    QEasingCurve salida(QEasingCurve::BezierSpline);
+    salida.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+    anillo_->setEasingCurve(salida);
+    anillo_->setStartValue(0.0);
+    anillo_->setEndValue(0.0);
+    connect(anillo_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    cambio_->fijarVista(this);
+    cambio_->fijar(1.0);
+    connect(cambio_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     setObjectName(QStringLiteral("botonMicrofono"));
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
@@ -129,12 +144,42 @@ void BotonMicrofono::pulsar()
     }
 }
 
+double BotonMicrofono::nivelMostrado() const
+{
+    return anillo_->currentValue().toDouble();
+}
+
+double BotonMicrofono::reemplazo() const
+{
+    return cambio_->actual().toDouble();
+}
+
 void BotonMicrofono::seguir()
 {
     const bool si = escuchandoAhora();
     setToolTip(ayuda(continuo_, si));
     setAccessibleName(etiqueta(si));
-    setProperty("simbolo", simbolo(continuo_, si));
+    const QString nuevo = simbolo(continuo_, si);
+    setProperty("simbolo", nuevo);
+    if (nuevo != simboloActual_) {
+        // The first symbol shows at once; later ones replace the last.
+        simboloAnterior_ = simboloActual_.isEmpty() ? nuevo : simboloActual_;
+        simboloActual_ = nuevo;
+        cambio_->fijar(0.0);
+        cambio_->ir(1.0);
+    }
+    const double nivelAhora = si ? std::clamp(double(nivel()), 0.0, 1.0) : 0.0;
+    if (nivelAhora != anillo_->endValue().toDouble()) {
+        const double desde = nivelMostrado();
+        anillo_->stop();
+        anillo_->setStartValue(desde);
+        anillo_->setEndValue(nivelAhora);
+        // Hidden, or with less motion asked for, the ring is there at once.
+        if (isVisible() && !MovimientoReducido::compartido().reducido())
+            anillo_->start();
+        else
+            anillo_->setCurrentTime(anillo_->duration());
+    }
     update();
 }
 
@@ -148,7 +193,7 @@ void BotonMicrofono::paintEvent(QPaintEvent*)
     const bool si = escuchandoAhora();
     const QColor principal = color(continuo_, si);
 
-    if (const auto escala = escalaAnillo(si, nivel())) {
+    if (const auto escala = escalaAnillo(si, float(nivelMostrado()))) {
         QColor anillo = continuo_ ? verde : rojo;
         anillo.setAlphaF(opacidadAnillo);
         p.setBrush(anillo);
@@ -174,9 +219,18 @@ void BotonMicrofono::paintEvent(QPaintEvent*)
     p.setBrush(disco);
     p.drawEllipse(centro, radio, radio);
 
-    // The symbol, white.
+    // The symbol, white; a new one grows in as the old one shrinks away.
     const int lado = int(std::round(tamano_ * tamanoSimbolo));
-    const QPixmap icono = Iconos::pintado(simbolo(continuo_, si), QSize(lado, lado), Qt::white, devicePixelRatioF());
-    const QSizeF medida = QSizeF(icono.size()) / icono.devicePixelRatio();
-    p.drawPixmap(QRectF(centro - QPointF(medida.width() / 2, medida.height() / 2), medida), icono, icono.rect());
+    const auto dibujar = [&](const QString& nombre, double opacidad, double escala) {
+        if (opacidad <= 0)
+            return;
+        const QPixmap icono = Iconos::pintado(nombre, QSize(lado, lado), Qt::white, devicePixelRatioF());
+        const QSizeF medida = QSizeF(icono.size()) / icono.devicePixelRatio() * escala;
+        p.setOpacity(opacidad);
+        p.drawPixmap(QRectF(centro - QPointF(medida.width() / 2, medida.height() / 2), medida), icono, icono.rect());
+    };
+    const double x = reemplazo();
+    if (x < 1 && simboloAnterior_ != simbolo(continuo_, si))
+        dibujar(simboloAnterior_, 1 - x, 1 - 0.4 * x);
+    dibujar(simbolo(continuo_, si), x, 0.6 + 0.4 * x);
 }

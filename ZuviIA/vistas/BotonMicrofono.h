@@ -8,6 +8,9 @@
 
 #include <optional>
 
+class AnimacionResorte;
+class QVariantAnimation;
+
 // The round microphone button. Continuous: starts, interrupts and pauses
 // projects mode in the window. Dictation: push-to-talk of the assistant.
 // While listening, a soft ring swells with the microphone level.
@@ -33,6 +36,10 @@ public:
     bool continuo() const { return continuo_; }
     bool escuchandoAhora() const;
     float nivel() const;
+    // The level the ring shows now, easing to nivel().
+    double nivelMostrado() const;
+    // How far the new symbol has replaced the old one, 0 to 1.
+    double reemplazo() const;
 
     QSize sizeHint() const override;
 
@@ -47,4 +54,8 @@ private:
     Entorno entorno_;
     int tamano_;
     bool continuo_;
+    QVariantAnimation* anillo_;
+    AnimacionResorte* cambio_;
+    QString simboloAnterior_;
+    QString simboloActual_;
 };

@@ -1,5 +1,8 @@
 #include "vistas/IndicadorActividad.h"
 
+#include "vistas/Fundido.h"
+#include "vistas/Resorte.h"
+
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -62,24 +65,39 @@ IndicadorActividad::IndicadorActividad(QWidget* parent) : QWidget(parent)
     fila->addWidget(texto_);
     fila->addStretch(1);
 
-    auto* opacidad = new QGraphicsOpacityEffect(texto_);
-    opacidad->setOpacity(1);
-    texto_->setGraphicsEffect(opacidad);
-    fundido_ = new QVariantAnimation(this);
-    fundido_->setStartValue(0.0);
-    fundido_->setEndValue(1.0);
-    fundido_->setDuration(500);
-    connect(fundido_, &QVariantAnimation::valueChanged, opacidad,
-            [opacidad](const QVariant& v) { opacidad->setOpacity(v.toDouble()); });
+    fundido_ = new AnimacionResorte(Resorte::respuesta, Resorte::umbralUnidad, this);
+    fundido_->fijarVista(texto_);
+    fundido_->fijar(1.0);
+    connect(fundido_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        const double x = v.toDouble();
+        // Whole, the phrase draws straight, with no effect in the way.
+        if (x >= 1) {
+            texto_->setGraphicsEffect(nullptr);
+            return;
+        }
+        auto* opacidad = qobject_cast<QGraphicsOpacityEffect*>(texto_->graphicsEffect());
+        if (!opacidad) {
+            opacidad = new QGraphicsOpacityEffect(texto_);
+            texto_->setGraphicsEffect(opacidad);
+        }
+        opacidad->setOpacity(x);
+    });
 }
 
 void IndicadorActividad::setTexto(const QString& texto)
 {
     if (texto_->text() == texto)
         return;
+    // The old phrase fades out as the new one fades in.
+    Fundido::cruzar(texto_);
     texto_->setText(texto);
-    fundido_->stop();
-    fundido_->start();
+    fundido_->fijar(0.0);
+    fundido_->ir(1.0);
+}
+
+double IndicadorActividad::opacidadTexto() const
+{
+    return fundido_->actual().toDouble();
 }
 
 bool IndicadorActividad::girando() const

@@ -3,7 +3,7 @@
 #include <QWidget>
 
 class QLabel;
-class QVariantAnimation;
+class AnimacionResorte;
 
 // The working indicator under the last answer: a small spinner and the
 // assistant's status phrase, the new phrase fading in.
@@ -17,9 +17,11 @@ public:
     QString texto() const;
     // The spinner turns only while it is on screen.
     bool girando() const;
+    // How far the last phrase has faded in, 0 to 1.
+    double opacidadTexto() const;
 
 private:
     QWidget* rueda_ = nullptr;
     QLabel* texto_ = nullptr;
-    QVariantAnimation* fundido_ = nullptr;
+    AnimacionResorte* fundido_ = nullptr;
 };

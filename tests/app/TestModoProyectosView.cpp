@@ -1,8 +1,10 @@
 #include "EntornoPrueba.h"
+#include "app/EtiquetaQuieta.h"
 #include "app/Fondo.h"
 #include "app/ModoProyectosView.h"
 #include "app/Orbe.h"
 #include "comun/ModoProyectosPrueba.h"
+#include "plataforma/MovimientoReducido.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -213,7 +215,7 @@ private slots:
         estado().nivel(0.2f);
         ModoProyectosView v(e.entorno());
         QVERIFY(mostrada(v));
-        e.reloj.avanzar(100ms);
+        e.reloj.avanzar(200ms);
         QCOMPARE(v.orbe()->nivel(), 0.2f);
 
         v.hide();
@@ -229,7 +231,14 @@ private slots:
         v.show();
         QVERIFY(v.animando());
         QCOMPARE(v.orbe()->nivel(), 0.6f);
+        // A new level eases out to its place in 0.12 s, never past it.
         estado().nivel(0.3f);
+        float antes = v.orbe()->nivel();
+        for (int i = 0; i < 10; ++i) {
+            e.reloj.avanzar(16ms);
+            QVERIFY(v.orbe()->nivel() <= antes && v.orbe()->nivel() >= 0.3f);
+            antes = v.orbe()->nivel();
+        }
         e.reloj.avanzar(100ms);
         QCOMPARE(v.orbe()->nivel(), 0.3f);
     }
@@ -250,9 +259,9 @@ private slots:
         QVERIFY(escuchando());
         ModoProyectosView v(e.entorno());
         QVERIFY(mostrada(v));
-        // A change of state brings the background's colour at once.
+        // A change of state blends the background into its colour.
         estado().estado(sala);
-        e.reloj.avanzar(100ms);
+        e.reloj.avanzar(2000ms);
         const QImage vista = v.grab().toImage();
         const QRect orbe = v.orbe()->geometry();
         for (int y : {orbe.center().y(), orbe.bottom() - 30}) {
@@ -265,6 +274,130 @@ private slots:
         // Around it glows the new state's colour: orange while working.
         const QColor fuera = vista.pixelColor(orbe.left() - 3, orbe.center().y());
         QVERIFY2((fuera.red() > fuera.blue()) == (sala == E::trabajando), qPrintable(fuera.name()));
+    }
+
+    // Halfway through a change of state the background is neither colour
+    // but on its way from one to the other, and it ends on the new one;
+    // with less motion asked for it is there at once.
+    void mezclaDeColores_data()
+    {
+        QTest::addColumn<bool>("reducido");
+        QTest::newRow("con movimiento") << false;
+        QTest::newRow("movimiento reducido") << true;
+    }
+
+    void mezclaDeColores()
+    {
+        QFETCH(bool, reducido);
+        QVERIFY(escuchando());
+        ModoProyectosView v(e.entorno());
+        QVERIFY(mostrada(v));
+        const QColor azul = Fondo::colorEstado(E::escuchando);
+        const QColor naranja = Fondo::colorEstado(E::trabajando);
+        QCOMPARE(v.colorFondo(), azul);
+        MovimientoReducido::compartido().fijar(reducido);
+        estado().estado(E::trabajando);
+        QCoreApplication::processEvents();
+        if (reducido) {
+            MovimientoReducido::compartido().fijar(false);
+            QCOMPARE(v.colorFondo(), naranja);
+            return;
+        }
+        QList<QColor> pasos;
+        for (int i = 0; i < 20; ++i) {
+            e.reloj.avanzar(100ms);
+            pasos << v.colorFondo();
+        }
+        // At 0.3 s (a quarter of the response) it is well on its way.
+        const QColor medio = pasos[2];
+        QVERIFY2(medio != azul && medio != naranja, qPrintable(medio.name()));
+        QVERIFY(medio.red() > azul.red() && medio.red() < naranja.red());
+        // Red rises and blue falls all the way, never past the new colour.
+        for (int i = 1; i < pasos.size(); ++i) {
+            QVERIFY(pasos[i].red() >= pasos[i - 1].red() && pasos[i].red() <= naranja.red());
+            QVERIFY(pasos[i].blue() <= pasos[i - 1].blue() && pasos[i].blue() >= naranja.blue());
+        }
+        QCOMPARE(pasos.last(), naranja);
+    }
+
+    // A new title fades in as the old one fades out, one way, to whole.
+    void tituloSeFunde()
+    {
+        QVERIFY(escuchando());
+        ModoProyectosView v(e.entorno());
+        QVERIFY(mostrada(v));
+        auto* titulo = dynamic_cast<EtiquetaQuieta*>(v.tituloEtiqueta());
+        QVERIFY(titulo);
+        QTRY_COMPARE(titulo->opacidad(), 1.0);
+        estado().estado(E::trabajando);
+        QCOMPARE(titulo->text(), QStringLiteral("Trabajando…"));
+        double antes = titulo->opacidad();
+        QCOMPARE(antes, 0.0);
+        QVERIFY(QTest::qWaitFor([&] {
+            const double x = titulo->opacidad();
+            if (x < antes)
+                return true;
+            antes = x;
+            return x >= 1;
+        }));
+        QCOMPARE(titulo->opacidad(), 1.0);
+    }
+
+    // Every picture the room keeps (the orb's square, the title and the
+    // subtitle) meets the background around it without a seam, mid-blend
+    // as at rest: the pixels just inside each edge match those just outside.
+    void sinCosturas_data()
+    {
+        QTest::addColumn<int>("ms");
+        QTest::newRow("al cambiar") << 0;
+        QTest::newRow("a media mezcla") << 300;
+        QTest::newRow("en reposo") << 2500;
+    }
+
+    void sinCosturas()
+    {
+        QFETCH(int, ms);
+        QVERIFY(escuchando());
+        ModoProyectosView v(e.entorno());
+        QVERIFY(mostrada(v));
+        estado().transcripcion(QStringLiteral("haz una taza"));
+        estado().estado(E::trabajando);
+        e.reloj.avanzar(std::chrono::milliseconds(ms));
+        QTest::qWait(600);  // the labels' fades end
+        const QImage vista = v.grab().toImage();
+        if (qEnvironmentVariableIsSet("ZUVI_CAPTURAS_SALA"))
+            vista.save(qEnvironmentVariable("ZUVI_CAPTURAS_SALA") + QStringLiteral("/sala-%1.png").arg(ms));
+        const auto diferencia = [](QColor a, QColor b) {
+            return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+        };
+        const QList<QWidget*> guardadas{v.orbe(), v.tituloEtiqueta(), v.subtituloEtiqueta()};
+        for (QWidget* w : guardadas) {
+            const QRect r = w->geometry();
+            // Where another picture lies over this one's edge, that one is judged.
+            const auto tapado = [&](QPoint punto) {
+                for (QWidget* otra : guardadas)
+                    if (otra != w && otra->geometry().adjusted(-3, -3, 3, 3).contains(punto))
+                        return true;
+                return false;
+            };
+            // Along each edge, away from the texts and the halos.
+            for (int k = 1; k < 8; ++k) {
+                const int x = r.left() + r.width() * k / 8;
+                const int y = r.top() + r.height() * k / 8;
+                const std::pair<QPoint, QPoint> pares[] = {{{x, r.top()}, {x, r.top() - 2}},
+                                                           {{x, r.bottom()}, {x, r.bottom() + 2}},
+                                                           {{r.left(), y}, {r.left() - 2, y}},
+                                                           {{r.right(), y}, {r.right() + 2, y}}};
+                for (const auto& [dentro, fuera] : pares) {
+                    if (!vista.rect().contains(fuera) || !vista.rect().contains(dentro) || tapado(dentro))
+                        continue;
+                    const QColor a = vista.pixelColor(dentro);
+                    const QColor b = vista.pixelColor(fuera);
+                    QVERIFY2(diferencia(a, b) <= 3, qPrintable(w->objectName() + QStringLiteral(" (%1,%2) ").arg(dentro.x()).arg(dentro.y())
+                                                               + a.name() + " / " + b.name()));
+                }
+            }
+        }
     }
 
     // Hidden, the room leaves its labels alone while the answer grows and

@@ -8,6 +8,7 @@
 #include "app/ModoProyectosView.h"
 #include "comun/ModoProyectosPrueba.h"
 #include "app/ModeloConversaciones.h"
+#include "app/TransicionSala.h"
 #include "app/VentanaPrincipal.h"
 #include "app/VistaPrincipal.h"
 #include "app/ZuviIAApp.h"
@@ -257,12 +258,14 @@ private slots:
         QVERIFY(!v->barraHerramientas()->isVisible());
         QCOMPARE(v->sala()->tituloEtiqueta()->text(), QStringLiteral("Hablando con Ana"));
         QVERIFY(v->sala()->persona()->isVisible());
+        QTRY_VERIFY(!v->transicionSala()->enCurso());
         capturar(v, QStringLiteral("sala-inmersiva.png"));
         // Leaving the room brings the toolbar back.
         v->sala()->salir()->click();
         // The greeting and the farewell end as heard.
         QTRY_VERIFY(!e.motor->completar() && !e.modo->inmersivo());
-        QVERIFY(!v->sala()->isVisible());
+        // The room fades away over the window, then is gone.
+        QTRY_VERIFY(!v->sala()->isVisible());
         QVERIFY(v->barraHerramientas()->isVisible());
     }
 

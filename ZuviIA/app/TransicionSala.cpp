@@ -1,0 +1,119 @@
+#include "app/TransicionSala.h"
+
+#include "vistas/Resorte.h"
+
+#include <QGraphicsEffect>
+#include <QPainter>
+#include <QWidget>
+
+#include <utility>
+
+namespace {
+
+constexpr double escalaFuera = 1.02;
+
+// Draws the room as it is, scaled about its centre and faded.
+class EfectoSala : public QGraphicsEffect {
+public:
+    using QGraphicsEffect::QGraphicsEffect;
+
+    void fijar(double presencia)
+    {
+        presencia_ = presencia;
+        update();
+    }
+
+protected:
+    void draw(QPainter* p) override
+    {
+        QPoint origen;
+        const QPixmap imagen = sourcePixmap(Qt::LogicalCoordinates, &origen, QGraphicsEffect::NoPad);
+        const QRectF zona(origen, imagen.deviceIndependentSize());
+        const double escala = escalaFuera - (escalaFuera - 1) * presencia_;
+        p->save();
+        p->setOpacity(p->opacity() * presencia_);
+        p->setRenderHint(QPainter::SmoothPixmapTransform);
+        p->translate(zona.center());
+        p->scale(escala, escala);
+        p->translate(-zona.center());
+        p->drawPixmap(zona.topLeft(), imagen);
+        p->restore();
+    }
+
+private:
+    double presencia_ = 1;
+};
+
+}
+
+TransicionSala::TransicionSala(QWidget* sala)
+    : QObject(sala), sala_(sala), animacion_(new AnimacionResorte(Resorte::respuesta, Resorte::umbralUnidad, this))
+{
+    animacion_->fijar(sala->isVisible() ? 1.0 : 0.0);
+    connect(animacion_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { seguir(v.toDouble()); });
+}
+
+void TransicionSala::entrar()
+{
+    if (!sala_)
+        return;
+    if (!sala_->isVisible())
+        animacion_->fijar(0.0);
+    // Faded out before it first shows.
+    animacion_->ir(1.0);
+    seguir(animacion_->actual().toDouble());
+    sala_->show();
+}
+
+void TransicionSala::salir()
+{
+    if (!sala_ || !sala_->isVisible())
+        return;
+    // The room on its way out is shown, so it moves even when its window
+    // is what is being hidden.
+    animacion_->ir(0.0);
+}
+
+bool TransicionSala::enCurso() const
+{
+    return animacion_->state() != QAbstractAnimation::Stopped;
+}
+
+double TransicionSala::presencia() const
+{
+    return animacion_->actual().toDouble();
+}
+
+void TransicionSala::seguir(double presencia)
+{
+    if (!sala_)
+        return;
+    const bool fuera = presencia <= 0 && animacion_->destino().toDouble() <= 0;
+    auto* efecto = dynamic_cast<EfectoSala*>(sala_->graphicsEffect());
+    if (presencia >= 1 || fuera) {
+        // At rest the room draws straight onto the window.
+        if (efecto) {
+            sala_->setGraphicsEffect(nullptr);
+            for (QWidget* w : std::exchange(opacas_, {}))
+                if (w)
+                    w->setAttribute(Qt::WA_OpaquePaintEvent, true);
+        }
+        if (fuera)
+            sala_->hide();
+        return;
+    }
+    if (!efecto) {
+        // A part that paints itself whole would be drawn past the effect,
+        // whole: while faded, each part lets what is beneath show.
+        QList<QWidget*> partes = sala_->findChildren<QWidget*>();
+        partes << sala_.data();
+        for (QWidget* w : partes)
+            if (w->testAttribute(Qt::WA_OpaquePaintEvent)) {
+                w->setAttribute(Qt::WA_OpaquePaintEvent, false);
+                opacas_ << w;
+            }
+        efecto = new EfectoSala(sala_);
+        sala_->setGraphicsEffect(efecto);
+    }
+    efecto->fijar(presencia);
+}

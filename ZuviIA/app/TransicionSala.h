@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+#include <QList>
+#include <QPointer>
+
+class AnimacionResorte;
+class QWidget;
+
+// The full-screen room coming in over the window and going away: it grows
+// from 1.02 times its size to its own about the centre while it fades in,
+// and back while it fades out. Between moves the room carries no effect.
+class TransicionSala : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TransicionSala(QWidget* sala);
+
+    // Shows the room and brings it in, or takes it out and then hides it,
+    // from wherever it is now.
+    void entrar();
+    void salir();
+    bool enCurso() const;
+    // 0 out, 1 in.
+    double presencia() const;
+
+private:
+    void seguir(double presencia);
+
+    QPointer<QWidget> sala_;
+    QList<QPointer<QWidget>> opacas_;
+    AnimacionResorte* animacion_;
+};

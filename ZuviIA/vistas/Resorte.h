@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QPointer>
+#include <QVariantAnimation>
+
+class QWidget;
+
+// The one motion of the views: a critically damped spring. It leaves at
+// once, slows as it nears its target and never passes it.
+namespace Resorte {
+
+// Response in seconds of what the views show, hide or change.
+constexpr double respuesta = 0.5;
+// Of the full-screen room's colours.
+constexpr double respuestaFondo = 1.2;
+// A move ends within half a pixel; an opacity or a colour within 1/255.
+constexpr double umbralPixel = 0.5;
+constexpr double umbralUnidad = 1.0 / 255;
+
+// The fraction of the way covered `t` seconds after the change:
+// 1 − (1 + ωt)·e^(−ωt), with ω = 2π / response.
+double fraccion(double respuesta, double t);
+// Seconds until a change of `distancia` is within `umbral` of its target;
+// 0 when it already is.
+double asentamiento(double respuesta, double distancia, double umbral);
+// How far apart two values are, in their own unit: points for sizes,
+// points and rectangles, 0 to 1 per channel for colours.
+double distancia(const QVariant& desde, const QVariant& hasta);
+
+}
+
+// A QVariantAnimation that moves as the spring does. `ir()` sends it to a
+// new target from wherever it is now, mid-way or not; it ends when it is
+// within the threshold, and at once when the desktop asks for less motion
+// or the view it belongs to is not on screen.
+class AnimacionResorte : public QVariantAnimation {
+public:
+    AnimacionResorte(double respuesta, double umbral, QObject* parent = nullptr);
+
+    // The view whose visibility decides whether it moves at all.
+    void fijarVista(QWidget* vista) { vista_ = vista; }
+    // To `hasta`, moving from the value shown now.
+    void ir(const QVariant& hasta);
+    // To `valor` at once.
+    void fijar(const QVariant& valor);
+    // Where it is now, or the value it rests at.
+    QVariant actual() const { return actual_; }
+    QVariant destino() const { return destino_; }
+
+protected:
+    QVariant interpolated(const QVariant& desde, const QVariant& hasta, qreal progreso) const override;
+    void updateCurrentTime(int ms) override;
+
+private:
+    bool quieta() const;
+
+    double respuesta_;
+    double umbral_;
+    QPointer<QWidget> vista_;
+    QVariant actual_;
+    QVariant destino_;
+};
