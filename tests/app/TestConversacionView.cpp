@@ -447,8 +447,9 @@ private slots:
         QVERIFY(lista->botonFinal()->isVisible());
         QCOMPARE(lista->botonFinal()->text(), QStringLiteral("↓ Ir al final"));
 
+        // The way down moves with the views' spring.
         QTest::mouseClick(lista->botonFinal(), Qt::LeftButton);
-        QCOMPARE(barra->value(), barra->maximum());
+        QTRY_COMPARE(barra->value(), barra->maximum());
         QVERIFY(lista->siguiendo());
         QVERIFY(!lista->botonFinal()->isVisible());
         fragmento();

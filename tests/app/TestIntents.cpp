@@ -8,7 +8,7 @@
 #include "app/VentanaPrincipal.h"
 #include "app/VistaPrincipal.h"
 #include "app/ZuviIAApp.h"
-#include "core/EstadoIA.h"
+#include "core/HerramientaIA.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -16,7 +16,6 @@
 #include <QDBusPendingReply>
 #include <QDeadlineTimer>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -95,6 +94,12 @@ private slots:
 
     void init()
     {
+        // Codex is installed here: otherwise the detection that the first shown
+        // window starts would turn a case's Codex back to Claude whenever it
+        // lands after the case chose it.
+        e.detectar = [] {
+            return QList<Deteccion>{{*HerramientaIA::porId(QStringLiteral("codex-cli")), QStringLiteral("/usr/bin/codex"), std::nullopt}};
+        };
         e.abrir();
         e.permisosFalsos.mic = true;
         e.paneles.clear();
@@ -102,11 +107,7 @@ private slots:
         o.socket = runtime.path() + QStringLiteral("/zuviia.sock");
         o.servicioIntents = QString::fromLatin1(ServicioIntents::servicio);
         app = std::make_unique<ZuviIAApp>(e.entorno(), o);
-        // The start's tool detection finds no Codex and turns the agent back
-        // to Claude: let it land before a case chooses Codex.
-        QSignalSpy detectado(e.estadoIA.get(), &EstadoIA::busquedaTerminada);
         QVERIFY(app->arrancar());
-        QTRY_VERIFY_WITH_TIMEOUT(detectado.count() > 0, 15000);
     }
 
     void cleanup()
