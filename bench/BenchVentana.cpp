@@ -48,7 +48,7 @@ struct HogarProceso {
             std::abort();
         QList<Conversacion> lista = conversaciones(cuantas);
         if (respuestas > 0 && !lista.isEmpty()) {
-            QList<Mensaje>& mensajes = lista.first().mensajes;
+            QList<Mensaje>& mensajes = lista.first().mensajes.editar();
             const Mensaje pregunta = mensajes.value(0), respuesta = mensajes.value(1);
             mensajes.clear();
             for (int i = 0; i < respuestas; ++i)

@@ -72,20 +72,16 @@ QString subtitulo(const Conversacion& conversacion, qsizetype largo)
 {
     if (conversacion.asistentes && !conversacion.asistentes->isEmpty())
         return conversacion.asistentes->join(QStringLiteral(", "));
-    for (auto m = conversacion.mensajes.crbegin(); m != conversacion.mensajes.crend(); ++m)
-        if (m->rol == Mensaje::Rol::agente)
-            return m->texto.left(largo < 0 ? m->texto.size() : largo).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return {};
+    const auto respuesta = conversacion.mensajes.ultimaRespuesta(largo);
+    return respuesta ? QString(*respuesta).replace(QLatin1Char('\n'), QLatin1Char(' ')) : QString();
 }
 
 bool tieneSubtitulo(const Conversacion& conversacion)
 {
     if (conversacion.asistentes && !conversacion.asistentes->isEmpty())
         return true;
-    for (auto m = conversacion.mensajes.crbegin(); m != conversacion.mensajes.crend(); ++m)
-        if (m->rol == Mensaje::Rol::agente)
-            return !m->texto.isEmpty();
-    return false;
+    const auto respuesta = conversacion.mensajes.ultimaRespuesta(1);
+    return respuesta && !respuesta->isEmpty();
 }
 
 QString simbolo(const Conversacion& conversacion)

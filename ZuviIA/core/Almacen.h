@@ -4,6 +4,7 @@
 #include "core/Codificacion.h"
 #include "core/EscritorAlmacen.h"
 #include "core/Modelos.h"
+#include "plataforma/Reloj.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -17,7 +18,6 @@
 #include <thread>
 
 class Perfiles;
-class Reloj;
 
 // Every conversation in memory and in "conversaciones.json", the selected
 // one, and each conversation's working folder. The only writer of
@@ -88,6 +88,10 @@ public:
     std::optional<QString> apartado() const { return apartado_; }
     void descartarApartado();
 
+    // A conversation's messages stay the file's bytes until it is opened,
+    // changed or asked for; after this long unused they go back to bytes.
+    static constexpr std::chrono::minutes esperaSinUso{2};
+
     // Blocks until the load and every save asked for so far are on disk.
     void esperarGuardado();
     // As esperarGuardado, up to `limite` for the writing: false when a
@@ -114,8 +118,13 @@ private:
     void terminarCarga();
     void aplicar(Leido leido);
     qsizetype indice(const QUuid& id) const;
-    void tocar(const QUuid& id);
-    EscritorAlmacen::Instantanea instantanea(bool escribir) const;
+    // Decodes its messages; false when they do not decode, and then it has
+    // been set aside as the load would have.
+    bool abrir(const QUuid& id);
+    void apartar(qsizetype i, const QString& motivo);
+    void usar(const QUuid& id) const;
+    void compactar();
+    EscritorAlmacen::Instantanea instantanea() const;
 
     Reloj& reloj_;
     Perfiles& perfiles_;
@@ -133,9 +142,9 @@ private:
     bool cargado_ = false;
     // A save asked for before the file was read.
     bool guardadoPendiente_ = false;
-    // What the writer's cached encodings are checked against.
-    QHash<QUuid, quint64> revisiones_;
-    quint64 ultimaRevision_ = 0;
+    // When each decoded conversation was last used (monotonic).
+    mutable QHash<QUuid, std::chrono::milliseconds> usos_;
+    mutable Temporizador compactacion_;
     std::unique_ptr<EscritorAlmacen> escritor_;
     // Filled by the loading thread before it hands over.
     std::optional<Leido> leido_;
