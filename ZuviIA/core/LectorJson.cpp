@@ -162,14 +162,22 @@ void LectorJson::saltarTexto()
         if (fin_ - p_ < 2)
             fallar("texto sin cerrar");
         switch (p_[1]) {
-        case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
+        case '/':
+            escapesRaros_ = true;
+            [[fallthrough]];
+        case '"': case '\\': case 'b': case 'f': case 'n': case 'r': case 't':
             p_ += 2;
             break;
-        case 'u':
+        case 'u': {
             if (fin_ - p_ < 6 || hex(p_[2]) < 0 || hex(p_[3]) < 0 || hex(p_[4]) < 0 || hex(p_[5]) < 0)
                 fallar("escape \\u no válido");
+            const int v = (hex(p_[2]) << 12) | (hex(p_[3]) << 8) | (hex(p_[4]) << 4) | hex(p_[5]);
+            const bool corto = v == '\b' || v == '\f' || v == '\n' || v == '\r' || v == '\t';
+            if (v >= 0x20 || corto || std::memchr("ABCDEF", p_[4], 6) || std::memchr("ABCDEF", p_[5], 6))
+                escapesRaros_ = true;
             p_ += 6;
             break;
+        }
         default:
             fallar("escape no válido");
         }

@@ -48,6 +48,9 @@ public:
     qsizetype posicion() const { return p_ - inicio_; }
     // Whether white space lay between tokens since the last call.
     bool tomarEspacios() { return std::exchange(espaciosVistos_, false); }
+    // Whether a string since the last call held an escape other than the
+    // ones the store writes (\" \\ \b \f \n \r \t, \u00xx below a space).
+    bool tomarEscapesRaros() { return std::exchange(escapesRaros_, false); }
     // The bytes from `desde` (a posicion()) to here.
     QByteArrayView desde(qsizetype desde) const { return QByteArrayView(inicio_ + desde, p_ - inicio_ - desde); }
     [[noreturn]] void fallar(const char* que) const;
@@ -66,4 +69,5 @@ private:
     const char* p_;
     const char* fin_;
     bool espaciosVistos_ = false;
+    bool escapesRaros_ = false;
 };

@@ -5,6 +5,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
 
 #include <vector>
 
@@ -69,14 +70,19 @@ QByteArray textoCrudo(LectorJson& l, const char* k)
     return escapado ? LectorJson::desescapar(v).toUtf8() : v.toByteArray();
 }
 
-QDateTime fecha(LectorJson& l, const char* k)
+// `escrita` tells whether the number is written as the store writes it.
+QDateTime fecha(LectorJson& l, const char* k, bool* escrita = nullptr)
 {
     const char c = l.mirar();
     if (c != '-' && (c < '0' || c > '9'))
         fallo(k, "una fecha");
-    const auto f = Codificacion::fechaDesde2001(l.numero());
+    const qsizetype desde = l.posicion();
+    const double segundos = l.numero();
+    const auto f = Codificacion::fechaDesde2001(segundos);
     if (!f)
         fallo(k, "una fecha");
+    if (escrita)
+        *escrita = l.desde(desde) == QByteArray::number(segundos, 'g', QLocale::FloatingPointShortest);
     return *f;
 }
 
@@ -119,10 +125,25 @@ struct Respuesta {
     bool escapado = false;
 };
 
-// Checks one message and, when `m` is given, fills it.
-void mensaje(LectorJson& l, Mensaje* m, Respuesta* r)
+// Checks one message and, when `m` is given, fills it. `canonico` turns
+// false when the message is not written as the store writes it (key order,
+// nulls, numbers, escapes, keys of a newer version).
+void mensaje(LectorJson& l, Mensaje* m, Respuesta* r, bool* canonico = nullptr)
 {
     objeto(l);
+    int orden = -1;
+    auto paso = [&](int n) {
+        if (canonico && n <= orden)
+            *canonico = false;
+        orden = n;
+    };
+    auto nulo = [&] {
+        if (!l.nulo())
+            return false;
+        if (canonico)
+            *canonico = false;
+        return true;
+    };
     bool id = false, rol = false, texto_ = false, fecha_ = false;
     Mensaje::Rol elRol = Mensaje::Rol::usuario;
     QByteArrayView crudo;
@@ -133,33 +154,41 @@ void mensaje(LectorJson& l, Mensaje* m, Respuesta* r)
         const QByteArrayView k = clave(l, propia);
         l.esperar(':');
         if (k == "id") {
-            if ((id = !l.nulo())) {
+            paso(0);
+            if ((id = !nulo())) {
                 const QUuid u = uuid(l, "id");
                 if (m)
                     m->id = u;
             }
         } else if (k == "rol") {
-            if ((rol = !l.nulo())) {
+            paso(1);
+            if ((rol = !nulo())) {
                 const auto r2 = rolDesde(QString::fromUtf8(textoCrudo(l, "rol")));
                 if (!r2)
                     fallo("rol", "un rol conocido");
                 elRol = *r2;
             }
         } else if (k == "texto") {
-            if ((texto_ = !l.nulo())) {
+            paso(2);
+            if ((texto_ = !nulo())) {
                 if (l.mirar() != '"')
                     fallo("texto", "un texto");
                 crudo = l.textoCrudo(escapado);
             }
         } else if (k == "fecha") {
-            if ((fecha_ = !l.nulo())) {
-                const QDateTime f = fecha(l, "fecha");
+            paso(3);
+            if ((fecha_ = !nulo())) {
+                bool escrita = true;
+                const QDateTime f = fecha(l, "fecha", &escrita);
+                if (canonico && !escrita)
+                    *canonico = false;
                 if (m)
                     m->fecha = f;
             }
         } else if (k == "agente") {
+            paso(4);
             std::optional<AgenteCLI> a;
-            if (!l.nulo()) {
+            if (!nulo()) {
                 a = agenteDesde(QString::fromUtf8(textoCrudo(l, "agente")));
                 if (!a)
                     fallo("agente", "un agente conocido");
@@ -167,12 +196,16 @@ void mensaje(LectorJson& l, Mensaje* m, Respuesta* r)
             if (m)
                 m->agente = a;
         } else if (k == "autor") {
+            paso(5);
             std::optional<QString> a;
-            if (!l.nulo())
+            if (!nulo())
                 a = texto(l, "autor");
             if (m)
                 m->autor = a;
         } else {
+            paso(6);
+            if (canonico)
+                *canonico = false;
             const QByteArrayView v = l.saltar();
             if (m)
                 m->otras.insert(QString::fromUtf8(k), valorDe(v));
@@ -207,24 +240,28 @@ std::optional<QString> resumen(const Respuesta& r)
     return t;
 }
 
-// The list checked whole and kept as bytes. A list laid out with white
-// space is decoded now, so that a save writes it compact.
+// The list checked whole and kept as bytes. A list not written as the
+// store writes it (another writer, white space) is decoded now, so that a
+// save writes it as the store would.
 Mensajes mensajes(LectorJson& l)
 {
     if (l.mirar() != '[')
         fallo("mensajes", "una lista");
     const qsizetype desde = l.posicion();
     l.tomarEspacios();
+    l.tomarEscapesRaros();
     l.esperar('[');
     qsizetype cuantos = 0;
     Respuesta r;
+    bool canonico = true;
     bool primero = true;
     while (l.otro(']', primero)) {
-        mensaje(l, nullptr, &r);
+        mensaje(l, nullptr, &r, &canonico);
         ++cuantos;
     }
     const QByteArrayView json = l.desde(desde);
-    if (l.tomarEspacios())
+    const bool espacios = l.tomarEspacios();
+    if (l.tomarEscapesRaros() || espacios || !canonico)
         return Mensajes(LecturaAlmacen::mensajes(json));
     return Mensajes::codificados(json.toByteArray(), cuantos, resumen(r));
 }

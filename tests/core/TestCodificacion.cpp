@@ -203,6 +203,26 @@ private slots:
         QCOMPARE(lectura.ilegibles.first().posicion, 499);
     }
 
+    // Messages kept as bytes are decoded when read: a damaged one is found
+    // then, reads as no messages, and its bytes are written back unchanged.
+    void mensajesRotosSeHallanAlLeer()
+    {
+        const QByteArray lista = QJsonDocument(QJsonArray{con(mensaje(), [](auto& m) { m["rol"] = "sistema"; })})
+                                     .toJson(QJsonDocument::Compact);
+        Conversacion c = Codificacion::decodificarConversaciones(bytes(conversacion())).elementos.first();
+        c.mensajes = Mensajes::codificados(lista, 1, std::nullopt);
+        QVERIFY(c.mensajes.codificada());
+        QCOMPARE(c.mensajes.size(), 1);
+        QString motivo;
+        QVERIFY(!c.mensajes.decodificar(&motivo));
+        QVERIFY(motivo.contains("rol"));
+        QVERIFY(c.mensajes.isEmpty());
+        QVERIFY(c.mensajes.lista().isEmpty());
+        QCOMPARE(QJsonDocument::fromJson(Codificacion::codificar(QList<Conversacion>{c})).array().first()
+                     .toObject()["mensajes"].toArray(),
+                 QJsonDocument::fromJson(lista).array());
+    }
+
     void fechasDesde2001()
     {
         const QDateTime momento(QDate(2001, 1, 1), QTime(0, 0, 1, 500), Qt::UTC);
