@@ -237,6 +237,45 @@ void fragmentoEnBarra(benchmark::State& estado)
 // The same number of fragments for both, so the answers grow alike.
 BENCHMARK(fragmentoEnBarra)->Arg(10)->Arg(2000)->Unit(benchmark::kMicrosecond)->Iterations(3000)->Repetitions(3);
 
+// A turn's start in the window over a real store: the question goes into
+// a conversation not changed today, which moves under "Hoy", the store is
+// saved, and the events that follow run (repaint included). Each repetition
+// takes another such conversation.
+void turnoEnBarra(benchmark::State& estado)
+{
+    const Hogar hogar(int(estado.range(0)));
+    DispositivosSistemaFalso sistema;
+    auto almacen = hogar.abrir();
+    EstadoIA estadoIA(Reloj::sistema(), [] { return QList<Deteccion>{}; }, EstadoIA::Agente{});
+    AsistenteVoz asistente(*hogar.ajustes, Reloj::sistema(), *almacen, sistema, estadoIA);
+    ModoProyectos modo(Reloj::sistema(), *hogar.ajustes, *almacen, *hogar.perfiles, asistente,
+                       std::make_unique<MotorSalaGuionado>(Reloj::sistema()));
+    const Entorno entorno{*hogar.ajustes, Reloj::sistema(), *almacen, *hogar.perfiles, estadoIA, asistente, modo};
+    BarraConversaciones barra(entorno);
+    barra.resize(240, 700);
+    barra.show();
+    QCoreApplication::processEvents();
+    qsizetype siguiente = almacen->conversaciones().size() - 1;
+    double peor = 0;
+    for (auto _ : estado) {
+        const QUuid id = almacen->conversaciones().at(siguiente).id;
+        siguiente = siguiente > 0 ? siguiente - 1 : almacen->conversaciones().size() - 1;
+        QElapsedTimer reloj;
+        reloj.start();
+        almacen->setSeleccion(id);
+        almacen->cambiar(id, true, [](Conversacion& c) {
+            c.mensajes.append(Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("¿Y las pruebas?")));
+        });
+        QCoreApplication::processEvents();
+        peor = std::max(peor, reloj.nsecsElapsed() / 1e6);
+        estado.PauseTiming();
+        almacen->esperarGuardado();
+        estado.ResumeTiming();
+    }
+    estado.counters["ms peor"] = peor;
+}
+BENCHMARK(turnoEnBarra)->Arg(10)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 }
 
 int main(int argc, char** argv)
