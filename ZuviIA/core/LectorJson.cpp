@@ -1,5 +1,6 @@
 #include "core/LectorJson.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -19,6 +20,16 @@ constexpr std::array<bool, 256> especiales = [] {
     t['\\'] = true;
     return t;
 }();
+
+// Whether any of eight bytes is special: below a space, a quote or a
+// backslash (a rare false positive only costs a byte-wise look).
+bool hayEspecial(quint64 v)
+{
+    constexpr quint64 unos = 0x0101010101010101ULL;
+    constexpr quint64 altos = 0x8080808080808080ULL;
+    auto cero = [](quint64 x) { return (x - unos) & ~x & altos; };
+    return ((v - unos * 0x20) & ~v & altos) | cero(v ^ (unos * '"')) | cero(v ^ (unos * '\\'));
+}
 
 bool espacio(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
@@ -148,8 +159,21 @@ void LectorJson::saltarTexto()
         fallar("se esperaba un texto");
     ++p_;
     for (;;) {
-        while (p_ < fin_ && !especiales[static_cast<unsigned char>(*p_)])
-            ++p_;
+        // Eight bytes at a time through plain text, then byte by byte.
+        for (;;) {
+            while (fin_ - p_ >= 8) {
+                quint64 ocho;
+                std::memcpy(&ocho, p_, 8);
+                if (hayEspecial(ocho))
+                    break;
+                p_ += 8;
+            }
+            const char* tope = std::min(fin_, p_ + 8);
+            while (p_ < tope && !especiales[static_cast<unsigned char>(*p_)])
+                ++p_;
+            if (p_ < tope || p_ >= fin_)
+                break;
+        }
         if (p_ >= fin_)
             fallar("texto sin cerrar");
         const char c = *p_;

@@ -77,6 +77,18 @@ private slots:
         QTest::newRow("elemento no objeto") << QByteArray("[1]") << "ilegible";
         QTest::newRow("no es lista") << QByteArray("{}") << "apartada";
         QTest::newRow("JSON roto") << QByteArray("[") << "apartada";
+        // The file's syntax is checked whole, as Qt's reader checks it.
+        QTest::newRow("coma de más") << QByteArray("[{},]") << "apartada";
+        QTest::newRow("basura al final") << QByteArray("[] x") << "apartada";
+        QTest::newRow("escape desconocido") << QByteArray("[\"\\x\"]") << "apartada";
+        QTest::newRow("control sin escapar") << QByteArray("[\"a\tb\"]") << "apartada";
+        QTest::newRow("UTF-8 roto") << QByteArray("[\"\xC3\"]") << "apartada";
+        QTest::newRow("texto largo sin cerrar") << QByteArray("[\"abcdefghijklmnopqrstuvwxyz") << "apartada";
+        QTest::newRow("número mal escrito") << QByteArray("[01]") << "apartada";
+        QTest::newRow("marca de orden y espacios") << QByteArray("\xEF\xBB\xBF [ ] \n") << "vacía";
+        QTest::newRow("texto con escapes") << QByteArray("[\"a\\u00e9\\n\\/ñ largo largo\"]") << "ilegible";
+        QTest::newRow("mensajes con espacios")
+            << QJsonDocument(QJsonArray{conversacion()}).toJson(QJsonDocument::Indented) << "leída";
     }
 
     void decodificarConversaciones()
