@@ -1,7 +1,7 @@
 // The conversation store under load, with 2,000 conversations of 50
 // messages: a streamed append, loading the file in a fresh process, and a
 // save of one changed conversation (the window's share and the whole way
-// to the disk).
+// to the disk); decoding the messages of a conversation when it is opened.
 #include "AlmacenPrueba.h"
 
 #include <QCoreApplication>
@@ -98,6 +98,28 @@ void guardarUnCambio(benchmark::State& estado)
     estado.counters["bytes"] = static_cast<double>(hogar.tamano());
 }
 BENCHMARK(guardarUnCambio)->ArgName("hastaDisco")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// Opening a conversation whose messages are still the file's bytes: the
+// store decodes them when it is selected.
+void abrirDesdeBytes(benchmark::State& estado)
+{
+    const QList<Mensaje> base = conversaciones(1).first().mensajes.lista();
+    QList<Conversacion> lista = conversaciones(1);
+    QList<Mensaje>& mensajes = lista.first().mensajes.editar();
+    mensajes.clear();
+    while (mensajes.size() < estado.range(0))
+        for (const Mensaje& m : base)
+            mensajes << Mensaje::nuevo(m.rol, m.texto, m.agente, m.autor, m.fecha);
+    const QByteArray json = Codificacion::codificar(lista);
+    for (auto _ : estado) {
+        Conversacion c = Codificacion::decodificarConversaciones(json).elementos.first();
+        QElapsedTimer reloj;
+        reloj.start();
+        benchmark::DoNotOptimize(c.mensajes.decodificar());
+        estado.SetIterationTime(double(reloj.nsecsElapsed()) / 1e9);
+    }
+}
+BENCHMARK(abrirDesdeBytes)->ArgName("mensajes")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }
 

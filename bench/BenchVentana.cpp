@@ -3,7 +3,8 @@
 // messages (offscreen, or on the X display when DISPLAY is set); the sidebar's work for one streamed
 // fragment with 10 and with 2,000 conversations; the CPU the application
 // takes while its window sits open, showing a conversation of 50 messages
-// or one of 500 answers. Run under tools/servicios-prueba.sh.
+// or one of 500 answers; its anonymous memory after 10 s at rest. Run under
+// tools/servicios-prueba.sh.
 #include "comun/MotorSalaGuionado.h"
 #include "AlmacenPrueba.h"
 #include "app/BarraConversaciones.h"
@@ -48,12 +49,17 @@ struct HogarProceso {
             std::abort();
         QList<Conversacion> lista = conversaciones(cuantas);
         if (respuestas > 0 && !lista.isEmpty()) {
-            QList<Mensaje>& mensajes = lista.first().mensajes;
+            QList<Mensaje>& mensajes = lista.first().mensajes.editar();
             const Mensaje pregunta = mensajes.value(0), respuesta = mensajes.value(1);
             mensajes.clear();
             for (int i = 0; i < respuestas; ++i)
                 mensajes << Mensaje::nuevo(pregunta.rol, pregunta.texto, pregunta.agente, pregunta.autor)
                          << Mensaje::nuevo(respuesta.rol, respuesta.texto, respuesta.agente, respuesta.autor);
+            // The newest change: the store lists it first and the window opens it.
+            QDateTime ultima = lista.first().actualizada;
+            for (const Conversacion& c : std::as_const(lista))
+                ultima = std::max(ultima, c.actualizada);
+            lista.first().actualizada = ultima.addSecs(1);
         }
         if (cuantas > 0)
             store.write(Codificacion::codificar(lista));
@@ -169,6 +175,35 @@ void cpuEnReposo(benchmark::State& estado)
 }
 BENCHMARK(cpuEnReposo)->ArgName("respuestas")->Arg(0)->Arg(500)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
+// Anonymous resident memory of the real executable after 10 s at rest,
+// with `cuantas` conversations in its store.
+void memoriaEnReposo(benchmark::State& estado)
+{
+    const HogarProceso hogar(int(estado.range(0)));
+    for (auto _ : estado) {
+        QProcess proceso;
+        if (!arrancar(proceso, hogar)) {
+            estado.SkipWithError("la ventana no apareció");
+            return;
+        }
+        QThread::sleep(10);
+        QFile smaps(QStringLiteral("/proc/%1/smaps_rollup").arg(proceso.processId()));
+        qint64 anonimaKb = 0, residenteKb = 0;
+        if (smaps.open(QIODevice::ReadOnly))
+            for (const QByteArray& linea : smaps.readAll().split('\n')) {
+                const QList<QByteArray> campos = linea.simplified().split(' ');
+                if (campos.value(0) == "Anonymous:")
+                    anonimaKb = campos.value(1).toLongLong();
+                else if (campos.value(0) == "Rss:")
+                    residenteKb = campos.value(1).toLongLong();
+            }
+        detener(proceso);
+        estado.counters["anonima_MB"] = double(anonimaKb) / 1024.0;
+        estado.counters["residente_MB"] = double(residenteKb) / 1024.0;
+    }
+}
+BENCHMARK(memoriaEnReposo)->ArgName("conversaciones")->Arg(0)->Arg(2000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
 // The sidebar over a real store, shown offscreen: one fragment appended to
 // the selected conversation's answer, and the events (repaint included)
 // that follow.
@@ -201,6 +236,45 @@ void fragmentoEnBarra(benchmark::State& estado)
 }
 // The same number of fragments for both, so the answers grow alike.
 BENCHMARK(fragmentoEnBarra)->Arg(10)->Arg(2000)->Unit(benchmark::kMicrosecond)->Iterations(3000)->Repetitions(3);
+
+// A turn's start in the window over a real store: the question goes into
+// a conversation not changed today, which moves under "Hoy", the store is
+// saved, and the events that follow run (repaint included). Each repetition
+// takes another such conversation.
+void turnoEnBarra(benchmark::State& estado)
+{
+    const Hogar hogar(int(estado.range(0)));
+    DispositivosSistemaFalso sistema;
+    auto almacen = hogar.abrir();
+    EstadoIA estadoIA(Reloj::sistema(), [] { return QList<Deteccion>{}; }, EstadoIA::Agente{});
+    AsistenteVoz asistente(*hogar.ajustes, Reloj::sistema(), *almacen, sistema, estadoIA);
+    ModoProyectos modo(Reloj::sistema(), *hogar.ajustes, *almacen, *hogar.perfiles, asistente,
+                       std::make_unique<MotorSalaGuionado>(Reloj::sistema()));
+    const Entorno entorno{*hogar.ajustes, Reloj::sistema(), *almacen, *hogar.perfiles, estadoIA, asistente, modo};
+    BarraConversaciones barra(entorno);
+    barra.resize(240, 700);
+    barra.show();
+    QCoreApplication::processEvents();
+    qsizetype siguiente = almacen->conversaciones().size() - 1;
+    double peor = 0;
+    for (auto _ : estado) {
+        const QUuid id = almacen->conversaciones().at(siguiente).id;
+        siguiente = siguiente > 0 ? siguiente - 1 : almacen->conversaciones().size() - 1;
+        QElapsedTimer reloj;
+        reloj.start();
+        almacen->setSeleccion(id);
+        almacen->cambiar(id, true, [](Conversacion& c) {
+            c.mensajes.append(Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("¿Y las pruebas?")));
+        });
+        QCoreApplication::processEvents();
+        peor = std::max(peor, reloj.nsecsElapsed() / 1e6);
+        estado.PauseTiming();
+        almacen->esperarGuardado();
+        estado.ResumeTiming();
+    }
+    estado.counters["ms peor"] = peor;
+}
+BENCHMARK(turnoEnBarra)->Arg(10)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }
 

@@ -22,23 +22,48 @@ QString titulo(Seccion seccion)
     return QStringLiteral("Anteriores");
 }
 
-Seccion seccion(const QDateTime& actualizada, const QDateTime& ahora)
+namespace {
+
+QDateTime inicioDelDia(QDate dia, const QDateTime& como)
 {
-    if (!actualizada.isValid() || !ahora.isValid())
-        return anteriores;
-    const QDateTime local = actualizada.toTimeZone(ahora.timeZone());
-    const QDate dia = local.date();
+    switch (como.timeSpec()) {
+    case Qt::TimeZone:
+        return dia.startOfDay(como.timeZone());
+    case Qt::OffsetFromUTC:
+        return dia.startOfDay(Qt::OffsetFromUTC, como.offsetFromUtc());
+    default:
+        return dia.startOfDay(como.timeSpec());
+    }
+}
+
+}
+
+Limites limites(const QDateTime& ahora)
+{
+    if (!ahora.isValid())
+        return {};
     const QDate hoyDia = ahora.date();
-    if (dia == hoyDia || local > ahora)
-        return hoy;
-    if (dia == hoyDia.addDays(-1))
-        return ayer;
     // Whole calendar days: adding them keeps the wall-clock time, so a
     // daylight-saving change does not count as an hour of a day.
-    qint64 dias = dia.daysTo(hoyDia);
-    if (local.addDays(dias) > ahora)
-        --dias;
-    return dias <= 6 ? ultimos7 : anteriores;
+    return {true, inicioDelDia(hoyDia, ahora).toMSecsSinceEpoch(),
+            inicioDelDia(hoyDia.addDays(-1), ahora).toMSecsSinceEpoch(), ahora.addDays(-7).toMSecsSinceEpoch()};
+}
+
+Seccion seccion(const QDateTime& actualizada, const Limites& l)
+{
+    if (!actualizada.isValid() || !l.valido)
+        return anteriores;
+    const qint64 t = actualizada.toMSecsSinceEpoch();
+    if (t >= l.inicioHoy)
+        return hoy;
+    if (t >= l.inicioAyer)
+        return ayer;
+    return t > l.hace7 ? ultimos7 : anteriores;
+}
+
+Seccion seccion(const QDateTime& actualizada, const QDateTime& ahora)
+{
+    return seccion(actualizada, limites(ahora));
 }
 
 bool listada(const Conversacion& conversacion, const std::optional<QUuid>& seleccion)
@@ -50,10 +75,12 @@ QList<Grupo> agrupar(const QList<Conversacion>& conversaciones, const std::optio
                      const QDateTime& ahora)
 {
     std::array<QList<qsizetype>, 4> porSeccion;
+    // The time zone is read here once, not for every conversation.
+    const Limites l = limites(ahora);
     for (qsizetype i = 0; i < conversaciones.size(); ++i) {
         const Conversacion& c = conversaciones[i];
         if (listada(c, seleccion))
-            porSeccion[seccion(c.actualizada, ahora)] << i;
+            porSeccion[seccion(c.actualizada, l)] << i;
     }
     QList<Grupo> grupos;
     for (int s = hoy; s <= anteriores; ++s) {
@@ -72,20 +99,16 @@ QString subtitulo(const Conversacion& conversacion, qsizetype largo)
 {
     if (conversacion.asistentes && !conversacion.asistentes->isEmpty())
         return conversacion.asistentes->join(QStringLiteral(", "));
-    for (auto m = conversacion.mensajes.crbegin(); m != conversacion.mensajes.crend(); ++m)
-        if (m->rol == Mensaje::Rol::agente)
-            return m->texto.left(largo < 0 ? m->texto.size() : largo).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return {};
+    const auto respuesta = conversacion.mensajes.ultimaRespuesta(largo);
+    return respuesta ? QString(*respuesta).replace(QLatin1Char('\n'), QLatin1Char(' ')) : QString();
 }
 
 bool tieneSubtitulo(const Conversacion& conversacion)
 {
     if (conversacion.asistentes && !conversacion.asistentes->isEmpty())
         return true;
-    for (auto m = conversacion.mensajes.crbegin(); m != conversacion.mensajes.crend(); ++m)
-        if (m->rol == Mensaje::Rol::agente)
-            return !m->texto.isEmpty();
-    return false;
+    const auto respuesta = conversacion.mensajes.ultimaRespuesta(1);
+    return respuesta && !respuesta->isEmpty();
 }
 
 QString simbolo(const Conversacion& conversacion)

@@ -25,9 +25,21 @@ struct Grupo {
 
 QString titulo(Seccion seccion);
 
+// Where the sections start, worked out once from `ahora` and its time zone
+// (in milliseconds since the epoch).
+struct Limites {
+    bool valido = false;
+    qint64 inicioHoy = 0;
+    qint64 inicioAyer = 0;
+    // The same wall-clock time seven days before.
+    qint64 hace7 = 0;
+};
+Limites limites(const QDateTime& ahora);
+
 // The section of a conversation changed at `actualizada`. A date after
 // `ahora` (the clock moved back) counts as today.
 Seccion seccion(const QDateTime& actualizada, const QDateTime& ahora);
+Seccion seccion(const QDateTime& actualizada, const Limites& limites);
 
 // Conversations with messages, and an empty one only while it is the
 // selection; empty sections are left out.

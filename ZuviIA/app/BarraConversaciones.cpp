@@ -51,6 +51,7 @@ BarraConversaciones::BarraConversaciones(const Entorno& entorno, QWidget* parent
         seleccionarDesdeAlmacen();
         actualizarVacio();
     });
+    connect(modelo_, &ModeloConversaciones::filaMovida, this, &BarraConversaciones::seleccionarDesdeAlmacen);
     connect(&entorno_.almacen, &Almacen::seleccionCambiada, this, &BarraConversaciones::seleccionarDesdeAlmacen);
     connect(&entorno_.almacen, &Almacen::cargadoCambiado, this, &BarraConversaciones::actualizarVacio);
     seleccionarDesdeAlmacen();

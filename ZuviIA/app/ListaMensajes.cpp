@@ -192,7 +192,7 @@ void ListaMensajes::sincronizar()
     ultimoDibujo_ = reloj_.monotono();
     const Conversacion* c = buscar(almacen_, conversacion_);
     const QList<Mensaje> vacia;
-    const QList<Mensaje>& mensajes = c ? c->mensajes : vacia;
+    const QList<Mensaje>& mensajes = c ? c->mensajes.lista() : vacia;
 
     construir(mensajes);
     seguirTurno();

@@ -129,7 +129,7 @@ void ModeloConversaciones::alCambiarConversacion(const QUuid& id)
     // moving it: its place is checked again only when its date moved.
     const bool quieta = c.actualizada == e.actualizada && listada(c, seleccion_);
     if (!quieta && !sigueEnSuSitio(f)) {
-        reagrupar();
+        mover(f);
         return;
     }
     e.actualizada = c.actualizada;
@@ -166,6 +166,59 @@ bool ModeloConversaciones::sigueEnSuSitio(int f) const
     if (f + 1 < entradas_.size() && entradas_[f + 1].posicion >= 0 && !antesQue(e, entradas_[f + 1]))
         return false;
     return true;
+}
+
+void ModeloConversaciones::mover(int f)
+{
+    const auto& conversaciones = almacen_.conversaciones();
+    const qsizetype posicion = entradas_[f].posicion;
+    const Conversacion& c = conversaciones[posicion];
+    filas_.remove(c.id);
+    beginRemoveRows({}, f, f);
+    entradas_.removeAt(f);
+    endRemoveRows();
+    int desde = f;
+    // A header left with no rows goes too.
+    if (f > 0 && entradas_[f - 1].posicion < 0 && (f == entradas_.size() || entradas_[f].posicion < 0)) {
+        beginRemoveRows({}, f - 1, f - 1);
+        entradas_.removeAt(f - 1);
+        endRemoveRows();
+        desde = f - 1;
+    }
+    if (!listada(c, seleccion_)) {
+        renumerar(desde);
+        return;
+    }
+    const Seccion s = seccion(c.actualizada, reloj_.ahora().toLocalTime());
+    int donde = 0;
+    while (donde < entradas_.size() && entradas_[donde].seccion < s)
+        ++donde;
+    if (donde == entradas_.size() || entradas_[donde].seccion != s) {
+        beginInsertRows({}, donde, donde);
+        entradas_.insert(donde, Entrada{s, -1, false, 0, {}});
+        endInsertRows();
+    }
+    ++donde;
+    // Newest first, ties in store order.
+    while (donde < entradas_.size() && entradas_[donde].posicion >= 0) {
+        const Conversacion& otra = conversaciones[entradas_[donde].posicion];
+        if (c.actualizada > otra.actualizada
+            || (c.actualizada == otra.actualizada && posicion < entradas_[donde].posicion))
+            break;
+        ++donde;
+    }
+    beginInsertRows({}, donde, donde);
+    entradas_.insert(donde, Entrada{s, posicion, tieneSubtitulo(c), aspecto(c), c.actualizada});
+    endInsertRows();
+    renumerar(std::min(desde, donde));
+    emit filaMovida(donde);
+}
+
+void ModeloConversaciones::renumerar(int desde)
+{
+    for (int i = std::max(desde, 0); i < entradas_.size(); ++i)
+        if (entradas_[i].posicion >= 0)
+            filas_.insert(almacen_.conversaciones()[entradas_[i].posicion].id, i);
 }
 
 void ModeloConversaciones::alCambiarSeleccion()

@@ -15,7 +15,8 @@ class Almacen;
 // change inside one conversation that leaves its place and its height as
 // they were only repaints that row (filaCambiada: the list view lays out
 // every row again on dataChanged); a new height is a dataChanged of the
-// row; anything else groups the list again.
+// row; a new place moves that row alone; a change of the list as a whole
+// groups it again.
 class ModeloConversaciones : public QAbstractListModel {
     Q_OBJECT
 
@@ -37,6 +38,8 @@ public:
 signals:
     // The row's contents changed, its height did not: repaint it alone.
     void filaCambiada(int fila);
+    // A row was moved to its new place (its selection is lost with it).
+    void filaMovida(int fila);
 
 private:
     struct Entrada {
@@ -55,6 +58,10 @@ private:
     void alCambiarConversacion(const QUuid& id);
     void alCambiarSeleccion();
     bool sigueEnSuSitio(int fila) const;
+    // Takes the row out and puts it back where it now belongs, with the
+    // section headers that appear or go.
+    void mover(int fila);
+    void renumerar(int desde);
     void programarMedianoche();
 
     Almacen& almacen_;

@@ -141,7 +141,9 @@ void TurnoAgente::conEjecutable(const QString& instruccion, quint64 numero, cons
 void TurnoAgente::abrirRespuesta(const QUuid& conversacion)
 {
     const Mensaje respuesta = Mensaje::nuevo(Mensaje::Rol::agente, QString(), agenteTurno_);
-    almacen_.cambiar(conversacion, true, [&](Conversacion& c) { c.mensajes.append(respuesta); });
+    // Saved with the answer at the turn's end: a turn writes the store at
+    // its start and its end only.
+    almacen_.cambiar(conversacion, false, [&](Conversacion& c) { c.mensajes.append(respuesta); });
     enCurso_ = EnCurso{conversacion, respuesta.id};
     ultimoEvento_ = reloj_.monotono();
     vigilarTurno();
@@ -410,7 +412,7 @@ void TurnoAgente::procesarEvento(const QString& linea)
     const EnCurso turno = *enCurso_;
     const EventosFlujo::Efectos efectos = EventosFlujo::interpretar(linea, flujo_);
     if (!efectos.anexo.isEmpty())
-        anexar(turno.conversacion, turno.mensaje, efectos.anexo, efectos.guardar);
+        anexar(turno.conversacion, turno.mensaje, efectos.anexo, false);
     for (const auto& actividad : efectos.actividades)
         setActividad(actividad);
     if (efectos.reintento)

@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
 
 #include <algorithm>
@@ -111,8 +113,6 @@ void Almacen::aplicar(Leido leido)
     // which lets that file go.
     if (std::exchange(guardadoPendiente_, false) || leido.conPrevias)
         guardar();
-    else if (!sinGuardar_)
-        escritor_->pedir(instantanea(false));
 }
 
 void Almacen::alCargar(QObject* contexto, std::function<void()> hacer)
@@ -149,23 +149,78 @@ bool Almacen::esperarGuardado(std::chrono::milliseconds limite)
     return escritor_->esperar(limite);
 }
 
-void Almacen::tocar(const QUuid& id) { revisiones_.insert(id, ++ultimaRevision_); }
-
-EscritorAlmacen::Instantanea Almacen::instantanea(bool escribir) const
-{
-    EscritorAlmacen::Instantanea x{conversaciones_, {}, ilegibles_, escribir};
-    x.revisiones.reserve(static_cast<size_t>(conversaciones_.size()));
-    for (const Conversacion& c : conversaciones_)
-        x.revisiones.push_back(revisiones_.value(c.id, 0));
-    return x;
-}
+EscritorAlmacen::Instantanea Almacen::instantanea() const { return {conversaciones_, ilegibles_}; }
 
 void Almacen::setSeleccion(std::optional<QUuid> id)
 {
     if (id == seleccion_)
         return;
+    if (id && !abrir(*id)) {
+        setSeleccion(conversaciones_.isEmpty() ? std::nullopt : std::optional(conversaciones_.first().id));
+        return;
+    }
     seleccion_ = id;
     emit seleccionCambiada();
+}
+
+bool Almacen::abrir(const QUuid& id)
+{
+    const qsizetype i = indice(id);
+    if (i < 0)
+        return true;
+    usar(id);
+    QString motivo;
+    if (std::as_const(conversaciones_)[i].mensajes.decodificar(&motivo))
+        return true;
+    apartar(i, motivo);
+    return false;
+}
+
+// As the load does with a conversation it cannot read: logged, out of the
+// list, and written back in its place as it was.
+void Almacen::apartar(qsizetype i, const QString& motivo)
+{
+    const QByteArray json = Codificacion::unir({Codificacion::codificar(conversaciones_[i])});
+    const Codificacion::Ilegible ilegible{i, QJsonDocument::fromJson(json).array().first(), motivo};
+    ArchivoLista::anotarIlegibles(archivo_, {ilegible});
+    const auto donde = std::find_if(ilegibles_.begin(), ilegibles_.end(),
+                                    [&](const Codificacion::Ilegible& x) { return x.posicion > i; });
+    ilegibles_.insert(donde, ilegible);
+    usos_.remove(conversaciones_[i].id);
+    conversaciones_.removeAt(i);
+    ultimoIndice_ = -1;
+    emit conversacionesCambiadas();
+}
+
+void Almacen::usar(const QUuid& id) const
+{
+    usos_.insert(id, reloj_.monotono());
+    if (!compactacion_.pendiente())
+        compactacion_ = reloj_.despues(esperaSinUso, const_cast<Almacen*>(this), [this] {
+            const_cast<Almacen*>(this)->compactar();
+        });
+}
+
+// Messages unused for a while go back to bytes; the selection stays decoded,
+// since the window shows it.
+void Almacen::compactar()
+{
+    const auto ahora = reloj_.monotono();
+    bool quedan = false;
+    for (qsizetype i = 0; i < conversaciones_.size(); ++i) {
+        const Conversacion& c = std::as_const(conversaciones_)[i];
+        if (!c.mensajes.decodificada() || c.id == seleccion_)
+            continue;
+        const auto uso = usos_.constFind(c.id);
+        if (uso != usos_.cend() && ahora - *uso < esperaSinUso) {
+            quedan = true;
+            continue;
+        }
+        conversaciones_[i].mensajes.compactar();
+        usos_.remove(c.id);
+    }
+    if (quedan)
+        compactacion_ = reloj_.despues(esperaSinUso, this, [this] { compactar(); });
 }
 
 qsizetype Almacen::indice(const QUuid& id) const
@@ -183,6 +238,7 @@ std::optional<Conversacion> Almacen::conversacion(const QUuid& id) const
     const qsizetype i = indice(id);
     if (i < 0)
         return std::nullopt;
+    usar(id);
     return conversaciones_[i];
 }
 
@@ -218,7 +274,6 @@ QUuid Almacen::nueva()
     c.actualizada = ahora;
     c.carpeta = nuevaCarpetaProyecto();
     conversaciones_.prepend(c);
-    tocar(c.id);
     ultimoIndice_ = 0;
     emit conversacionesCambiadas();
     setSeleccion(c.id);
@@ -228,6 +283,8 @@ QUuid Almacen::nueva()
 
 void Almacen::cambiar(const QUuid& id, bool guardarAhora, const std::function<void(Conversacion&)>& cambio)
 {
+    if (!abrir(id))
+        return;
     const qsizetype i = indice(id);
     if (i < 0)
         return;
@@ -236,7 +293,6 @@ void Almacen::cambiar(const QUuid& id, bool guardarAhora, const std::function<vo
     const Conversacion antes = c;
     cambio(c);
     c.actualizada = reloj_.ahora();
-    tocar(id);
     if (!(c == antes))
         emit conversacionCambiada(id);
     if (guardarAhora)
@@ -245,8 +301,10 @@ void Almacen::cambiar(const QUuid& id, bool guardarAhora, const std::function<vo
 
 void Almacen::anexarTexto(const QUuid& id, const QUuid& mensaje, const QString& texto, bool guardarAhora)
 {
+    if (texto.isEmpty() || !abrir(id))
+        return;
     const qsizetype i = indice(id);
-    if (i < 0 || texto.isEmpty())
+    if (i < 0)
         return;
     Conversacion& c = conversaciones_[i];
     // Appended in place: a copy kept to compare would make every fragment
@@ -256,7 +314,6 @@ void Almacen::anexarTexto(const QUuid& id, const QUuid& mensaje, const QString& 
             continue;
         m->texto += texto;
         c.actualizada = reloj_.ahora();
-        tocar(id);
         emit conversacionCambiada(id);
         if (guardarAhora)
             guardar();
@@ -277,7 +334,7 @@ void Almacen::guardar()
         Registro::anotar(QStringLiteral("No se guarda %1: el archivo ilegible no pudo apartarse").arg(archivo_));
         return;
     }
-    escritor_->pedir(instantanea(true));
+    escritor_->pedir(instantanea());
     // Everything streamed so far is in that save.
     respuesta_->guardado();
 }
@@ -287,7 +344,7 @@ void Almacen::eliminar(const QUuid& id)
     const qsizetype quitadas =
         conversaciones_.removeIf([&](const Conversacion& c) { return c.id == id; });
     if (quitadas > 0) {
-        revisiones_.remove(id);
+        usos_.remove(id);
         ultimoIndice_ = -1;
         emit conversacionesCambiadas();
     }
@@ -303,7 +360,6 @@ void Almacen::fijarCarpetaDePersona(const Perfil& perfil)
         if (c.carpeta || c.perfilID != perfil.id)
             continue;
         c.carpeta = perfil.carpeta();
-        tocar(c.id);
         fijadas << c.id;
     }
     if (fijadas.isEmpty())

@@ -5,6 +5,7 @@
 #include "core/EscritorAlmacen.h"
 #include "core/Modelos.h"
 #include "core/RespuestaEnCurso.h"
+#include "plataforma/Reloj.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -18,7 +19,6 @@
 #include <thread>
 
 class Perfiles;
-class Reloj;
 
 // Every conversation in memory and in "conversaciones.json", the selected
 // one, and each conversation's working folder. The only writer of
@@ -89,6 +89,10 @@ public:
     std::optional<QString> apartado() const { return apartado_; }
     void descartarApartado();
 
+    // A conversation's messages stay the file's bytes until it is opened,
+    // changed or asked for; after this long unused they go back to bytes.
+    static constexpr std::chrono::minutes esperaSinUso{2};
+
     // Blocks until the load and every save asked for so far are on disk.
     void esperarGuardado();
     // As esperarGuardado, up to `limite` for the writing: false when a
@@ -118,8 +122,13 @@ private:
     void terminarCarga();
     void aplicar(Leido leido);
     qsizetype indice(const QUuid& id) const;
-    void tocar(const QUuid& id);
-    EscritorAlmacen::Instantanea instantanea(bool escribir) const;
+    // Decodes its messages; false when they do not decode, and then it has
+    // been set aside as the load would have.
+    bool abrir(const QUuid& id);
+    void apartar(qsizetype i, const QString& motivo);
+    void usar(const QUuid& id) const;
+    void compactar();
+    EscritorAlmacen::Instantanea instantanea() const;
 
     Reloj& reloj_;
     Perfiles& perfiles_;
@@ -137,9 +146,9 @@ private:
     bool cargado_ = false;
     // A save asked for before the file was read.
     bool guardadoPendiente_ = false;
-    // What the writer's cached encodings are checked against.
-    QHash<QUuid, quint64> revisiones_;
-    quint64 ultimaRevision_ = 0;
+    // When each decoded conversation was last used (monotonic).
+    mutable QHash<QUuid, std::chrono::milliseconds> usos_;
+    mutable Temporizador compactacion_;
     std::unique_ptr<EscritorAlmacen> escritor_;
     std::unique_ptr<RespuestaEnCurso> respuesta_;
     // Filled by the loading thread before it hands over.

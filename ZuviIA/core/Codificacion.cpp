@@ -1,6 +1,8 @@
 #include "core/Codificacion.h"
 
+#include "core/EnParalelo.h"
 #include "core/EscritorJson.h"
+#include "core/LecturaAlmacen.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -82,44 +84,6 @@ qint64 entero(const QJsonValue& v, QLatin1StringView clave)
     return v.toInteger();
 }
 
-bool booleano(const QJsonValue& v, QLatin1StringView clave)
-{
-    if (!v.isBool())
-        fallo(clave, "verdadero o falso");
-    return v.toBool();
-}
-
-QJsonArray arreglo(const QJsonValue& v, QLatin1StringView clave)
-{
-    if (!v.isArray())
-        fallo(clave, "una lista");
-    return v.toArray();
-}
-
-QStringList textos(const QJsonValue& v, QLatin1StringView clave)
-{
-    QStringList lista;
-    for (const QJsonValue& e : arreglo(v, clave))
-        lista << texto(e, clave);
-    return lista;
-}
-
-Mensaje::Rol rol(const QJsonValue& v, QLatin1StringView clave)
-{
-    const auto r = rolDesde(texto(v, clave));
-    if (!r)
-        fallo(clave, "un rol conocido");
-    return *r;
-}
-
-AgenteCLI agente(const QJsonValue& v, QLatin1StringView clave)
-{
-    const auto a = agenteDesde(texto(v, clave));
-    if (!a)
-        fallo(clave, "un agente conocido");
-    return *a;
-}
-
 QJsonObject objeto(const QJsonValue& v)
 {
     if (!v.isObject())
@@ -141,51 +105,6 @@ QJsonObject otrasClaves(const QJsonObject& o, std::initializer_list<QLatin1Strin
         if (std::find(conocidas.begin(), conocidas.end(), it.key()) == conocidas.end())
             otras.insert(it.key(), it.value());
     return otras;
-}
-
-Mensaje mensajeDesde(const QJsonObject& o)
-{
-    Mensaje m;
-    m.id = requerido(o, kId, uuid);
-    m.rol = requerido(o, QLatin1StringView("rol"), rol);
-    m.texto = requerido(o, QLatin1StringView("texto"), texto);
-    m.fecha = requerido(o, QLatin1StringView("fecha"), fecha);
-    m.agente = opcional(o, QLatin1StringView("agente"), agente);
-    m.autor = opcional(o, QLatin1StringView("autor"), texto);
-    m.otras = otrasClaves(o, {kId, QLatin1StringView("rol"), QLatin1StringView("texto"), QLatin1StringView("fecha"),
-                              QLatin1StringView("agente"), QLatin1StringView("autor")});
-    return m;
-}
-
-QList<Mensaje> mensajes(const QJsonValue& v, QLatin1StringView clave)
-{
-    const QJsonArray a = arreglo(v, clave);
-    QList<Mensaje> lista;
-    lista.reserve(a.size());
-    for (const QJsonValue& m : a)
-        lista << mensajeDesde(objeto(m));
-    return lista;
-}
-
-Conversacion conversacionDesde(const QJsonObject& o)
-{
-    Conversacion c;
-    c.id = requerido(o, kId, uuid);
-    c.titulo = requerido(o, QLatin1StringView("titulo"), texto);
-    c.mensajes = requerido(o, QLatin1StringView("mensajes"), mensajes);
-    c.creada = requerido(o, QLatin1StringView("creada"), fecha);
-    c.actualizada = requerido(o, QLatin1StringView("actualizada"), fecha);
-    c.sesionClaude = opcional(o, QLatin1StringView("sesionClaude"), texto);
-    c.perfilID = opcional(o, QLatin1StringView("perfilID"), uuid);
-    c.carpeta = opcional(o, QLatin1StringView("carpeta"), texto);
-    c.esReunion = opcional(o, QLatin1StringView("esReunion"), booleano);
-    c.asistentes = opcional(o, QLatin1StringView("asistentes"), textos);
-    c.otras = otrasClaves(o, {kId, QLatin1StringView("titulo"), QLatin1StringView("mensajes"),
-                              QLatin1StringView("creada"), QLatin1StringView("actualizada"),
-                              QLatin1StringView("sesionClaude"), QLatin1StringView("perfilID"),
-                              QLatin1StringView("carpeta"), QLatin1StringView("esReunion"),
-                              QLatin1StringView("asistentes")});
-    return c;
 }
 
 Perfil perfilDesde(const QJsonObject& o)
@@ -216,6 +135,15 @@ void escribir(EscritorJson& e, const Mensaje& m)
     e.cerrarObjeto();
 }
 
+void escribir(EscritorJson& e, const QList<Mensaje>& mensajes)
+{
+    e.separar();
+    e.abrirLista();
+    for (const Mensaje& m : mensajes)
+        escribir(e, m);
+    e.cerrarLista();
+}
+
 void escribir(EscritorJson& e, const Conversacion& c)
 {
     e.separar();
@@ -223,11 +151,11 @@ void escribir(EscritorJson& e, const Conversacion& c)
     e.campo("id", c.id);
     e.campo("titulo", c.titulo);
     e.clave("mensajes");
-    e.separar();
-    e.abrirLista();
-    for (const Mensaje& m : c.mensajes)
-        escribir(e, m);
-    e.cerrarLista();
+    // Messages still held as the file's bytes are written as they are.
+    if (const QByteArray json = c.mensajes.json(); !json.isEmpty())
+        e.crudo(json);
+    else
+        escribir(e, c.mensajes.lista());
     e.campo("creada", c.creada);
     e.campo("actualizada", c.actualizada);
     e.campo("sesionClaude", c.sesionClaude);
@@ -263,36 +191,6 @@ QJsonArray lista(const QByteArray& datos)
     return doc.array();
 }
 
-// Runs hacer(i) for every i below n, spread over a few threads for a big
-// store (a load, once per process); the first exception thrown is
-// rethrown here.
-template <typename F>
-void paraCada(qsizetype n, F hacer)
-{
-    const qsizetype hilos = std::min<qsizetype>({std::max(1u, std::thread::hardware_concurrency()), 8, n / 64});
-    if (hilos <= 1) {
-        for (qsizetype i = 0; i < n; ++i)
-            hacer(i);
-        return;
-    }
-    std::vector<std::exception_ptr> errores(static_cast<size_t>(hilos));
-    std::vector<std::thread> trabajadores;
-    for (qsizetype h = 0; h < hilos; ++h)
-        trabajadores.emplace_back([&, h] {
-            try {
-                for (qsizetype i = h; i < n; i += hilos)
-                    hacer(i);
-            } catch (...) {
-                errores[static_cast<size_t>(h)] = std::current_exception();
-            }
-        });
-    for (auto& t : trabajadores)
-        t.join();
-    for (const auto& e : errores)
-        if (e)
-            std::rethrow_exception(e);
-}
-
 // Each element on its own: one that does not decode is kept as it was read,
 // with its place in the file, and the others load.
 template <typename T, typename F>
@@ -301,7 +199,7 @@ Codificacion::Lectura<T> decodificarLista(const QByteArray& datos, F desde)
     const QJsonArray arreglo = lista(datos);
     std::vector<std::optional<T>> leidos(static_cast<size_t>(arreglo.size()));
     std::vector<QString> motivos(static_cast<size_t>(arreglo.size()));
-    paraCada(arreglo.size(), [&](qsizetype i) {
+    EnParalelo::paraCada(arreglo.size(), [&](qsizetype i) {
         try {
             leidos[static_cast<size_t>(i)] = desde(objeto(arreglo.at(i)));
         } catch (const ErrorDecodificacion& e) {
@@ -414,8 +312,17 @@ QByteArray codificar(const QList<Perfil>& perfiles, const QList<Ilegible>& ilegi
 
 Lectura<Conversacion> decodificarConversaciones(const QByteArray& datos)
 {
-    return decodificarLista<Conversacion>(datos, conversacionDesde);
+    return LecturaAlmacen::conversaciones(datos);
 }
+
+QByteArray codificar(const QList<Mensaje>& mensajes)
+{
+    EscritorJson e;
+    escribir(e, mensajes);
+    return std::move(e.datos);
+}
+
+QList<Mensaje> decodificarMensajes(QByteArrayView json) { return LecturaAlmacen::mensajes(json); }
 
 Lectura<Perfil> decodificarPerfiles(const QByteArray& datos) { return decodificarLista<Perfil>(datos, perfilDesde); }
 

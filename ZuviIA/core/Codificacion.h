@@ -3,6 +3,7 @@
 #include "core/Modelos.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QJsonValue>
 #include <QList>
@@ -58,6 +59,11 @@ QByteArray codificar(const QList<Perfil>& perfiles, const QList<Ilegible>& ilegi
 // Throw ErrorDecodificacion with a Spanish message only when the content is
 // not a JSON list at all.
 Lectura<Conversacion> decodificarConversaciones(const QByteArray& datos);
+
+// A conversation's messages as the JSON list the store holds.
+QByteArray codificar(const QList<Mensaje>& mensajes);
+// Throws ErrorDecodificacion on the first message that does not decode.
+QList<Mensaje> decodificarMensajes(QByteArrayView json);
 Lectura<Perfil> decodificarPerfiles(const QByteArray& datos);
 
 }

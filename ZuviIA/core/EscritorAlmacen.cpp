@@ -3,27 +3,19 @@
 #include "core/ArchivoLista.h"
 #include "core/Registro.h"
 
-#include <QHash>
-#include <QUuid>
-
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 struct EscritorAlmacen::Estado {
-    struct Codificada {
-        quint64 revision = 0;
-        QByteArray datos;
-    };
-
     QString archivo;
     std::optional<Instantanea> pendiente;
     bool escribiendo = false;
     bool fin = false;
     // Touched only by the thread.
-    QHash<QUuid, Codificada> codificadas;
     bool fallando = false;
 
     bool ocupado() const { return pendiente.has_value() || escribiendo; }
@@ -48,23 +40,10 @@ Comun& comun()
 
 void codificarYEscribir(EscritorAlmacen::Estado& e, const EscritorAlmacen::Instantanea& x)
 {
-    QHash<QUuid, EscritorAlmacen::Estado::Codificada> nuevas;
-    nuevas.reserve(x.conversaciones.size());
     std::vector<QByteArray> partes;
     partes.reserve(static_cast<size_t>(x.conversaciones.size()));
-    for (qsizetype i = 0; i < x.conversaciones.size(); ++i) {
-        const Conversacion& c = x.conversaciones[i];
-        const quint64 revision = x.revisiones[static_cast<size_t>(i)];
-        const auto previa = e.codificadas.constFind(c.id);
-        EscritorAlmacen::Estado::Codificada cod{revision, previa != e.codificadas.cend() && previa->revision == revision
-                                                              ? previa->datos
-                                                              : Codificacion::codificar(c)};
-        partes.push_back(cod.datos);
-        nuevas.insert(c.id, std::move(cod));
-    }
-    e.codificadas = std::move(nuevas);
-    if (!x.escribir)
-        return;
+    for (const Conversacion& c : x.conversaciones)
+        partes.push_back(Codificacion::codificar(c));
     const auto error = ArchivoLista::escribir(e.archivo, Codificacion::unir(std::move(partes), x.ilegibles));
     // Once per run of failures: every change retries, and the log must not
     // fill with the same line.
@@ -128,8 +107,6 @@ void EscritorAlmacen::pedir(Instantanea instantanea)
 {
     Comun& c = comun();
     std::lock_guard cerrojo(c.mutex);
-    // Folding a request to write into one to encode only must still write.
-    instantanea.escribir = instantanea.escribir || (estado_->pendiente && estado_->pendiente->escribir);
     estado_->pendiente = std::move(instantanea);
     c.cambio.notify_all();
 }

@@ -8,23 +8,18 @@
 
 #include <chrono>
 #include <memory>
-#include <vector>
 
 // Writes the conversation store on a thread of its own, in order. A
 // request made while another is being written replaces the one still
 // waiting, so a burst of saves ends in one write of the newest state.
-// Each conversation's encoding is kept until its revision changes, so a
-// save costs what changed plus the file write.
+// Messages still held as the file's bytes are written from those bytes,
+// so a save encodes only what was decoded.
 class EscritorAlmacen {
 public:
     struct Instantanea {
         // Copies that share their data with the store's list.
         QList<Conversacion> conversaciones;
-        // One per conversation: a new number whenever it changed.
-        std::vector<quint64> revisiones;
         QList<Codificacion::Ilegible> ilegibles;
-        // False: only encode, so the first real save finds the bytes ready.
-        bool escribir = true;
     };
 
     // The thread's side, shared with it so that it may outlive a writer

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -33,6 +34,12 @@ public:
     void valor(const QDateTime& fecha);
     void valor(const QUuid& id);
     void valor(const QStringList& textos);
+    // Bytes that already are one compact JSON value.
+    void crudo(QByteArrayView json)
+    {
+        separar();
+        datos += json;
+    }
     // Any JSON value as Qt writes it, compact.
     void valor(const QJsonValue& crudo);
 

@@ -49,7 +49,7 @@ class TestTurnoAgente : public QObject {
     QList<Mensaje> mensajes(std::optional<QUuid> id = {}) const
     {
         const auto c = id ? almacen->conversacion(*id) : almacen->actual();
-        return c ? c->mensajes : QList<Mensaje>{};
+        return c ? c->mensajes.lista() : QList<Mensaje>{};
     }
     Mensaje respuesta(std::optional<QUuid> id = {}) const { return mensajes(id).value(1); }
 

@@ -361,6 +361,61 @@ private slots:
         QCOMPARE(enDisco(*almacen).toVariantList(), esperado.toVariantList());
     }
 
+    // Messages unused for a while go back to bytes; opened and changed
+    // again, the conversation is saved exactly as if it had stayed decoded.
+    void mensajesDevueltosABytes_data()
+    {
+        QTest::addColumn<bool>("cambiadaAntes");
+        QTest::newRow("solo leída") << false;
+        QTest::newRow("cambiada antes") << true;
+    }
+
+    void mensajesDevueltosABytes()
+    {
+        QFETCH(bool, cambiadaAntes);
+        QJsonObject otra = mensajeJson("«dos»\n\"tres\"");
+        otra["id"] = "EEEEEEEE-0000-4000-8000-000000000005";
+        otra["rol"] = "agente";
+        otra["agente"] = "codex";
+        otra["adjunto"] = QJsonObject{{"ruta", "/a.png"}};
+        // As the store itself writes it: its messages then stay bytes.
+        Almacenes::escribir(archivo(), Codificacion::codificar(
+                                           Codificacion::decodificarConversaciones(
+                                               json({conversacionJson(idA, 30, {mensajeJson(), otra}),
+                                                     conversacionJson(idB, 20, {mensajeJson("b")})}))
+                                               .elementos));
+        auto almacen = abrir();
+        QCOMPARE(almacen->seleccion(), uuid(idA));
+        auto enLista = [&](const QString& id) -> const Conversacion& {
+            for (const Conversacion& c : almacen->conversaciones())
+                if (c.id == uuid(id))
+                    return c;
+            qFatal("no está");
+        };
+        QVERIFY(enLista(idB).mensajes.codificada());
+        QVERIFY(!enLista(idA).mensajes.codificada());
+        if (cambiadaAntes)
+            almacen->cambiar(uuid(idA), true, [](Conversacion& c) { c.mensajes.first().texto += "!"; });
+
+        almacen->setSeleccion(uuid(idB));
+        e.reloj.avanzar(Almacen::esperaSinUso + std::chrono::seconds(1));
+        QVERIFY(enLista(idA).mensajes.codificada());
+        QVERIFY(!enLista(idB).mensajes.codificada());
+
+        almacen->setSeleccion(uuid(idA));
+        almacen->cambiar(uuid(idA), true, [](Conversacion& c) {
+            c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, "nuevo", std::nullopt, std::nullopt,
+                                         QDateTime(QDate(2026, 1, 2), QTime(3, 4), Qt::UTC));
+        });
+        almacen->esperarGuardado();
+        QList<Conversacion> decodificadas = almacen->conversaciones();
+        for (Conversacion& c : decodificadas)
+            c.mensajes = QList<Mensaje>(c.mensajes.lista());
+        QCOMPARE(enLista(idA).mensajes.size(), 3);
+        QCOMPARE(enLista(idA).mensajes.at(1).otras.keys(), QStringList{"adjunto"});
+        QCOMPARE(Almacenes::leer(archivo()), Codificacion::codificar(decodificadas));
+    }
+
     void guardadoFallidoSeAnota()
     {
         auto almacen = abrir();

@@ -77,6 +77,18 @@ private slots:
         QTest::newRow("elemento no objeto") << QByteArray("[1]") << "ilegible";
         QTest::newRow("no es lista") << QByteArray("{}") << "apartada";
         QTest::newRow("JSON roto") << QByteArray("[") << "apartada";
+        // The file's syntax is checked whole, as Qt's reader checks it.
+        QTest::newRow("coma de más") << QByteArray("[{},]") << "apartada";
+        QTest::newRow("basura al final") << QByteArray("[] x") << "apartada";
+        QTest::newRow("escape desconocido") << QByteArray("[\"\\x\"]") << "apartada";
+        QTest::newRow("control sin escapar") << QByteArray("[\"a\tb\"]") << "apartada";
+        QTest::newRow("UTF-8 roto") << QByteArray("[\"\xC3\"]") << "apartada";
+        QTest::newRow("texto largo sin cerrar") << QByteArray("[\"abcdefghijklmnopqrstuvwxyz") << "apartada";
+        QTest::newRow("número mal escrito") << QByteArray("[01]") << "apartada";
+        QTest::newRow("marca de orden y espacios") << QByteArray("\xEF\xBB\xBF [ ] \n") << "vacía";
+        QTest::newRow("texto con escapes") << QByteArray("[\"a\\u00e9\\n\\/ñ largo largo\"]") << "ilegible";
+        QTest::newRow("mensajes con espacios")
+            << QJsonDocument(QJsonArray{conversacion()}).toJson(QJsonDocument::Indented) << "leída";
     }
 
     void decodificarConversaciones()
@@ -201,6 +213,26 @@ private slots:
         QCOMPARE(lectura.elementos, lista.mid(0, 499));
         QCOMPARE(lectura.ilegibles.size(), 1);
         QCOMPARE(lectura.ilegibles.first().posicion, 499);
+    }
+
+    // Messages kept as bytes are decoded when read: a damaged one is found
+    // then, reads as no messages, and its bytes are written back unchanged.
+    void mensajesRotosSeHallanAlLeer()
+    {
+        const QByteArray lista = QJsonDocument(QJsonArray{con(mensaje(), [](auto& m) { m["rol"] = "sistema"; })})
+                                     .toJson(QJsonDocument::Compact);
+        Conversacion c = Codificacion::decodificarConversaciones(bytes(conversacion())).elementos.first();
+        c.mensajes = Mensajes::codificados(lista, 1, std::nullopt);
+        QVERIFY(c.mensajes.codificada());
+        QCOMPARE(c.mensajes.size(), 1);
+        QString motivo;
+        QVERIFY(!c.mensajes.decodificar(&motivo));
+        QVERIFY(motivo.contains("rol"));
+        QVERIFY(c.mensajes.isEmpty());
+        QVERIFY(c.mensajes.lista().isEmpty());
+        QCOMPARE(QJsonDocument::fromJson(Codificacion::codificar(QList<Conversacion>{c})).array().first()
+                     .toObject()["mensajes"].toArray(),
+                 QJsonDocument::fromJson(lista).array());
     }
 
     void fechasDesde2001()
