@@ -12,7 +12,7 @@
 #include <QStringList>
 
 // Puts tools/herramienta_falsa in a temporary home's .local/bin as curl,
-// npm, uv, git, blender and x-terminal-emulator (the installer's scripts
+// npm, uv, git, blender, x-terminal-emulator and df (the installer's scripts
 // find them first on PATH) and reads back what they were asked. What they
 // do is chosen by files in ~/falsos, described at the top of that script.
 class HerramientasFalsas {
@@ -21,7 +21,7 @@ public:
     {
         QDir().mkpath(bin());
         QDir().mkpath(falso("descargas"));
-        for (const char* p : {"curl", "npm", "uv", "git", "blender", "x-terminal-emulator"})
+        for (const char* p : {"curl", "npm", "uv", "git", "blender", "x-terminal-emulator", "df"})
             QFile::link(programa(), bin() + '/' + p);
     }
 

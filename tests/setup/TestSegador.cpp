@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <sys/prctl.h>
 
 Q_DECLARE_METATYPE(std::optional<Segador::Registro>)
 
@@ -23,6 +24,16 @@ bool vivo(pid_t pid)
     return texto.mid(texto.lastIndexOf(')') + 2, 1) != "Z";
 }
 
+// Stopped by a signal: a pending SIGSTOP has really taken hold.
+bool detenido(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray texto = stat.readAll();
+    return texto.mid(texto.lastIndexOf(')') + 2, 1) == "T";
+}
+
 QByteArray leerArchivo(const QString& ruta)
 {
     QFile f(ruta);
@@ -35,6 +46,11 @@ class TestSegador : public QObject {
     Q_OBJECT
 
 private slots:
+    // Orphans come back to this test rather than to the machine's init,
+    // which may end an adopted group on its own and hide what the next
+    // start's cleanup does.
+    void initTestCase() { QCOMPARE(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0); }
+
     void leer_data()
     {
         QTest::addColumn<QByteArray>("contenido");
@@ -99,8 +115,12 @@ private slots:
 
         // A stopped reaper takes no signal but SIGKILL: it dies without
         // cleaning up, as if it had been killed with the application.
-        if (!segadorVivo)
+        // Wait for the stop to land: a SIGTERM from the application's death
+        // would otherwise be taken first, SIGTERM ranking before SIGSTOP.
+        if (!segadorVivo) {
             ::kill(registro->grupo, SIGSTOP);
+            QTRY_VERIFY(detenido(registro->grupo));
+        }
         ::kill(pid_t(app.processId()), SIGKILL);
         QVERIFY(app.waitForFinished());
         if (!segadorVivo) {
