@@ -5,7 +5,7 @@
 // run it a few times. The server is the program's own.
 #include "audio/Locutor.h"
 #include "comun/HogarTemporal.h"
-#include "comun/ServidorSonidoPropio.h"
+#include "comun/ServidorPulsePropio.h"
 #include "plataforma/Ajustes.h"
 #include "plataforma/DispositivosSistema.h"
 
@@ -18,8 +18,8 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    ServidorSonidoPropio servidor;
-    if (!servidor.listo()) {
+    ServidorPulsePropio servidor;
+    if (!servidor.arrancar()) {
         std::fprintf(stderr, "no arrancó el servidor de sonido propio\n");
         return 1;
     }

@@ -4,7 +4,7 @@
 #include "audio/Locutor.h"
 #include "comun/GrabadorMonitor.h"
 #include "comun/HogarTemporal.h"
-#include "comun/ServidorSonidoPropio.h"
+#include "comun/ServidorPulsePropio.h"
 #include "plataforma/Ajustes.h"
 #include "plataforma/DispositivosSistema.h"
 
@@ -18,15 +18,15 @@
 class TestLecturaServidorParado : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<ServidorSonidoPropio> servidor;
+    std::unique_ptr<ServidorPulsePropio> servidor;
 
 private slots:
     void initTestCase()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty())
             QSKIP("sin pulseaudio");
-        servidor = std::make_unique<ServidorSonidoPropio>();
-        QVERIFY(servidor->listo());
+        servidor = std::make_unique<ServidorPulsePropio>();
+        QVERIFY(servidor->arrancar());
         // Before anything in this process connects.
         qputenv("PULSE_SERVER", servidor->direccion().toUtf8());
     }

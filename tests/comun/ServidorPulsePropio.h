@@ -69,8 +69,10 @@ public:
         entorno.insert(QStringLiteral("HOME"), carpeta());
         entorno.insert(QStringLiteral("XDG_RUNTIME_DIR"), carpeta());
         entorno.remove(QStringLiteral("PULSE_SERVER"));
-        // The shared server holds its names on the session bus.
-        entorno.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        // Off the shared session bus, where the shared server holds the
+        // names every PulseAudio takes: an address nobody serves, so none
+        // is launched either.
+        entorno.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + carpeta_.filePath(QStringLiteral("sin-bus")));
         servidor_.setProcessEnvironment(entorno);
         servidor_.setStandardOutputFile(QProcess::nullDevice());
         servidor_.setStandardErrorFile(carpeta_.filePath(QStringLiteral("registro.log")), QIODevice::Append);
@@ -91,9 +93,29 @@ public:
         return false;
     }
 
-    // Hangs: connected and silent, as a stalled server is.
-    void parar() { senal(SIGSTOP); }
+    // Hangs: connected and silent, as a stalled server is. Returns once the
+    // stop has landed (the signal takes hold when the server next runs).
+    bool parar()
+    {
+        senal(SIGSTOP);
+        for (int i = 0; i < 1000; ++i) {
+            if (parado())
+                return true;
+            QThread::msleep(10);
+        }
+        return false;
+    }
     void seguir() { senal(SIGCONT); }
+    // Stopped right now, by its state in /proc.
+    bool parado() const
+    {
+        QFile estado(QStringLiteral("/proc/%1/stat").arg(pid()));
+        if (!estado.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray linea = estado.readAll();
+        const qsizetype fin = linea.lastIndexOf(')');
+        return fin > 0 && linea.mid(fin + 2, 1) == "T";
+    }
     // Gone at once, with no goodbye to its clients.
     void matar()
     {
