@@ -10,6 +10,7 @@
 #include "core/Texto.h"
 #include "core/TextoHablado.h"
 #include "plataforma/Ajustes.h"
+#include "projects/AjustesSala.h"
 #include "projects/ContextoProyecto.h"
 
 #include <QFutureWatcher>
@@ -262,28 +263,6 @@ void ModoProyectos::setMusicaDeFondo(bool valor)
     emit musicaDeFondoCambiada();
 }
 
-bool ModoProyectos::escuchaSiempre(const Ajustes& ajustes)
-{
-    if (!ajustes.contiene(QStringLiteral("escuchaSiempre")))
-        return true;
-    return ajustes.valor(QStringLiteral("escuchaSiempre")).toBool();
-}
-
-bool ModoProyectos::escuchaSiempre()
-{
-    return escuchaSiempre(Ajustes::shared());
-}
-
-bool ModoProyectos::ignorarMusica(const Ajustes& ajustes)
-{
-    return ajustes.booleano(QStringLiteral("ignorarMusica"), true);
-}
-
-bool ModoProyectos::ignorarMusica()
-{
-    return ignorarMusica(Ajustes::shared());
-}
-
 QString ModoProyectos::paraHablar(const QString& respuesta)
 {
     return TextoHablado::paraHablar(respuesta);
@@ -501,7 +480,7 @@ void ModoProyectos::terminar()
         pendientes_.clear();
     }
     Registro::anotar(QStringLiteral("Modo proyectos: detenido"));
-    if (!escuchaSiempre(ajustes_) && pausaTomada_) {
+    if (!AjustesSala::escuchaSiempre(ajustes_) && pausaTomada_) {
         pausaTomada_ = false;
         if (reanudarEscucha_)
             reanudarEscucha_();
@@ -519,7 +498,7 @@ void ModoProyectos::salir(bool despedirse)
         // listening would keep taking every utterance as their answer.
         esperandoModalidad_ = false;
         enPresentaciones_ = false;
-        if (escuchaSiempre(ajustes_) && activo_) {
+        if (AjustesSala::escuchaSiempre(ajustes_) && activo_) {
             setInmersivo(false);
             esperandoNombre_ = false;
             setEstado(agenteOcupado() ? Estado::trabajando : Estado::escuchando);
@@ -555,7 +534,7 @@ void ModoProyectos::segmentoTerminado()
     if (!transcripcion_.isEmpty()) {
         Registro::anotar(QStringLiteral("Cierre por fin del reconocedor"));
         cerrarFrase();
-    } else if (activo_) {
+    } else {
         motor_->nuevoSegmentoConLoUltimo(1.0);
     }
 }
@@ -608,7 +587,7 @@ void ModoProyectos::aplicarProyecto()
     perfiles_.setPresentes(presentes);
     const bool reunion = actual->esReunion.value_or(false);
     perfiles_.setActivo(presentes.size() == 1 && !reunion ? std::optional<Perfil>(presentes.first()) : std::nullopt);
-    ajustes_.escribir(QStringLiteral("modoGrupo"), reunion);
+    AjustesSala::setModoGrupo(ajustes_, reunion);
     enPresentaciones_ = false;
     asistente_.setContextoPersona(contextoProyecto());
     Registro::anotar(QStringLiteral("Proyecto: «") + Texto::primeros(actual->titulo, 30) + QStringLiteral("» (")

@@ -91,12 +91,6 @@ public:
     bool cancelaEco() const { return cancelaEco_; }
     bool musicaDeFondo() const { return musicaDeFondo_; }
 
-    // "escuchaSiempre": true when absent, else the stored Bool.
-    static bool escuchaSiempre(const Ajustes& ajustes);
-    static bool escuchaSiempre();
-    // "ignorarMusica": true unless a stored Bool says otherwise.
-    static bool ignorarMusica(const Ajustes& ajustes);
-    static bool ignorarMusica();
     // A finished answer as speakable text (TextoHablado::paraHablar).
     static QString paraHablar(const QString& respuesta);
 
@@ -140,8 +134,6 @@ public:
     // One closed utterance: the text as recognised and its voice-print
     // samples; `inicio` is when it began (now when not given).
     void procesar(const QString& texto, const std::vector<float>& audio, const QDateTime& inicio = {});
-    // The spoken command table over the folded text; true when it acted.
-    bool comando(const QString& texto, const QString& original, bool llamada);
     static bool pareceInstruccion(const QString& normalizado);
     static std::optional<QString> cambioDeNombre(const QString& normalizado);
     // The instructions said for after the running turn, in order.

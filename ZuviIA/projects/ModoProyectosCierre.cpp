@@ -4,6 +4,7 @@
 #include "core/Registro.h"
 #include "core/Texto.h"
 #include "plataforma/Ajustes.h"
+#include "projects/AjustesSala.h"
 
 #include <QPointer>
 #include <QSet>
@@ -154,7 +155,7 @@ void ModoProyectos::cerrarFrase()
 
     const QString n = normalizar(texto);
     const Llamada llamada = separarLlamada(n);
-    if (ignorarMusica(ajustes_) && motor_->musicaDominante(inicio.addMSecs(-500)) && !esperandoModalidad_
+    if (AjustesSala::ignorarMusica(ajustes_) && motor_->musicaDominante(inicio.addMSecs(-500)) && !esperandoModalidad_
         && !enPresentaciones_) {
         const float cercania = motor_->cercaniaDeVoz(inicio);
         if (!llamada.llamada) {
@@ -175,7 +176,7 @@ void ModoProyectos::cerrarFrase()
         return;
     }
     Cerrada cerrada{++numeroCerrada_, texto, std::move(audio), std::nullopt, false, inicioFrase_};
-    const bool porHuella = (ajustes_.booleano(QStringLiteral("modoGrupo"), false) || perfiles_.presentes().size() >= 2)
+    const bool porHuella = (AjustesSala::modoGrupo(ajustes_) || perfiles_.presentes().size() >= 2)
         && !enPresentaciones_;
     if (!porHuella) {
         cerrada.hablante = perfiles_.activo();

@@ -6,12 +6,13 @@
 #include "core/Registro.h"
 #include "plataforma/Ajustes.h"
 #include "plataforma/Reloj.h"
+#include "projects/AjustesSala.h"
 #include "projects/ContextoProyecto.h"
 #include "projects/Minuta.h"
 
 void ModoProyectos::iniciarReunion()
 {
-    ajustes_.escribir(QStringLiteral("modoGrupo"), true);
+    AjustesSala::setModoGrupo(ajustes_, true);
     esperandoModalidad_ = false;
     enPresentaciones_ = true;
     perfiles_.setPresentes({});

@@ -8,6 +8,7 @@
 #include "core/Registro.h"
 #include "plataforma/Ajustes.h"
 #include "plataforma/Reloj.h"
+#include "projects/AjustesSala.h"
 #include "projects/RutaFrase.h"
 
 using ComandosVoz::Comando;
@@ -36,7 +37,7 @@ RutaFrase::Situacion ModoProyectos::situacion(const QString& texto, const QDateT
     s.esperandoNombre = esperandoNombre_;
     s.preguntaContinuar = preguntaContinuar_;
     s.hayProyectoParaSeguir = proyectoParaSeguir_.has_value();
-    s.modoGrupo = ajustes_.booleano(QStringLiteral("modoGrupo"), false);
+    s.modoGrupo = AjustesSala::modoGrupo(ajustes_);
     s.reunion = actual && actual->esReunion.value_or(false);
     s.ejecutando = asistente_.ejecutando();
     s.interrumpido = asistente_.turno().interrumpido();
@@ -71,13 +72,13 @@ void ModoProyectos::procesar(const QString& texto, const std::vector<float>& aud
         iniciarReunion();
         return;
     case Paso::individual:
-        ajustes_.escribir(QStringLiteral("modoGrupo"), false);
+        AjustesSala::setModoGrupo(ajustes_, false);
         esperandoModalidad_ = false;
         esperandoNombre_ = true;
         decir(QStringLiteral("Perfecto. ¿Con quién trabajo hoy?"));
         return;
     case Paso::nombreEnModalidad:
-        ajustes_.escribir(QStringLiteral("modoGrupo"), false);
+        AjustesSala::setModoGrupo(ajustes_, false);
         esperandoModalidad_ = false;
         tomarNombre(texto, audio);
         return;
@@ -175,16 +176,6 @@ QStringList ModoProyectos::pendientes() const
     return t;
 }
 
-bool ModoProyectos::comando(const QString& texto, const QString& original, bool llamada)
-{
-    const Comando c = ComandosVoz::reconocer(
-        texto, {llamada, asistente_.ejecutando(), asistente_.turno().interrumpido(), inmersivo_});
-    if (c == Comando::ninguno)
-        return false;
-    ejecutar(c, original);
-    return true;
-}
-
 void ModoProyectos::ejecutar(Comando c, const QString& original)
 {
     const bool ejecutando = asistente_.ejecutando();
@@ -257,11 +248,11 @@ void ModoProyectos::ejecutar(Comando c, const QString& original)
         hacerMinuta();
         return;
     case Comando::modoGrupo:
-        ajustes_.escribir(QStringLiteral("modoGrupo"), true);
+        AjustesSala::setModoGrupo(ajustes_, true);
         decir(QStringLiteral("Modo grupo: desde ahora respondo solo cuando me digan Zuvi."));
         return;
     case Comando::modoIndividual:
-        ajustes_.escribir(QStringLiteral("modoGrupo"), false);
+        AjustesSala::setModoGrupo(ajustes_, false);
         decir(QStringLiteral("Listo, vuelvo a escucharte todo."));
         return;
     case Comando::pantallaCompleta:
