@@ -88,7 +88,9 @@ ModoProyectos::ModoProyectos(Bordes bordes, QObject* parent)
       perfiles_(bordes.perfiles), asistente_(bordes.asistente), motor_(std::move(bordes.motor)),
       pausarEscucha_(std::move(bordes.pausarEscucha)), reanudarEscucha_(std::move(bordes.reanudarEscucha)),
       pedirPermisos_(std::move(bordes.pedirPermisos)), identificar_(std::move(bordes.identificar)),
-      elegir_(std::move(bordes.elegir)), registrarHuella_(std::move(bordes.registrarHuella))
+      elegir_(std::move(bordes.elegir)), registrarHuella_(std::move(bordes.registrarHuella)),
+      cola_([this](const QString& texto, std::function<void(bool)> alTerminar) { decir(texto, std::move(alTerminar)); },
+            [this] { return activo_; })
 {
     const QDateTime pasado = QDateTime::fromMSecsSinceEpoch(0);
     ultimaActividadDicha_ = ultimoAsentir_ = ignorarHasta_ = ultimaVezHablo_ = llamadaHasta_ = pasado;
@@ -275,7 +277,7 @@ bool ModoProyectos::agenteOcupado() const
 
 bool ModoProyectos::salaHabla() const
 {
-    return motor_->hablando() || hablandoCola_;
+    return motor_->hablando() || cola_.hablando();
 }
 
 bool ModoProyectos::esReunion() const
@@ -408,7 +410,7 @@ void ModoProyectos::conectarAsistente()
     turno.alActividad = [this, vigente](const QString& t) { if (vigente()) actividad(t); };
     turno.alTerminar = [this, vigente](const QString& t, bool ok) { if (vigente()) agenteTermino(t, ok); };
     turno.alFragmento = [this, vigente](const QString& t) { if (vigente()) fragmento(t); };
-    turno.alFinBloque = [this, vigente] { if (vigente()) extraerOraciones(true); };
+    turno.alFinBloque = [this, vigente] { if (vigente()) cola_.extraer(true); };
     turno.alTerminarFondo = [this, vigente](const QString& titulo, const QString& t) {
         if (vigente())
             fondoTermino(titulo, t);

@@ -4,6 +4,7 @@
 #include "core/Modelos.h"
 #include "plataforma/Reloj.h"
 #include "audio/FiltroEco.h"
+#include "projects/ColaHabla.h"
 #include "projects/ComandosVoz.h"
 #include "projects/MotorSala.h"
 
@@ -120,9 +121,7 @@ public:
     // Speaks one text now; `alTerminar` gets the engine's flag.
     void decir(const QString& texto, std::function<void(bool)> alTerminar = {});
     // Queues a text and starts the queue when idle.
-    void encolar(const QString& texto);
-    // Cuts complete sentences out of the agent's text; `final` flushes.
-    void extraerOraciones(bool final);
+    void encolar(const QString& texto) { cola_.encolar(texto); }
     // Silences everything now.
     void callarTodo();
 
@@ -165,15 +164,6 @@ public:
     static QStringList palabras(const QString& normalizado);
     // Whole-word containment of a phrase in a normalised text.
     static bool contiene(const QString& normalizado, const QString& frase);
-
-    // One sentence cleaned for speech (empty when nothing is to be said).
-    static QString limpiarOracion(const QString& oracion);
-    // Where the next sentence of the buffer ends (exclusive), or -1.
-    static qsizetype corte(const QString& buffer, bool primera);
-
-    // Limits of one spoken answer.
-    static constexpr int maxOraciones = 4;
-    static constexpr int maxLetras = 519;
 
 signals:
     void activoCambiado();
@@ -233,11 +223,8 @@ private:
     void conectarAsistente();
     void soltarAsistente();
 
-    // Speech queue (ModoProyectosHabla.cpp).
+    // Speech (ModoProyectosHabla.cpp).
     void finDecir(int turno, bool oido, const std::function<void(bool)>& alTerminar);
-    void siguienteEnCola();
-    void decirOracion(const QString& oracion);
-    void vaciarCola();
 
     // Utterance closing (ModoProyectosCierre.cpp).
     void parcial(const QString& texto);
@@ -324,21 +311,10 @@ private:
     // When the first words of the utterance in course were heard.
     QDateTime inicioFrase_;
 
-    // Speech queue. Every decir is a numbered turn and every run of the
-    // queue a numbered run: only the newest may change the state or move
-    // the queue on.
-    QStringList colaHabla_;
-    bool hablandoCola_ = false;
-    std::function<void()> alVaciarCola_;
-    QString bufferHabla_;
-    bool enCodigo_ = false;
-    int oracionesDichas_ = 0;
-    int letrasDichas_ = 0;
-    bool avisoDetalle_ = false;
-    bool recibioFragmento_ = false;
+    // Every decir is a numbered turn: only the newest may change the state.
     int turnoHabla_ = 0;
-    int turnoCola_ = -1;
-    quint64 corridaCola_ = 0;
+    // The agent's answer, said sentence by sentence through decir.
+    ColaHabla cola_;
 
     // Dispatch.
     std::deque<Pendiente> pendientes_;
