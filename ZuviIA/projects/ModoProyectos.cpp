@@ -290,7 +290,7 @@ ModoProyectos::Estado ModoProyectos::estadoEnReposo() const
 {
     if (agenteOcupado())
         return Estado::trabajando;
-    return esperandoNombre_ ? Estado::preguntandoNombre : Estado::escuchando;
+    return fase_ == FaseDialogo::esperandoNombre ? Estado::preguntandoNombre : Estado::escuchando;
 }
 
 void ModoProyectos::escucharSiempre()
@@ -393,7 +393,9 @@ void ModoProyectos::continuarEntrada(quint64 sesion, bool microfono, bool voz)
     if (inmersivo_) {
         recibirEnZuvi();
     } else {
-        esperandoNombre_ = false;
+        // Windowed listening asks nobody's name.
+        if (fase_ == FaseDialogo::esperandoNombre)
+            fase_ = FaseDialogo::libre;
         setEstado(Estado::escuchando);
     }
     asistente_.precalentar();
@@ -435,9 +437,7 @@ void ModoProyectos::recibirEnZuvi()
         return;
     }
     aplicarProyecto();
-    esperandoNombre_ = false;
-    esperandoModalidad_ = false;
-    preguntaContinuar_ = false;
+    fase_ = FaseDialogo::libre;
     setEstado(agenteOcupado() ? Estado::trabajando : Estado::escuchando);
     const QStringList nombres = actual->asistentes.value_or(QStringList());
     QString participantes;
@@ -449,11 +449,8 @@ void ModoProyectos::recibirEnZuvi()
 
 void ModoProyectos::saludar()
 {
-    esperandoNombre_ = false;
-    esperandoModalidad_ = true;
-    enPresentaciones_ = false;
+    fase_ = FaseDialogo::esperandoModalidad;
     setEstado(Estado::preguntandoNombre);
-    preguntaContinuar_ = false;
     decir(QStringLiteral("Bienvenidos a nuestra zuvi inmersiva de inteligencia artificial. "
                          "¿Hoy trabajamos de forma individual o en grupo?"));
 }
@@ -498,11 +495,12 @@ void ModoProyectos::salir(bool despedirse)
             return;
         // Leaving the full-screen room ends its questions too, or windowed
         // listening would keep taking every utterance as their answer.
-        esperandoModalidad_ = false;
-        enPresentaciones_ = false;
+        if (esperaRespuesta(fase_))
+            fase_ = FaseDialogo::libre;
         if (AjustesSala::escuchaSiempre(ajustes_) && activo_) {
             setInmersivo(false);
-            esperandoNombre_ = false;
+            if (fase_ == FaseDialogo::esperandoNombre)
+                fase_ = FaseDialogo::libre;
             setEstado(agenteOcupado() ? Estado::trabajando : Estado::escuchando);
         } else {
             setInmersivo(false);
@@ -590,7 +588,8 @@ void ModoProyectos::aplicarProyecto()
     const bool reunion = actual->esReunion.value_or(false);
     perfiles_.setActivo(presentes.size() == 1 && !reunion ? std::optional<Perfil>(presentes.first()) : std::nullopt);
     AjustesSala::setModoGrupo(ajustes_, reunion);
-    enPresentaciones_ = false;
+    if (fase_ == FaseDialogo::enPresentaciones)
+        fase_ = FaseDialogo::libre;
     asistente_.setContextoPersona(contextoProyecto());
     Registro::anotar(QStringLiteral("Proyecto: «") + Texto::primeros(actual->titulo, 30) + QStringLiteral("» (")
                      + QString::number(presentes.size()) + QStringLiteral(" participantes)"));

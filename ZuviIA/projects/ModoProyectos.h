@@ -6,6 +6,7 @@
 #include "audio/FiltroEco.h"
 #include "projects/ColaHabla.h"
 #include "projects/ComandosVoz.h"
+#include "projects/FaseDialogo.h"
 #include "projects/MotorSala.h"
 
 #include <QDateTime>
@@ -91,6 +92,8 @@ public:
     std::optional<QString> aviso() const { return aviso_; }
     bool cancelaEco() const { return cancelaEco_; }
     bool musicaDeFondo() const { return musicaDeFondo_; }
+    // The question the room has open.
+    FaseDialogo fase() const { return fase_; }
 
     // A finished answer as speakable text (TextoHablado::paraHablar).
     static QString paraHablar(const QString& respuesta);
@@ -300,13 +303,13 @@ private:
     QDateTime ultimaVezHablo_;
     QDateTime llamadaHasta_;
 
-    // Dialogue flags; routing, people and meetings use the rest.
-    bool preguntaContinuar_ = false;
-    bool esperandoNombre_ = false;
-    bool esperandoModalidad_ = false;
-    bool enPresentaciones_ = false;
+    // Every change of the question open is one assignment of fase_.
+    FaseDialogo fase_ = FaseDialogo::libre;
+    // The running turn went aside for the instruction about to be sent.
     bool anunciarFondo_ = false;
+    // The name was heard in the utterance in course.
     bool llamadaEnSegmento_ = false;
+    // The room's last words asked something.
     bool ultimaFueRespuestaPendiente_ = false;
     // When the first words of the utterance in course were heard.
     QDateTime inicioFrase_;

@@ -73,7 +73,7 @@ QString ModoProyectos::construirInstruccion(const QString& texto, std::optional<
 void ModoProyectos::enviarAlAgente(const QString& texto, const std::optional<QString>& mostrar)
 {
     if (!perfiles_.activo() && inmersivo_ && !esReunion()) {
-        esperandoNombre_ = true;
+        fase_ = FaseDialogo::esperandoNombre;
         decir(QStringLiteral("Antes de empezar, ¿con quién trabajo hoy?"));
         return;
     }

@@ -37,7 +37,7 @@ void ModoProyectos::finDecir(int turno, bool oido, const std::function<void(bool
         if (oido || estado_ == Estado::hablando)
             setEstado(estadoEnReposo());
         ultimaVezHablo_ = reloj_.ahora();
-        if (oido && !cancelaEco_ && !motor_->hablando() && !esperandoModalidad_) {
+        if (oido && !cancelaEco_ && !motor_->hablando() && fase_ != FaseDialogo::esperandoModalidad) {
             setTranscripcion(QString());
             silencio_.cancelar();
             ignorarHasta_ = reloj_.ahora().addMSecs(500);

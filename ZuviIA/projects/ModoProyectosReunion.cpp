@@ -13,8 +13,7 @@
 void ModoProyectos::iniciarReunion()
 {
     AjustesSala::setModoGrupo(ajustes_, true);
-    esperandoModalidad_ = false;
-    enPresentaciones_ = true;
+    fase_ = FaseDialogo::enPresentaciones;
     perfiles_.setPresentes({});
     const auto actual = almacen_.actual();
     if (!actual || !actual->mensajes.isEmpty())
@@ -58,7 +57,7 @@ void ModoProyectos::presentar(const QString& texto, const std::vector<float>& au
 
 void ModoProyectos::terminarPresentaciones()
 {
-    enPresentaciones_ = false;
+    fase_ = FaseDialogo::libre;
     QStringList nombres;
     for (const Perfil& p : perfiles_.presentes())
         nombres << p.nombre;

@@ -32,10 +32,7 @@ RutaFrase::Situacion ModoProyectos::situacion(const QString& texto, const QDateT
     RutaFrase::Situacion s;
     s.normalizado = ComandosVoz::normalizar(texto);
     s.inmersivo = inmersivo_;
-    s.esperandoModalidad = esperandoModalidad_;
-    s.enPresentaciones = enPresentaciones_;
-    s.esperandoNombre = esperandoNombre_;
-    s.preguntaContinuar = preguntaContinuar_;
+    s.fase = fase_;
     s.hayProyectoParaSeguir = proyectoParaSeguir_.has_value();
     s.modoGrupo = AjustesSala::modoGrupo(ajustes_);
     s.reunion = actual && actual->esReunion.value_or(false);
@@ -46,7 +43,7 @@ RutaFrase::Situacion ModoProyectos::situacion(const QString& texto, const QDateT
     // takes to say.
     s.enLlamada = llamadaHasta_.isValid() && inicio < llamadaHasta_;
     s.respuestaReciente = ultimaFueRespuestaPendiente_ && desdeQueHablo < 6;
-    s.hayNombre = esperandoModalidad_ && ExtraccionNombre::extraer(texto, ComandosVoz::palabrasDeComando()).has_value();
+    s.hayNombre = fase_ == FaseDialogo::esperandoModalidad && ExtraccionNombre::extraer(texto, ComandosVoz::palabrasDeComando()).has_value();
     return s;
 }
 
@@ -60,7 +57,7 @@ void ModoProyectos::procesar(const QString& texto, const std::vector<float>& aud
     if (d.cierraLlamada)
         llamadaHasta_ = QDateTime::fromMSecsSinceEpoch(0);
     if (d.cierraContinuar)
-        preguntaContinuar_ = false;
+        fase_ = FaseDialogo::libre;
     if (d.instruccionEnGrupo)
         Registro::anotar(QStringLiteral("Modo grupo: parece una instrucción, se atiende"));
 
@@ -73,13 +70,12 @@ void ModoProyectos::procesar(const QString& texto, const std::vector<float>& aud
         return;
     case Paso::individual:
         AjustesSala::setModoGrupo(ajustes_, false);
-        esperandoModalidad_ = false;
-        esperandoNombre_ = true;
+        fase_ = FaseDialogo::esperandoNombre;
         decir(QStringLiteral("Perfecto. ¿Con quién trabajo hoy?"));
         return;
     case Paso::nombreEnModalidad:
         AjustesSala::setModoGrupo(ajustes_, false);
-        esperandoModalidad_ = false;
+        fase_ = FaseDialogo::libre;
         tomarNombre(texto, audio);
         return;
     case Paso::repetirModalidad:
@@ -187,7 +183,7 @@ void ModoProyectos::ejecutar(Comando c, const QString& original)
         return;
     case Comando::cambiarPersona:
         perfiles_.setActivo(std::nullopt);
-        esperandoNombre_ = true;
+        fase_ = FaseDialogo::esperandoNombre;
         decir(QStringLiteral("Claro. ¿Con quién trabajo ahora?"));
         return;
     case Comando::nombre:
@@ -241,7 +237,7 @@ void ModoProyectos::ejecutar(Comando c, const QString& original)
         proyectoNuevo();
         if (!inmersivo_) {
             decir(QStringLiteral("Listo, proyecto nuevo. ¿Trabajamos de forma individual o en grupo?"));
-            esperandoModalidad_ = true;
+            fase_ = FaseDialogo::esperandoModalidad;
         }
         return;
     case Comando::minuta:
