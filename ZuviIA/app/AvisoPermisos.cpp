@@ -1,5 +1,6 @@
 #include "app/AvisoPermisos.h"
 
+#include "projects/AjustesSala.h"
 #include "vistas/ActivarEscucha.h"
 #include "vistas/Iconos.h"
 #include "audio/EscuchaZuvi.h"
@@ -154,7 +155,7 @@ void AvisoPermisos::recomputar(bool alVolver)
         listos_ = r.listos();
         mostrar();
         ModoProyectos& modo = entorno_.modo;
-        if (alVolver && reanudar(antes, r.listos(), ModoProyectos::escuchaSiempre(entorno_.ajustes), modo.activo()))
+        if (alVolver && reanudar(antes, r.listos(), AjustesSala::escuchaSiempre(entorno_.ajustes), modo.activo()))
             modo.escucharSiempre();
     });
 }

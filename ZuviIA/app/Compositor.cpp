@@ -1,6 +1,7 @@
 #include "app/Compositor.h"
 
 #include "app/BarraHerramientas.h"
+#include "projects/AjustesSala.h"
 #include "vistas/BotonMicrofono.h"
 #include "vistas/Fundido.h"
 #include "vistas/Iconos.h"
@@ -349,7 +350,7 @@ void Compositor::seguirEstado()
     punto_->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 3px; }")
                               .arg(activo ? verde.name() : QStringLiteral("palette(mid)")));
     estado_->setText(estadoTexto(activo, modo_.estado()));
-    musica_->setVisible(activo && modo_.musicaDeFondo() && ModoProyectos::ignorarMusica(ajustes_));
+    musica_->setVisible(activo && modo_.musicaDeFondo() && AjustesSala::ignorarMusica(ajustes_));
 
     const auto mic = DispositivoAudio::conUID(voz_.dispositivos(), voz_.dispositivoUID());
     const QString simboloMic = mic ? mic->simbolo() : QStringLiteral("mic.slash");

@@ -2,6 +2,7 @@
 
 #include "app/EtiquetaQuieta.h"
 #include "app/Fondo.h"
+#include "projects/AjustesSala.h"
 #include "vistas/Iconos.h"
 #include "vistas/Paleta.h"
 #include "app/Orbe.h"
@@ -351,10 +352,10 @@ void ModoProyectosView::actualizar()
     simboloAgente_->setPixmap(Iconos::pintado(simboloAgente, QSize(12, 12), blanco(0.5)));
     simboloAgente_->setProperty("simbolo", simboloAgente);
     agente_->setText(codex ? QStringLiteral("Codex") : QStringLiteral("Claude"));
-    musica_->setVisible(modo.musicaDeFondo() && ModoProyectos::ignorarMusica(entorno_.ajustes));
+    musica_->setVisible(modo.musicaDeFondo() && AjustesSala::ignorarMusica(entorno_.ajustes));
     tocar_->setVisible(!modo.cancelaEco());
     // Read again at each redraw of the footer.
-    pista_->setText(pista(entorno_.ajustes.booleano(QStringLiteral("modoGrupo"), false)));
+    pista_->setText(pista(AjustesSala::modoGrupo(entorno_.ajustes)));
     const double t = tiempo();
     const QColor meta = Fondo::colorEstado(modo.estado());
     if (meta != mezcla_.hasta) {

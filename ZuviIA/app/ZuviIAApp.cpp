@@ -2,6 +2,7 @@
 
 #include "app/BandejaZuvi.h"
 #include "app/Enlaces.h"
+#include "projects/AjustesSala.h"
 #include "vistas/Iconos.h"
 #include "app/InstanciaUnica.h"
 #include "app/MenuZuvi.h"
@@ -320,7 +321,7 @@ void ZuviIAApp::escucharAlAbrir(VentanaPrincipal* ventana)
 {
     Entorno e = *entorno_;
     e.reloj.despues(std::chrono::seconds(1), ventana, [this, e, ventana] {
-        if (!ModoProyectos::escuchaSiempre(e.ajustes)) {
+        if (!AjustesSala::escuchaSiempre(e.ajustes)) {
             if (opciones_.iniciarEscucha)
                 opciones_.iniciarEscucha();
             return;

@@ -2,6 +2,7 @@
 
 #include "assistant/AsistenteVoz.h"
 #include "audio/EscuchaZuvi.h"
+#include "projects/AjustesSala.h"
 #include "projects/ModoProyectos.h"
 
 namespace EnlaceEscucha {
@@ -9,7 +10,7 @@ namespace EnlaceEscucha {
 void conectar(EscuchaZuvi& escucha, AsistenteVoz& asistente, ModoProyectos& modo, Ajustes& ajustes)
 {
     EscuchaZuvi::Vecinos vecinos;
-    vecinos.escuchaSiempre = [&ajustes] { return ModoProyectos::escuchaSiempre(ajustes); };
+    vecinos.escuchaSiempre = [&ajustes] { return AjustesSala::escuchaSiempre(ajustes); };
     vecinos.modoProyectosActivo = [&modo] { return modo.activo(); };
     vecinos.dictando = [&asistente] { return asistente.escuchando(); };
     vecinos.microfono = [&asistente] {

@@ -10,6 +10,7 @@
 #include "core/Texto.h"
 #include "core/TextoHablado.h"
 #include "plataforma/Ajustes.h"
+#include "projects/AjustesSala.h"
 #include "projects/ContextoProyecto.h"
 
 #include <QFutureWatcher>
@@ -87,7 +88,9 @@ ModoProyectos::ModoProyectos(Bordes bordes, QObject* parent)
       perfiles_(bordes.perfiles), asistente_(bordes.asistente), motor_(std::move(bordes.motor)),
       pausarEscucha_(std::move(bordes.pausarEscucha)), reanudarEscucha_(std::move(bordes.reanudarEscucha)),
       pedirPermisos_(std::move(bordes.pedirPermisos)), identificar_(std::move(bordes.identificar)),
-      elegir_(std::move(bordes.elegir)), registrarHuella_(std::move(bordes.registrarHuella))
+      elegir_(std::move(bordes.elegir)), registrarHuella_(std::move(bordes.registrarHuella)),
+      cola_([this](const QString& texto, std::function<void(bool)> alTerminar) { decir(texto, std::move(alTerminar)); },
+            [this] { return activo_; })
 {
     const QDateTime pasado = QDateTime::fromMSecsSinceEpoch(0);
     ultimaActividadDicha_ = ultimoAsentir_ = ignorarHasta_ = ultimaVezHablo_ = llamadaHasta_ = pasado;
@@ -262,28 +265,6 @@ void ModoProyectos::setMusicaDeFondo(bool valor)
     emit musicaDeFondoCambiada();
 }
 
-bool ModoProyectos::escuchaSiempre(const Ajustes& ajustes)
-{
-    if (!ajustes.contiene(QStringLiteral("escuchaSiempre")))
-        return true;
-    return ajustes.valor(QStringLiteral("escuchaSiempre")).toBool();
-}
-
-bool ModoProyectos::escuchaSiempre()
-{
-    return escuchaSiempre(Ajustes::shared());
-}
-
-bool ModoProyectos::ignorarMusica(const Ajustes& ajustes)
-{
-    return ajustes.booleano(QStringLiteral("ignorarMusica"), true);
-}
-
-bool ModoProyectos::ignorarMusica()
-{
-    return ignorarMusica(Ajustes::shared());
-}
-
 QString ModoProyectos::paraHablar(const QString& respuesta)
 {
     return TextoHablado::paraHablar(respuesta);
@@ -296,7 +277,7 @@ bool ModoProyectos::agenteOcupado() const
 
 bool ModoProyectos::salaHabla() const
 {
-    return motor_->hablando() || hablandoCola_;
+    return motor_->hablando() || cola_.hablando();
 }
 
 bool ModoProyectos::esReunion() const
@@ -309,7 +290,7 @@ ModoProyectos::Estado ModoProyectos::estadoEnReposo() const
 {
     if (agenteOcupado())
         return Estado::trabajando;
-    return esperandoNombre_ ? Estado::preguntandoNombre : Estado::escuchando;
+    return fase_ == FaseDialogo::esperandoNombre ? Estado::preguntandoNombre : Estado::escuchando;
 }
 
 void ModoProyectos::escucharSiempre()
@@ -412,7 +393,9 @@ void ModoProyectos::continuarEntrada(quint64 sesion, bool microfono, bool voz)
     if (inmersivo_) {
         recibirEnZuvi();
     } else {
-        esperandoNombre_ = false;
+        // Windowed listening asks nobody's name.
+        if (fase_ == FaseDialogo::esperandoNombre)
+            fase_ = FaseDialogo::libre;
         setEstado(Estado::escuchando);
     }
     asistente_.precalentar();
@@ -429,7 +412,7 @@ void ModoProyectos::conectarAsistente()
     turno.alActividad = [this, vigente](const QString& t) { if (vigente()) actividad(t); };
     turno.alTerminar = [this, vigente](const QString& t, bool ok) { if (vigente()) agenteTermino(t, ok); };
     turno.alFragmento = [this, vigente](const QString& t) { if (vigente()) fragmento(t); };
-    turno.alFinBloque = [this, vigente] { if (vigente()) extraerOraciones(true); };
+    turno.alFinBloque = [this, vigente] { if (vigente()) cola_.extraer(true); };
     turno.alTerminarFondo = [this, vigente](const QString& titulo, const QString& t) {
         if (vigente())
             fondoTermino(titulo, t);
@@ -454,9 +437,7 @@ void ModoProyectos::recibirEnZuvi()
         return;
     }
     aplicarProyecto();
-    esperandoNombre_ = false;
-    esperandoModalidad_ = false;
-    preguntaContinuar_ = false;
+    fase_ = FaseDialogo::libre;
     setEstado(agenteOcupado() ? Estado::trabajando : Estado::escuchando);
     const QStringList nombres = actual->asistentes.value_or(QStringList());
     QString participantes;
@@ -468,11 +449,8 @@ void ModoProyectos::recibirEnZuvi()
 
 void ModoProyectos::saludar()
 {
-    esperandoNombre_ = false;
-    esperandoModalidad_ = true;
-    enPresentaciones_ = false;
+    fase_ = FaseDialogo::esperandoModalidad;
     setEstado(Estado::preguntandoNombre);
-    preguntaContinuar_ = false;
     decir(QStringLiteral("Bienvenidos a nuestra zuvi inmersiva de inteligencia artificial. "
                          "¿Hoy trabajamos de forma individual o en grupo?"));
 }
@@ -501,7 +479,7 @@ void ModoProyectos::terminar()
         pendientes_.clear();
     }
     Registro::anotar(QStringLiteral("Modo proyectos: detenido"));
-    if (!escuchaSiempre(ajustes_) && pausaTomada_) {
+    if (!AjustesSala::escuchaSiempre(ajustes_) && pausaTomada_) {
         pausaTomada_ = false;
         if (reanudarEscucha_)
             reanudarEscucha_();
@@ -517,11 +495,12 @@ void ModoProyectos::salir(bool despedirse)
             return;
         // Leaving the full-screen room ends its questions too, or windowed
         // listening would keep taking every utterance as their answer.
-        esperandoModalidad_ = false;
-        enPresentaciones_ = false;
-        if (escuchaSiempre(ajustes_) && activo_) {
+        if (esperaRespuesta(fase_))
+            fase_ = FaseDialogo::libre;
+        if (AjustesSala::escuchaSiempre(ajustes_) && activo_) {
             setInmersivo(false);
-            esperandoNombre_ = false;
+            if (fase_ == FaseDialogo::esperandoNombre)
+                fase_ = FaseDialogo::libre;
             setEstado(agenteOcupado() ? Estado::trabajando : Estado::escuchando);
         } else {
             setInmersivo(false);
@@ -555,7 +534,7 @@ void ModoProyectos::segmentoTerminado()
     if (!transcripcion_.isEmpty()) {
         Registro::anotar(QStringLiteral("Cierre por fin del reconocedor"));
         cerrarFrase();
-    } else if (activo_) {
+    } else {
         motor_->nuevoSegmentoConLoUltimo(1.0);
     }
 }
@@ -608,8 +587,9 @@ void ModoProyectos::aplicarProyecto()
     perfiles_.setPresentes(presentes);
     const bool reunion = actual->esReunion.value_or(false);
     perfiles_.setActivo(presentes.size() == 1 && !reunion ? std::optional<Perfil>(presentes.first()) : std::nullopt);
-    ajustes_.escribir(QStringLiteral("modoGrupo"), reunion);
-    enPresentaciones_ = false;
+    AjustesSala::setModoGrupo(ajustes_, reunion);
+    if (fase_ == FaseDialogo::enPresentaciones)
+        fase_ = FaseDialogo::libre;
     asistente_.setContextoPersona(contextoProyecto());
     Registro::anotar(QStringLiteral("Proyecto: «") + Texto::primeros(actual->titulo, 30) + QStringLiteral("» (")
                      + QString::number(presentes.size()) + QStringLiteral(" participantes)"));

@@ -4,7 +4,9 @@
 #include "core/Modelos.h"
 #include "plataforma/Reloj.h"
 #include "audio/FiltroEco.h"
+#include "projects/ColaHabla.h"
 #include "projects/ComandosVoz.h"
+#include "projects/FaseDialogo.h"
 #include "projects/MotorSala.h"
 
 #include <QDateTime>
@@ -90,13 +92,9 @@ public:
     std::optional<QString> aviso() const { return aviso_; }
     bool cancelaEco() const { return cancelaEco_; }
     bool musicaDeFondo() const { return musicaDeFondo_; }
+    // The question the room has open.
+    FaseDialogo fase() const { return fase_; }
 
-    // "escuchaSiempre": true when absent, else the stored Bool.
-    static bool escuchaSiempre(const Ajustes& ajustes);
-    static bool escuchaSiempre();
-    // "ignorarMusica": true unless a stored Bool says otherwise.
-    static bool ignorarMusica(const Ajustes& ajustes);
-    static bool ignorarMusica();
     // A finished answer as speakable text (TextoHablado::paraHablar).
     static QString paraHablar(const QString& respuesta);
 
@@ -126,9 +124,7 @@ public:
     // Speaks one text now; `alTerminar` gets the engine's flag.
     void decir(const QString& texto, std::function<void(bool)> alTerminar = {});
     // Queues a text and starts the queue when idle.
-    void encolar(const QString& texto);
-    // Cuts complete sentences out of the agent's text; `final` flushes.
-    void extraerOraciones(bool final);
+    void encolar(const QString& texto) { cola_.encolar(texto); }
     // Silences everything now.
     void callarTodo();
 
@@ -140,8 +136,6 @@ public:
     // One closed utterance: the text as recognised and its voice-print
     // samples; `inicio` is when it began (now when not given).
     void procesar(const QString& texto, const std::vector<float>& audio, const QDateTime& inicio = {});
-    // The spoken command table over the folded text; true when it acted.
-    bool comando(const QString& texto, const QString& original, bool llamada);
     static bool pareceInstruccion(const QString& normalizado);
     static std::optional<QString> cambioDeNombre(const QString& normalizado);
     // The instructions said for after the running turn, in order.
@@ -173,15 +167,6 @@ public:
     static QStringList palabras(const QString& normalizado);
     // Whole-word containment of a phrase in a normalised text.
     static bool contiene(const QString& normalizado, const QString& frase);
-
-    // One sentence cleaned for speech (empty when nothing is to be said).
-    static QString limpiarOracion(const QString& oracion);
-    // Where the next sentence of the buffer ends (exclusive), or -1.
-    static qsizetype corte(const QString& buffer, bool primera);
-
-    // Limits of one spoken answer.
-    static constexpr int maxOraciones = 4;
-    static constexpr int maxLetras = 519;
 
 signals:
     void activoCambiado();
@@ -241,11 +226,8 @@ private:
     void conectarAsistente();
     void soltarAsistente();
 
-    // Speech queue (ModoProyectosHabla.cpp).
+    // Speech (ModoProyectosHabla.cpp).
     void finDecir(int turno, bool oido, const std::function<void(bool)>& alTerminar);
-    void siguienteEnCola();
-    void decirOracion(const QString& oracion);
-    void vaciarCola();
 
     // Utterance closing (ModoProyectosCierre.cpp).
     void parcial(const QString& texto);
@@ -321,32 +303,21 @@ private:
     QDateTime ultimaVezHablo_;
     QDateTime llamadaHasta_;
 
-    // Dialogue flags; routing, people and meetings use the rest.
-    bool preguntaContinuar_ = false;
-    bool esperandoNombre_ = false;
-    bool esperandoModalidad_ = false;
-    bool enPresentaciones_ = false;
+    // Every change of the question open is one assignment of fase_.
+    FaseDialogo fase_ = FaseDialogo::libre;
+    // The running turn went aside for the instruction about to be sent.
     bool anunciarFondo_ = false;
+    // The name was heard in the utterance in course.
     bool llamadaEnSegmento_ = false;
+    // The room's last words asked something.
     bool ultimaFueRespuestaPendiente_ = false;
     // When the first words of the utterance in course were heard.
     QDateTime inicioFrase_;
 
-    // Speech queue. Every decir is a numbered turn and every run of the
-    // queue a numbered run: only the newest may change the state or move
-    // the queue on.
-    QStringList colaHabla_;
-    bool hablandoCola_ = false;
-    std::function<void()> alVaciarCola_;
-    QString bufferHabla_;
-    bool enCodigo_ = false;
-    int oracionesDichas_ = 0;
-    int letrasDichas_ = 0;
-    bool avisoDetalle_ = false;
-    bool recibioFragmento_ = false;
+    // Every decir is a numbered turn: only the newest may change the state.
     int turnoHabla_ = 0;
-    int turnoCola_ = -1;
-    quint64 corridaCola_ = 0;
+    // The agent's answer, said sentence by sentence through decir.
+    ColaHabla cola_;
 
     // Dispatch.
     std::deque<Pendiente> pendientes_;

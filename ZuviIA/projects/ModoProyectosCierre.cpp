@@ -4,6 +4,7 @@
 #include "core/Registro.h"
 #include "core/Texto.h"
 #include "plataforma/Ajustes.h"
+#include "projects/AjustesSala.h"
 
 #include <QPointer>
 #include <QSet>
@@ -64,8 +65,7 @@ void ModoProyectos::parcial(const QString& texto)
     revisionIgnorado_.cancelar();
     const QString n = normalizar(texto);
     const QDateTime ahora = reloj_.ahora();
-    if (ahora < ignorarHasta_ && !esperandoModalidad_ && !enPresentaciones_
-        && filtroEco_.todasDichas(texto, 60, ahora)) {
+    if (ahora < ignorarHasta_ && !esperaRespuesta(fase_) && filtroEco_.todasDichas(texto, 60, ahora)) {
         // The recognizer reports a text only when it changes: a quick
         // answer heard now is looked at again once the guard is over.
         ignorado_ = texto;
@@ -74,7 +74,7 @@ void ModoProyectos::parcial(const QString& texto)
         return;
     }
     const qsizetype cuantas = palabras(n).size();
-    if (esperandoModalidad_ && salaHabla()) {
+    if (fase_ == FaseDialogo::esperandoModalidad && salaHabla()) {
         const bool grupo = algunaDe(n, {"grupo", "grupal", "equipo"});
         const bool solo = algunaDe(n, {"individual", "solo", "sola"});
         if (grupo != solo && cuantas < 5) {
@@ -154,8 +154,8 @@ void ModoProyectos::cerrarFrase()
 
     const QString n = normalizar(texto);
     const Llamada llamada = separarLlamada(n);
-    if (ignorarMusica(ajustes_) && motor_->musicaDominante(inicio.addMSecs(-500)) && !esperandoModalidad_
-        && !enPresentaciones_) {
+    if (AjustesSala::ignorarMusica(ajustes_) && motor_->musicaDominante(inicio.addMSecs(-500))
+        && !esperaRespuesta(fase_)) {
         const float cercania = motor_->cercaniaDeVoz(inicio);
         if (!llamada.llamada) {
             if (llamadaAntes) {
@@ -175,8 +175,8 @@ void ModoProyectos::cerrarFrase()
         return;
     }
     Cerrada cerrada{++numeroCerrada_, texto, std::move(audio), std::nullopt, false, inicioFrase_};
-    const bool porHuella = (ajustes_.booleano(QStringLiteral("modoGrupo"), false) || perfiles_.presentes().size() >= 2)
-        && !enPresentaciones_;
+    const bool porHuella = (AjustesSala::modoGrupo(ajustes_) || perfiles_.presentes().size() >= 2)
+        && fase_ != FaseDialogo::enPresentaciones;
     if (!porHuella) {
         cerrada.hablante = perfiles_.activo();
         cerrada.lista = true;

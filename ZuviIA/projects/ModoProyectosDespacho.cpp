@@ -73,7 +73,7 @@ QString ModoProyectos::construirInstruccion(const QString& texto, std::optional<
 void ModoProyectos::enviarAlAgente(const QString& texto, const std::optional<QString>& mostrar)
 {
     if (!perfiles_.activo() && inmersivo_ && !esReunion()) {
-        esperandoNombre_ = true;
+        fase_ = FaseDialogo::esperandoNombre;
         decir(QStringLiteral("Antes de empezar, ¿con quién trabajo hoy?"));
         return;
     }
@@ -85,12 +85,7 @@ void ModoProyectos::enviarAlAgente(const QString& texto, const std::optional<QSt
     callarTodo();
     setEstado(Estado::trabajando);
     ultimaActividadDicha_ = reloj_.ahora();
-    bufferHabla_.clear();
-    enCodigo_ = false;
-    oracionesDichas_ = 0;
-    letrasDichas_ = 0;
-    avisoDetalle_ = false;
-    recibioFragmento_ = false;
+    cola_.nuevaRespuesta();
     const QStringList frases = acuses();
     acuseTarea_.cancelar();
     acusePendiente_.reset();
@@ -98,7 +93,7 @@ void ModoProyectos::enviarAlAgente(const QString& texto, const std::optional<QSt
     if (anunciarFondo_) {
         anunciarFondo_ = false;
         if (enVoz)
-            encolar(QStringLiteral("Lo anterior sigue en segundo plano. Voy con esto."));
+            cola_.encolar(QStringLiteral("Lo anterior sigue en segundo plano. Voy con esto."));
     } else if (enVoz) {
         const quint64 sesion = sesion_;
         acuseTarea_ = reloj_.despues(std::chrono::milliseconds(1800), this,
@@ -142,7 +137,7 @@ void ModoProyectos::enviarPendiente()
 
 void ModoProyectos::acusar(quint64 sesion, const QStringList& frases)
 {
-    if (sesion != sesion_ || !activo_ || recibioFragmento_ || !agenteOcupado())
+    if (sesion != sesion_ || !activo_ || cola_.recibioFragmento() || !agenteOcupado())
         return;
     // Without echo cancellation a phrase now would cut the speaker off.
     if (!cancelaEco_ && alguienHabla()) {
@@ -152,7 +147,7 @@ void ModoProyectos::acusar(quint64 sesion, const QStringList& frases)
     }
     const QString frase = frases.value(elegir(int(frases.size())));
     acusePendiente_ = frase;
-    encolar(frase);
+    cola_.encolar(frase);
 }
 
 void ModoProyectos::programarAsentir(const QString& texto)
@@ -162,7 +157,7 @@ void ModoProyectos::programarAsentir(const QString& texto)
         return;
     if (!inmersivo_ && !asistente_.leerRespuesta())
         return;
-    if (ultimoAsentir_.msecsTo(reloj_.ahora()) <= 8000 || motor_->hablando() || hablandoCola_)
+    if (ultimoAsentir_.msecsTo(reloj_.ahora()) <= 8000 || motor_->hablando() || cola_.hablando())
         return;
     const quint64 sesion = sesion_;
     asentirTarea_ = reloj_.despues(std::chrono::milliseconds(420), this, [this, sesion, texto] {
@@ -178,7 +173,7 @@ void ModoProyectos::programarAsentir(const QString& texto)
 
 void ModoProyectos::actividad(const QString& texto)
 {
-    if (!activo_ || hablandoCola_ || recibioFragmento_)
+    if (!activo_ || cola_.hablando() || cola_.recibioFragmento())
         return;
     if (!inmersivo_ && !asistente_.leerRespuesta())
         return;
@@ -200,17 +195,14 @@ void ModoProyectos::fragmento(const QString& texto)
 {
     if (!activo_ || (!inmersivo_ && !asistente_.leerRespuesta()))
         return;
-    if (!recibioFragmento_) {
+    if (!cola_.recibioFragmento())
         Registro::anotar(QStringLiteral("Duplex: primera palabra del agente"));
-        recibioFragmento_ = true;
-    }
     acuseTarea_.cancelar();
     if (acusePendiente_) {
-        colaHabla_.removeOne(*acusePendiente_);
+        cola_.quitar(*acusePendiente_);
         acusePendiente_.reset();
     }
-    bufferHabla_ += texto;
-    extraerOraciones(false);
+    cola_.agregar(texto);
 }
 
 void ModoProyectos::agenteTermino(const QString& texto, bool ok)
@@ -218,7 +210,7 @@ void ModoProyectos::agenteTermino(const QString& texto, bool ok)
     if (!activo_)
         return;
     acuseTarea_.cancelar();
-    setEstado(hablandoCola_ ? Estado::hablando : Estado::escuchando);
+    setEstado(cola_.hablando() ? Estado::hablando : Estado::escuchando);
     const TurnoAgente& turno = asistente_.turno();
     // Stopped by hand: what is queued of this answer goes unsaid. A spoken
     // stop has already silenced the room and answers it.
@@ -229,7 +221,7 @@ void ModoProyectos::agenteTermino(const QString& texto, bool ok)
         enviarPendiente();
         return;
     }
-    if (!recibioFragmento_) {
+    if (!cola_.recibioFragmento()) {
         const quint64 sesion = sesion_;
         decir(ok ? paraHablar(texto) : problema, [this, sesion](bool) {
             if (sesion == sesion_)
@@ -237,11 +229,11 @@ void ModoProyectos::agenteTermino(const QString& texto, bool ok)
         });
         return;
     }
-    extraerOraciones(true);
+    cola_.extraer(true);
     if (!ok)
-        encolar(problema);
-    if (hablandoCola_ || !colaHabla_.isEmpty()) {
-        alVaciarCola_ = [this] { enviarPendiente(); };
+        cola_.encolar(problema);
+    if (cola_.hablando() || !cola_.vacia()) {
+        cola_.alVaciar([this] { enviarPendiente(); });
         return;
     }
     enviarPendiente();
@@ -254,6 +246,6 @@ void ModoProyectos::fondoTermino(const QString& titulo, const QString& texto)
     if (texto.contains(QStringLiteral("(ignorado)")))
         return;
     const QString primera = paraHablar(texto).split(QStringLiteral(". ")).value(0);
-    encolar(QStringLiteral("Terminé lo de ") + Texto::primeros(titulo, 50) + QStringLiteral(". ")
+    cola_.encolar(QStringLiteral("Terminé lo de ") + Texto::primeros(titulo, 50) + QStringLiteral(". ")
             + Texto::primeros(primera, 220));
 }

@@ -22,7 +22,8 @@ bool ModoProyectos::identificar(const QString& texto)
         actual = almacen_.actual();
     }
     const auto [persona, nuevo] = perfiles_.activar(*nombre);
-    esperandoNombre_ = false;
+    if (fase_ == FaseDialogo::esperandoNombre)
+        fase_ = FaseDialogo::libre;
     setEstado(Estado::escuchando);
     agregarParticipante(persona);
     if (actual) {
@@ -37,7 +38,7 @@ bool ModoProyectos::identificar(const QString& texto)
     if (!enCurso && !nuevo) {
         if (const auto ultima = PersonasSala::ultimaDe(almacen_.conversaciones(), almacen_.seleccion(), persona)) {
             proyectoParaSeguir_ = ultima->id;
-            preguntaContinuar_ = true;
+            fase_ = FaseDialogo::preguntaContinuar;
             anterior = ultima->titulo;
         }
     }

@@ -6,14 +6,14 @@
 #include "core/Registro.h"
 #include "plataforma/Ajustes.h"
 #include "plataforma/Reloj.h"
+#include "projects/AjustesSala.h"
 #include "projects/ContextoProyecto.h"
 #include "projects/Minuta.h"
 
 void ModoProyectos::iniciarReunion()
 {
-    ajustes_.escribir(QStringLiteral("modoGrupo"), true);
-    esperandoModalidad_ = false;
-    enPresentaciones_ = true;
+    AjustesSala::setModoGrupo(ajustes_, true);
+    fase_ = FaseDialogo::enPresentaciones;
     perfiles_.setPresentes({});
     const auto actual = almacen_.actual();
     if (!actual || !actual->mensajes.isEmpty())
@@ -57,7 +57,7 @@ void ModoProyectos::presentar(const QString& texto, const std::vector<float>& au
 
 void ModoProyectos::terminarPresentaciones()
 {
-    enPresentaciones_ = false;
+    fase_ = FaseDialogo::libre;
     QStringList nombres;
     for (const Perfil& p : perfiles_.presentes())
         nombres << p.nombre;

@@ -8,6 +8,7 @@
 #include "core/Registro.h"
 #include "plataforma/Ajustes.h"
 #include "plataforma/Reloj.h"
+#include "projects/AjustesSala.h"
 #include "projects/RutaFrase.h"
 
 using ComandosVoz::Comando;
@@ -31,12 +32,9 @@ RutaFrase::Situacion ModoProyectos::situacion(const QString& texto, const QDateT
     RutaFrase::Situacion s;
     s.normalizado = ComandosVoz::normalizar(texto);
     s.inmersivo = inmersivo_;
-    s.esperandoModalidad = esperandoModalidad_;
-    s.enPresentaciones = enPresentaciones_;
-    s.esperandoNombre = esperandoNombre_;
-    s.preguntaContinuar = preguntaContinuar_;
+    s.fase = fase_;
     s.hayProyectoParaSeguir = proyectoParaSeguir_.has_value();
-    s.modoGrupo = ajustes_.booleano(QStringLiteral("modoGrupo"), false);
+    s.modoGrupo = AjustesSala::modoGrupo(ajustes_);
     s.reunion = actual && actual->esReunion.value_or(false);
     s.ejecutando = asistente_.ejecutando();
     s.interrumpido = asistente_.turno().interrumpido();
@@ -45,7 +43,7 @@ RutaFrase::Situacion ModoProyectos::situacion(const QString& texto, const QDateT
     // takes to say.
     s.enLlamada = llamadaHasta_.isValid() && inicio < llamadaHasta_;
     s.respuestaReciente = ultimaFueRespuestaPendiente_ && desdeQueHablo < 6;
-    s.hayNombre = esperandoModalidad_ && ExtraccionNombre::extraer(texto, ComandosVoz::palabrasDeComando()).has_value();
+    s.hayNombre = fase_ == FaseDialogo::esperandoModalidad && ExtraccionNombre::extraer(texto, ComandosVoz::palabrasDeComando()).has_value();
     return s;
 }
 
@@ -59,7 +57,7 @@ void ModoProyectos::procesar(const QString& texto, const std::vector<float>& aud
     if (d.cierraLlamada)
         llamadaHasta_ = QDateTime::fromMSecsSinceEpoch(0);
     if (d.cierraContinuar)
-        preguntaContinuar_ = false;
+        fase_ = FaseDialogo::libre;
     if (d.instruccionEnGrupo)
         Registro::anotar(QStringLiteral("Modo grupo: parece una instrucción, se atiende"));
 
@@ -71,14 +69,13 @@ void ModoProyectos::procesar(const QString& texto, const std::vector<float>& aud
         iniciarReunion();
         return;
     case Paso::individual:
-        ajustes_.escribir(QStringLiteral("modoGrupo"), false);
-        esperandoModalidad_ = false;
-        esperandoNombre_ = true;
+        AjustesSala::setModoGrupo(ajustes_, false);
+        fase_ = FaseDialogo::esperandoNombre;
         decir(QStringLiteral("Perfecto. ¿Con quién trabajo hoy?"));
         return;
     case Paso::nombreEnModalidad:
-        ajustes_.escribir(QStringLiteral("modoGrupo"), false);
-        esperandoModalidad_ = false;
+        AjustesSala::setModoGrupo(ajustes_, false);
+        fase_ = FaseDialogo::libre;
         tomarNombre(texto, audio);
         return;
     case Paso::repetirModalidad:
@@ -175,16 +172,6 @@ QStringList ModoProyectos::pendientes() const
     return t;
 }
 
-bool ModoProyectos::comando(const QString& texto, const QString& original, bool llamada)
-{
-    const Comando c = ComandosVoz::reconocer(
-        texto, {llamada, asistente_.ejecutando(), asistente_.turno().interrumpido(), inmersivo_});
-    if (c == Comando::ninguno)
-        return false;
-    ejecutar(c, original);
-    return true;
-}
-
 void ModoProyectos::ejecutar(Comando c, const QString& original)
 {
     const bool ejecutando = asistente_.ejecutando();
@@ -196,7 +183,7 @@ void ModoProyectos::ejecutar(Comando c, const QString& original)
         return;
     case Comando::cambiarPersona:
         perfiles_.setActivo(std::nullopt);
-        esperandoNombre_ = true;
+        fase_ = FaseDialogo::esperandoNombre;
         decir(QStringLiteral("Claro. ¿Con quién trabajo ahora?"));
         return;
     case Comando::nombre:
@@ -250,18 +237,18 @@ void ModoProyectos::ejecutar(Comando c, const QString& original)
         proyectoNuevo();
         if (!inmersivo_) {
             decir(QStringLiteral("Listo, proyecto nuevo. ¿Trabajamos de forma individual o en grupo?"));
-            esperandoModalidad_ = true;
+            fase_ = FaseDialogo::esperandoModalidad;
         }
         return;
     case Comando::minuta:
         hacerMinuta();
         return;
     case Comando::modoGrupo:
-        ajustes_.escribir(QStringLiteral("modoGrupo"), true);
+        AjustesSala::setModoGrupo(ajustes_, true);
         decir(QStringLiteral("Modo grupo: desde ahora respondo solo cuando me digan Zuvi."));
         return;
     case Comando::modoIndividual:
-        ajustes_.escribir(QStringLiteral("modoGrupo"), false);
+        AjustesSala::setModoGrupo(ajustes_, false);
         decir(QStringLiteral("Listo, vuelvo a escucharte todo."));
         return;
     case Comando::pantallaCompleta:

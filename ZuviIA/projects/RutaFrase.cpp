@@ -60,7 +60,8 @@ Decision decidir(const Situacion& s)
         d.paso = p;
         return d;
     };
-    const bool esperandoRespuesta = s.esperandoModalidad || s.enPresentaciones;
+    const bool esperandoRespuesta = esperaRespuesta(s.fase);
+    const bool esperandoNombre = s.fase == FaseDialogo::esperandoNombre;
 
     if (!esperandoRespuesta && n <= 3 && s.ecoReciente && !llamada.llamada)
         return fin(Paso::ecoCorto);
@@ -75,7 +76,7 @@ Decision decidir(const Situacion& s)
             return fin(Paso::comando);
         }
     }
-    if (s.esperandoModalidad) {
+    if (s.fase == FaseDialogo::esperandoModalidad) {
         if (contiene(t, grupo))
             return fin(Paso::reunion);
         if (contiene(t, individual))
@@ -84,7 +85,7 @@ Decision decidir(const Situacion& s)
             return fin(Paso::nombreEnModalidad);
         return fin(Paso::repetirModalidad);
     }
-    if (s.enPresentaciones)
+    if (s.fase == FaseDialogo::enPresentaciones)
         return fin(contiene(t, finPresentaciones) ? Paso::finPresentaciones : Paso::presentar);
 
     d.resto = llamada.resto;
@@ -94,7 +95,7 @@ Decision decidir(const Situacion& s)
     d.dirigida = llamada.llamada || s.enLlamada;
 
     const Comando comando = ComandosVoz::reconocer(d.resto, {d.dirigida, s.ejecutando, s.interrumpido, s.inmersivo});
-    if (comando != Comando::ninguno && (!s.esperandoNombre || escapa(comando))) {
+    if (comando != Comando::ninguno && (!esperandoNombre || escapa(comando))) {
         d.comando = comando;
         return fin(Paso::comando);
     }
@@ -107,16 +108,16 @@ Decision decidir(const Situacion& s)
     const bool respuesta = !s.reunion && s.respuestaReciente;
     const bool instruccion = pareceInstruccion(t);
     d.instruccionEnGrupo = instruccion && s.modoGrupo && !d.dirigida;
-    if (s.modoGrupo && !d.dirigida && !(instruccion || s.esperandoNombre || respuesta))
+    if (s.modoGrupo && !d.dirigida && !(instruccion || esperandoNombre || respuesta))
         return fin(s.reunion ? Paso::acta : Paso::ignorada);
 
     // A name, a change of speaker or the continue answer is taken even
     // while the agent works: none of them is an instruction to queue.
-    if (s.esperandoNombre)
+    if (esperandoNombre)
         return fin(Paso::nombre);
     if (cambioDeNombre(t))
         return fin(Paso::cambioHablante);
-    if (s.preguntaContinuar) {
+    if (s.fase == FaseDialogo::preguntaContinuar) {
         d.cierraContinuar = true;
         if (contiene(t, empezarNuevo) && n <= 6)
             return fin(Paso::empezarNuevo);

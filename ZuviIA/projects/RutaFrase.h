@@ -1,6 +1,7 @@
 #pragma once
 
 #include "projects/ComandosVoz.h"
+#include "projects/FaseDialogo.h"
 
 #include <QString>
 
@@ -18,10 +19,7 @@ std::optional<QString> cambioDeNombre(const QString& normalizado);
 struct Situacion {
     QString normalizado;
     bool inmersivo = false;
-    bool esperandoModalidad = false;
-    bool enPresentaciones = false;
-    bool esperandoNombre = false;
-    bool preguntaContinuar = false;
+    FaseDialogo fase = FaseDialogo::libre; // the question the room has open
     bool hayProyectoParaSeguir = false;
     bool modoGrupo = false;
     bool reunion = false;        // the current conversation is a meeting

@@ -4,6 +4,7 @@
 #include "core/InicioSesion.h"
 #include "core/Registro.h"
 #include "plataforma/Ajustes.h"
+#include "projects/AjustesSala.h"
 #include "projects/ModoProyectos.h"
 #include "setup/AtajoSiri.h"
 
@@ -16,7 +17,6 @@
 namespace {
 
 const QString claveSiempre = QStringLiteral("escuchaSiempre");
-const QString claveGrupo = QStringLiteral("modoGrupo");
 
 }
 
@@ -37,7 +37,7 @@ SeccionEscucha::SeccionEscucha(const EntornoAjustes& entorno, QWidget* parent)
     const Grupo escucha = seccion(QStringLiteral("Escucha"),
                                   QStringLiteral("Todo el reconocimiento de voz ocurre en este computador."));
     siempre_ = interruptor(QStringLiteral("Escuchar siempre mientras Zuvi IA está abierta"),
-                           ModoProyectos::escuchaSiempre(ajustes), QStringLiteral("siempre"), escucha.marco);
+                           AjustesSala::escuchaSiempre(ajustes), QStringLiteral("siempre"), escucha.marco);
     connect(siempre_, &QCheckBox::clicked, this, &SeccionEscucha::cambiarSiempre);
     oye_ = interruptor(QStringLiteral("Abrir la zuvi inmersiva al decir «Oye Zuvi»"), entorno_.escucha.activada(),
                        QStringLiteral("oye"), escucha.marco);
@@ -49,8 +49,8 @@ SeccionEscucha::SeccionEscucha(const EntornoAjustes& entorno, QWidget* parent)
                                     QStringLiteral("En modo grupo, lo que se conversa entre personas queda en el acta "
                                                    "y se puede pedir la minuta."));
     grupo_ = interruptor(QStringLiteral("Modo grupo: responder solo cuando digan «Zuvi» o den una instrucción"),
-                         ajustes.booleano(claveGrupo, false), QStringLiteral("grupo"), reuniones.marco);
-    connect(grupo_, &QCheckBox::clicked, this, [this](bool on) { entorno_.ajustes.escribir(claveGrupo, on); });
+                         AjustesSala::modoGrupo(ajustes), QStringLiteral("grupo"), reuniones.marco);
+    connect(grupo_, &QCheckBox::clicked, this, [this](bool on) { AjustesSala::setModoGrupo(entorno_.ajustes, on); });
     reuniones.filas->addWidget(grupo_);
 
     const Grupo activacion = seccion(QStringLiteral("Activación"));

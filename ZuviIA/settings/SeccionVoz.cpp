@@ -1,11 +1,11 @@
 #include "settings/SeccionVoz.h"
 
+#include "projects/AjustesSala.h"
 #include "vistas/Iconos.h"
 #include "assistant/AsistenteVoz.h"
 #include "audio/EscuchaZuvi.h"
 #include "audio/MotorConversacion.h"
 #include "plataforma/Ajustes.h"
-#include "projects/ModoProyectos.h"
 #include "settings/AjustesVozNeural.h"
 
 #include <QCheckBox>
@@ -200,7 +200,7 @@ void SeccionVoz::construirEscucha()
                           QStringLiteral("enviar"), g.marco);
     connect(enviar_, &QCheckBox::clicked, this, [this](bool on) { entorno_.asistente.setEnviarAlCallar(on); });
     musica_ = interruptor(QStringLiteral("Ignorar música y canciones de fondo (salvo que digan «Zuvi»)"),
-                          ModoProyectos::ignorarMusica(entorno_.ajustes), QStringLiteral("musica"), g.marco);
+                          AjustesSala::ignorarMusica(entorno_.ajustes), QStringLiteral("musica"), g.marco);
     connect(musica_, &QCheckBox::clicked, this, [this](bool on) { entorno_.ajustes.escribir(claveMusica, on); });
     eco_ = interruptor(QStringLiteral("Cancelación de eco (experimental)"), entorno_.ajustes.booleano(claveEco, false),
                        QStringLiteral("eco"), g.marco);

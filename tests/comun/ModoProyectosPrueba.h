@@ -9,6 +9,7 @@ struct ModoProyectosPrueba {
 
     void activo(bool v) { m.setActivo(v); }
     void estado(ModoProyectos::Estado v) { m.setEstado(v); }
+    void fase(FaseDialogo v) { m.fase_ = v; }
     void transcripcion(const QString& v)
     {
         m.transcripcion_ = v;

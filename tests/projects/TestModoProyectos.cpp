@@ -1,4 +1,5 @@
 #include "comun/ModelosPrueba.h"
+#include "projects/AjustesSala.h"
 #include "projects/ContextoProyecto.h"
 
 #include <QDir>
@@ -100,8 +101,8 @@ private slots:
         QFETCH(QVariant, valor);
         if (valor.isValid())
             ajustes->escribir(clave, valor);
-        const bool leido = clave == QLatin1String("escuchaSiempre") ? ModoProyectos::escuchaSiempre(*ajustes)
-                                                                    : ModoProyectos::ignorarMusica(*ajustes);
+        const bool leido = clave == QLatin1String("escuchaSiempre") ? AjustesSala::escuchaSiempre(*ajustes)
+                                                                    : AjustesSala::ignorarMusica(*ajustes);
         QTEST(leido, "esperado");
     }
 

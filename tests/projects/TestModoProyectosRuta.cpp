@@ -5,6 +5,7 @@
 #include "comun/AgenteFalso.h"
 #include "comun/DispositivosSistemaFalso.h"
 #include "comun/HogarTemporal.h"
+#include "comun/ModoProyectosPrueba.h"
 #include "comun/RelojFalso.h"
 #include "core/Almacen.h"
 #include "core/DetectorIA.h"
@@ -22,6 +23,8 @@
 #include <memory>
 
 using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(FaseDialogo)
 
 // Utterances routed through the room with the real assistant, people and
 // store, and the fake agent behind real pipes.
@@ -139,6 +142,59 @@ private slots:
             QCOMPARE(ajustes->valor(kv[0]).toString(), kv[1]);
         }
         QTEST(modo->inmersivo(), "inmersivoDespues");
+        QCOMPARE(instrucciones().size(), 0);
+    }
+
+    // One utterance with each question the room can have open: the
+    // question open after it, and what the room said.
+    void fases_data()
+    {
+        using F = FaseDialogo;
+        QTest::addColumn<F>("antes");
+        QTest::addColumn<bool>("inmersivo");
+        QTest::addColumn<QString>("frase");
+        QTest::addColumn<F>("despues");
+        QTest::addColumn<QString>("dicho");
+        auto fila = [](const char* nombre, F antes, bool inmersivo, const char* frase, F despues, const char* dicho) {
+            QTest::newRow(nombre) << antes << inmersivo << QString::fromUtf8(frase) << despues
+                                  << QString::fromUtf8(dicho);
+        };
+        fila("yo solo", F::esperandoModalidad, true, "Yo solo", F::esperandoNombre,
+             "Perfecto. ¿Con quién trabajo hoy?");
+        fila("somos un grupo", F::esperandoModalidad, true, "Somos un grupo", F::enPresentaciones,
+             "Perfecto, trabajamos en grupo. Preséntense de a uno: digan su nombre y a qué se dedican. Cuando "
+             "estén todos, digan «listo».");
+        fila("me llamo en la modalidad", F::esperandoModalidad, true, "Me llamo Ana", F::libre,
+             "Mucho gusto, Ana. ¿Qué construimos hoy?");
+        fila("no sé", F::esperandoModalidad, true, "No sé", F::esperandoModalidad,
+             "¿Trabajamos de forma individual o en grupo?");
+        fila("para en la modalidad", F::esperandoModalidad, true, "Para", F::esperandoModalidad, "Listo.");
+        fila("terminamos en la modalidad", F::esperandoModalidad, true, "Terminamos por hoy", F::libre, "");
+        fila("una presentación", F::enPresentaciones, true, "Soy Paula, diseño", F::enPresentaciones,
+             "Hola, Paula.");
+        fila("listo", F::enPresentaciones, true, "Listo", F::libre, "Listo. ¿Qué vamos a trabajar?");
+        fila("el nombre", F::esperandoNombre, true, "Bruno", F::libre, "Mucho gusto, Bruno. ¿Qué construimos hoy?");
+        fila("sin nombre", F::esperandoNombre, true, "Soy programador", F::esperandoNombre,
+             "Perdón, no te entendí. ¿Me dices tu nombre?");
+        fila("algo nuevo", F::preguntaContinuar, true, "Algo nuevo", F::libre,
+             "Perfecto, empezamos de cero. Cuéntame qué tienes en mente.");
+        fila("pedido sin persona", F::preguntaContinuar, true, "Crea una página web", F::esperandoNombre,
+             "Antes de empezar, ¿con quién trabajo hoy?");
+        fila("otra persona", F::libre, true, "Otra persona", F::esperandoNombre, "Claro. ¿Con quién trabajo ahora?");
+        fila("proyecto nuevo en ventana", F::libre, false, "Nuevo proyecto", F::esperandoModalidad,
+             "Listo, proyecto nuevo. ¿Trabajamos de forma individual o en grupo?");
+    }
+
+    void fases()
+    {
+        QFETCH(FaseDialogo, antes);
+        QFETCH(bool, inmersivo);
+        QFETCH(QString, frase);
+        modo->setInmersivo(inmersivo);
+        ModoProyectosPrueba{*modo}.fase(antes);
+        decir(frase);
+        QTEST(modo->fase(), "despues");
+        QTEST(modo->ultimaFrase(), "dicho");
         QCOMPARE(instrucciones().size(), 0);
     }
 

@@ -12,17 +12,21 @@ Q_DECLARE_METATYPE(Comando)
 class TestRutaFrase : public QObject {
     Q_OBJECT
 
-    // The state named by comma-separated flags.
+    // The state named by comma-separated flags, one question at most.
     static RutaFrase::Situacion situacion(const QString& texto, const QString& banderas)
     {
         RutaFrase::Situacion s;
         s.normalizado = ComandosVoz::normalizar(texto);
         const QStringList b = banderas.split(QLatin1Char(','), Qt::SkipEmptyParts);
         s.inmersivo = b.contains("inmersivo");
-        s.esperandoModalidad = b.contains("modalidad");
-        s.enPresentaciones = b.contains("presentaciones");
-        s.esperandoNombre = b.contains("nombre");
-        s.preguntaContinuar = b.contains("continuar");
+        if (b.contains("modalidad"))
+            s.fase = FaseDialogo::esperandoModalidad;
+        if (b.contains("presentaciones"))
+            s.fase = FaseDialogo::enPresentaciones;
+        if (b.contains("nombre"))
+            s.fase = FaseDialogo::esperandoNombre;
+        if (b.contains("continuar"))
+            s.fase = FaseDialogo::preguntaContinuar;
         s.hayProyectoParaSeguir = b.contains("proyecto");
         s.modoGrupo = b.contains("grupo");
         s.reunion = b.contains("reunion");

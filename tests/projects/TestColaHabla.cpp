@@ -1,0 +1,170 @@
+#include "projects/ColaHabla.h"
+
+#include <QTest>
+
+#include <deque>
+#include <memory>
+
+// The room's speech queue over a voice that finishes each text when the
+// test says so: streamed answer -> spoken sentences, and what a cut-off
+// or a silencing does to the queue.
+class TestColaHabla : public QObject {
+    Q_OBJECT
+
+    QStringList dichos;
+    std::deque<std::function<void(bool)>> enCurso;
+    bool activa = true;
+    std::unique_ptr<ColaHabla> cola;
+
+    // The oldest text still being said ends, heard whole or cut off.
+    bool terminar(bool oido)
+    {
+        if (enCurso.empty())
+            return false;
+        auto fin = std::move(enCurso.front());
+        enCurso.pop_front();
+        fin(oido);
+        return true;
+    }
+
+    void oirTodo()
+    {
+        while (terminar(true)) {
+        }
+    }
+
+private slots:
+    void init()
+    {
+        dichos.clear();
+        enCurso.clear();
+        activa = true;
+        cola = std::make_unique<ColaHabla>(
+            [this](const QString& texto, std::function<void(bool)> fin) {
+                dichos << texto;
+                enCurso.push_back(std::move(fin));
+            },
+            [this] { return activa; });
+    }
+
+    void respuesta_data()
+    {
+        QTest::addColumn<QStringList>("fragmentos");
+        QTest::addColumn<QStringList>("esperados");
+        const QString s200 = QString(199, QLatin1Char('a')) + QLatin1Char('.');
+        const QString s50 = QString(49, QLatin1Char('b')) + QLatin1Char('.');
+        QTest::newRow("punto temprano no corta") << QStringList{"Hola. Esto es una prueba", " larga. Y sigue"}
+                                                 << QStringList{"Hola. Esto es una prueba larga.", "Y sigue"};
+        QTest::newRow("oración entre fragmentos")
+            << QStringList{"Voy a revisar el ", "archivo principal. Luego", " te cuento."}
+            << QStringList{"Voy a revisar el archivo principal.", "Luego te cuento."};
+        QTest::newRow("coma de la primera oración")
+            << QStringList{"Primero reviso los archivos del proyecto, después te cuento, si puedo"}
+            << QStringList{"Primero reviso los archivos del proyecto,", "después te cuento, si puedo"};
+        QTest::newRow("coma de una oración posterior")
+            << QStringList{"Primera oración ya dicha. Y luego una coma lejana en esta frase larga, que no corta."}
+            << QStringList{"Primera oración ya dicha.", "Y luego una coma lejana en esta frase larga, que no corta."};
+        QTest::newRow("bloque de código callado") << QStringList{"Mira:\n```\ncodigo();\n```\nListo el cambio."}
+                                                  << QStringList{"Mira:", "Listo el cambio."};
+        QTest::newRow("cercas en una línea")
+            << QStringList{"Antes de nada: ```x``` fin.\n", "Y esto se dice.\n"}
+            << QStringList{"Antes de nada:", "Y esto se dice."};
+        QTest::newRow("enlace y marcas")
+            << QStringList{"Está en https://x.cl/a ahora.\n", "**Negrita** y `código` | tabla.\n", "- una viñeta\n"}
+            << QStringList{"Está en el enlace ahora.", "Negrita y código   tabla.", "una viñeta"};
+        QTest::newRow("sin letras") << QStringList{"Esto sí se dice.\n", "... ---\n", "(ignorado)\n"}
+                                    << QStringList{"Esto sí se dice."};
+        QTest::newRow("cuatro oraciones")
+            << QStringList{"Oración número uno. Oración número dos. Oración número tres. Oración número cuatro. "
+                           "Oración número cinco. Oración número seis."}
+            << QStringList{"Oración número uno.", "Oración número dos.", "Oración número tres.",
+                           "Oración número cuatro.", "Te dejo el resto en pantalla."};
+        QTest::newRow("519 letras") << QStringList{s200 + " " + s200 + " " + s200 + " " + s50}
+                                    << QStringList{s200, s200, "Te dejo el resto en pantalla.", s50};
+    }
+
+    // Each fragment as it streams, the rest at the end of the block, and
+    // every sentence heard whole.
+    void respuesta()
+    {
+        QFETCH(QStringList, fragmentos);
+        cola->nuevaRespuesta();
+        for (const QString& f : fragmentos)
+            cola->agregar(f);
+        QVERIFY(cola->recibioFragmento());
+        cola->extraer(true);
+        oirTodo();
+        QTEST(dichos, "esperados");
+        QVERIFY(!cola->hablando());
+    }
+
+    // A new answer starts its limits and its code state again.
+    void nuevaRespuesta()
+    {
+        cola->agregar(QStringLiteral("Uno dos tres cuatro. Cinco seis siete ocho. Nueve diez once doce. "
+                                     "Trece catorce quince. Dieciséis diecisiete.\n```\n"));
+        cola->extraer(true);
+        cola->nuevaRespuesta();
+        QVERIFY(!cola->recibioFragmento());
+        cola->agregar(QStringLiteral("Otra respuesta aquí.\n"));
+        oirTodo();
+        QCOMPARE(dichos.last(), QStringLiteral("Otra respuesta aquí."));
+    }
+
+    // A sentence cut off stops the queue and runs its end step once; the
+    // rest waits for the next text. A text taken back is never said.
+    void cortada()
+    {
+        int vaciados = 0;
+        cola->encolar(QStringLiteral("Uno."));
+        cola->encolar(QStringLiteral("Dos."));
+        cola->encolar(QStringLiteral("Tres."));
+        cola->quitar(QStringLiteral("Dos."));
+        cola->alVaciar([&] { ++vaciados; });
+        QVERIFY(terminar(false));
+        QCOMPARE(dichos, QStringList{"Uno."});
+        QVERIFY(!cola->hablando());
+        QCOMPARE(vaciados, 1);
+        cola->encolar(QStringLiteral("Cuatro."));
+        oirTodo();
+        QCOMPARE(dichos, (QStringList{"Uno.", "Tres.", "Cuatro."}));
+        QCOMPARE(vaciados, 1);
+    }
+
+    // Silencing empties the queue and hands back the end step unrun; the
+    // late end of the silenced sentence moves nothing.
+    void callada()
+    {
+        int vaciados = 0;
+        cola->encolar(QStringLiteral("Uno."));
+        cola->encolar(QStringLiteral("Dos."));
+        cola->alVaciar([&] { ++vaciados; });
+        const auto pendiente = cola->callar();
+        QVERIFY(pendiente);
+        QVERIFY(cola->vacia());
+        QVERIFY(!cola->hablando());
+        oirTodo();
+        QCOMPARE(dichos, QStringList{"Uno."});
+        QCOMPARE(vaciados, 0);
+        QVERIFY(!cola->callar());
+        cola->encolar(QStringLiteral("Tres."));
+        oirTodo();
+        QCOMPARE(dichos, (QStringList{"Uno.", "Tres."}));
+    }
+
+    // Outside a session nothing is said and the answer waits in the buffer.
+    void inactiva()
+    {
+        activa = false;
+        cola->agregar(QStringLiteral("Una oración completa. "));
+        cola->extraer(true);
+        QVERIFY(dichos.isEmpty());
+        activa = true;
+        cola->extraer(true);
+        oirTodo();
+        QCOMPARE(dichos, QStringList{"Una oración completa."});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestColaHabla)
+#include "TestColaHabla.moc"
