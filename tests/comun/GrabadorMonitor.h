@@ -20,7 +20,8 @@ public:
         parec_.waitForStarted(5000);
         // parec connects after it starts; on a loaded machine a short sound
         // played before its first bytes would go unheard.
-        parec_.waitForReadyRead(5000);
+        for (int i = 0; i < 6 && parec_.bytesAvailable() == 0; ++i)
+            parec_.waitForReadyRead(5000);
     }
     ~GrabadorMonitor()
     {

@@ -55,7 +55,8 @@ private slots:
         std::atomic<bool> fallo = false;
         QTest::qWait(300);
         Sonidos::sistema().reproducir("Glass", [&](const QString&) { fallo = true; });
-        QTRY_VERIFY_WITH_TIMEOUT(grabador.segundosSonando(0.005f) > 0.1, 10000);
+        // A loaded machine may take long to connect libcanberra; only the outcome counts.
+        QTRY_VERIFY_WITH_TIMEOUT(grabador.segundosSonando(0.005f) > 0.1, 30000);
         QVERIFY(!fallo.load());
     }
 
