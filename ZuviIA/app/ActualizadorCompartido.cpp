@@ -1,7 +1,4 @@
-// The updater's shared instance lives with the shell: the idle rule reads
-// the assistant, projects mode and the store, which the setup room must
-// not depend on.
-#include "setup/Actualizador.h"
+#include "app/ActualizadorCompartido.h"
 
 #include "Version.h"
 #include "assistant/AsistenteVoz.h"
@@ -11,6 +8,7 @@
 #include "plataforma/Ajustes.h"
 #include "plataforma/Carpetas.h"
 #include "projects/ModoProyectos.h"
+#include "setup/Actualizador.h"
 #include "setup/FirmaActualizacion.h"
 
 #include <QCoreApplication>
@@ -73,9 +71,9 @@ Actualizador::Ocupacion ocupacion()
 
 }
 
-Actualizador& Actualizador::shared()
+Actualizador& ActualizadorCompartido::instancia()
 {
-    static Actualizador actualizador(Reloj::sistema(), Ajustes::shared(), instalacion(), Cambio{lanzar, salir},
-                                     ocupacion);
+    static Actualizador actualizador(Reloj::sistema(), Ajustes::shared(), instalacion(),
+                                     Actualizador::Cambio{lanzar, salir}, ocupacion);
     return actualizador;
 }

@@ -78,7 +78,6 @@ public:
     Actualizador(Reloj& reloj, Ajustes& ajustes, Instalacion instalacion, Cambio cambio,
                  std::function<Ocupacion()> ocupacion, QObject* parent = nullptr);
     ~Actualizador() override;
-    static Actualizador& shared();
 
     const Estado& estado() const { return estado_; }
     const std::optional<QString>& notas() const { return notas_; }

@@ -1,12 +1,12 @@
-#include "setup/PasoCuentas.h"
+#include "onboarding/PasoCuentas.h"
 
 #include "assistant/AsistenteVoz.h"
 #include "assistant/TextosTurno.h"
-#include "setup/Encabezado.h"
-#include "setup/InsigniaEstado.h"
+#include "onboarding/Encabezado.h"
+#include "onboarding/InsigniaEstado.h"
 #include "setup/Instalador.h"
-#include "setup/Rotulos.h"
-#include "setup/Tarjeta.h"
+#include "onboarding/Rotulos.h"
+#include "onboarding/Tarjeta.h"
 #include "vistas/Paleta.h"
 
 #include <QButtonGroup>

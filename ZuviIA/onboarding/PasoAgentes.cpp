@@ -1,11 +1,11 @@
-#include "setup/PasoAgentes.h"
+#include "onboarding/PasoAgentes.h"
 
-#include "setup/Encabezado.h"
-#include "setup/InsigniaEstado.h"
+#include "onboarding/Encabezado.h"
+#include "onboarding/InsigniaEstado.h"
 #include "setup/Instalador.h"
-#include "setup/Rotulos.h"
+#include "onboarding/Rotulos.h"
 #include "setup/ScriptsInstalador.h"
-#include "setup/Tarjeta.h"
+#include "onboarding/Tarjeta.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

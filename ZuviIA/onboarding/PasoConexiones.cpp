@@ -1,10 +1,10 @@
-#include "setup/PasoConexiones.h"
+#include "onboarding/PasoConexiones.h"
 
-#include "setup/Encabezado.h"
-#include "setup/InsigniaEstado.h"
+#include "onboarding/Encabezado.h"
+#include "onboarding/InsigniaEstado.h"
 #include "setup/Instalador.h"
-#include "setup/Rotulos.h"
-#include "setup/Tarjeta.h"
+#include "onboarding/Rotulos.h"
+#include "onboarding/Tarjeta.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

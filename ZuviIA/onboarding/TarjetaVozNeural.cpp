@@ -1,14 +1,14 @@
-#include "setup/TarjetaVozNeural.h"
+#include "onboarding/TarjetaVozNeural.h"
 
 #include "assistant/AsistenteVoz.h"
 #include "audio/Locutor.h"
 #include "audio/MotorConversacion.h"
 #include "audio/VozNeural.h"
 #include "core/Futuros.h"
-#include "setup/InsigniaEstado.h"
+#include "onboarding/InsigniaEstado.h"
 #include "setup/Instalador.h"
-#include "setup/Rotulos.h"
-#include "setup/Tarjeta.h"
+#include "onboarding/Rotulos.h"
+#include "onboarding/Tarjeta.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
-#include "setup/RegistroView.h"
+#include "onboarding/RegistroView.h"
 
 #include "setup/Instalador.h"
-#include "setup/Rotulos.h"
+#include "onboarding/Rotulos.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>

@@ -1,13 +1,13 @@
-#include "setup/PasoListo.h"
+#include "onboarding/PasoListo.h"
 
 #include "assistant/AsistenteVoz.h"
 #include "assistant/TextosTurno.h"
 #include "audio/EscuchaZuvi.h"
 #include "plataforma/Permisos.h"
-#include "setup/InsigniaEstado.h"
+#include "onboarding/InsigniaEstado.h"
 #include "setup/Instalador.h"
-#include "setup/Rotulos.h"
-#include "setup/Tarjeta.h"
+#include "onboarding/Rotulos.h"
+#include "onboarding/Tarjeta.h"
 #include "vistas/Iconos.h"
 #include "vistas/SimboloAnimado.h"
 
