@@ -43,18 +43,8 @@ MotorConversacion::~MotorConversacion()
 
 QString MotorConversacion::elegirLocale(const QString& actual, const QStringList& soportados)
 {
-    auto guion = [](QString s) { return s.replace(QLatin1Char('_'), QLatin1Char('-')); };
-    QStringList disponibles;
-    for (const QString& s : soportados)
-        disponibles << guion(s);
-    for (const QString& c : {guion(actual), QStringLiteral("es-CL"), QStringLiteral("es-ES"), QStringLiteral("es-MX"),
-                             QStringLiteral("es-US")}) {
-        // Every locale of this recognizer runs on this computer, so the
-        // first one kept is the one chosen.
-        if (c.startsWith(QLatin1String("es")) && disponibles.contains(c))
-            return c;
-    }
-    return QStringLiteral("es-ES");
+    return EntradaVoz::elegirLocale(actual, soportados, {QStringLiteral("es-CL"), QStringLiteral("es-ES"),
+                                                         QStringLiteral("es-MX"), QStringLiteral("es-US")});
 }
 
 float MotorConversacion::pisoSiguiente(float rms, float piso)

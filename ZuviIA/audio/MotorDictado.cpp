@@ -20,16 +20,8 @@ MotorDictado::~MotorDictado()
 
 QString MotorDictado::elegirLocale(const QString& actual, const QStringList& soportados)
 {
-    auto guion = [](QString s) { return s.replace(QLatin1Char('_'), QLatin1Char('-')); };
-    QStringList disponibles;
-    for (const QString& s : soportados)
-        disponibles << guion(s);
-    const QStringList candidatos = {guion(actual), "es-CL", "es-MX", "es-ES", "es-US"};
-    for (const QString& c : candidatos) {
-        if (c.startsWith(QLatin1String("es")) && disponibles.contains(c))
-            return c;
-    }
-    return QStringLiteral("es-ES");
+    return EntradaVoz::elegirLocale(actual, soportados, {QStringLiteral("es-CL"), QStringLiteral("es-MX"),
+                                                         QStringLiteral("es-ES"), QStringLiteral("es-US")});
 }
 
 float MotorDictado::nivel(const BloqueAudio& bloque)
