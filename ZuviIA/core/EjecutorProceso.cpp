@@ -1,6 +1,7 @@
 #include "core/EjecutorProceso.h"
 
 #include "core/DecodificadorUtf8.h"
+#include "core/Texto.h"
 #include "plataforma/VidaHijo.h"
 
 #include <QDir>
@@ -189,10 +190,10 @@ public:
             throw ErrorProceso(mensajeDeFallo(ruta, *motivo));
         proceso_.start();
         if (proceso_.state() == QProcess::NotRunning)
-            throw ErrorProceso(mensajeDeFallo(ruta, proceso_.errorString()));
+            throw ErrorProceso(mensajeDeFallo(ruta, Texto::errorEnEspanol(proceso_.error())));
         connect(&proceso_, &QProcess::errorOccurred, this, [this, ruta](QProcess::ProcessError error) {
             if (error == QProcess::FailedToStart)
-                fallo(mensajeDeFallo(ruta, proceso_.errorString()));
+                fallo(mensajeDeFallo(ruta, Texto::errorEnEspanol(proceso_.error())));
         });
         const qint64 pid = proceso_.processId();
         if (pid > 0) {

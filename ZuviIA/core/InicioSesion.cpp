@@ -1,6 +1,7 @@
 #include "core/InicioSesion.h"
 
 #include "core/Registro.h"
+#include "core/Texto.h"
 #include "plataforma/Ajustes.h"
 #include "plataforma/Carpetas.h"
 #include "plataforma/EntradaEscritorio.h"
@@ -32,10 +33,10 @@ void escribirEntrada(const QString& ruta, const QByteArray& contenido)
         throw fallo(QStringLiteral("no se pudo crear la carpeta %1").arg(QFileInfo(ruta).path()));
     QSaveFile f(ruta);
     if (!f.open(QIODevice::WriteOnly))
-        throw fallo(f.errorString());
+        throw fallo(Texto::errorEnEspanol(f.error()));
     f.write(contenido);
     if (!f.commit())
-        throw fallo(f.errorString());
+        throw fallo(Texto::errorEnEspanol(f.error()));
 }
 
 void quitarEntrada(const QString& ruta)
@@ -44,8 +45,8 @@ void quitarEntrada(const QString& ruta)
     if (!f.exists())
         return;
     if (!f.remove())
-        throw ErrorInicioSesion(
-            QStringLiteral("No se pudo desactivar el inicio con la sesión: %1").arg(f.errorString()));
+        throw ErrorInicioSesion(QStringLiteral("No se pudo desactivar el inicio con la sesión: %1")
+                                    .arg(Texto::errorEnEspanol(f.error())));
 }
 
 }

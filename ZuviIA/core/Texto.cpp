@@ -95,7 +95,7 @@ QString errorEnEspanol(QFileDevice::FileError error)
 QString errorEnEspanol(QProcess::ProcessError error)
 {
     switch (error) {
-    case QProcess::FailedToStart: return QStringLiteral("el programa no se pudo iniciar");
+    case QProcess::FailedToStart: return QStringLiteral("el sistema no dejó arrancar el programa");
     case QProcess::Crashed: return QStringLiteral("el programa se cerró de golpe");
     case QProcess::Timedout: return QStringLiteral("el programa tardó demasiado en responder");
     case QProcess::WriteError: return QStringLiteral("no se pudo escribir al programa");

@@ -92,7 +92,7 @@ private slots:
         QProcess proceso;
         proceso.start(QStringLiteral("/zuvi-no-existe/programa"));
         QVERIFY(!proceso.waitForStarted());
-        QCOMPARE(Texto::errorEnEspanol(proceso.error()), QStringLiteral("el programa no se pudo iniciar"));
+        QCOMPARE(Texto::errorEnEspanol(proceso.error()), QStringLiteral("el sistema no dejó arrancar el programa"));
     }
 };
 
