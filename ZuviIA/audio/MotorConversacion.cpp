@@ -259,12 +259,12 @@ void MotorConversacion::cambiarAvisos(const std::function<void(Avisos&)>& cambio
     avisos_ = std::move(nuevos);
 }
 
-void MotorConversacion::onTexto(OnTexto f) { cambiarAvisos([&](Avisos& a) { a.texto = std::move(f); }); }
-void MotorConversacion::onFinSegmento(OnFinSegmento f) { cambiarAvisos([&](Avisos& a) { a.finSegmento = std::move(f); }); }
-void MotorConversacion::onNivel(OnNivel f) { cambiarAvisos([&](Avisos& a) { a.nivel = std::move(f); }); }
-void MotorConversacion::onVozEncima(OnVozEncima f) { cambiarAvisos([&](Avisos& a) { a.vozEncima = std::move(f); }); }
-void MotorConversacion::onMusica(OnMusica f) { cambiarAvisos([&](Avisos& a) { a.musica = std::move(f); }); }
-void MotorConversacion::onAviso(OnAviso f) { cambiarAvisos([&](Avisos& a) { a.aviso = std::move(f); }); }
+void MotorConversacion::alTexto(AlTexto f) { cambiarAvisos([&](Avisos& a) { a.texto = std::move(f); }); }
+void MotorConversacion::alFinSegmento(AlFinSegmento f) { cambiarAvisos([&](Avisos& a) { a.finSegmento = std::move(f); }); }
+void MotorConversacion::alNivel(AlNivel f) { cambiarAvisos([&](Avisos& a) { a.nivel = std::move(f); }); }
+void MotorConversacion::alVozEncima(AlVozEncima f) { cambiarAvisos([&](Avisos& a) { a.vozEncima = std::move(f); }); }
+void MotorConversacion::alMusica(AlMusica f) { cambiarAvisos([&](Avisos& a) { a.musica = std::move(f); }); }
+void MotorConversacion::alAviso(AlAviso f) { cambiarAvisos([&](Avisos& a) { a.aviso = std::move(f); }); }
 
 // Every captured block, on the capture thread: arithmetic, copies and short
 // locked sections only.

@@ -29,7 +29,7 @@ float MotorDictado::nivel(const BloqueAudio& bloque)
     return EntradaVoz::nivel(EntradaVoz::rms(bloque));
 }
 
-void MotorDictado::iniciar(std::optional<uint32_t> dispositivo, OnTexto onTexto, OnNivel onNivel, OnError onError)
+void MotorDictado::iniciar(std::optional<uint32_t> dispositivo, AlTexto alTexto, AlNivel alNivel, AlError alError)
 {
     cancelar();
     if (!reconocedor_.disponible()) {
@@ -41,17 +41,17 @@ void MotorDictado::iniciar(std::optional<uint32_t> dispositivo, OnTexto onTexto,
     puerta_ = puerta;
     // A microphone that fails mid-capture is reported as recognition
     // errors are: the owner decides what follows.
-    auto error = [puerta, onError = std::move(onError)](const QString& texto) {
+    auto error = [puerta, alError = std::move(alError)](const QString& texto) {
         std::lock_guard g(puerta->mutex);
-        if (puerta->abierta && onError)
-            onError(texto);
+        if (puerta->abierta && alError)
+            alError(texto);
     };
     tarea_ = reconocedor_.iniciar(
         locale_,
-        [puerta, onTexto = std::move(onTexto)](const QString& texto, bool final) {
+        [puerta, alTexto = std::move(alTexto)](const QString& texto, bool final) {
             std::lock_guard g(puerta->mutex);
-            if (puerta->abierta && onTexto)
-                onTexto(texto, final);
+            if (puerta->abierta && alTexto)
+                alTexto(texto, final);
         },
         error);
     if (!tarea_) {
@@ -61,11 +61,11 @@ void MotorDictado::iniciar(std::optional<uint32_t> dispositivo, OnTexto onTexto,
     std::weak_ptr<TareaReconocimiento> tarea = tarea_;
     try {
         captura_->iniciar(
-            [tarea, onNivel = std::move(onNivel)](const BloqueAudio& b) {
+            [tarea, alNivel = std::move(alNivel)](const BloqueAudio& b) {
                 if (auto t = tarea.lock())
                     t->anadir(b);
-                if (onNivel)
-                    onNivel(nivel(b));
+                if (alNivel)
+                    alNivel(nivel(b));
             },
             error);
     } catch (...) {

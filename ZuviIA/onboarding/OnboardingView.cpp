@@ -137,8 +137,8 @@ OnboardingView::OnboardingView(const Entorno& entorno, QWidget* parent) : QWidge
     }
 
     Instalador& ins = EntornoSetup::instalador(entorno_);
-    connect(&ins, &Instalador::trabajandoChanged, this, &OnboardingView::mostrarBarra);
-    connect(&ins, &Instalador::registroChanged, this, &OnboardingView::mostrarBarra);
+    connect(&ins, &Instalador::trabajandoCambiado, this, &OnboardingView::mostrarBarra);
+    connect(&ins, &Instalador::registroCambiado, this, &OnboardingView::mostrarBarra);
     irA(Pasos::numero(PasoConfig::bienvenida));
     ins.comprobarTodo();
 }

@@ -104,9 +104,9 @@ PasoAgentes::PasoAgentes(Instalador& ins, QWidget* parent) : QWidget(parent), in
     capa->addLayout(pie);
     capa->addStretch(1);
 
-    connect(&ins_, &Instalador::agentesChanged, this, &PasoAgentes::mostrar);
-    connect(&ins_, &Instalador::agentesElegidosChanged, this, &PasoAgentes::mostrar);
-    connect(&ins_, &Instalador::trabajandoChanged, this, &PasoAgentes::mostrar);
+    connect(&ins_, &Instalador::agentesCambiados, this, &PasoAgentes::mostrar);
+    connect(&ins_, &Instalador::agentesElegidosCambiados, this, &PasoAgentes::mostrar);
+    connect(&ins_, &Instalador::trabajandoCambiado, this, &PasoAgentes::mostrar);
     mostrar();
 }
 

@@ -121,8 +121,8 @@ PasoConexiones::PasoConexiones(Instalador& ins, QWidget* parent) : QWidget(paren
     capa->addWidget(aviso_);
     capa->addStretch(1);
 
-    for (auto senal : {&Instalador::conexionesChanged, &Instalador::appsConexionChanged, &Instalador::faltaMacChanged,
-                       &Instalador::trabajandoChanged})
+    for (auto senal : {&Instalador::conexionesCambiadas, &Instalador::appsConexionCambiadas, &Instalador::faltaMacCambiada,
+                       &Instalador::trabajandoCambiado})
         connect(&ins_, senal, this, &PasoConexiones::mostrar);
     // Permissions granted in the system's settings show on coming back.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState estado) {

@@ -191,7 +191,7 @@ PasoListo::PasoListo(Instalador& ins, Permisos& permisos, EscuchaZuvi& oye, Asis
     capa->addWidget(tarjetaFrases(this, fraseOye_));
     capa->addStretch(1);
 
-    for (auto senal : {&Instalador::agentesChanged, &Instalador::estadoSkillsChanged, &Instalador::sesionChanged})
+    for (auto senal : {&Instalador::agentesCambiados, &Instalador::estadoSkillsCambiado, &Instalador::sesionCambiada})
         connect(&ins_, senal, this, &PasoListo::mostrar);
     connect(&oye_, &EscuchaZuvi::activadaCambiada, this, &PasoListo::mostrar);
     connect(&voz_, &AsistenteVoz::nivelCambiado, this, &PasoListo::mostrar);

@@ -74,9 +74,9 @@ PasoSkills::PasoSkills(Instalador& ins, QWidget* parent) : QWidget(parent), ins_
     capa->addLayout(pie);
     capa->addStretch(1);
 
-    for (auto senal : {&Instalador::agentesChanged, &Instalador::skillsPackChanged, &Instalador::skillsFaltantesChanged,
-                       &Instalador::estadoSkillsChanged, &Instalador::progresoSkillsChanged,
-                       &Instalador::trabajandoChanged})
+    for (auto senal : {&Instalador::agentesCambiados, &Instalador::skillsPackCambiado, &Instalador::skillsFaltantesCambiadas,
+                       &Instalador::estadoSkillsCambiado, &Instalador::progresoSkillsCambiado,
+                       &Instalador::trabajandoCambiado})
         connect(&ins_, senal, this, &PasoSkills::mostrar);
     mostrar();
 }

@@ -38,7 +38,7 @@ RegistroView::RegistroView(Instalador& ins, QWidget* parent) : QDialog(parent), 
     pie->addWidget(cerrar_);
     capa->addLayout(pie);
 
-    connect(&ins_, &Instalador::registroChanged, this, &RegistroView::seguir);
+    connect(&ins_, &Instalador::registroCambiado, this, &RegistroView::seguir);
     seguir();
 }
 

@@ -48,9 +48,9 @@ TarjetaVozNeural::TarjetaVozNeural(Instalador& ins, AsistenteVoz& voz, Reloj& re
                            accesorio, this);
     capa->addWidget(tarjeta_);
 
-    connect(&ins_, &Instalador::estadoVozChanged, this, &TarjetaVozNeural::mostrar);
-    connect(&ins_, &Instalador::trabajandoChanged, this, &TarjetaVozNeural::mostrar);
-    connect(&ins_, &Instalador::instalandoVozChanged, this, &TarjetaVozNeural::mostrar);
+    connect(&ins_, &Instalador::estadoVozCambiado, this, &TarjetaVozNeural::mostrar);
+    connect(&ins_, &Instalador::trabajandoCambiado, this, &TarjetaVozNeural::mostrar);
+    connect(&ins_, &Instalador::instalandoVozCambiado, this, &TarjetaVozNeural::mostrar);
     ins_.refrescarVozNeural();
     sondear();
     mostrar();

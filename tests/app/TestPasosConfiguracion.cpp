@@ -108,7 +108,7 @@ private slots:
     {
         e.instalados->insert(QStringLiteral("claude-code"), QStringLiteral("2.1.3"));
         comprobar();
-        QSignalSpy elecciones(e.instalador.get(), &Instalador::agentesElegidosChanged);
+        QSignalSpy elecciones(e.instalador.get(), &Instalador::agentesElegidosCambiados);
         PasoAgentes paso(*e.instalador);
         paso.show();
         QVERIFY(elecciones.isEmpty());
