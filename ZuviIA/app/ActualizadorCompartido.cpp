@@ -29,7 +29,7 @@ Actualizador::Instalacion instalacion()
             QCoreApplication::applicationPid()};
 }
 
-bool lanzar(const QString& programa, const QStringList& argumentos, QString& error)
+std::optional<QString> lanzar(const QString& programa, const QStringList& argumentos)
 {
     // startDetached forks twice and starts a new session, so the script
     // outlives this process and its terminal.
@@ -40,10 +40,9 @@ bool lanzar(const QString& programa, const QStringList& argumentos, QString& err
     p.setStandardOutputFile(QProcess::nullDevice());
     p.setStandardErrorFile(QProcess::nullDevice());
     if (p.startDetached())
-        return true;
+        return std::nullopt;
     Registro::anotar(QStringLiteral("Actualizaciones: no arrancó %1 (%2)").arg(programa, p.errorString()));
-    error = QStringLiteral("el sistema no dejó iniciar el cambio de versión");
-    return false;
+    return QStringLiteral("el sistema no dejó iniciar el cambio de versión");
 }
 
 void salir()

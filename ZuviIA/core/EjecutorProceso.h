@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Errores.h"
+
 #include <QByteArray>
 #include <QProcessEnvironment>
 #include <QString>
@@ -14,10 +16,9 @@
 
 // A child process that could not be started. what() is a Spanish sentence
 // ready to be shown to the user.
-class ErrorProceso : public std::runtime_error {
+class ErrorProceso : public ErrorZuvi {
 public:
-    explicit ErrorProceso(const QString& mensaje) : std::runtime_error(mensaje.toStdString()) {}
-    QString mensaje() const { return QString::fromUtf8(what()); }
+    using ErrorZuvi::ErrorZuvi;
 };
 
 // The handle of a launched child. Safe to use from any thread. Dropping it
