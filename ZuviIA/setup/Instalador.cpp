@@ -1,6 +1,7 @@
 #include "setup/Instalador.h"
 
 #include "audio/VozNeural.h"
+#include "core/Cambiar.h"
 #include "core/DetectorIA.h"
 #include "core/EjecutorProceso.h"
 #include "core/EstadoIA.h"
@@ -27,15 +28,6 @@ namespace {
 
 // Queued chunks of a finished script land before its result.
 constexpr std::chrono::milliseconds asentar{80};
-
-template <typename T>
-bool cambiar(T& campo, const T& valor)
-{
-    if (campo == valor)
-        return false;
-    campo = valor;
-    return true;
-}
 
 }
 
