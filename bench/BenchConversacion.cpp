@@ -48,7 +48,7 @@ void BM_BloqueConversacion(benchmark::State& state)
     DispositivosSistemaFalso dispositivos;
     MotorConversacion motor({.microfono = microfono, .reconocedor = reconocedor, .ajustes = ajustes,
                              .dispositivos = dispositivos});
-    motor.onNivel([](float n) { benchmark::DoNotOptimize(n); });
+    motor.alNivel([](float n) { benchmark::DoNotOptimize(n); });
     motor.arrancar(std::nullopt, std::nullopt, false);
     const BloqueAudio bloque = Senales::seno(1024, 48000, 0.1f);
     const bool largo = state.range(0) == 1;

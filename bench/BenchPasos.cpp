@@ -5,8 +5,8 @@
 // first frame) and the longest frame of the fades that follow (the
 // longest single turn of the event loop), in the GUI thread's CPU time.
 #include "ConfiguracionPrueba.h"
-#include "setup/OnboardingView.h"
-#include "setup/Stepper.h"
+#include "onboarding/OnboardingView.h"
+#include "onboarding/Stepper.h"
 #include "vistas/Fundido.h"
 #include "vistas/Iconos.h"
 

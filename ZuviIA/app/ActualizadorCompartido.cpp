@@ -1,7 +1,4 @@
-// The updater's shared instance lives with the shell: the idle rule reads
-// the assistant, projects mode and the store, which the setup room must
-// not depend on.
-#include "setup/Actualizador.h"
+#include "app/ActualizadorCompartido.h"
 
 #include "Version.h"
 #include "assistant/AsistenteVoz.h"
@@ -11,6 +8,7 @@
 #include "plataforma/Ajustes.h"
 #include "plataforma/Carpetas.h"
 #include "projects/ModoProyectos.h"
+#include "setup/Actualizador.h"
 #include "setup/FirmaActualizacion.h"
 
 #include <QCoreApplication>
@@ -31,7 +29,7 @@ Actualizador::Instalacion instalacion()
             QCoreApplication::applicationPid()};
 }
 
-bool lanzar(const QString& programa, const QStringList& argumentos, QString& error)
+std::optional<QString> lanzar(const QString& programa, const QStringList& argumentos)
 {
     // startDetached forks twice and starts a new session, so the script
     // outlives this process and its terminal.
@@ -42,10 +40,9 @@ bool lanzar(const QString& programa, const QStringList& argumentos, QString& err
     p.setStandardOutputFile(QProcess::nullDevice());
     p.setStandardErrorFile(QProcess::nullDevice());
     if (p.startDetached())
-        return true;
+        return std::nullopt;
     Registro::anotar(QStringLiteral("Actualizaciones: no arrancó %1 (%2)").arg(programa, p.errorString()));
-    error = QStringLiteral("el sistema no dejó iniciar el cambio de versión");
-    return false;
+    return QStringLiteral("el sistema no dejó iniciar el cambio de versión");
 }
 
 void salir()
@@ -73,9 +70,9 @@ Actualizador::Ocupacion ocupacion()
 
 }
 
-Actualizador& Actualizador::shared()
+Actualizador& ActualizadorCompartido::instancia()
 {
-    static Actualizador actualizador(Reloj::sistema(), Ajustes::shared(), instalacion(), Cambio{lanzar, salir},
-                                     ocupacion);
+    static Actualizador actualizador(Reloj::sistema(), Ajustes::shared(), instalacion(),
+                                     Actualizador::Cambio{lanzar, salir}, ocupacion);
     return actualizador;
 }

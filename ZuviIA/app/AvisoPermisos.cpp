@@ -1,6 +1,7 @@
 #include "app/AvisoPermisos.h"
 
 #include "projects/AjustesSala.h"
+#include "onboarding/EntornoSetup.h"
 #include "vistas/ActivarEscucha.h"
 #include "vistas/Iconos.h"
 #include "audio/EscuchaZuvi.h"
@@ -113,7 +114,7 @@ AvisoPermisos::AvisoPermisos(const Entorno& entorno, QWidget* parent) : QFrame(p
     boton_->setDefault(true);
     connect(boton_, &QPushButton::clicked, this, [this] {
         if (permisos_ && !permisos_->voz) {
-            entorno_.reconocimientoEnUso().instalar();
+            EntornoSetup::reconocimiento(entorno_).instalar();
         } else if (permisos_ && permisos_->listos() && !entorno_.modo.aviso() && entorno_.escucha
                    && entorno_.escucha->aviso()) {
             // The wake listener went deaf: it starts over.
@@ -133,8 +134,8 @@ AvisoPermisos::AvisoPermisos(const Entorno& entorno, QWidget* parent) : QFrame(p
     if (entorno_.escucha)
         connect(entorno_.escucha, &EscuchaZuvi::avisoCambiado, this, &AvisoPermisos::mostrar);
     // A model just installed is heard at once: the answer is asked again.
-    connect(&entorno_.reconocimientoEnUso(), &InstaladorReconocimiento::estadoCambiado, this, [this] {
-        if (entorno_.reconocimientoEnUso().estado().es(EstadoPaso::Tipo::listo))
+    connect(&EntornoSetup::reconocimiento(entorno_), &InstaladorReconocimiento::estadoCambiado, this, [this] {
+        if (EntornoSetup::reconocimiento(entorno_).estado().es(EstadoPaso::Tipo::listo))
             recomputar(false);
         mostrar();
     });
@@ -165,7 +166,7 @@ void AvisoPermisos::mostrar()
     std::optional<QString> aviso = entorno_.modo.aviso();
     if (!aviso && entorno_.escucha)
         aviso = entorno_.escucha->aviso();
-    const auto c = contenido(permisos_, aviso, entorno_.reconocimientoEnUso().estado());
+    const auto c = contenido(permisos_, aviso, EntornoSetup::reconocimiento(entorno_).estado());
     // Hidden, it takes no room in the screen's column.
     setVisible(c.has_value());
     if (!c)
@@ -173,5 +174,5 @@ void AvisoPermisos::mostrar()
     titulo_->setText(c->titulo);
     detalle_->setText(c->detalle);
     boton_->setText(c->boton);
-    boton_->setEnabled(!entorno_.reconocimientoEnUso().estado().es(EstadoPaso::Tipo::trabajando) || permisos_->listos());
+    boton_->setEnabled(!EntornoSetup::reconocimiento(entorno_).estado().es(EstadoPaso::Tipo::trabajando) || permisos_->listos());
 }

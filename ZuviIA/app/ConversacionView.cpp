@@ -1,5 +1,6 @@
 #include "app/ConversacionView.h"
 
+#include "app/EntornoCompartido.h"
 #include "vistas/ActivarEscucha.h"
 #include "app/AppRouter.h"
 #include "app/AvisoAccesibilidad.h"
@@ -84,7 +85,7 @@ ConversacionView::ConversacionView(const Entorno& entorno, QWidget* parent) : QW
     });
     connect(&entorno_.almacen, &Almacen::conversacionesCambiadas, this, &ConversacionView::seguirConversacion);
     connect(&entorno_.asistente, &AsistenteVoz::carpetaCambiada, this, &ConversacionView::seguirTitulo);
-    connect(&entorno_.enrutador(), &AppRouter::dictadoPendienteCambiado, this, &ConversacionView::seguirDictado);
+    connect(&EntornoCompartido::enrutador(entorno_), &AppRouter::dictadoPendienteCambiado, this, &ConversacionView::seguirDictado);
     seguirConversacion();
 }
 
@@ -153,6 +154,6 @@ void ConversacionView::seguirDictado()
 {
     if (!isVisible())
         return;
-    if (entorno_.enrutador().tomarDictado())
+    if (EntornoCompartido::enrutador(entorno_).tomarDictado())
         activarEscucha(entorno_, this);
 }

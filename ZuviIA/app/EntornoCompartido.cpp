@@ -1,7 +1,6 @@
-// The environment's parts that reach the shell's own objects and the
-// setup room, which stand above the shared views.
-#include "vistas/Entorno.h"
+#include "app/EntornoCompartido.h"
 
+#include "app/ActualizadorCompartido.h"
 #include "app/AppRouter.h"
 #include "assistant/AsistenteVoz.h"
 #include "audio/EscuchaZuvi.h"
@@ -16,9 +15,11 @@
 #include "projects/ModoProyectos.h"
 #include "setup/Actualizador.h"
 #include "setup/Instalador.h"
-#include "setup/InstaladorReconocimiento.h"
+#include "vistas/Entorno.h"
 
-Entorno Entorno::shared()
+namespace EntornoCompartido {
+
+Entorno crear()
 {
     Entorno e{Ajustes::shared(),
                    Reloj::sistema(),
@@ -32,21 +33,16 @@ Entorno Entorno::shared()
                    // The assistant's own voice speaks through the same speaker.
                    [] { Locutor::shared().callar(); },
                    &Instalador::abrirPrivacidad,
-                   &Actualizador::shared(),
+                   &ActualizadorCompartido::instancia(),
                    &Permisos::sistema()};
     // The banner shows the wake listener's notices too.
     e.escucha = &EscuchaZuvi::shared();
     return e;
 }
 
-AppRouter& Entorno::enrutador() const
+AppRouter& enrutador(const Entorno& entorno)
 {
-    return router ? *router : AppRouter::shared();
+    return entorno.router ? *entorno.router : AppRouter::shared();
 }
 
-Instalador& Entorno::instaladorEnUso() const { return instalador ? *instalador : Instalador::shared(); }
-
-InstaladorReconocimiento& Entorno::reconocimientoEnUso() const
-{
-    return reconocimiento ? *reconocimiento : InstaladorReconocimiento::shared();
 }

@@ -1,5 +1,6 @@
 #include "app/Intents.h"
 
+#include "app/EntornoCompartido.h"
 #include "app/AppRouter.h"
 #include "app/Enlaces.h"
 #include "assistant/AsistenteVoz.h"
@@ -66,7 +67,7 @@ void Intents::dictar()
 {
     if (activar_)
         activar_();
-    entorno_.enrutador().setDictadoPendiente(true);
+    EntornoCompartido::enrutador(entorno_).setDictadoPendiente(true);
 }
 
 void Intents::nuevoProyecto()
@@ -74,7 +75,7 @@ void Intents::nuevoProyecto()
     entorno_.modo.proyectoNuevo();
     if (activar_)
         activar_();
-    entorno_.enrutador().setDictadoPendiente(true);
+    EntornoCompartido::enrutador(entorno_).setDictadoPendiente(true);
 }
 
 std::optional<QString> Intents::enviarInstruccion(const QString& instruccion, const QString& agente)

@@ -20,12 +20,10 @@ const QString grupo = QStringLiteral("[Default Applications]");
 
 bool escribir(const QString& ruta, const QString& contenido)
 {
-    QDir().mkpath(QFileInfo(ruta).path());
-    QSaveFile f(ruta);
-    if (f.open(QIODevice::WriteOnly) && f.write(contenido.toUtf8()) >= 0 && f.commit())
-        return true;
-    std::fprintf(stderr, "No se pudo escribir %s: %s\n", qPrintable(ruta), qPrintable(f.errorString()));
-    return false;
+    const auto error = EntradaEscritorio::escribirArchivo(ruta, contenido.toUtf8());
+    if (error)
+        std::fprintf(stderr, "No se pudo registrar Zuvi IA: %s\n", qPrintable(*error));
+    return !error;
 }
 
 }
@@ -42,24 +40,27 @@ QString archivoAsociaciones()
 
 QString entrada(const QString& ejecutable)
 {
-    return QStringLiteral("[Desktop Entry]\n"
-                          "Type=Application\n"
-                          "Name=Zuvi IA\n"
-                          "Comment=Sala de voz con un agente de programación\n"
-                          "Exec=%1 %u\n"
-                          "Icon=audio-input-microphone\n"
-                          "Terminal=false\n"
-                          "Categories=Utility;\n"
-                          "MimeType=%2;\n"
-                          "StartupWMClass=zuviia\n"
-                          "Actions=modo-proyectos;dictar;nuevo-proyecto;\n"
-                          "\n[Desktop Action modo-proyectos]\nName=Modo proyectos\nExec=%3\n"
-                          "\n[Desktop Action dictar]\nName=Dictar instrucción\nExec=%4\n"
-                          "\n[Desktop Action nuevo-proyecto]\nName=Nuevo proyecto\nExec=%5\n")
-        .arg(EntradaEscritorio::lineaExec({ejecutable}), QString::fromLatin1(tipoEnlaces),
-             EntradaEscritorio::lineaExec({ejecutable, QStringLiteral("--modo-proyectos")}),
-             EntradaEscritorio::lineaExec({ejecutable, QStringLiteral("--dictar")}),
-             EntradaEscritorio::lineaExec({ejecutable, QStringLiteral("--nuevo-proyecto")}));
+    using EntradaEscritorio::grupo;
+    using EntradaEscritorio::lineaExec;
+    const auto accion = [&](const char* id, const char* nombre, const char* opcion) {
+        return QStringLiteral("\n") + grupo(QStringLiteral("Desktop Action ") + QString::fromLatin1(id),
+                                            {{"Name", QString::fromUtf8(nombre)},
+                                             {"Exec", lineaExec({ejecutable, QString::fromLatin1(opcion)})}});
+    };
+    return grupo(QStringLiteral("Desktop Entry"),
+                 {{"Type", "Application"},
+                  {"Name", "Zuvi IA"},
+                  {"Comment", "Sala de voz con un agente de programación"},
+                  {"Exec", lineaExec({ejecutable}) + QStringLiteral(" %u")},
+                  {"Icon", "audio-input-microphone"},
+                  {"Terminal", "false"},
+                  {"Categories", "Utility;"},
+                  {"MimeType", QString::fromLatin1(tipoEnlaces) + QLatin1Char(';')},
+                  {"StartupWMClass", "zuviia"},
+                  {"Actions", "modo-proyectos;dictar;nuevo-proyecto;"}})
+        + accion("modo-proyectos", "Modo proyectos", "--modo-proyectos")
+        + accion("dictar", "Dictar instrucción", "--dictar")
+        + accion("nuevo-proyecto", "Nuevo proyecto", "--nuevo-proyecto");
 }
 
 QString conManejador(const QString& asociaciones)

@@ -8,7 +8,7 @@
 #include "assistant/AsistenteVoz.h"
 #include "plataforma/Ajustes.h"
 #include "projects/ModoProyectos.h"
-#include "setup/OnboardingView.h"
+#include "onboarding/OnboardingView.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,5 +1,7 @@
 #include "app/ZuviIAApp.h"
 
+#include "app/ActualizadorCompartido.h"
+#include "app/EntornoCompartido.h"
 #include "app/BandejaZuvi.h"
 #include "app/Enlaces.h"
 #include "projects/AjustesSala.h"
@@ -97,10 +99,10 @@ ZuviIAApp::ZuviIAApp(int& argc, char** argv)
         Registro::anotar(QStringLiteral("Señal %1: Zuvi IA se cierra").arg(senal));
         QCoreApplication::quit();
     });
-    entorno_.emplace(Entorno::shared());
+    entorno_.emplace(EntornoCompartido::crear());
     opciones_.servicios = TareasInicio::Servicios::sistema();
-    opciones_.programarActualizaciones = [] { Actualizador::shared().programar(); };
-    opciones_.buscarActualizaciones = [] { Actualizador::shared().buscar(false); };
+    opciones_.programarActualizaciones = [] { ActualizadorCompartido::instancia().programar(); };
+    opciones_.buscarActualizaciones = [] { ActualizadorCompartido::instancia().buscar(false); };
     opciones_.rematarHuerfanos = [] {
         QThreadPool::globalInstance()->start([] {
             if (const int n = Segador::rematar(Segador::carpeta()); n > 0)
@@ -111,7 +113,7 @@ ZuviIAApp::ZuviIAApp(int& argc, char** argv)
     };
     opciones_.ajustes = [] {
         EntornoAjustes entorno = EntornoAjustes::shared();
-        entorno.actualizador = &Actualizador::shared();
+        entorno.actualizador = &ActualizadorCompartido::instancia();
         return entorno;
     };
     opciones_.servicioIntents = QString::fromLatin1(ServicioIntents::servicio);

@@ -12,6 +12,7 @@
 #include "audio/MotorDictado.h"
 #include "audio/AudioDispositivos.h"
 #include "core/Almacen.h"
+#include "core/Cambiar.h"
 #include "core/CarpetasMemoria.h"
 #include "core/EstadoIA.h"
 #include "core/Registro.h"
@@ -35,16 +36,6 @@ const QString claveLeer = QStringLiteral("leerRespuesta");
 const QString claveEnviar = QStringLiteral("enviarAlCallar");
 const QString claveMic = QStringLiteral("micUID");
 const QString claveSalida = QStringLiteral("salidaUID");
-
-// Assigns and tells whether the value changed.
-template <typename T>
-bool cambiar(T& campo, const T& valor)
-{
-    if (campo == valor)
-        return false;
-    campo = valor;
-    return true;
-}
 
 // An empty UID means the system default, the same as none.
 std::optional<QString> uidONada(std::optional<QString> uid)

@@ -14,7 +14,7 @@ struct SesionClaude::Lector {
     std::mutex mutex;
     QString resto;                   // text after the last line feed
     std::atomic<bool> sesionViva{true};
-    AlLinea onLinea;
+    AlLinea alLinea;
 
     void recibir(const QString& texto)
     {
@@ -48,27 +48,27 @@ struct SesionClaude::Lector {
     void entregar(const QStringList& lineas)
     {
         for (const QString& linea : lineas)
-            if (sesionViva && onLinea)
-                onLinea(linea);
+            if (sesionViva && alLinea)
+                alLinea(linea);
     }
 };
 
 SesionClaude::SesionClaude(const QUuid& id, ClaveSesion clave, const QString& ruta, const QStringList& argumentos,
-                           const QString& carpeta, AlLinea onLinea, AlError onError, AlFin onFin)
+                           const QString& carpeta, AlLinea alLinea, AlError alError, AlFin alFin)
     : id_(id), clave_(std::move(clave)), lector_(std::make_shared<Lector>())
 {
-    lector_->onLinea = std::move(onLinea);
+    lector_->alLinea = std::move(alLinea);
     EjecutorProceso::Opciones opciones;
     opciones.conEntrada = true;
     // Decoding happens before the split: the runner's decoder keeps a
     // character whole across reads, and a line feed is never inside one.
     proceso_ = EjecutorProceso::lanzar(
         ruta, argumentos, carpeta, [lector = lector_](const QString& texto) { lector->recibir(texto); },
-        std::move(onError),
-        [lector = lector_, onFin = std::move(onFin)](int codigo) {
+        std::move(alError),
+        [lector = lector_, alFin = std::move(alFin)](int codigo) {
             lector->terminar();
-            if (onFin)
-                onFin(codigo);
+            if (alFin)
+                alFin(codigo);
         },
         opciones);
 }

@@ -17,7 +17,7 @@ class ProcesoEnMarcha;
 // hop to the GUI thread themselves.
 //
 // When the last holder lets go while the process still runs, the process
-// goes on: its output lines are dropped, but its errors and onFin still come.
+// goes on: its output lines are dropped, but its errors and alFin still come.
 class SesionClaude {
 public:
     using AlLinea = std::function<void(const QString& linea)>;
@@ -27,7 +27,7 @@ public:
     // Starts the process; throws ErrorProceso (core/EjecutorProceso.h) when
     // it cannot start, and then no callback is ever called.
     SesionClaude(const QUuid& id, ClaveSesion clave, const QString& ruta, const QStringList& argumentos,
-                 const QString& carpeta, AlLinea onLinea, AlError onError, AlFin onFin);
+                 const QString& carpeta, AlLinea alLinea, AlError alError, AlFin alFin);
     ~SesionClaude();
     SesionClaude(const SesionClaude&) = delete;
     SesionClaude& operator=(const SesionClaude&) = delete;
@@ -45,7 +45,7 @@ public:
     // One interrupt request with a fresh request id. Failures are dropped.
     void interrumpir();
     // Closes standard input and terminates the process; its end still
-    // arrives through onFin.
+    // arrives through alFin.
     void cerrar();
 
     // The two request lines, each with its line feed.

@@ -54,4 +54,19 @@ float nivel(float rms)
     return float(std::clamp((db + 55) / 50, 0.0, 1.0));
 }
 
+QString elegirLocale(const QString& actual, const QStringList& soportados, const QStringList& preferidos)
+{
+    auto guion = [](QString s) { return s.replace(QLatin1Char('_'), QLatin1Char('-')); };
+    QStringList disponibles;
+    for (const QString& s : soportados)
+        disponibles << guion(s);
+    // Every locale of this recognizer runs on this computer, so the first
+    // one kept is the one chosen.
+    for (const QString& c : QStringList{guion(actual)} + preferidos) {
+        if (c.startsWith(QLatin1String("es")) && disponibles.contains(c))
+            return c;
+    }
+    return QStringLiteral("es-ES");
+}
+
 } // namespace EntradaVoz

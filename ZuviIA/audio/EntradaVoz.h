@@ -3,6 +3,8 @@
 #include "plataforma/DispositivosSistema.h"
 #include "plataforma/Microfono.h"
 
+#include <QStringList>
+
 #include <memory>
 #include <optional>
 
@@ -21,5 +23,10 @@ std::unique_ptr<CapturaAudio> abrir(Microfono& microfono, const std::optional<QS
 float rms(const BloqueAudio& bloque);
 // 20·log10 of the RMS mapped from -55…-5 dB onto 0…1.
 float nivel(float rms);
+
+// The recognizer's locale: the current one, then `preferidos` in order, the
+// first Spanish one among `soportados` ("es_CL" and "es-CL" alike); else
+// "es-ES".
+QString elegirLocale(const QString& actual, const QStringList& soportados, const QStringList& preferidos);
 
 } // namespace EntradaVoz

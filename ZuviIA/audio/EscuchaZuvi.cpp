@@ -44,7 +44,7 @@ EscuchaZuvi::EscuchaZuvi(Capas capas, QObject* parent)
 {
     // The engine calls from its own threads; the numbers drop what a newer
     // segment made stale by the time the call lands here.
-    motor_->onTexto([this](const QString& texto, int segmento) {
+    motor_->alTexto([this](const QString& texto, int segmento) {
         QMetaObject::invokeMethod(
             this,
             [this, texto, segmento] {
@@ -58,7 +58,7 @@ EscuchaZuvi::EscuchaZuvi(Capas capas, QObject* parent)
     motor_->restringirA(TerminosReconocimiento::formasDespertar());
     // Deaf while listening (no model, a microphone that stopped): the
     // settings and the activation step show why.
-    motor_->onAviso([this](const QString& aviso) {
+    motor_->alAviso([this](const QString& aviso) {
         QMetaObject::invokeMethod(
             this,
             [this, aviso] {
@@ -67,7 +67,7 @@ EscuchaZuvi::EscuchaZuvi(Capas capas, QObject* parent)
             },
             Qt::QueuedConnection);
     });
-    motor_->onFinSegmento([this](int segmento) {
+    motor_->alFinSegmento([this](int segmento) {
         QMetaObject::invokeMethod(this, [this, segmento] { finSegmento(segmento); }, Qt::QueuedConnection);
     });
 }

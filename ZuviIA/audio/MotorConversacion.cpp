@@ -43,18 +43,8 @@ MotorConversacion::~MotorConversacion()
 
 QString MotorConversacion::elegirLocale(const QString& actual, const QStringList& soportados)
 {
-    auto guion = [](QString s) { return s.replace(QLatin1Char('_'), QLatin1Char('-')); };
-    QStringList disponibles;
-    for (const QString& s : soportados)
-        disponibles << guion(s);
-    for (const QString& c : {guion(actual), QStringLiteral("es-CL"), QStringLiteral("es-ES"), QStringLiteral("es-MX"),
-                             QStringLiteral("es-US")}) {
-        // Every locale of this recognizer runs on this computer, so the
-        // first one kept is the one chosen.
-        if (c.startsWith(QLatin1String("es")) && disponibles.contains(c))
-            return c;
-    }
-    return QStringLiteral("es-ES");
+    return EntradaVoz::elegirLocale(actual, soportados, {QStringLiteral("es-CL"), QStringLiteral("es-ES"),
+                                                         QStringLiteral("es-MX"), QStringLiteral("es-US")});
 }
 
 float MotorConversacion::pisoSiguiente(float rms, float piso)
@@ -269,12 +259,12 @@ void MotorConversacion::cambiarAvisos(const std::function<void(Avisos&)>& cambio
     avisos_ = std::move(nuevos);
 }
 
-void MotorConversacion::onTexto(OnTexto f) { cambiarAvisos([&](Avisos& a) { a.texto = std::move(f); }); }
-void MotorConversacion::onFinSegmento(OnFinSegmento f) { cambiarAvisos([&](Avisos& a) { a.finSegmento = std::move(f); }); }
-void MotorConversacion::onNivel(OnNivel f) { cambiarAvisos([&](Avisos& a) { a.nivel = std::move(f); }); }
-void MotorConversacion::onVozEncima(OnVozEncima f) { cambiarAvisos([&](Avisos& a) { a.vozEncima = std::move(f); }); }
-void MotorConversacion::onMusica(OnMusica f) { cambiarAvisos([&](Avisos& a) { a.musica = std::move(f); }); }
-void MotorConversacion::onAviso(OnAviso f) { cambiarAvisos([&](Avisos& a) { a.aviso = std::move(f); }); }
+void MotorConversacion::alTexto(AlTexto f) { cambiarAvisos([&](Avisos& a) { a.texto = std::move(f); }); }
+void MotorConversacion::alFinSegmento(AlFinSegmento f) { cambiarAvisos([&](Avisos& a) { a.finSegmento = std::move(f); }); }
+void MotorConversacion::alNivel(AlNivel f) { cambiarAvisos([&](Avisos& a) { a.nivel = std::move(f); }); }
+void MotorConversacion::alVozEncima(AlVozEncima f) { cambiarAvisos([&](Avisos& a) { a.vozEncima = std::move(f); }); }
+void MotorConversacion::alMusica(AlMusica f) { cambiarAvisos([&](Avisos& a) { a.musica = std::move(f); }); }
+void MotorConversacion::alAviso(AlAviso f) { cambiarAvisos([&](Avisos& a) { a.aviso = std::move(f); }); }
 
 // Every captured block, on the capture thread: arithmetic, copies and short
 // locked sections only.

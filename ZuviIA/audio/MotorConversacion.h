@@ -40,15 +40,15 @@ class MotorConversacion final {
 public:
     // Text and end callbacks carry their segment's number: after the hop the
     // owner compares it with segmento() and drops what is stale.
-    using OnTexto = std::function<void(const QString& texto, int segmento)>;
-    using OnFinSegmento = std::function<void(int segmento)>;
-    using OnNivel = std::function<void(float nivel)>;
-    using OnVozEncima = std::function<void()>;
-    using OnMusica = std::function<void(bool musica)>;
+    using AlTexto = std::function<void(const QString& texto, int segmento)>;
+    using AlFinSegmento = std::function<void(int segmento)>;
+    using AlNivel = std::function<void(float nivel)>;
+    using AlVozEncima = std::function<void()>;
+    using AlMusica = std::function<void(bool musica)>;
     // A Spanish notice for the user: the model did not load, recognition
     // fails again and again, or the microphone stopped delivering. At most
     // one per run.
-    using OnAviso = std::function<void(const QString& aviso)>;
+    using AlAviso = std::function<void(const QString& aviso)>;
 
     // Ends a speech turn: oido is the specified true, anything else false.
     using AlTerminarHabla = SalidaVoz::AlTerminar;
@@ -143,12 +143,12 @@ public:
     // this computer.
     QString locale() const { return locale_; }
 
-    void onTexto(OnTexto f);
-    void onFinSegmento(OnFinSegmento f);
-    void onNivel(OnNivel f);
-    void onVozEncima(OnVozEncima f);
-    void onMusica(OnMusica f);
-    void onAviso(OnAviso f);
+    void alTexto(AlTexto f);
+    void alFinSegmento(AlFinSegmento f);
+    void alNivel(AlNivel f);
+    void alVozEncima(AlVozEncima f);
+    void alMusica(AlMusica f);
+    void alAviso(AlAviso f);
     // Recognition may hear only these phrases from the next segment on (the
     // wake listener's); empty hears everything.
     void restringirA(const QStringList& frases);
@@ -173,12 +173,12 @@ public:
 
 private:
     struct Avisos {
-        OnTexto texto;
-        OnFinSegmento finSegmento;
-        OnNivel nivel;
-        OnVozEncima vozEncima;
-        OnMusica musica;
-        OnAviso aviso;
+        AlTexto texto;
+        AlFinSegmento finSegmento;
+        AlNivel nivel;
+        AlVozEncima vozEncima;
+        AlMusica musica;
+        AlAviso aviso;
     };
     // Stamped with the monotonic clock: one cheap read a block.
     struct Nivel {

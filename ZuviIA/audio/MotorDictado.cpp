@@ -20,16 +20,8 @@ MotorDictado::~MotorDictado()
 
 QString MotorDictado::elegirLocale(const QString& actual, const QStringList& soportados)
 {
-    auto guion = [](QString s) { return s.replace(QLatin1Char('_'), QLatin1Char('-')); };
-    QStringList disponibles;
-    for (const QString& s : soportados)
-        disponibles << guion(s);
-    const QStringList candidatos = {guion(actual), "es-CL", "es-MX", "es-ES", "es-US"};
-    for (const QString& c : candidatos) {
-        if (c.startsWith(QLatin1String("es")) && disponibles.contains(c))
-            return c;
-    }
-    return QStringLiteral("es-ES");
+    return EntradaVoz::elegirLocale(actual, soportados, {QStringLiteral("es-CL"), QStringLiteral("es-MX"),
+                                                         QStringLiteral("es-ES"), QStringLiteral("es-US")});
 }
 
 float MotorDictado::nivel(const BloqueAudio& bloque)
@@ -37,7 +29,7 @@ float MotorDictado::nivel(const BloqueAudio& bloque)
     return EntradaVoz::nivel(EntradaVoz::rms(bloque));
 }
 
-void MotorDictado::iniciar(std::optional<uint32_t> dispositivo, OnTexto onTexto, OnNivel onNivel, OnError onError)
+void MotorDictado::iniciar(std::optional<uint32_t> dispositivo, AlTexto alTexto, AlNivel alNivel, AlError alError)
 {
     cancelar();
     if (!reconocedor_.disponible()) {
@@ -49,17 +41,17 @@ void MotorDictado::iniciar(std::optional<uint32_t> dispositivo, OnTexto onTexto,
     puerta_ = puerta;
     // A microphone that fails mid-capture is reported as recognition
     // errors are: the owner decides what follows.
-    auto error = [puerta, onError = std::move(onError)](const QString& texto) {
+    auto error = [puerta, alError = std::move(alError)](const QString& texto) {
         std::lock_guard g(puerta->mutex);
-        if (puerta->abierta && onError)
-            onError(texto);
+        if (puerta->abierta && alError)
+            alError(texto);
     };
     tarea_ = reconocedor_.iniciar(
         locale_,
-        [puerta, onTexto = std::move(onTexto)](const QString& texto, bool final) {
+        [puerta, alTexto = std::move(alTexto)](const QString& texto, bool final) {
             std::lock_guard g(puerta->mutex);
-            if (puerta->abierta && onTexto)
-                onTexto(texto, final);
+            if (puerta->abierta && alTexto)
+                alTexto(texto, final);
         },
         error);
     if (!tarea_) {
@@ -69,11 +61,11 @@ void MotorDictado::iniciar(std::optional<uint32_t> dispositivo, OnTexto onTexto,
     std::weak_ptr<TareaReconocimiento> tarea = tarea_;
     try {
         captura_->iniciar(
-            [tarea, onNivel = std::move(onNivel)](const BloqueAudio& b) {
+            [tarea, alNivel = std::move(alNivel)](const BloqueAudio& b) {
                 if (auto t = tarea.lock())
                     t->anadir(b);
-                if (onNivel)
-                    onNivel(nivel(b));
+                if (alNivel)
+                    alNivel(nivel(b));
             },
             error);
     } catch (...) {

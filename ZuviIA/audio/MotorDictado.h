@@ -21,9 +21,9 @@
 // owner hops to the GUI thread.
 class MotorDictado {
 public:
-    using OnTexto = std::function<void(const QString& texto, bool final)>;
-    using OnNivel = std::function<void(float nivel)>;
-    using OnError = std::function<void(const QString& descripcion)>;
+    using AlTexto = std::function<void(const QString& texto, bool final)>;
+    using AlNivel = std::function<void(float nivel)>;
+    using AlError = std::function<void(const QString& descripcion)>;
 
     struct RespuestaPermisos {
         bool microfono = false;
@@ -40,8 +40,8 @@ public:
 
     // Throws ErrorDictado for the three known failures and ErrorCaptura
     // (arranque) when the microphone refuses to start.
-    void iniciar(std::optional<uint32_t> dispositivo, OnTexto onTexto, OnNivel onNivel, OnError onError);
-    // Stops capturing; the final text still arrives through onTexto.
+    void iniciar(std::optional<uint32_t> dispositivo, AlTexto alTexto, AlNivel alNivel, AlError alError);
+    // Stops capturing; the final text still arrives through alTexto.
     void terminar();
     // terminar(), then drops the recognition: nothing more arrives. The
     // task's worker (which may still be loading the model) is let go on a

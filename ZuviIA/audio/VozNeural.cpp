@@ -50,7 +50,7 @@ QFuture<void> fallido(std::exception_ptr error)
 }
 
 ErrorVoz::ErrorVoz(int codigo, const QString& descripcion)
-    : std::runtime_error(descripcion.toStdString()), codigo_(codigo)
+    : ErrorZuvi(descripcion), codigo_(codigo)
 {
 }
 

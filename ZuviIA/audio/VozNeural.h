@@ -2,6 +2,7 @@
 
 #include "audio/ClienteVoz.h"
 #include "audio/SaludoVoz.h"
+#include "core/Errores.h"
 #include "plataforma/Carpetas.h"
 #include "plataforma/Reloj.h"
 
@@ -23,7 +24,7 @@ class ProcesoEnMarcha;
 
 // A failure of the voice service that the settings window shows: code 2
 // (the service is not running) or 3 (the service refused the design).
-class ErrorVoz : public std::runtime_error {
+class ErrorVoz : public ErrorZuvi {
 public:
     ErrorVoz(int codigo, const QString& descripcion);
     int codigo() const { return codigo_; }

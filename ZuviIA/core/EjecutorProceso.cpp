@@ -1,6 +1,7 @@
 #include "core/EjecutorProceso.h"
 
 #include "core/DecodificadorUtf8.h"
+#include "core/Texto.h"
 #include "plataforma/VidaHijo.h"
 
 #include <QDir>
@@ -150,10 +151,10 @@ QString mensajeDeFallo(const QString& ruta, const QString& motivo)
 // Lives on the runner's thread from launch until the child has ended.
 class Hijo : public QObject {
 public:
-    Hijo(std::shared_ptr<ProcesoEnMarcha::Estado> estado, EjecutorProceso::AlTexto onSalida,
-         EjecutorProceso::AlTexto onError, EjecutorProceso::AlFin onFin)
-        : estado_(std::move(estado)), onSalida_(std::move(onSalida)), onError_(std::move(onError)),
-          onFin_(std::move(onFin))
+    Hijo(std::shared_ptr<ProcesoEnMarcha::Estado> estado, EjecutorProceso::AlTexto alSalida,
+         EjecutorProceso::AlTexto alError, EjecutorProceso::AlFin alFin)
+        : estado_(std::move(estado)), alSalida_(std::move(alSalida)), alError_(std::move(alError)),
+          alFin_(std::move(alFin))
     {
     }
 
@@ -189,10 +190,10 @@ public:
             throw ErrorProceso(mensajeDeFallo(ruta, *motivo));
         proceso_.start();
         if (proceso_.state() == QProcess::NotRunning)
-            throw ErrorProceso(mensajeDeFallo(ruta, proceso_.errorString()));
+            throw ErrorProceso(mensajeDeFallo(ruta, Texto::errorEnEspanol(proceso_.error())));
         connect(&proceso_, &QProcess::errorOccurred, this, [this, ruta](QProcess::ProcessError error) {
             if (error == QProcess::FailedToStart)
-                fallo(mensajeDeFallo(ruta, proceso_.errorString()));
+                fallo(mensajeDeFallo(ruta, Texto::errorEnEspanol(proceso_.error())));
         });
         const qint64 pid = proceso_.processId();
         if (pid > 0) {
@@ -225,7 +226,7 @@ private:
     }
 
     // On Linux QProcess's exit code of a child killed by a signal is the
-    // signal number, which is what onFin reports.
+    // signal number, which is what alFin reports.
     void alTerminar(int codigo)
     {
         disconnect(&proceso_, &QProcess::readyReadStandardOutput, this, nullptr);
@@ -242,16 +243,16 @@ private:
     // error text and an end with EjecutorProceso::sinIniciar.
     void fallo(const QString& mensaje)
     {
-        if (onError_)
-            onError_(mensaje);
+        if (alError_)
+            alError_(mensaje);
         cerrar(EjecutorProceso::sinIniciar);
     }
 
     void cerrar(int codigo)
     {
         Grupos::shared().revisar();
-        if (onFin_)
-            onFin_(codigo);
+        if (alFin_)
+            alFin_(codigo);
         {
             std::lock_guard cerrojo(estado_->mutex);
             estado_->estado = codigo;
@@ -262,7 +263,7 @@ private:
 
     void entregar(QProcess::ProcessChannel canal, const QString& texto)
     {
-        const auto& destino = canal == QProcess::StandardOutput ? onSalida_ : onError_;
+        const auto& destino = canal == QProcess::StandardOutput ? alSalida_ : alError_;
         if (!texto.isEmpty() && destino)
             destino(texto);
     }
@@ -274,8 +275,8 @@ private:
 
     QProcess proceso_{this};
     std::shared_ptr<ProcesoEnMarcha::Estado> estado_;
-    EjecutorProceso::AlTexto onSalida_, onError_;
-    EjecutorProceso::AlFin onFin_;
+    EjecutorProceso::AlTexto alSalida_, alError_;
+    EjecutorProceso::AlFin alFin_;
     DecodificadorUtf8 salida_, error_;
 };
 
@@ -352,13 +353,13 @@ QProcessEnvironment entorno(const QString& rutaEjecutable)
 void terminarTodos() { Grupos::shared().matarTodos(); }
 
 std::shared_ptr<ProcesoEnMarcha> lanzar(const QString& ruta, const QStringList& argumentos, const QString& carpeta,
-                                        AlTexto onSalida, AlTexto onError, AlFin onFin, const Opciones& opciones)
+                                        AlTexto alSalida, AlTexto alError, AlFin alFin, const Opciones& opciones)
 {
     auto estado = std::make_shared<ProcesoEnMarcha::Estado>();
     auto& hilo = HiloProcesos::shared();
     std::exception_ptr fallo;
     auto arrancar = [&] {
-        auto hijo = std::make_unique<Hijo>(estado, std::move(onSalida), std::move(onError), std::move(onFin));
+        auto hijo = std::make_unique<Hijo>(estado, std::move(alSalida), std::move(alError), std::move(alFin));
         try {
             hijo->arrancar(ruta, argumentos, carpeta, opciones);
         } catch (...) {

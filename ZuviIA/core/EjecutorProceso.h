@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Errores.h"
+
 #include <QByteArray>
 #include <QProcessEnvironment>
 #include <QString>
@@ -14,10 +16,9 @@
 
 // A child process that could not be started. what() is a Spanish sentence
 // ready to be shown to the user.
-class ErrorProceso : public std::runtime_error {
+class ErrorProceso : public ErrorZuvi {
 public:
-    explicit ErrorProceso(const QString& mensaje) : std::runtime_error(mensaje.toStdString()) {}
-    QString mensaje() const { return QString::fromUtf8(what()); }
+    using ErrorZuvi::ErrorZuvi;
 };
 
 // The handle of a launched child. Safe to use from any thread. Dropping it
@@ -30,13 +31,13 @@ public:
     qint64 pid() const;
     // Each child leads a process group of its own (group id = pid): these
     // signal the whole group, so what the child started stops with it.
-    void terminar();   // SIGTERM; onFin then reports 15
+    void terminar();   // SIGTERM; alFin then reports 15
     void matar();      // SIGKILL
     // Only for children launched with Opciones::conEntrada.
     void escribir(const QByteArray& datos);
     void cerrarEntrada();
 
-    // True once onFin has returned. esperar blocks until then or until the
+    // True once alFin has returned. esperar blocks until then or until the
     // time is up; never call it from a callback of the same child.
     bool terminado() const;
     bool esperar(std::chrono::milliseconds limite) const;
@@ -77,12 +78,12 @@ inline constexpr int sinIniciar = -1;
 // Runs `ruta` directly (no shell) in `carpeta`, without waiting for the
 // exec. Throws ErrorProceso when the folder or the program is missing or the
 // file cannot be executed, and then no callback is ever called. Otherwise
-// onSalida and onError get the text of each read (whole characters), and
-// onFin is called once, after the last output, with the exit code or the
-// signal number; an exec that fails later gives onError its Spanish
-// sentence and then onFin sinIniciar.
+// alSalida and alError get the text of each read (whole characters), and
+// alFin is called once, after the last output, with the exit code or the
+// signal number; an exec that fails later gives alError its Spanish
+// sentence and then alFin sinIniciar.
 std::shared_ptr<ProcesoEnMarcha> lanzar(const QString& ruta, const QStringList& argumentos, const QString& carpeta,
-                                        AlTexto onSalida, AlTexto onError, AlFin onFin,
+                                        AlTexto alSalida, AlTexto alError, AlFin alFin,
                                         const Opciones& opciones = {});
 
 // Kills the process group of every child launched here that still has a

@@ -48,12 +48,12 @@ void EstadoIA::publicar(const QList<Deteccion>& resultados)
 {
     if (resultados != detecciones_) {
         detecciones_ = resultados;
-        emit deteccionesChanged();
+        emit deteccionesCambiadas();
     }
     const QDateTime ahora = reloj_.ahora();
     if (ahora != ultimaBusqueda_) {
         ultimaBusqueda_ = ahora;
-        emit ultimaBusquedaChanged();
+        emit ultimaBusquedaCambiada();
     }
     if (agente_.leer && agente_.escribir)
         if (const auto nuevo = reglaAgente(agente_.leer(), detecciones_))
@@ -67,7 +67,7 @@ void EstadoIA::setBuscando(bool valor)
     if (valor == buscando_)
         return;
     buscando_ = valor;
-    emit buscandoChanged();
+    emit buscandoCambiado();
 }
 
 std::optional<AgenteCLI> EstadoIA::reglaAgente(AgenteCLI actual, const QList<Deteccion>& detecciones)

@@ -16,9 +16,9 @@ class Reloj;
 // The latest detection results, on the GUI thread. Nothing is persisted.
 class EstadoIA : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QList<Deteccion> detecciones READ detecciones NOTIFY deteccionesChanged)
-    Q_PROPERTY(bool buscando READ buscando NOTIFY buscandoChanged)
-    Q_PROPERTY(QDateTime ultimaBusqueda READ ultimaBusqueda NOTIFY ultimaBusquedaChanged)
+    Q_PROPERTY(QList<Deteccion> detecciones READ detecciones NOTIFY deteccionesCambiadas)
+    Q_PROPERTY(bool buscando READ buscando NOTIFY buscandoCambiado)
+    Q_PROPERTY(QDateTime ultimaBusqueda READ ultimaBusqueda NOTIFY ultimaBusquedaCambiada)
 
 public:
     // Blocks while it runs; called on a pool thread.
@@ -54,9 +54,9 @@ public:
     static Agente agenteEnAjustes(Ajustes& ajustes);
 
 signals:
-    void deteccionesChanged();
-    void buscandoChanged();
-    void ultimaBusquedaChanged();
+    void deteccionesCambiadas();
+    void buscandoCambiado();
+    void ultimaBusquedaCambiada();
     // After the results are published and the agent rule applied.
     void busquedaTerminada();
 

@@ -1,6 +1,7 @@
 #include "core/InicioSesion.h"
 
 #include "core/Registro.h"
+#include "core/Texto.h"
 #include "plataforma/Ajustes.h"
 #include "plataforma/Carpetas.h"
 #include "plataforma/EntradaEscritorio.h"
@@ -25,17 +26,8 @@ QByteArray leido(const QString& ruta)
 
 void escribirEntrada(const QString& ruta, const QByteArray& contenido)
 {
-    const auto fallo = [](const QString& causa) {
-        return ErrorInicioSesion(QStringLiteral("No se pudo activar el inicio con la sesión: %1").arg(causa));
-    };
-    if (!QDir().mkpath(QFileInfo(ruta).path()))
-        throw fallo(QStringLiteral("no se pudo crear la carpeta %1").arg(QFileInfo(ruta).path()));
-    QSaveFile f(ruta);
-    if (!f.open(QIODevice::WriteOnly))
-        throw fallo(f.errorString());
-    f.write(contenido);
-    if (!f.commit())
-        throw fallo(f.errorString());
+    if (const auto error = EntradaEscritorio::escribirArchivo(ruta, contenido))
+        throw ErrorInicioSesion(QStringLiteral("No se pudo activar el inicio con la sesión: %1").arg(*error));
 }
 
 void quitarEntrada(const QString& ruta)
@@ -44,8 +36,8 @@ void quitarEntrada(const QString& ruta)
     if (!f.exists())
         return;
     if (!f.remove())
-        throw ErrorInicioSesion(
-            QStringLiteral("No se pudo desactivar el inicio con la sesión: %1").arg(f.errorString()));
+        throw ErrorInicioSesion(QStringLiteral("No se pudo desactivar el inicio con la sesión: %1")
+                                    .arg(Texto::errorEnEspanol(f.error())));
 }
 
 }
@@ -64,13 +56,11 @@ QString ejecutable()
 
 QString entrada(const QString& ejecutable)
 {
-    return QStringLiteral("[Desktop Entry]\n"
-                          "Type=Application\n"
-                          "Name=Zuvi IA\n"
-                          "Exec=%1\n"
-                          "Terminal=false\n"
-                          "X-GNOME-Autostart-enabled=true\n")
-        .arg(EntradaEscritorio::lineaExec({ejecutable}));
+    return EntradaEscritorio::grupo(QStringLiteral("Desktop Entry"), {{"Type", "Application"},
+                                                                      {"Name", "Zuvi IA"},
+                                                                      {"Exec", EntradaEscritorio::lineaExec({ejecutable})},
+                                                                      {"Terminal", "false"},
+                                                                      {"X-GNOME-Autostart-enabled", "true"}});
 }
 
 bool activo()

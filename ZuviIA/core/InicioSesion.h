@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Errores.h"
+
 #include <QString>
 
 #include <stdexcept>
@@ -11,10 +13,9 @@ class Ajustes;
 // its own: the entry file is the login item.
 namespace InicioSesion {
 
-class ErrorInicioSesion : public std::runtime_error {
+class ErrorInicioSesion : public ErrorZuvi {
 public:
-    explicit ErrorInicioSesion(const QString& mensaje) : std::runtime_error(mensaje.toStdString()) {}
-    QString mensaje() const { return QString::fromUtf8(what()); }
+    using ErrorZuvi::ErrorZuvi;
 };
 
 inline constexpr const char* clavePropuesto = "inicioSesionPropuesto";

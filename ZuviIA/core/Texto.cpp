@@ -70,4 +70,39 @@ QString ultimos(const QString& texto, int cuantos)
     return texto.mid(corte);
 }
 
+QString errorEnEspanol(QFileDevice::FileError error)
+{
+    switch (error) {
+    case QFileDevice::NoError: return QStringLiteral("sin error");
+    case QFileDevice::ReadError: return QStringLiteral("no se pudo leer el archivo");
+    case QFileDevice::WriteError: return QStringLiteral("no se pudo escribir el archivo");
+    case QFileDevice::FatalError: return QStringLiteral("el sistema no dejó usar el archivo");
+    case QFileDevice::ResourceError: return QStringLiteral("no queda espacio o memoria para el archivo");
+    case QFileDevice::OpenError: return QStringLiteral("no se pudo abrir el archivo");
+    case QFileDevice::AbortError: return QStringLiteral("se interrumpió el uso del archivo");
+    case QFileDevice::TimeOutError: return QStringLiteral("el archivo tardó demasiado en responder");
+    case QFileDevice::RemoveError: return QStringLiteral("no se pudo borrar el archivo");
+    case QFileDevice::RenameError: return QStringLiteral("no se pudo cambiar el nombre del archivo");
+    case QFileDevice::PositionError: return QStringLiteral("no se pudo avanzar en el archivo");
+    case QFileDevice::ResizeError: return QStringLiteral("no se pudo cambiar el tamaño del archivo");
+    case QFileDevice::PermissionsError: return QStringLiteral("no hay permiso para usar el archivo");
+    case QFileDevice::CopyError: return QStringLiteral("no se pudo copiar el archivo");
+    case QFileDevice::UnspecifiedError: break;
+    }
+    return QStringLiteral("no se pudo usar el archivo");
+}
+
+QString errorEnEspanol(QProcess::ProcessError error)
+{
+    switch (error) {
+    case QProcess::FailedToStart: return QStringLiteral("el sistema no dejó arrancar el programa");
+    case QProcess::Crashed: return QStringLiteral("el programa se cerró de golpe");
+    case QProcess::Timedout: return QStringLiteral("el programa tardó demasiado en responder");
+    case QProcess::WriteError: return QStringLiteral("no se pudo escribir al programa");
+    case QProcess::ReadError: return QStringLiteral("no se pudo leer lo que dijo el programa");
+    case QProcess::UnknownError: break;
+    }
+    return QStringLiteral("el programa falló");
+}
+
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFileDevice>
+#include <QProcess>
 #include <QString>
 
 // Text helpers for every spoken or typed comparison and every count of
@@ -15,5 +17,10 @@ QString plegar(const QString& texto, bool conDigitos = false);
 int longitud(const QString& texto);
 QString primeros(const QString& texto, int cuantos);
 QString ultimos(const QString& texto, int cuantos);
+
+// What a file or process failure means, in Spanish: Qt's errorString() is
+// English and never reaches a message the user reads (the log may keep it).
+QString errorEnEspanol(QFileDevice::FileError error);
+QString errorEnEspanol(QProcess::ProcessError error);
 
 }

@@ -1,6 +1,7 @@
 #include "plataforma/DispositivosSistema.h"
 
 #include "plataforma/Apagado.h"
+#include "plataforma/EsperaPulse.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -333,28 +334,7 @@ private:
     template <typename F>
     bool esperarHasta(F listo)
     {
-        if (listo())
-            return true;
-        struct Alarma {
-            pa_threaded_mainloop* lazo;
-            bool vencida = false;
-        } alarma{lazo_};
-        pa_mainloop_api* api = pa_threaded_mainloop_get_api(lazo_);
-        timeval hasta{};
-        pa_gettimeofday(&hasta);
-        pa_timeval_add(&hasta, pa_usec_t(std::chrono::microseconds(limiteEspera).count()));
-        pa_time_event* evento = api->time_new(
-            api, &hasta,
-            [](pa_mainloop_api*, pa_time_event*, const timeval*, void* datos) {
-                auto* a = static_cast<Alarma*>(datos);
-                a->vencida = true;
-                pa_threaded_mainloop_signal(a->lazo, 0);
-            },
-            &alarma);
-        while (!listo() && !alarma.vencida)
-            pa_threaded_mainloop_wait(lazo_);
-        api->time_free(evento);
-        return listo();
+        return EsperaPulse::hasta(lazo_, listo, limiteEspera);
     }
 
     // Loop lock held. False when the server did not answer in time: the

@@ -2,8 +2,10 @@
 
 #include "plataforma/Carpetas.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace EntradaEscritorio {
 
@@ -118,6 +120,27 @@ QString lineaExec(const QStringList& argumentos)
     for (const QString& a : argumentos)
         citados << citar(a);
     return escaparValor(citados.join(QLatin1Char(' ')));
+}
+
+QString grupo(const QString& nombre, const Claves& claves)
+{
+    QString texto = QLatin1Char('[') + nombre + QStringLiteral("]\n");
+    for (const auto& [clave, valor] : claves)
+        texto += clave + QLatin1Char('=') + valor + QLatin1Char('\n');
+    return texto;
+}
+
+std::optional<QString> escribirArchivo(const QString& ruta, const QByteArray& contenido)
+{
+    const QString carpeta = QFileInfo(ruta).path();
+    if (!QDir().mkpath(carpeta))
+        return QStringLiteral("no se pudo crear la carpeta %1").arg(carpeta);
+    QSaveFile f(ruta);
+    if (!f.open(QIODevice::WriteOnly) || f.write(contenido) != contenido.size())
+        return QStringLiteral("no se pudo escribir %1").arg(ruta);
+    if (!f.commit())
+        return QStringLiteral("no se pudo guardar %1").arg(ruta);
+    return std::nullopt;
 }
 
 }

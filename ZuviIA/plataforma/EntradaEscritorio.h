@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 // Desktop Entry files (freedesktop.org): the Linux stand-in for looking up
 // an installed application, and the form of the autostart login item.
@@ -28,5 +29,14 @@ std::optional<QString> buscar(const QString& nombreArchivo);
 // needs it is quoted, with \ " ` $ escaped inside the quotes, then the
 // string escapes apply (\ doubled) and % becomes %%.
 QString lineaExec(const QStringList& argumentos);
+
+// A group of an entry file: "[nombre]", then one "clave=valor" line per
+// pair, in order. Values go as given (an Exec's comes from lineaExec).
+using Claves = QList<std::pair<QString, QString>>;
+QString grupo(const QString& nombre, const Claves& claves);
+
+// Writes an entry (or another small file of the desktop's) whole, making its
+// folder first; the Spanish reason when it could not.
+std::optional<QString> escribirArchivo(const QString& ruta, const QByteArray& contenido);
 
 }

@@ -1,5 +1,7 @@
 #include "plataforma/FlujoPulse.h"
 
+#include "plataforma/EsperaPulse.h"
+
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
@@ -157,28 +159,7 @@ QString FlujoPulse::abrir(std::chrono::milliseconds limite, qint64 bytesBuffer, 
 template <typename F>
 bool FlujoPulse::esperarHasta(F condicion, std::chrono::milliseconds limite)
 {
-    if (condicion())
-        return true;
-    struct Alarma {
-        pa_threaded_mainloop* lazo;
-        bool vencida = false;
-    } alarma{lazo_};
-    pa_mainloop_api* api = pa_threaded_mainloop_get_api(lazo_);
-    timeval hasta{};
-    pa_gettimeofday(&hasta);
-    pa_timeval_add(&hasta, pa_usec_t(std::chrono::microseconds(limite).count()));
-    pa_time_event* evento = api->time_new(
-        api, &hasta,
-        [](pa_mainloop_api*, pa_time_event*, const timeval*, void* datos) {
-            auto* a = static_cast<Alarma*>(datos);
-            a->vencida = true;
-            pa_threaded_mainloop_signal(a->lazo, 0);
-        },
-        &alarma);
-    while (!condicion() && !alarma.vencida)
-        pa_threaded_mainloop_wait(lazo_);
-    api->time_free(evento);
-    return condicion();
+    return EsperaPulse::hasta(lazo_, condicion, limite);
 }
 
 // Loop lock held. The stream first, then its connection; callbacks are

@@ -13,12 +13,12 @@ MotorSalaReal::~MotorSalaReal() = default;
 
 void MotorSalaReal::avisar(Avisos avisos)
 {
-    motor_->onTexto(std::move(avisos.texto));
-    motor_->onFinSegmento(std::move(avisos.finSegmento));
-    motor_->onNivel(std::move(avisos.nivel));
-    motor_->onVozEncima(std::move(avisos.vozEncima));
-    motor_->onMusica(std::move(avisos.musica));
-    motor_->onAviso(std::move(avisos.aviso));
+    motor_->alTexto(std::move(avisos.texto));
+    motor_->alFinSegmento(std::move(avisos.finSegmento));
+    motor_->alNivel(std::move(avisos.nivel));
+    motor_->alVozEncima(std::move(avisos.vozEncima));
+    motor_->alMusica(std::move(avisos.musica));
+    motor_->alAviso(std::move(avisos.aviso));
 }
 
 void MotorSalaReal::arrancar(std::optional<uint32_t> entrada, std::optional<uint32_t> salida, bool cancelacionEco)

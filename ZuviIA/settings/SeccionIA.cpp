@@ -92,7 +92,7 @@ SeccionIA::SeccionIA(const EntornoAjustes& entorno, QWidget* parent)
     construirInstrucciones();
     connect(&entorno_.asistente, &AsistenteVoz::agenteCambiado, this, &SeccionIA::seguirAgente);
     connect(&entorno_.asistente, &AsistenteVoz::nivelCambiado, this, &SeccionIA::seguirNivel);
-    connect(&entorno_.estadoIA, &EstadoIA::deteccionesChanged, this, &SeccionIA::seguirDetecciones);
+    connect(&entorno_.estadoIA, &EstadoIA::deteccionesCambiadas, this, &SeccionIA::seguirDetecciones);
     seguirAgente();
     seguirDetecciones();
     seguirNivel();

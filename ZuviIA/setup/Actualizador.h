@@ -68,9 +68,9 @@ public:
     };
 
     struct Cambio {
-        // Starts `programa` detached in a session of its own; false with
-        // the reason when it cannot start.
-        std::function<bool(const QString& programa, const QStringList& argumentos, QString& error)> lanzar;
+        // Starts `programa` detached in a session of its own; the reason
+        // when it cannot start.
+        std::function<std::optional<QString>(const QString& programa, const QStringList& argumentos)> lanzar;
         // Leaves through the application's quit path.
         std::function<void()> salir;
     };
@@ -78,7 +78,6 @@ public:
     Actualizador(Reloj& reloj, Ajustes& ajustes, Instalacion instalacion, Cambio cambio,
                  std::function<Ocupacion()> ocupacion, QObject* parent = nullptr);
     ~Actualizador() override;
-    static Actualizador& shared();
 
     const Estado& estado() const { return estado_; }
     const std::optional<QString>& notas() const { return notas_; }

@@ -202,9 +202,8 @@ void Actualizador::instalar()
     const ScriptCambio::Pedido pedido{instalacion_.pid, instalacion_.prefijo, appVerificada_,
                                       OrdenesActualizacion::textoVersion(manifiesto_->version, manifiesto_->build),
                                       manifiesto_->build, instalacion_.registroCambio};
-    QString error;
-    if (!cambio_.lanzar(QStringLiteral("/bin/sh"), ScriptCambio::argumentos(pedido), error)) {
-        setEstado({Estado::Caso::error, QStringLiteral("no se pudo instalar: ") + error});
+    if (const auto error = cambio_.lanzar(QStringLiteral("/bin/sh"), ScriptCambio::argumentos(pedido))) {
+        setEstado({Estado::Caso::error, QStringLiteral("no se pudo instalar: ") + *error});
         return;
     }
     Registro::anotar(QStringLiteral("Actualizaciones: instalando ") + manifiesto_->version);

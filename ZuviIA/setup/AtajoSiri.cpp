@@ -30,15 +30,13 @@ QString archivo()
 
 QString entrada(const QString& ejecutable)
 {
-    return QStringLiteral("[Desktop Entry]\n"
-                          "Type=Application\n"
-                          "Name=%1\n"
-                          "Comment=Abre la sala de Zuvi IA\n"
-                          "Exec=%2\n"
-                          "Icon=audio-input-microphone\n"
-                          "Terminal=false\n"
-                          "Categories=Utility;\n")
-        .arg(QString::fromUtf8(nombre), exec(ejecutable));
+    return EntradaEscritorio::grupo(QStringLiteral("Desktop Entry"), {{"Type", "Application"},
+                                                                      {"Name", QString::fromUtf8(nombre)},
+                                                                      {"Comment", "Abre la sala de Zuvi IA"},
+                                                                      {"Exec", exec(ejecutable)},
+                                                                      {"Icon", "audio-input-microphone"},
+                                                                      {"Terminal", "false"},
+                                                                      {"Categories", "Utility;"}});
 }
 
 void crear() { crear(InicioSesion::ejecutable()); }
@@ -50,17 +48,8 @@ void crear(const QString& ejecutable)
     QFile actual(ruta);
     if (actual.open(QIODevice::ReadOnly) && actual.readAll() == contenido)
         return;
-    const auto fallo = [](const QString& causa) {
-        return ErrorAtajo(QStringLiteral("No se pudo crear el lanzador «Modo proyectos»: %1.").arg(causa));
-    };
-    if (!QDir().mkpath(QFileInfo(ruta).path()))
-        throw fallo(QStringLiteral("no se pudo crear la carpeta %1").arg(QFileInfo(ruta).path()));
-    QSaveFile f(ruta);
-    if (!f.open(QIODevice::WriteOnly))
-        throw fallo(QStringLiteral("no se pudo escribir %1").arg(ruta));
-    f.write(contenido);
-    if (!f.commit())
-        throw fallo(QStringLiteral("no se pudo guardar %1").arg(ruta));
+    if (const auto error = EntradaEscritorio::escribirArchivo(ruta, contenido))
+        throw ErrorAtajo(QStringLiteral("No se pudo crear el lanzador «Modo proyectos»: %1.").arg(*error));
 }
 
 bool instalado() { return instalado(InicioSesion::ejecutable()); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Errores.h"
+
 #include <QString>
 
 #include <stdexcept>
@@ -9,10 +11,9 @@
 // search start the room. Stateless; the entry file is the shortcut.
 namespace AtajoSiri {
 
-class ErrorAtajo : public std::runtime_error {
+class ErrorAtajo : public ErrorZuvi {
 public:
-    explicit ErrorAtajo(const QString& mensaje) : std::runtime_error(mensaje.toStdString()) {}
-    QString mensaje() const { return QString::fromUtf8(what()); }
+    using ErrorZuvi::ErrorZuvi;
 };
 
 inline constexpr const char* nombre = "Modo proyectos";

@@ -1,6 +1,7 @@
 #include "setup/Instalador.h"
 
 #include "audio/VozNeural.h"
+#include "core/Cambiar.h"
 #include "core/DetectorIA.h"
 #include "core/EjecutorProceso.h"
 #include "core/EstadoIA.h"
@@ -27,15 +28,6 @@ namespace {
 
 // Queued chunks of a finished script land before its result.
 constexpr std::chrono::milliseconds asentar{80};
-
-template <typename T>
-bool cambiar(T& campo, const T& valor)
-{
-    if (campo == valor)
-        return false;
-    campo = valor;
-    return true;
-}
 
 }
 
@@ -102,13 +94,13 @@ Instalador& Instalador::shared()
 void Instalador::setAgentesElegidos(const AgentesElegidos& valor)
 {
     if (cambiar(agentesElegidos_, valor))
-        emit agentesElegidosChanged();
+        emit agentesElegidosCambiados();
 }
 
 void Instalador::setEstadoVoz(const EstadoPaso& valor)
 {
     if (cambiar(estadoVoz_, valor))
-        emit estadoVozChanged();
+        emit estadoVozCambiado();
 }
 
 void Instalador::fijarAgente(Agente a, const EstadoPaso& e)
@@ -116,7 +108,7 @@ void Instalador::fijarAgente(Agente a, const EstadoPaso& e)
     if (agentes_.contains(a) && agentes_.value(a) == e)
         return;
     agentes_.insert(a, e);
-    emit agentesChanged();
+    emit agentesCambiados();
 }
 
 void Instalador::fijarSesion(Agente a, const EstadoPaso& e)
@@ -124,7 +116,7 @@ void Instalador::fijarSesion(Agente a, const EstadoPaso& e)
     if (sesion_.contains(a) && sesion_.value(a) == e)
         return;
     sesion_.insert(a, e);
-    emit sesionChanged();
+    emit sesionCambiada();
 }
 
 void Instalador::fijarConexion(Conexion c, const EstadoPaso& e)
@@ -132,19 +124,19 @@ void Instalador::fijarConexion(Conexion c, const EstadoPaso& e)
     if (conexiones_.contains(c) && conexiones_.value(c) == e)
         return;
     conexiones_.insert(c, e);
-    emit conexionesChanged();
+    emit conexionesCambiadas();
 }
 
 void Instalador::fijarEstadoSkills(const EstadoPaso& e)
 {
     if (cambiar(estadoSkills_, e))
-        emit estadoSkillsChanged();
+        emit estadoSkillsCambiado();
 }
 
 void Instalador::fijarProgreso(double p)
 {
     if (cambiar(progresoSkills_, p))
-        emit progresoSkillsChanged();
+        emit progresoSkillsCambiado();
 }
 
 void Instalador::anotar(const QString& linea) { agregarRegistro(linea + QLatin1Char('\n')); }
@@ -154,19 +146,19 @@ void Instalador::agregarRegistro(const QString& texto)
     if (texto.isEmpty())
         return;
     registro_ += texto;
-    emit registroChanged();
+    emit registroCambiado();
 }
 
 void Instalador::empezarTrabajo()
 {
     if (++trabajos_ == 1)
-        emit trabajandoChanged();
+        emit trabajandoCambiado();
 }
 
 void Instalador::terminarTrabajo()
 {
     if (trabajos_ > 0 && --trabajos_ == 0)
-        emit trabajandoChanged();
+        emit trabajandoCambiado();
 }
 
 QFuture<ResultadoShell> Instalador::shellConSalida(const QString& comando, bool registrar, const QStringList& parametros,

@@ -32,22 +32,22 @@ struct ResultadoShell {
 // operations. Every install script runs in the user's login shell.
 class Instalador : public QObject {
     Q_OBJECT
-    Q_PROPERTY(EstadosAgentes agentes READ agentes NOTIFY agentesChanged)
-    Q_PROPERTY(AgentesElegidos agentesElegidos READ agentesElegidos WRITE setAgentesElegidos NOTIFY agentesElegidosChanged)
-    Q_PROPERTY(EstadosConexiones conexiones READ conexiones NOTIFY conexionesChanged)
-    Q_PROPERTY(AppsConexiones appsConexion READ appsConexion NOTIFY appsConexionChanged)
-    Q_PROPERTY(QStringList faltaMac READ faltaMac NOTIFY faltaMacChanged)
-    Q_PROPERTY(QStringList skillsPack READ skillsPack NOTIFY skillsPackChanged)
-    Q_PROPERTY(QStringList skillsFaltantes READ skillsFaltantes NOTIFY skillsFaltantesChanged)
-    Q_PROPERTY(EstadoPaso estadoSkills READ estadoSkills NOTIFY estadoSkillsChanged)
-    Q_PROPERTY(double progresoSkills READ progresoSkills NOTIFY progresoSkillsChanged)
-    Q_PROPERTY(EstadosAgentes sesion READ sesion NOTIFY sesionChanged)
-    Q_PROPERTY(EstadoPaso estadoVoz READ estadoVoz WRITE setEstadoVoz NOTIFY estadoVozChanged)
-    Q_PROPERTY(bool instalandoVoz READ instalandoVoz NOTIFY instalandoVozChanged)
-    Q_PROPERTY(QString registro READ registro NOTIFY registroChanged)
-    Q_PROPERTY(bool trabajando READ trabajando NOTIFY trabajandoChanged)
-    Q_PROPERTY(QStringList carpetasApoyo READ carpetasApoyo NOTIFY carpetasApoyoChanged)
-    Q_PROPERTY(bool apoyoFaltante READ apoyoFaltante NOTIFY apoyoFaltanteChanged)
+    Q_PROPERTY(EstadosAgentes agentes READ agentes NOTIFY agentesCambiados)
+    Q_PROPERTY(AgentesElegidos agentesElegidos READ agentesElegidos WRITE setAgentesElegidos NOTIFY agentesElegidosCambiados)
+    Q_PROPERTY(EstadosConexiones conexiones READ conexiones NOTIFY conexionesCambiadas)
+    Q_PROPERTY(AppsConexiones appsConexion READ appsConexion NOTIFY appsConexionCambiadas)
+    Q_PROPERTY(QStringList faltaMac READ faltaMac NOTIFY faltaMacCambiada)
+    Q_PROPERTY(QStringList skillsPack READ skillsPack NOTIFY skillsPackCambiado)
+    Q_PROPERTY(QStringList skillsFaltantes READ skillsFaltantes NOTIFY skillsFaltantesCambiadas)
+    Q_PROPERTY(EstadoPaso estadoSkills READ estadoSkills NOTIFY estadoSkillsCambiado)
+    Q_PROPERTY(double progresoSkills READ progresoSkills NOTIFY progresoSkillsCambiado)
+    Q_PROPERTY(EstadosAgentes sesion READ sesion NOTIFY sesionCambiada)
+    Q_PROPERTY(EstadoPaso estadoVoz READ estadoVoz WRITE setEstadoVoz NOTIFY estadoVozCambiado)
+    Q_PROPERTY(bool instalandoVoz READ instalandoVoz NOTIFY instalandoVozCambiado)
+    Q_PROPERTY(QString registro READ registro NOTIFY registroCambiado)
+    Q_PROPERTY(bool trabajando READ trabajando NOTIFY trabajandoCambiado)
+    Q_PROPERTY(QStringList carpetasApoyo READ carpetasApoyo NOTIFY carpetasApoyoCambiadas)
+    Q_PROPERTY(bool apoyoFaltante READ apoyoFaltante NOTIFY apoyoFaltanteCambiado)
 
 public:
     using ms = std::chrono::milliseconds;
@@ -154,22 +154,22 @@ public:
     static void reabrirApp();
 
 signals:
-    void agentesChanged();
-    void agentesElegidosChanged();
-    void conexionesChanged();
-    void appsConexionChanged();
-    void faltaMacChanged();
-    void skillsPackChanged();
-    void skillsFaltantesChanged();
-    void estadoSkillsChanged();
-    void progresoSkillsChanged();
-    void sesionChanged();
-    void estadoVozChanged();
-    void instalandoVozChanged();
-    void registroChanged();
-    void trabajandoChanged();
-    void carpetasApoyoChanged();
-    void apoyoFaltanteChanged();
+    void agentesCambiados();
+    void agentesElegidosCambiados();
+    void conexionesCambiadas();
+    void appsConexionCambiadas();
+    void faltaMacCambiada();
+    void skillsPackCambiado();
+    void skillsFaltantesCambiadas();
+    void estadoSkillsCambiado();
+    void progresoSkillsCambiado();
+    void sesionCambiada();
+    void estadoVozCambiado();
+    void instalandoVozCambiado();
+    void registroCambiado();
+    void trabajandoCambiado();
+    void carpetasApoyoCambiadas();
+    void apoyoFaltanteCambiado();
 
 public:
     // One line into `registro`.

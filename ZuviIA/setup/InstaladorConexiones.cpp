@@ -65,7 +65,7 @@ QFuture<EstadoPaso> Instalador::estadoConexion(Conexion c)
             faltan << QStringLiteral("skill de control");
         if (faltaMac_ != faltan) {
             faltaMac_ = faltan;
-            emit faltaMacChanged();
+            emit faltaMacCambiada();
         }
         // No setting grants the rest on Wayland: what Linux allows is done
         // once the skill is there.
@@ -109,7 +109,7 @@ QFuture<void> Instalador::comprobarConexiones()
         auto estado = Futuros::luego(apps, this, [this, c](const QStringList& nombres) {
             if (!appsConexion_.contains(c) || appsConexion_.value(c) != nombres) {
                 appsConexion_.insert(c, nombres);
-                emit appsConexionChanged();
+                emit appsConexionCambiadas();
             }
             return estadoConexion(c);
         });

@@ -51,19 +51,19 @@ void Instalador::comprobarSkills()
 
     if (skillsPack_ != c.skills) {
         skillsPack_ = c.skills;
-        emit skillsPackChanged();
+        emit skillsPackCambiado();
     }
     if (carpetasApoyo_ != c.apoyo) {
         carpetasApoyo_ = c.apoyo;
-        emit carpetasApoyoChanged();
+        emit carpetasApoyoCambiadas();
     }
     if (skillsFaltantes_ != faltantes) {
         skillsFaltantes_ = faltantes;
-        emit skillsFaltantesChanged();
+        emit skillsFaltantesCambiadas();
     }
     if (apoyoFaltante_ != apoyo) {
         apoyoFaltante_ = apoyo;
-        emit apoyoFaltanteChanged();
+        emit apoyoFaltanteCambiado();
     }
     EstadoPaso visto = faltantes.isEmpty() && !apoyo
         ? EstadoPaso::listo(QStringLiteral("%1 skills").arg(c.skills.size()))

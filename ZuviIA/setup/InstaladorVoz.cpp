@@ -91,7 +91,7 @@ void Instalador::setInstalandoVoz(bool valor)
     if (valor == instalandoVoz_)
         return;
     instalandoVoz_ = valor;
-    emit instalandoVozChanged();
+    emit instalandoVozCambiado();
 }
 
 bool Instalador::vozNeuralLista() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Errores.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
@@ -16,10 +18,9 @@ struct Manifiesto {
     QString firma;    // Base64 of the Ed25519 signature of mensajeFirmado()
     std::optional<QString> notas;
 
-    class ErrorDecodificacion : public std::runtime_error {
+    class ErrorDecodificacion : public ErrorZuvi {
     public:
-        explicit ErrorDecodificacion(const QString& mensaje) : std::runtime_error(mensaje.toStdString()) {}
-        QString mensaje() const { return QString::fromUtf8(what()); }
+        using ErrorZuvi::ErrorZuvi;
     };
 
     // Strict, so that no two different manifests share one signed message:

@@ -21,7 +21,7 @@ class Perfiles;
 class Reloj;
 
 // The shared objects every main window and its views are built over.
-// Tests fill it with objects of their own; the application uses shared().
+// Tests fill it with objects of their own; the application, EntornoCompartido::crear().
 // Each ...EnUso() is the object given, or the shared one when none is.
 struct Entorno {
     Ajustes& ajustes;
@@ -56,10 +56,7 @@ struct Entorno {
     ComprobacionPermisos& comprobacion() const;
     void callar() const;
     void abrirPanel(const QString& panel) const;
-
-    // The shell's: these reach the rooms above this one (EntornoCompartido.cpp).
-    static Entorno shared();
-    Instalador& instaladorEnUso() const;
-    InstaladorReconocimiento& reconocimientoEnUso() const;
-    AppRouter& enrutador() const;
+    // The application's own environment, and the edges that fall back to
+    // objects of the rooms above, are theirs (app/EntornoCompartido.h,
+    // onboarding/EntornoSetup.h).
 };

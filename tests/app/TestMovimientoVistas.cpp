@@ -5,7 +5,7 @@
 #include "app/TransicionSala.h"
 #include "comun/ModoProyectosPrueba.h"
 #include "plataforma/MovimientoReducido.h"
-#include "setup/Stepper.h"
+#include "onboarding/Stepper.h"
 #include "vistas/BotonMicrofono.h"
 #include "vistas/Fundido.h"
 #include "vistas/Iconos.h"

@@ -1,11 +1,11 @@
 #include "ConfiguracionPrueba.h"
 #include "vistas/BotonMicrofono.h"
 #include "vistas/Iconos.h"
-#include "setup/InsigniaEstado.h"
-#include "setup/OnboardingView.h"
-#include "setup/PasoCuentas.h"
-#include "setup/RegistroView.h"
-#include "setup/Stepper.h"
+#include "onboarding/InsigniaEstado.h"
+#include "onboarding/OnboardingView.h"
+#include "onboarding/PasoCuentas.h"
+#include "onboarding/RegistroView.h"
+#include "onboarding/Stepper.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

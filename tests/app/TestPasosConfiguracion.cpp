@@ -3,18 +3,18 @@
 #include "vistas/Iconos.h"
 #include "core/InicioSesion.h"
 #include "setup/AtajoSiri.h"
-#include "setup/Encabezado.h"
-#include "setup/InsigniaEstado.h"
-#include "setup/PasoActivacion.h"
-#include "setup/PasoAgentes.h"
-#include "setup/PasoConexiones.h"
-#include "setup/PasoCuentas.h"
-#include "setup/PasoListo.h"
-#include "setup/PasoSkills.h"
-#include "setup/PasoVoz.h"
-#include "setup/TarjetaReconocimiento.h"
-#include "setup/Tarjeta.h"
-#include "setup/TarjetaVozNeural.h"
+#include "onboarding/Encabezado.h"
+#include "onboarding/InsigniaEstado.h"
+#include "onboarding/PasoActivacion.h"
+#include "onboarding/PasoAgentes.h"
+#include "onboarding/PasoConexiones.h"
+#include "onboarding/PasoCuentas.h"
+#include "onboarding/PasoListo.h"
+#include "onboarding/PasoSkills.h"
+#include "onboarding/PasoVoz.h"
+#include "onboarding/TarjetaReconocimiento.h"
+#include "onboarding/Tarjeta.h"
+#include "onboarding/TarjetaVozNeural.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -108,7 +108,7 @@ private slots:
     {
         e.instalados->insert(QStringLiteral("claude-code"), QStringLiteral("2.1.3"));
         comprobar();
-        QSignalSpy elecciones(e.instalador.get(), &Instalador::agentesElegidosChanged);
+        QSignalSpy elecciones(e.instalador.get(), &Instalador::agentesElegidosCambiados);
         PasoAgentes paso(*e.instalador);
         paso.show();
         QVERIFY(elecciones.isEmpty());

@@ -13,7 +13,7 @@
 #include "audio/Locutor.h"
 #include "assistant/SesionClaude.h"
 #include "assistant/TurnoAgente.h"
-#include "setup/OnboardingView.h"
+#include "onboarding/OnboardingView.h"
 #include "comun/AgenteFalso.h"
 #include "comun/ModoProyectosPrueba.h"
 

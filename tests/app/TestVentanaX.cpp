@@ -12,8 +12,8 @@
 #include "app/VentanaPrincipal.h"
 #include "app/VistaPrincipal.h"
 #include "app/ZuviIAApp.h"
-#include "setup/OnboardingView.h"
-#include "setup/RegistroView.h"
+#include "onboarding/OnboardingView.h"
+#include "onboarding/RegistroView.h"
 
 #include <QApplication>
 #include <QDBusConnection>

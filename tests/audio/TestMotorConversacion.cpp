@@ -24,20 +24,20 @@ struct Informes {
 
     void conectar(MotorConversacion& m)
     {
-        m.onTexto([this](const QString& t, int n) {
+        m.alTexto([this](const QString& t, int n) {
             std::lock_guard g(mutex);
             textos << t;
             segmentosTexto << n;
         });
-        m.onFinSegmento([this](int n) {
+        m.alFinSegmento([this](int n) {
             std::lock_guard g(mutex);
             fines << n;
         });
-        m.onNivel([this](float n) {
+        m.alNivel([this](float n) {
             std::lock_guard g(mutex);
             niveles.push_back(n);
         });
-        m.onAviso([this](const QString& a) {
+        m.alAviso([this](const QString& a) {
             std::lock_guard g(mutex);
             avisos << a;
         });
@@ -359,7 +359,7 @@ private slots:
         MotorConversacion motor(b.capas());
         Informes informes;
         informes.conectar(motor);
-        motor.onFinSegmento([&](int n) {
+        motor.alFinSegmento([&](int n) {
             {
                 std::lock_guard g(informes.mutex);
                 informes.fines << n;

@@ -102,7 +102,7 @@ private slots:
         Banco b(false);
         std::atomic<int> avisos = 0;
         std::atomic<bool> fin = false;
-        b.motor->onVozEncima([&] { ++avisos; });
+        b.motor->alVozEncima([&] { ++avisos; });
         b.motor->arrancar(std::nullopt, salida("zuvi_altavoz"), false);
         b.motor->hablar("Esta frase dura lo bastante para hablarle encima.", std::nullopt, 0.5f,
                         [&](FinHabla) { fin = true; });

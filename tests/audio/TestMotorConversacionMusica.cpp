@@ -56,7 +56,7 @@ private slots:
         QFETCH(QList<bool>, anuncios);
         Banco b;
         QList<bool> vistos;
-        b.motor.onMusica([&](bool m) { vistos << m; });
+        b.motor.alMusica([&](bool m) { vistos << m; });
         b.motor.arrancar(std::nullopt, std::nullopt, false);
         QVERIFY(b.clasificador->resultado);
         for (double m : musicas)
@@ -116,7 +116,7 @@ private slots:
         if (ignorar.isValid())
             b.ajustes.escribir(QStringLiteral("ignorarMusica"), ignorar);
         std::atomic<int> vistos = 0;
-        b.motor.onVozEncima([&] { ++vistos; });
+        b.motor.alVozEncima([&] { ++vistos; });
         b.motor.arrancar(std::nullopt, std::nullopt, false);
         b.motor.hablar(QStringLiteral("Hola, ¿qué hacemos?"), std::nullopt, 0.5f, {});
         QVERIFY(b.motor.hablando());

@@ -170,7 +170,7 @@ private slots:
         QVERIFY(id);
         std::mutex mutex;
         QStringList avisos;
-        b.motor.onAviso([&](const QString& a) {
+        b.motor.alAviso([&](const QString& a) {
             std::lock_guard g(mutex);
             avisos << a;
         });

@@ -70,8 +70,8 @@ private slots:
                  agente = a;
                  ++escrituras;
              }});
-        QSignalSpy buscando(&estado, &EstadoIA::buscandoChanged);
-        QSignalSpy detecciones(&estado, &EstadoIA::deteccionesChanged);
+        QSignalSpy buscando(&estado, &EstadoIA::buscandoCambiado);
+        QSignalSpy detecciones(&estado, &EstadoIA::deteccionesCambiadas);
         QSignalSpy terminada(&estado, &EstadoIA::busquedaTerminada);
         QVERIFY(!estado.ultimaBusqueda().isValid());
 

@@ -1,5 +1,7 @@
 #include "core/Texto.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 class TestTexto : public QObject {
@@ -78,6 +80,19 @@ private slots:
         QFETCH(QString, entrada);
         QFETCH(int, n);
         QTEST(Texto::ultimos(entrada, n), "ultimos");
+    }
+
+    // Real failures: what the user reads is the Spanish sentence, not Qt's.
+    void erroresDeQtEnEspanol()
+    {
+        QFile archivo(QDir::tempPath() + QStringLiteral("/zuvi-no-existe/archivo"));
+        QVERIFY(!archivo.open(QIODevice::ReadOnly));
+        QCOMPARE(Texto::errorEnEspanol(archivo.error()), QStringLiteral("no se pudo abrir el archivo"));
+
+        QProcess proceso;
+        proceso.start(QStringLiteral("/zuvi-no-existe/programa"));
+        QVERIFY(!proceso.waitForStarted());
+        QCOMPARE(Texto::errorEnEspanol(proceso.error()), QStringLiteral("el sistema no dejó arrancar el programa"));
     }
 };
 

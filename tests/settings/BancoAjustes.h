@@ -80,7 +80,8 @@ struct BancoAjustes : ModelosPrueba {
         actualizador = std::make_unique<Actualizador>(
             reloj, *ajustes,
             Actualizador::Instalacion{hogar.en("opt/ZuviIA"), "1.2", 12, {}, QUrl("http://127.0.0.1:9/ultima.json"), {}, 1},
-            Actualizador::Cambio{[](const QString&, const QStringList&, QString&) { return false; }, [] {}},
+            Actualizador::Cambio{[](const QString&, const QStringList&) { return std::optional<QString>(QString()); },
+                                 [] {}},
             [] { return Actualizador::Ocupacion{}; });
     }
 

@@ -46,10 +46,9 @@ struct Banco {
             reloj, ajustes,
             Actualizador::Instalacion{prefijo, "1.2", 12, ClavePrueba::publica(), servidor.url("/ultima.json"),
                                       hogar.en(".local/state/ZuviIA/actualizacion.log"), 4242},
-            Actualizador::Cambio{[this](const QString& p, const QStringList& a, QString& error) {
+            Actualizador::Cambio{[this](const QString& p, const QStringList& a) {
                                      lanzados.append({p, a});
-                                     error = "sin permiso";
-                                     return lanzaBien;
+                                     return lanzaBien ? std::nullopt : std::optional<QString>("sin permiso");
                                  },
                                  [this] { ++salidas; }},
             [this] { return ocupacion; });

@@ -141,7 +141,7 @@ private slots:
         InstaladorPrueba p;
         QDir(p.pack()).removeRecursively();
         int cambiosTrabajando = 0;
-        connect(p.instalador.get(), &Instalador::trabajandoChanged, [&] { ++cambiosTrabajando; });
+        connect(p.instalador.get(), &Instalador::trabajandoCambiado, [&] { ++cambiosTrabajando; });
         const auto f = p.instalador->instalarSkills();
         QVERIFY(f.isFinished());
         QCOMPARE(describir(p.instalador->estadoSkills()), QString("error(La app no incluye el paquete de skills.)"));

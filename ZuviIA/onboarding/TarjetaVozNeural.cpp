@@ -1,14 +1,14 @@
-#include "setup/TarjetaVozNeural.h"
+#include "onboarding/TarjetaVozNeural.h"
 
 #include "assistant/AsistenteVoz.h"
 #include "audio/Locutor.h"
 #include "audio/MotorConversacion.h"
 #include "audio/VozNeural.h"
 #include "core/Futuros.h"
-#include "setup/InsigniaEstado.h"
+#include "onboarding/InsigniaEstado.h"
 #include "setup/Instalador.h"
-#include "setup/Rotulos.h"
-#include "setup/Tarjeta.h"
+#include "onboarding/Rotulos.h"
+#include "onboarding/Tarjeta.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -48,9 +48,9 @@ TarjetaVozNeural::TarjetaVozNeural(Instalador& ins, AsistenteVoz& voz, Reloj& re
                            accesorio, this);
     capa->addWidget(tarjeta_);
 
-    connect(&ins_, &Instalador::estadoVozChanged, this, &TarjetaVozNeural::mostrar);
-    connect(&ins_, &Instalador::trabajandoChanged, this, &TarjetaVozNeural::mostrar);
-    connect(&ins_, &Instalador::instalandoVozChanged, this, &TarjetaVozNeural::mostrar);
+    connect(&ins_, &Instalador::estadoVozCambiado, this, &TarjetaVozNeural::mostrar);
+    connect(&ins_, &Instalador::trabajandoCambiado, this, &TarjetaVozNeural::mostrar);
+    connect(&ins_, &Instalador::instalandoVozCambiado, this, &TarjetaVozNeural::mostrar);
     ins_.refrescarVozNeural();
     sondear();
     mostrar();

@@ -1,8 +1,8 @@
-#include "setup/TarjetaReconocimiento.h"
+#include "onboarding/TarjetaReconocimiento.h"
 
-#include "setup/InsigniaEstado.h"
+#include "onboarding/InsigniaEstado.h"
 #include "setup/InstaladorReconocimiento.h"
-#include "setup/Tarjeta.h"
+#include "onboarding/Tarjeta.h"
 
 #include <QProgressBar>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "setup/PasoConfig.h"
+#include "onboarding/PasoConfig.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "setup/Rotulos.h"
+#include "onboarding/Rotulos.h"
 
 #include "vistas/Iconos.h"
 #include "vistas/Paleta.h"

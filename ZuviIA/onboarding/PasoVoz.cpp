@@ -1,16 +1,17 @@
-#include "setup/PasoVoz.h"
+#include "onboarding/PasoVoz.h"
 
+#include "onboarding/EntornoSetup.h"
 #include "vistas/BotonMicrofono.h"
 #include "vistas/Entorno.h"
 #include "vistas/Iconos.h"
 #include "assistant/AsistenteVoz.h"
 #include "plataforma/Permisos.h"
-#include "setup/Encabezado.h"
+#include "onboarding/Encabezado.h"
 #include "setup/Instalador.h"
 #include "setup/InstaladorReconocimiento.h"
-#include "setup/Rotulos.h"
-#include "setup/TarjetaReconocimiento.h"
-#include "setup/TarjetaVozNeural.h"
+#include "onboarding/Rotulos.h"
+#include "onboarding/TarjetaReconocimiento.h"
+#include "onboarding/TarjetaVozNeural.h"
 #include "vistas/Paleta.h"
 
 #include <QComboBox>
@@ -110,12 +111,12 @@ PasoVoz::PasoVoz(const Entorno& entorno, QWidget* parent)
     Paleta::colorear(aviso_, Rotulos::naranja);
     capa->addWidget(Rotulos::conSimbolo(QStringLiteral("exclamationmark.triangle.fill"), aviso_, this));
 
-    reconocimiento_ = new TarjetaReconocimiento(entorno.reconocimientoEnUso(), this);
+    reconocimiento_ = new TarjetaReconocimiento(EntornoSetup::reconocimiento(entorno), this);
     // The model's download shows in the install log with the rest.
-    connect(&entorno.reconocimientoEnUso(), &InstaladorReconocimiento::nota, &entorno.instaladorEnUso(),
+    connect(&EntornoSetup::reconocimiento(entorno), &InstaladorReconocimiento::nota, &EntornoSetup::instalador(entorno),
             &Instalador::anotar, Qt::UniqueConnection);
     capa->addWidget(reconocimiento_);
-    tarjeta_ = new TarjetaVozNeural(entorno.instaladorEnUso(), voz_, entorno.reloj, entorno.locutorEnUso(), this);
+    tarjeta_ = new TarjetaVozNeural(EntornoSetup::instalador(entorno), voz_, entorno.reloj, entorno.locutorEnUso(), this);
     capa->addWidget(tarjeta_);
     capa->addStretch(1);
 

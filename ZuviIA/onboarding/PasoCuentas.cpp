@@ -1,12 +1,12 @@
-#include "setup/PasoCuentas.h"
+#include "onboarding/PasoCuentas.h"
 
 #include "assistant/AsistenteVoz.h"
 #include "assistant/TextosTurno.h"
-#include "setup/Encabezado.h"
-#include "setup/InsigniaEstado.h"
+#include "onboarding/Encabezado.h"
+#include "onboarding/InsigniaEstado.h"
 #include "setup/Instalador.h"
-#include "setup/Rotulos.h"
-#include "setup/Tarjeta.h"
+#include "onboarding/Rotulos.h"
+#include "onboarding/Tarjeta.h"
 #include "vistas/Paleta.h"
 
 #include <QButtonGroup>
@@ -125,8 +125,8 @@ PasoCuentas::PasoCuentas(Instalador& ins, AsistenteVoz& voz, QWidget* parent) : 
     capa->addWidget(Rotulos::conSimbolo(QStringLiteral("exclamationmark.shield.fill"), advertencia_, this));
     capa->addStretch(1);
 
-    connect(&ins_, &Instalador::agentesChanged, this, &PasoCuentas::construirFilas);
-    connect(&ins_, &Instalador::sesionChanged, this, &PasoCuentas::mostrarSesiones);
+    connect(&ins_, &Instalador::agentesCambiados, this, &PasoCuentas::construirFilas);
+    connect(&ins_, &Instalador::sesionCambiada, this, &PasoCuentas::mostrarSesiones);
     connect(&voz_, &AsistenteVoz::nivelCambiado, this, &PasoCuentas::mostrarNivel);
     construirFilas();
     mostrarNivel();

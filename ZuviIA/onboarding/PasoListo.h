@@ -2,7 +2,7 @@
 
 #include "core/Modelos.h"
 #include "setup/EstadoPaso.h"
-#include "setup/PasoConfig.h"
+#include "onboarding/PasoConfig.h"
 
 #include <QMap>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "setup/PasoConfig.h"
+#include "onboarding/PasoConfig.h"
 
 namespace Pasos {
 

@@ -1,6 +1,6 @@
-#include "setup/Encabezado.h"
+#include "onboarding/Encabezado.h"
 
-#include "setup/Rotulos.h"
+#include "onboarding/Rotulos.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,8 +1,8 @@
-#include "setup/InsigniaEstado.h"
+#include "onboarding/InsigniaEstado.h"
 
 #include "vistas/Iconos.h"
 #include "vistas/IndicadorActividad.h"
-#include "setup/Rotulos.h"
+#include "onboarding/Rotulos.h"
 #include "vistas/Paleta.h"
 
 #include <QHBoxLayout>

@@ -1,20 +1,21 @@
-#include "setup/OnboardingView.h"
+#include "onboarding/OnboardingView.h"
 
+#include "onboarding/EntornoSetup.h"
 #include "vistas/Iconos.h"
 #include "vistas/IndicadorActividad.h"
 #include "plataforma/Ajustes.h"
 #include "setup/Instalador.h"
-#include "setup/PasoActivacion.h"
-#include "setup/PasoAgentes.h"
-#include "setup/PasoBienvenida.h"
-#include "setup/PasoConexiones.h"
-#include "setup/PasoCuentas.h"
-#include "setup/PasoListo.h"
-#include "setup/PasoSkills.h"
-#include "setup/PasoVoz.h"
-#include "setup/RegistroView.h"
-#include "setup/Rotulos.h"
-#include "setup/Stepper.h"
+#include "onboarding/PasoActivacion.h"
+#include "onboarding/PasoAgentes.h"
+#include "onboarding/PasoBienvenida.h"
+#include "onboarding/PasoConexiones.h"
+#include "onboarding/PasoCuentas.h"
+#include "onboarding/PasoListo.h"
+#include "onboarding/PasoSkills.h"
+#include "onboarding/PasoVoz.h"
+#include "onboarding/RegistroView.h"
+#include "onboarding/Rotulos.h"
+#include "onboarding/Stepper.h"
 #include "vistas/Fundido.h"
 
 #include <QApplication>
@@ -135,9 +136,9 @@ OnboardingView::OnboardingView(const Entorno& entorno, QWidget* parent) : QWidge
         connect(atajo, &QShortcut::activated, this, &OnboardingView::pulsarPrincipal);
     }
 
-    Instalador& ins = entorno_.instaladorEnUso();
-    connect(&ins, &Instalador::trabajandoChanged, this, &OnboardingView::mostrarBarra);
-    connect(&ins, &Instalador::registroChanged, this, &OnboardingView::mostrarBarra);
+    Instalador& ins = EntornoSetup::instalador(entorno_);
+    connect(&ins, &Instalador::trabajandoCambiado, this, &OnboardingView::mostrarBarra);
+    connect(&ins, &Instalador::registroCambiado, this, &OnboardingView::mostrarBarra);
     irA(Pasos::numero(PasoConfig::bienvenida));
     ins.comprobarTodo();
 }
@@ -175,15 +176,15 @@ QWidget* OnboardingView::crear(PasoConfig p)
 {
     switch (p) {
     case PasoConfig::bienvenida: return new PasoBienvenida;
-    case PasoConfig::agentes: return new PasoAgentes(entorno_.instaladorEnUso());
-    case PasoConfig::skills: return new PasoSkills(entorno_.instaladorEnUso());
-    case PasoConfig::conexiones: return new PasoConexiones(entorno_.instaladorEnUso());
+    case PasoConfig::agentes: return new PasoAgentes(EntornoSetup::instalador(entorno_));
+    case PasoConfig::skills: return new PasoSkills(EntornoSetup::instalador(entorno_));
+    case PasoConfig::conexiones: return new PasoConexiones(EntornoSetup::instalador(entorno_));
     case PasoConfig::voz:
         return new PasoVoz(entorno_);
     case PasoConfig::activacion: return new PasoActivacion(entorno_.escuchaEnUso(), entorno_.permisosEnUso());
-    case PasoConfig::cuentas: return new PasoCuentas(entorno_.instaladorEnUso(), entorno_.asistente);
+    case PasoConfig::cuentas: return new PasoCuentas(EntornoSetup::instalador(entorno_), entorno_.asistente);
     case PasoConfig::listo:
-        return new PasoListo(entorno_.instaladorEnUso(), entorno_.permisosEnUso(), entorno_.escuchaEnUso(),
+        return new PasoListo(EntornoSetup::instalador(entorno_), entorno_.permisosEnUso(), entorno_.escuchaEnUso(),
                              entorno_.asistente);
     }
     return new QWidget;
@@ -191,7 +192,7 @@ QWidget* OnboardingView::crear(PasoConfig p)
 
 void OnboardingView::mostrarBarra()
 {
-    const Instalador& ins = entorno_.instaladorEnUso();
+    const Instalador& ins = EntornoSetup::instalador(entorno_);
     const Barra b = barra(paso_, ins.trabajando());
     atras_->setVisible(b.atras);
     atras_->setEnabled(b.navegable);
@@ -209,7 +210,7 @@ void OnboardingView::abrirRegistro()
 {
     if (hoja_)
         return;
-    hoja_ = new RegistroView(entorno_.instaladorEnUso(), this);
+    hoja_ = new RegistroView(EntornoSetup::instalador(entorno_), this);
     hoja_->setAttribute(Qt::WA_DeleteOnClose);
     hoja_->open();
 }

@@ -1,7 +1,7 @@
-#include "setup/Tarjeta.h"
+#include "onboarding/Tarjeta.h"
 
 #include "vistas/Iconos.h"
-#include "setup/Rotulos.h"
+#include "onboarding/Rotulos.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

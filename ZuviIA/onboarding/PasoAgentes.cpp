@@ -1,11 +1,11 @@
-#include "setup/PasoAgentes.h"
+#include "onboarding/PasoAgentes.h"
 
-#include "setup/Encabezado.h"
-#include "setup/InsigniaEstado.h"
+#include "onboarding/Encabezado.h"
+#include "onboarding/InsigniaEstado.h"
 #include "setup/Instalador.h"
-#include "setup/Rotulos.h"
+#include "onboarding/Rotulos.h"
 #include "setup/ScriptsInstalador.h"
-#include "setup/Tarjeta.h"
+#include "onboarding/Tarjeta.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -104,9 +104,9 @@ PasoAgentes::PasoAgentes(Instalador& ins, QWidget* parent) : QWidget(parent), in
     capa->addLayout(pie);
     capa->addStretch(1);
 
-    connect(&ins_, &Instalador::agentesChanged, this, &PasoAgentes::mostrar);
-    connect(&ins_, &Instalador::agentesElegidosChanged, this, &PasoAgentes::mostrar);
-    connect(&ins_, &Instalador::trabajandoChanged, this, &PasoAgentes::mostrar);
+    connect(&ins_, &Instalador::agentesCambiados, this, &PasoAgentes::mostrar);
+    connect(&ins_, &Instalador::agentesElegidosCambiados, this, &PasoAgentes::mostrar);
+    connect(&ins_, &Instalador::trabajandoCambiado, this, &PasoAgentes::mostrar);
     mostrar();
 }
 

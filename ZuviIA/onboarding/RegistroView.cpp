@@ -1,7 +1,7 @@
-#include "setup/RegistroView.h"
+#include "onboarding/RegistroView.h"
 
 #include "setup/Instalador.h"
-#include "setup/Rotulos.h"
+#include "onboarding/Rotulos.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -38,7 +38,7 @@ RegistroView::RegistroView(Instalador& ins, QWidget* parent) : QDialog(parent), 
     pie->addWidget(cerrar_);
     capa->addLayout(pie);
 
-    connect(&ins_, &Instalador::registroChanged, this, &RegistroView::seguir);
+    connect(&ins_, &Instalador::registroCambiado, this, &RegistroView::seguir);
     seguir();
 }
 

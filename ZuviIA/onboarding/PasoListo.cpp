@@ -1,13 +1,13 @@
-#include "setup/PasoListo.h"
+#include "onboarding/PasoListo.h"
 
 #include "assistant/AsistenteVoz.h"
 #include "assistant/TextosTurno.h"
 #include "audio/EscuchaZuvi.h"
 #include "plataforma/Permisos.h"
-#include "setup/InsigniaEstado.h"
+#include "onboarding/InsigniaEstado.h"
 #include "setup/Instalador.h"
-#include "setup/Rotulos.h"
-#include "setup/Tarjeta.h"
+#include "onboarding/Rotulos.h"
+#include "onboarding/Tarjeta.h"
 #include "vistas/Iconos.h"
 #include "vistas/SimboloAnimado.h"
 
@@ -191,7 +191,7 @@ PasoListo::PasoListo(Instalador& ins, Permisos& permisos, EscuchaZuvi& oye, Asis
     capa->addWidget(tarjetaFrases(this, fraseOye_));
     capa->addStretch(1);
 
-    for (auto senal : {&Instalador::agentesChanged, &Instalador::estadoSkillsChanged, &Instalador::sesionChanged})
+    for (auto senal : {&Instalador::agentesCambiados, &Instalador::estadoSkillsCambiado, &Instalador::sesionCambiada})
         connect(&ins_, senal, this, &PasoListo::mostrar);
     connect(&oye_, &EscuchaZuvi::activadaCambiada, this, &PasoListo::mostrar);
     connect(&voz_, &AsistenteVoz::nivelCambiado, this, &PasoListo::mostrar);

@@ -1,10 +1,10 @@
-#include "setup/PasoSkills.h"
+#include "onboarding/PasoSkills.h"
 
-#include "setup/Encabezado.h"
-#include "setup/InsigniaEstado.h"
+#include "onboarding/Encabezado.h"
+#include "onboarding/InsigniaEstado.h"
 #include "setup/Instalador.h"
-#include "setup/Rotulos.h"
-#include "setup/Tarjeta.h"
+#include "onboarding/Rotulos.h"
+#include "onboarding/Tarjeta.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -74,9 +74,9 @@ PasoSkills::PasoSkills(Instalador& ins, QWidget* parent) : QWidget(parent), ins_
     capa->addLayout(pie);
     capa->addStretch(1);
 
-    for (auto senal : {&Instalador::agentesChanged, &Instalador::skillsPackChanged, &Instalador::skillsFaltantesChanged,
-                       &Instalador::estadoSkillsChanged, &Instalador::progresoSkillsChanged,
-                       &Instalador::trabajandoChanged})
+    for (auto senal : {&Instalador::agentesCambiados, &Instalador::skillsPackCambiado, &Instalador::skillsFaltantesCambiadas,
+                       &Instalador::estadoSkillsCambiado, &Instalador::progresoSkillsCambiado,
+                       &Instalador::trabajandoCambiado})
         connect(&ins_, senal, this, &PasoSkills::mostrar);
     mostrar();
 }

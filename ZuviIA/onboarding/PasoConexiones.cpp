@@ -1,10 +1,10 @@
-#include "setup/PasoConexiones.h"
+#include "onboarding/PasoConexiones.h"
 
-#include "setup/Encabezado.h"
-#include "setup/InsigniaEstado.h"
+#include "onboarding/Encabezado.h"
+#include "onboarding/InsigniaEstado.h"
 #include "setup/Instalador.h"
-#include "setup/Rotulos.h"
-#include "setup/Tarjeta.h"
+#include "onboarding/Rotulos.h"
+#include "onboarding/Tarjeta.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -121,8 +121,8 @@ PasoConexiones::PasoConexiones(Instalador& ins, QWidget* parent) : QWidget(paren
     capa->addWidget(aviso_);
     capa->addStretch(1);
 
-    for (auto senal : {&Instalador::conexionesChanged, &Instalador::appsConexionChanged, &Instalador::faltaMacChanged,
-                       &Instalador::trabajandoChanged})
+    for (auto senal : {&Instalador::conexionesCambiadas, &Instalador::appsConexionCambiadas, &Instalador::faltaMacCambiada,
+                       &Instalador::trabajandoCambiado})
         connect(&ins_, senal, this, &PasoConexiones::mostrar);
     // Permissions granted in the system's settings show on coming back.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState estado) {

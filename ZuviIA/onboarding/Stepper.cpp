@@ -1,6 +1,6 @@
-#include "setup/Stepper.h"
+#include "onboarding/Stepper.h"
 
-#include "setup/Rotulos.h"
+#include "onboarding/Rotulos.h"
 #include "vistas/Resorte.h"
 
 #include <QPainter>

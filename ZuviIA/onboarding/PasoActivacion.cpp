@@ -1,14 +1,14 @@
-#include "setup/PasoActivacion.h"
+#include "onboarding/PasoActivacion.h"
 
 #include "vistas/Iconos.h"
 #include "audio/EscuchaZuvi.h"
 #include "core/InicioSesion.h"
 #include "plataforma/Permisos.h"
 #include "setup/AtajoSiri.h"
-#include "setup/Encabezado.h"
-#include "setup/InsigniaEstado.h"
-#include "setup/Rotulos.h"
-#include "setup/Tarjeta.h"
+#include "onboarding/Encabezado.h"
+#include "onboarding/InsigniaEstado.h"
+#include "onboarding/Rotulos.h"
+#include "onboarding/Tarjeta.h"
 #include "vistas/Paleta.h"
 
 #include <QCheckBox>

@@ -2,8 +2,8 @@
 
 #include "vistas/Entorno.h"
 #include "vistas/IndicadorActividad.h"
-#include "setup/PasoConfig.h"
-#include "setup/RegistroView.h"
+#include "onboarding/PasoConfig.h"
+#include "onboarding/RegistroView.h"
 
 #include <QPointer>
 #include <QWidget>

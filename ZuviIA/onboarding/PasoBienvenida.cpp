@@ -1,6 +1,6 @@
-#include "setup/PasoBienvenida.h"
+#include "onboarding/PasoBienvenida.h"
 
-#include "setup/Rotulos.h"
+#include "onboarding/Rotulos.h"
 #include "vistas/SimboloAnimado.h"
 
 #include <QHBoxLayout>
