@@ -3,9 +3,10 @@
 #include "assistant/EventosFlujo.h"
 #include "assistant/TextosTurno.h"
 #include "core/Modelos.h"
-#include "core/Receptor.h"
+#include "plataforma/Receptor.h"
 #include "plataforma/Reloj.h"
 
+#include <QMetaMethod>
 #include <QObject>
 #include <QUuid>
 

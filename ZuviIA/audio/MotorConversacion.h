@@ -9,6 +9,7 @@
 #include "plataforma/ClasificadorSonido.h"
 #include "plataforma/DispositivosSistema.h"
 #include "plataforma/Microfono.h"
+#include "plataforma/Receptor.h"
 #include "plataforma/Reconocedor.h"
 #include "plataforma/Reloj.h"
 #include "plataforma/Remuestreador.h"
@@ -236,8 +237,8 @@ private:
     QString locale_;
     // Timers and device notices run on the owner's thread through it.
     std::unique_ptr<QObject> contexto_;
-    // Device notices hold it weakly: none arrives once the engine is gone.
-    std::shared_ptr<MotorConversacion*> vida_;
+    // Device notices reach the engine only through it.
+    std::shared_ptr<Receptor<MotorConversacion>> receptor_;
 
     // Owner's thread only.
     std::unique_ptr<CapturaAudio> captura_;

@@ -102,6 +102,7 @@ ModoProyectos::ModoProyectos(Reloj& reloj, Ajustes& ajustes, Almacen& almacen, P
 
 ModoProyectos::~ModoProyectos()
 {
+    receptor_->cerrar();
     soltarAsistente();
     if (motor_)
         motor_->detener();
@@ -120,13 +121,8 @@ void ModoProyectos::avisarMotor()
         return;
     // The engine calls from its own threads; each notice hops here and is
     // checked against the current session (and segment) there.
-    QPointer<ModoProyectos> yo(this);
-    const auto hacia = [yo](std::function<void(ModoProyectos&)> accion) {
-        if (ModoProyectos* m = yo.data())
-            QMetaObject::invokeMethod(m, [yo, accion] {
-                if (yo)
-                    accion(*yo);
-            }, Qt::QueuedConnection);
+    const auto hacia = [receptor = receptor_](std::function<void(ModoProyectos&)> accion) {
+        Receptor<ModoProyectos>::enviar(receptor, std::move(accion));
     };
     MotorSala::Avisos avisos;
     avisos.texto = [hacia](const QString& texto, int segmento) {
