@@ -13,6 +13,7 @@
 #include "assistant/AsistenteVoz.h"
 #include "comun/DispositivosSistemaFalso.h"
 #include "core/EstadoIA.h"
+#include "plataforma/Sonidos.h"
 #include "projects/ModoProyectos.h"
 
 #include <QApplication>
@@ -52,8 +53,8 @@ struct HogarProceso {
             const Mensaje pregunta = mensajes.value(0), respuesta = mensajes.value(1);
             mensajes.clear();
             for (int i = 0; i < respuestas; ++i)
-                mensajes << Mensaje::nuevo(pregunta.rol, pregunta.texto, pregunta.agente, pregunta.autor)
-                         << Mensaje::nuevo(respuesta.rol, respuesta.texto, respuesta.agente, respuesta.autor);
+                mensajes << Mensaje::nuevo(pregunta.rol, pregunta.texto, QDateTime::currentDateTime(), pregunta.agente, pregunta.autor)
+                         << Mensaje::nuevo(respuesta.rol, respuesta.texto, QDateTime::currentDateTime(), respuesta.agente, respuesta.autor);
         }
         if (cuantas > 0)
             store.write(Codificacion::codificar(lista));
@@ -178,7 +179,7 @@ void fragmentoEnBarra(benchmark::State& estado)
     DispositivosSistemaFalso sistema;
     auto almacen = hogar.abrir();
     EstadoIA estadoIA(Reloj::sistema(), [] { return QList<Deteccion>{}; }, EstadoIA::Agente{});
-    AsistenteVoz asistente(*hogar.ajustes, Reloj::sistema(), *almacen, sistema, estadoIA);
+    AsistenteVoz asistente(*hogar.ajustes, Reloj::sistema(), *almacen, sistema, estadoIA, Sonidos::sistema());
     ModoProyectos modo(Reloj::sistema(), *hogar.ajustes, *almacen, *hogar.perfiles, asistente,
                        std::make_unique<MotorSalaGuionado>(Reloj::sistema()));
     const Entorno entorno{*hogar.ajustes, Reloj::sistema(), *almacen, *hogar.perfiles, estadoIA, asistente, modo};

@@ -422,24 +422,37 @@ void ModoProyectos::conectarAsistente()
     // The assistant calls on the GUI thread; a call of an ended session is
     // dropped.
     const auto vigente = [yo, sesion] { return yo && yo->sesion_ == sesion && yo->activo_; };
-    turno.alActividad = [this, vigente](const QString& t) { if (vigente()) actividad(t); };
-    turno.alTerminar = [this, vigente](const QString& t, bool ok) { if (vigente()) agenteTermino(t, ok); };
-    turno.alFragmento = [this, vigente](const QString& t) { if (vigente()) fragmento(t); };
-    turno.alFinBloque = [this, vigente] { if (vigente()) extraerOraciones(true); };
-    turno.alTerminarFondo = [this, vigente](const QString& titulo, const QString& t) {
+    soltarAsistente();
+    connect(&turno, &TurnoAgente::actividadAnunciada, this, [this, vigente](const QString& t) {
+        if (vigente())
+            actividad(t);
+    });
+    connect(&turno, &TurnoAgente::turnoTerminado, this, [this, vigente](const QString& t, bool ok) {
+        if (vigente())
+            agenteTermino(t, ok);
+    });
+    connect(&turno, &TurnoAgente::fragmentoRecibido, this, [this, vigente](const QString& t) {
+        if (vigente())
+            fragmento(t);
+    });
+    connect(&turno, &TurnoAgente::bloqueTerminado, this, [this, vigente] {
+        if (vigente())
+            extraerOraciones(true);
+    });
+    connect(&turno, &TurnoAgente::fondoTerminado, this, [this, vigente](const QString& titulo, const QString& t) {
         if (vigente())
             fondoTermino(titulo, t);
-    };
+    });
 }
 
 void ModoProyectos::soltarAsistente()
 {
     TurnoAgente& turno = asistente_.turno();
-    turno.alActividad = nullptr;
-    turno.alTerminar = nullptr;
-    turno.alFragmento = nullptr;
-    turno.alFinBloque = nullptr;
-    turno.alTerminarFondo = nullptr;
+    disconnect(&turno, &TurnoAgente::actividadAnunciada, this, nullptr);
+    disconnect(&turno, &TurnoAgente::turnoTerminado, this, nullptr);
+    disconnect(&turno, &TurnoAgente::fragmentoRecibido, this, nullptr);
+    disconnect(&turno, &TurnoAgente::bloqueTerminado, this, nullptr);
+    disconnect(&turno, &TurnoAgente::fondoTerminado, this, nullptr);
 }
 
 void ModoProyectos::recibirEnZuvi()

@@ -148,7 +148,7 @@ private slots:
         e.reloj.avanzar(std::chrono::seconds(1));
 
         almacen->cambiar(uuid(idB), false, [](Conversacion& c) {
-            c.mensajes << Mensaje::nuevo(Mensaje::Rol::agente, "x", AgenteCLI::codex);
+            c.mensajes << Mensaje::nuevo(Mensaje::Rol::agente, "x", QDateTime::currentDateTime(), AgenteCLI::codex);
             c.actualizada = QDateTime::fromSecsSinceEpoch(0);
         });
         const Conversacion b = almacen->conversaciones().at(1);
