@@ -58,12 +58,13 @@ public:
     // echo cancellation may be missing: no playback is prepared (a speech
     // turn ends at once as failed), nothing is classified, and asking for
     // echo cancellation fails the start. Without a synthesizer there is no
-    // system voice; without the voice service no neural one.
+    // system voice; without the voice service no neural one. The microphone
+    // and the settings are always given.
     struct Capas {
         Reloj& reloj = Reloj::sistema();
-        Microfono& microfono = Microfono::sistema();
+        Microfono& microfono;
         Reconocedor& reconocedor = Reconocedor::sistema();
-        Ajustes& ajustes = Ajustes::shared();
+        Ajustes& ajustes;
         DispositivosSistema& dispositivos = DispositivosSistema::sistema();
         std::shared_ptr<Reproductor> reproductor = nullptr;
         std::shared_ptr<ClasificadorSonido> clasificador = nullptr;
@@ -73,8 +74,9 @@ public:
     };
     // The real layers with speech: a player of its own, espeak-ng, the
     // music/speech classifier, echo cancellation fed from that player and
-    // the shared voice service. On the GUI thread.
-    static Capas capasSistema();
+    // the shared voice service, over `microfono` and `ajustes`. On the GUI
+    // thread.
+    static Capas capasSistema(Microfono& microfono, Ajustes& ajustes);
 
     static constexpr size_t maxMuestrasHuella = 480000; // 30 s at 16 kHz
     static constexpr double segundosRecientes = 1.2;
@@ -82,7 +84,6 @@ public:
     // Chooses the recognizer's locale and watches device changes; starts
     // nothing. Create it on the thread its owner lives on (timers run there).
     explicit MotorConversacion(Capas capas, const QString& localeActual = QLocale::system().name());
-    MotorConversacion() : MotorConversacion(Capas{}) {}
     ~MotorConversacion();
     MotorConversacion(const MotorConversacion&) = delete;
     MotorConversacion& operator=(const MotorConversacion&) = delete;
