@@ -32,10 +32,9 @@ inline QList<Conversacion> conversaciones(int cuantas)
         c.sesionClaude = QUuid::createUuid().toString(QUuid::WithoutBraces);
         for (int m = 0; m < mensajesPorConversacion; ++m) {
             const bool agente = m % 2 == 1;
-            c.mensajes << Mensaje::nuevo(agente ? Mensaje::Rol::agente : Mensaje::Rol::usuario, frase,
+            c.mensajes << Mensaje::nuevo(agente ? Mensaje::Rol::agente : Mensaje::Rol::usuario, frase, c.creada.addSecs(m),
                                          agente ? std::optional(AgenteCLI::claude) : std::nullopt,
-                                         agente ? std::nullopt : std::optional(QStringLiteral("Ana")),
-                                         c.creada.addSecs(m));
+                                         agente ? std::nullopt : std::optional(QStringLiteral("Ana")));
         }
         lista << c;
     }

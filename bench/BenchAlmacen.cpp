@@ -109,7 +109,7 @@ void abrirDesdeBytes(benchmark::State& estado)
     mensajes.clear();
     while (mensajes.size() < estado.range(0))
         for (const Mensaje& m : base)
-            mensajes << Mensaje::nuevo(m.rol, m.texto, m.agente, m.autor, m.fecha);
+            mensajes << Mensaje::nuevo(m.rol, m.texto, m.fecha, m.agente, m.autor);
     const QByteArray json = Codificacion::codificar(lista);
     for (auto _ : estado) {
         Conversacion c = Codificacion::decodificarConversaciones(json).elementos.first();

@@ -84,7 +84,7 @@ void BM_ConversacionEnSilencio(benchmark::State& state)
     const int segundos = SilencioPrueba::segundos();
     SilencioPrueba::Oido oido;
     auto& [hogar, voz, reconocedor, ajustes] = oido;
-    MotorConversacion motor({.reconocedor = reconocedor, .ajustes = ajustes});
+    MotorConversacion motor({.microfono = Microfono::sistema(), .reconocedor = reconocedor, .ajustes = ajustes});
     for (auto _ : state) {
         // Silence written in real time; the writer's own CPU is left out.
         EscritorTuberia escritor(0.0f);
@@ -155,7 +155,7 @@ void BM_VentanaConServidorParado(benchmark::State& state)
     };
     for (auto _ : state) {
         auto motor = std::make_unique<MotorConversacion>(MotorConversacion::Capas{
-            .reconocedor = reconocedor, .ajustes = ajustes, .dispositivos = dispositivos,
+            .microfono = Microfono::sistema(), .reconocedor = reconocedor, .ajustes = ajustes, .dispositivos = dispositivos,
             .reproductor = Reproductor::crear()});
         propio.parar();
         medir([&] { motor->arrancar(id, std::nullopt, false); });

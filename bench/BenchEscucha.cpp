@@ -101,7 +101,8 @@ void BM_EscuchaEnSilencio(benchmark::State& state)
     auto& [hogar, voz, reconocedor, ajustes] = oido;
     PermisosVozFalsos permisos;
     SonidosFalsos sonidos;
-    EscuchaZuvi escucha({.motor = {.reconocedor = reconocedor, .ajustes = ajustes}, .permisos = permisos,
+    EscuchaZuvi escucha({.motor = {.microfono = Microfono::sistema(), .reconocedor = reconocedor, .ajustes = ajustes},
+                         .permisos = permisos,
                          .sonidos = sonidos});
     escucha.setVecinos(vecinos(id));
     for (auto _ : state) {

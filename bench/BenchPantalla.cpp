@@ -30,6 +30,7 @@
 #include "comun/MotorSalaGuionado.h"
 #include "core/EstadoIA.h"
 #include "plataforma/Carpetas.h"
+#include "plataforma/Sonidos.h"
 #include "projects/ModoProyectos.h"
 
 #include <QApplication>
@@ -77,7 +78,8 @@ struct Sala {
         almacen = std::make_unique<Almacen>(Reloj::sistema(), *perfiles, Carpetas::datosApp());
         deteccion = std::make_unique<EstadoIA>(Reloj::sistema(), [] { return QList<Deteccion>{}; }, EstadoIA::Agente{});
         // Not as root, whoever runs it: Claude Code would refuse "total".
-        asistente = std::make_unique<AsistenteVoz>(*ajustes, Reloj::sistema(), *almacen, sistema, *deteccion, [] { return false; });
+        asistente = std::make_unique<AsistenteVoz>(*ajustes, Reloj::sistema(), *almacen, sistema, *deteccion, Sonidos::sistema(),
+                                                   [] { return false; });
         asistente->setLeerRespuesta(false);
         asistente->setVozPropiaSilenciada(true);
         modo = std::make_unique<ModoProyectos>(Reloj::sistema(), *ajustes, *almacen, *perfiles, *asistente,
@@ -206,7 +208,7 @@ QUuid conversacionLarga(Sala& sala, int cuantos)
         c.mensajes.clear();
         for (int i = 0; i < cuantos; ++i)
             c.mensajes << Mensaje::nuevo(i % 2 ? Mensaje::Rol::agente : Mensaje::Rol::usuario,
-                                         i % 2 ? respuesta : QStringLiteral("Revisa el módulo de audio, por favor."),
+                                         i % 2 ? respuesta : QStringLiteral("Revisa el módulo de audio, por favor."), QDateTime::currentDateTime(),
                                          i % 2 ? std::optional(AgenteCLI::claude) : std::nullopt);
     });
     QApplication::processEvents();
@@ -310,8 +312,8 @@ void cpuTrasMovimiento(benchmark::State& estado)
     const QUuid larga = conversacionLarga(sala, 40);
     if (!abrir(sala, larga) || !abrir(sala, sala.conversacion))
         estado.SkipWithError("no se abrió la conversación");
-    const Mensaje pregunta = Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("Revisa el instalador."));
-    const Mensaje respuesta = Mensaje::nuevo(Mensaje::Rol::agente, QString(), AgenteCLI::claude);
+    const Mensaje pregunta = Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("Revisa el instalador."), QDateTime::currentDateTime());
+    const Mensaje respuesta = Mensaje::nuevo(Mensaje::Rol::agente, QString(), QDateTime::currentDateTime(), AgenteCLI::claude);
     sala.almacen->cambiar(sala.conversacion, false, [&](Conversacion& c) { c.mensajes << pregunta << respuesta; });
     for (int i = 0; i < 30; ++i) {
         sala.almacen->anexarTexto(sala.conversacion, respuesta.id,

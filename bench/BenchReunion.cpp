@@ -29,8 +29,8 @@ Conversacion reunion(int minutos)
         c.mensajes << Mensaje::nuevo(Mensaje::Rol::acta,
                                      QStringLiteral("Creo que deberíamos revisar el presupuesto del segundo trimestre "
                                                     "antes de decidir la fecha de entrega, número ")
-                                         + QString::number(s),
-                                     std::nullopt, autor, inicio.addSecs(s));
+                                         + QString::number(s), inicio.addSecs(s),
+                                     std::nullopt, autor);
     }
     return c;
 }

@@ -107,7 +107,7 @@ void BM_CierreYRespuesta(benchmark::State& state)
             cierres.push_back(reloj.nsecsElapsed() / 1e6);
         const size_t antes = m.motor->dichos.size();
         reloj.start();
-        m.asistente->turno().alFragmento(QStringLiteral("Abrí el plano de la casa. "));
+        emit m.asistente->turno().fragmentoRecibido(QStringLiteral("Abrí el plano de la casa. "));
         if (m.motor->dichos.size() > antes)
             respuestas.push_back(reloj.nsecsElapsed() / 1e6);
         if (!enviado)

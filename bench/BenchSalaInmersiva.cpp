@@ -14,6 +14,7 @@
 #include "comun/ModoProyectosPrueba.h"
 #include "comun/MotorSalaGuionado.h"
 #include "core/EstadoIA.h"
+#include "plataforma/Sonidos.h"
 #include "projects/ModoProyectos.h"
 
 #include <QApplication>
@@ -44,7 +45,7 @@ void cpuSala(benchmark::State& estado)
     DispositivosSistemaFalso sistema;
     auto almacen = hogar.abrir();
     EstadoIA estadoIA(Reloj::sistema(), [] { return QList<Deteccion>{}; }, EstadoIA::Agente{});
-    AsistenteVoz asistente(*hogar.ajustes, Reloj::sistema(), *almacen, sistema, estadoIA);
+    AsistenteVoz asistente(*hogar.ajustes, Reloj::sistema(), *almacen, sistema, estadoIA, Sonidos::sistema());
     ModoProyectos modo(Reloj::sistema(), *hogar.ajustes, *almacen, *hogar.perfiles, asistente,
                        std::make_unique<MotorSalaGuionado>(Reloj::sistema()));
     const Entorno entorno{*hogar.ajustes, Reloj::sistema(), *almacen, *hogar.perfiles, estadoIA, asistente, modo};

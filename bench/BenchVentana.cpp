@@ -14,6 +14,7 @@
 #include "assistant/AsistenteVoz.h"
 #include "comun/DispositivosSistemaFalso.h"
 #include "core/EstadoIA.h"
+#include "plataforma/Sonidos.h"
 #include "projects/ModoProyectos.h"
 
 #include <QApplication>
@@ -53,8 +54,8 @@ struct HogarProceso {
             const Mensaje pregunta = mensajes.value(0), respuesta = mensajes.value(1);
             mensajes.clear();
             for (int i = 0; i < respuestas; ++i)
-                mensajes << Mensaje::nuevo(pregunta.rol, pregunta.texto, pregunta.agente, pregunta.autor)
-                         << Mensaje::nuevo(respuesta.rol, respuesta.texto, respuesta.agente, respuesta.autor);
+                mensajes << Mensaje::nuevo(pregunta.rol, pregunta.texto, QDateTime::currentDateTime(), pregunta.agente, pregunta.autor)
+                         << Mensaje::nuevo(respuesta.rol, respuesta.texto, QDateTime::currentDateTime(), respuesta.agente, respuesta.autor);
             // The newest change: the store lists it first and the window opens it.
             QDateTime ultima = lista.first().actualizada;
             for (const Conversacion& c : std::as_const(lista))
@@ -213,7 +214,7 @@ void fragmentoEnBarra(benchmark::State& estado)
     DispositivosSistemaFalso sistema;
     auto almacen = hogar.abrir();
     EstadoIA estadoIA(Reloj::sistema(), [] { return QList<Deteccion>{}; }, EstadoIA::Agente{});
-    AsistenteVoz asistente(*hogar.ajustes, Reloj::sistema(), *almacen, sistema, estadoIA);
+    AsistenteVoz asistente(*hogar.ajustes, Reloj::sistema(), *almacen, sistema, estadoIA, Sonidos::sistema());
     ModoProyectos modo(Reloj::sistema(), *hogar.ajustes, *almacen, *hogar.perfiles, asistente,
                        std::make_unique<MotorSalaGuionado>(Reloj::sistema()));
     const Entorno entorno{*hogar.ajustes, Reloj::sistema(), *almacen, *hogar.perfiles, estadoIA, asistente, modo};
@@ -247,7 +248,7 @@ void turnoEnBarra(benchmark::State& estado)
     DispositivosSistemaFalso sistema;
     auto almacen = hogar.abrir();
     EstadoIA estadoIA(Reloj::sistema(), [] { return QList<Deteccion>{}; }, EstadoIA::Agente{});
-    AsistenteVoz asistente(*hogar.ajustes, Reloj::sistema(), *almacen, sistema, estadoIA);
+    AsistenteVoz asistente(*hogar.ajustes, Reloj::sistema(), *almacen, sistema, estadoIA, Sonidos::sistema());
     ModoProyectos modo(Reloj::sistema(), *hogar.ajustes, *almacen, *hogar.perfiles, asistente,
                        std::make_unique<MotorSalaGuionado>(Reloj::sistema()));
     const Entorno entorno{*hogar.ajustes, Reloj::sistema(), *almacen, *hogar.perfiles, estadoIA, asistente, modo};
@@ -264,7 +265,7 @@ void turnoEnBarra(benchmark::State& estado)
         reloj.start();
         almacen->setSeleccion(id);
         almacen->cambiar(id, true, [](Conversacion& c) {
-            c.mensajes.append(Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("¿Y las pruebas?")));
+            c.mensajes.append(Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("¿Y las pruebas?"), QDateTime::currentDateTime()));
         });
         QCoreApplication::processEvents();
         peor = std::max(peor, reloj.nsecsElapsed() / 1e6);

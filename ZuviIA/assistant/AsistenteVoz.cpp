@@ -57,15 +57,16 @@ QString carpetaGuardada(const Ajustes& ajustes)
 }
 
 AsistenteVoz::AsistenteVoz(Ajustes& ajustes, Reloj& reloj, Almacen& almacen, DispositivosSistema& sistema,
-                           EstadoIA& deteccion, std::function<bool()> comoRoot, QObject* parent)
-    : AsistenteVoz(ajustes, reloj, almacen, sistema, deteccion, Voz{}, std::move(comoRoot), parent)
+                           EstadoIA& deteccion, Sonidos& sonidos, std::function<bool()> comoRoot, QObject* parent)
+    : AsistenteVoz(ajustes, reloj, almacen, sistema, deteccion, sonidos, Voz{}, std::move(comoRoot), parent)
 {
 }
 
 AsistenteVoz::AsistenteVoz(Ajustes& ajustes, Reloj& reloj, Almacen& almacen, DispositivosSistema& sistema,
-                           EstadoIA& deteccion, Voz voz, std::function<bool()> comoRoot, QObject* parent)
+                           EstadoIA& deteccion, Sonidos& sonidos, Voz voz, std::function<bool()> comoRoot,
+                           QObject* parent)
     : QObject(parent), ajustes_(ajustes), reloj_(reloj), almacen_(almacen), sistema_(sistema), deteccion_(deteccion),
-      comoRoot_(std::move(comoRoot)), voz_(std::move(voz))
+      sonidos_(sonidos), comoRoot_(std::move(comoRoot)), voz_(std::move(voz))
 {
     agente_ = ajustes_.textoOpcional(claveAgente) == QLatin1String("codex") ? AgenteCLI::codex : AgenteCLI::claude;
     carpeta_ = carpetaGuardada(ajustes_);
@@ -112,14 +113,15 @@ AsistenteVoz& AsistenteVoz::shared()
                          [alCambiar] { alCambiar(Locutor::shared().hablando()); });
     };
     static AsistenteVoz* unico = new AsistenteVoz(Ajustes::shared(), Reloj::sistema(), Almacen::shared(),
-                                                  DispositivosSistema::sistema(), EstadoIA::shared(), std::move(voz));
+                                                  DispositivosSistema::sistema(), EstadoIA::shared(),
+                                                  Sonidos::sistema(), std::move(voz));
     return *unico;
 }
 
 void AsistenteVoz::conectarTurno()
 {
     sesiones_ = std::make_unique<GestorSesion>(ajustes_, reloj_);
-    anfitrion_ = std::make_unique<AnfitrionAsistente>(*this, deteccion_, Sonidos::sistema());
+    anfitrion_ = std::make_unique<AnfitrionAsistente>(*this, deteccion_, sonidos_);
     turno_ = std::make_unique<TurnoAgente>(*anfitrion_, almacen_, ajustes_, reloj_);
     connect(sesiones_.get(), &GestorSesion::lineaSesion, this, &AsistenteVoz::lineaSesion);
     connect(sesiones_.get(), &GestorSesion::errorSesion, this, &AsistenteVoz::errorSesion);

@@ -64,7 +64,6 @@ public:
         Reconocedor* reconocedor = nullptr;
         Microfono* microfono = nullptr;
         Permisos* permisos = nullptr;
-        Sonidos* sonidos = nullptr;
         EscuchaZuvi* escucha = nullptr;
         // Speaks a text with the "vozID" voice (none: the best Spanish one)
         // on that output (none: the default one).
@@ -82,12 +81,13 @@ public:
     // changes from then on. `deteccion` finds the agents' executables, and
     // its agent rule reads and writes `agente` while this object lives.
     // `comoRoot` tells whether the application runs with an effective uid
-    // of 0 (Claude Code then refuses level "total").
-    AsistenteVoz(Ajustes& ajustes, Reloj& reloj, Almacen& almacen, DispositivosSistema& sistema,
-                 EstadoIA& deteccion, std::function<bool()> comoRoot = &AsistenteVoz::uidEfectivoCero,
+    // of 0 (Claude Code then refuses level "total"). `sonidos` plays the
+    // dictation's and the answer's sounds.
+    AsistenteVoz(Ajustes& ajustes, Reloj& reloj, Almacen& almacen, DispositivosSistema& sistema, EstadoIA& deteccion,
+                 Sonidos& sonidos, std::function<bool()> comoRoot = &AsistenteVoz::uidEfectivoCero,
                  QObject* parent = nullptr);
-    AsistenteVoz(Ajustes& ajustes, Reloj& reloj, Almacen& almacen, DispositivosSistema& sistema,
-                 EstadoIA& deteccion, Voz voz, std::function<bool()> comoRoot = &AsistenteVoz::uidEfectivoCero,
+    AsistenteVoz(Ajustes& ajustes, Reloj& reloj, Almacen& almacen, DispositivosSistema& sistema, EstadoIA& deteccion,
+                 Sonidos& sonidos, Voz voz, std::function<bool()> comoRoot = &AsistenteVoz::uidEfectivoCero,
                  QObject* parent = nullptr);
     ~AsistenteVoz() override;
 
@@ -169,8 +169,7 @@ public:
     // Returns at once; any failure is ignored.
     void precalentar();
 
-    // The agent turns; the callbacks (alActividad, alFragmento, alFinBloque,
-    // alTerminar, alTerminarFondo) are set on turno().
+    // The agent turns; listeners connect to turno()'s signals.
     TurnoAgente& turno() { return *turno_; }
     const TurnoAgente& turno() const { return *turno_; }
     bool ejecutando() const;
@@ -241,7 +240,6 @@ private:
     // Dictation (AsistenteVozDictado.cpp).
     MotorDictado& motorDictado();
     EscuchaZuvi& escucha();
-    Sonidos& sonidos();
     void arrancarDictado();
     void recibir(quint64 captura, const QString& texto, bool final);
     void errorDictado(quint64 captura);
@@ -254,6 +252,7 @@ private:
     Almacen& almacen_;
     DispositivosSistema& sistema_;
     EstadoIA& deteccion_;
+    Sonidos& sonidos_;
     std::function<bool()> comoRoot_;
 
     QList<DispositivoAudio> dispositivos_;

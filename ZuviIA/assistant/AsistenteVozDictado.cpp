@@ -43,11 +43,6 @@ EscuchaZuvi& AsistenteVoz::escucha()
     return voz_.escucha ? *voz_.escucha : EscuchaZuvi::shared();
 }
 
-Sonidos& AsistenteVoz::sonidos()
-{
-    return voz_.sonidos ? *voz_.sonidos : Sonidos::sistema();
-}
-
 void AsistenteVoz::alternarDictado()
 {
     if (escuchando_)
@@ -124,7 +119,7 @@ void AsistenteVoz::arrancarDictado()
     escucha().detener();
     ultimoAudio_ = reloj_.monotono();
     vigilarAudio(captura);
-    sonidos().reproducir(QStringLiteral("Tink"));
+    sonidos_.reproducir(QStringLiteral("Tink"));
 }
 
 void AsistenteVoz::recibir(quint64 captura, const QString& texto, bool final)
@@ -188,7 +183,7 @@ void AsistenteVoz::detenerDictado()
     setNivelAudio(0);
     silencio_.cancelar();
     vigiaAudio_.cancelar();
-    sonidos().reproducir(QStringLiteral("Pop"));
+    sonidos_.reproducir(QStringLiteral("Pop"));
     escucha().reanudar();
 }
 

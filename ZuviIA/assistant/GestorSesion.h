@@ -2,7 +2,7 @@
 
 #include "assistant/ClaveSesion.h"
 #include "core/Modelos.h"
-#include "core/Receptor.h"
+#include "plataforma/Receptor.h"
 
 #include <QObject>
 #include <QUuid>

@@ -81,7 +81,8 @@ void TurnoAgente::ejecutar(const QString& instruccion, quint64 numero)
     almacen_.cambiar(conversacion, true, [&](Conversacion& c) {
         if (!c.esReunion.value_or(false) && soloActas(c))
             c.titulo = TextosTurno::titulo(mostrado);
-        c.mensajes.append(Mensaje::nuevo(Mensaje::Rol::usuario, mostrado, std::nullopt, autorSiguiente_));
+        c.mensajes.append(
+            Mensaje::nuevo(Mensaje::Rol::usuario, mostrado, reloj_.ahora(), std::nullopt, autorSiguiente_));
     });
 
     if (detenerAlEmpezar_) {
@@ -109,11 +110,11 @@ void TurnoAgente::conEjecutable(const QString& instruccion, quint64 numero, cons
     }
     if (!ruta || ruta->isEmpty()) {
         almacen_.cambiar(conversacion, true, [&](Conversacion& c) {
-            c.mensajes.append(Mensaje::nuevo(Mensaje::Rol::error, TextosTurno::noInstalado(agenteTurno_)));
+            c.mensajes.append(
+                Mensaje::nuevo(Mensaje::Rol::error, TextosTurno::noInstalado(agenteTurno_), reloj_.ahora()));
         });
         setEjecutando(false);
-        if (alTerminar)
-            alTerminar(QString(), false);
+        emit turnoTerminado(QString(), false);
         return;
     }
 
@@ -123,11 +124,10 @@ void TurnoAgente::conEjecutable(const QString& instruccion, quint64 numero, cons
         Registro::anotar(QStringLiteral("Turno: la carpeta %1 no existe").arg(carpeta));
         const QString aviso = TextosTurno::carpetaPerdida(carpeta);
         almacen_.cambiar(conversacion, true, [&](Conversacion& c) {
-            c.mensajes.append(Mensaje::nuevo(Mensaje::Rol::error, aviso));
+            c.mensajes.append(Mensaje::nuevo(Mensaje::Rol::error, aviso, reloj_.ahora()));
         });
         setEjecutando(false);
-        if (alTerminar)
-            alTerminar(aviso, false);
+        emit turnoTerminado(aviso, false);
         return;
     }
 
@@ -140,7 +140,7 @@ void TurnoAgente::conEjecutable(const QString& instruccion, quint64 numero, cons
 
 void TurnoAgente::abrirRespuesta(const QUuid& conversacion)
 {
-    const Mensaje respuesta = Mensaje::nuevo(Mensaje::Rol::agente, QString(), agenteTurno_);
+    const Mensaje respuesta = Mensaje::nuevo(Mensaje::Rol::agente, QString(), reloj_.ahora(), agenteTurno_);
     // Saved with the answer at the turn's end: a turn writes the store at
     // its start and its end only.
     almacen_.cambiar(conversacion, false, [&](Conversacion& c) { c.mensajes.append(respuesta); });
@@ -286,7 +286,8 @@ void TurnoAgente::terminado(int codigo, const std::optional<QString>& error)
         // A reply cut short says so after what it had written.
         if (respuesta->rol == Mensaje::Rol::agente)
             if (const auto cola = TextosTurno::respuestaCortada(codigo, detenido_, error, errores_, agenteTurno_))
-                c.mensajes.insert(m - c.mensajes.data() + 1, Mensaje::nuevo(Mensaje::Rol::error, *cola));
+                c.mensajes.insert(m - c.mensajes.data() + 1,
+                                  Mensaje::nuevo(Mensaje::Rol::error, *cola, reloj_.ahora()));
     });
     const QString answer = respuesta && respuesta->rol == Mensaje::Rol::agente ? respuesta->texto : QString();
     const bool normal = !answer.isEmpty();
@@ -309,8 +310,7 @@ void TurnoAgente::terminado(int codigo, const std::optional<QString>& error)
         }
         setUltimaRespuesta(answer);
     }
-    if (alTerminar)
-        alTerminar(entregado, normal);
+    emit turnoTerminado(entregado, normal);
 }
 
 void TurnoAgente::vigilarTurno()
@@ -418,10 +418,9 @@ void TurnoAgente::procesarEvento(const QString& linea)
     if (efectos.reintento)
         avisarReintento(TextosTurno::reintentoClaude(efectos.reintento->estado, efectos.reintento->causa));
     for (const QString& fragmento : efectos.fragmentos)
-        if (alFragmento)
-            alFragmento(fragmento);
-    if (efectos.finBloque && alFinBloque)
-        alFinBloque();
+        emit fragmentoRecibido(fragmento);
+    if (efectos.finBloque)
+        emit bloqueTerminado();
     if (efectos.resultado && !(efectos.resultado->sesionPerdida && reintentarSinSesion()))
         aplicarResultado(*efectos.resultado);
 }
@@ -497,8 +496,8 @@ void TurnoAgente::setActividad(const std::optional<QString>& valor)
         return;
     actividad_ = valor;
     emit actividadCambiada();
-    if (valor && alActividad)
-        alActividad(*valor);
+    if (valor)
+        emit actividadAnunciada(*valor);
 }
 
 void TurnoAgente::setInterrumpido(bool valor)

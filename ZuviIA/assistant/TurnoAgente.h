@@ -3,9 +3,10 @@
 #include "assistant/EventosFlujo.h"
 #include "assistant/TextosTurno.h"
 #include "core/Modelos.h"
-#include "core/Receptor.h"
+#include "plataforma/Receptor.h"
 #include "plataforma/Reloj.h"
 
+#include <QMetaMethod>
 #include <QObject>
 #include <QUuid>
 
@@ -132,14 +133,19 @@ public:
     void errorSesion(const QString& trozo);
     void sesionTermino(int codigo, const QUuid& sesion);
 
-    // The listener's callbacks; each may be empty.
-    std::function<void(const QString&)> alActividad;
-    std::function<void(const QString&)> alFragmento;
-    std::function<void()> alFinBloque;
-    std::function<void(const QString&, bool)> alTerminar;
-    std::function<void(const QString&, const QString&)> alTerminarFondo;
+    // Someone listens to the turn's end (the room, while it is on).
+    bool escuchado() const { return isSignalConnected(QMetaMethod::fromSignal(&TurnoAgente::turnoTerminado)); }
 
 signals:
+    // A new activity line of the running turn.
+    void actividadAnunciada(const QString& actividad);
+    // A piece of the answer's text, as the agent streams it.
+    void fragmentoRecibido(const QString& fragmento);
+    // The agent closed a block of text: what is pending can be spoken.
+    void bloqueTerminado();
+    // The turn ended; `normal` is false for an error, a stop or no agent.
+    void turnoTerminado(const QString& respuesta, bool normal);
+    void fondoTerminado(const QString& titulo, const QString& respuesta);
     void ejecutandoCambiado();
     void actividadCambiada();
     void ultimaRespuestaCambiada();

@@ -126,6 +126,5 @@ void TurnoAgente::terminarFondo(const std::shared_ptr<TareaFondo>& tarea,
             m->rol = Mensaje::Rol::error;
     });
     Registro::anotar(TextosTurno::terminoEnFondo(tarea->titulo));
-    if (alTerminarFondo)
-        alTerminarFondo(tarea->titulo, final);
+    emit fondoTerminado(tarea->titulo, final);
 }

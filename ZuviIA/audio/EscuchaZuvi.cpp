@@ -84,7 +84,7 @@ EscuchaZuvi& EscuchaZuvi::shared()
     // It never speaks: no player, but its engine classifies the room's
     // sound as every engine does.
     static EscuchaZuvi* unico = [] {
-        Capas capas;
+        Capas capas{.motor = {.microfono = Microfono::sistema(), .ajustes = Ajustes::shared()}};
         capas.motor.clasificador = ClasificadorSonido::crear();
         return new EscuchaZuvi(std::move(capas));
     }();

@@ -40,7 +40,7 @@ public:
     using Despacho = std::function<void(const QUrl&)>;
 
     struct Capas {
-        MotorConversacion::Capas motor{};
+        MotorConversacion::Capas motor;
         Permisos& permisos = Permisos::sistema();
         Sonidos& sonidos = Sonidos::sistema();
     };

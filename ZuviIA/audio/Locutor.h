@@ -1,7 +1,7 @@
 #pragma once
 
 #include "audio/SalidaVoz.h"
-#include "core/Receptor.h"
+#include "plataforma/Receptor.h"
 #include "plataforma/Sintetizador.h"
 
 #include <QObject>

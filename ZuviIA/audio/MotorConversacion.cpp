@@ -20,21 +20,21 @@ MotorConversacion::MotorConversacion(Capas capas, const QString& localeActual)
       clasificador_(std::move(capas.clasificador)), eco_(std::move(capas.eco)),
 
       locale_(elegirLocale(localeActual, reconocedor_.localesSoportados())),
-      contexto_(std::make_unique<QObject>()), vida_(std::make_shared<MotorConversacion*>(this)),
+      contexto_(std::make_unique<QObject>()), receptor_(Receptor<MotorConversacion>::para(*this)),
       ultimaVozDetectada_(QDateTime::fromMSecsSinceEpoch(0)), inicioSegmento_(reloj_.ahora())
 {
     salida_ = std::make_unique<SalidaVoz>(
         SalidaVoz::Capas{ajustes_, reproductor_, std::move(capas.sintetizador), capas.voz});
-    std::weak_ptr<MotorConversacion*> vida = vida_;
-    dispositivos_.observar([vida] {
-        if (auto v = vida.lock())
-            (*v)->cambioDeDispositivos();
+    // Device notices already arrive on the GUI thread.
+    dispositivos_.observar([receptor = receptor_] {
+        if (MotorConversacion* m = receptor->destino())
+            m->cambioDeDispositivos();
     });
 }
 
 MotorConversacion::~MotorConversacion()
 {
-    vida_.reset();
+    receptor_->cerrar();
     detener();
     // Nothing of the player or of a speech turn calls in after this.
     tapSalida_.reset();

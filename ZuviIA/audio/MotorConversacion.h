@@ -9,6 +9,7 @@
 #include "plataforma/ClasificadorSonido.h"
 #include "plataforma/DispositivosSistema.h"
 #include "plataforma/Microfono.h"
+#include "plataforma/Receptor.h"
 #include "plataforma/Reconocedor.h"
 #include "plataforma/Reloj.h"
 #include "plataforma/Remuestreador.h"
@@ -57,12 +58,13 @@ public:
     // echo cancellation may be missing: no playback is prepared (a speech
     // turn ends at once as failed), nothing is classified, and asking for
     // echo cancellation fails the start. Without a synthesizer there is no
-    // system voice; without the voice service no neural one.
+    // system voice; without the voice service no neural one. The microphone
+    // and the settings are always given.
     struct Capas {
         Reloj& reloj = Reloj::sistema();
-        Microfono& microfono = Microfono::sistema();
+        Microfono& microfono;
         Reconocedor& reconocedor = Reconocedor::sistema();
-        Ajustes& ajustes = Ajustes::shared();
+        Ajustes& ajustes;
         DispositivosSistema& dispositivos = DispositivosSistema::sistema();
         std::shared_ptr<Reproductor> reproductor = nullptr;
         std::shared_ptr<ClasificadorSonido> clasificador = nullptr;
@@ -72,8 +74,9 @@ public:
     };
     // The real layers with speech: a player of its own, espeak-ng, the
     // music/speech classifier, echo cancellation fed from that player and
-    // the shared voice service. On the GUI thread.
-    static Capas capasSistema();
+    // the shared voice service, over `microfono` and `ajustes`. On the GUI
+    // thread.
+    static Capas capasSistema(Microfono& microfono, Ajustes& ajustes);
 
     static constexpr size_t maxMuestrasHuella = 480000; // 30 s at 16 kHz
     static constexpr double segundosRecientes = 1.2;
@@ -81,7 +84,6 @@ public:
     // Chooses the recognizer's locale and watches device changes; starts
     // nothing. Create it on the thread its owner lives on (timers run there).
     explicit MotorConversacion(Capas capas, const QString& localeActual = QLocale::system().name());
-    MotorConversacion() : MotorConversacion(Capas{}) {}
     ~MotorConversacion();
     MotorConversacion(const MotorConversacion&) = delete;
     MotorConversacion& operator=(const MotorConversacion&) = delete;
@@ -236,8 +238,8 @@ private:
     QString locale_;
     // Timers and device notices run on the owner's thread through it.
     std::unique_ptr<QObject> contexto_;
-    // Device notices hold it weakly: none arrives once the engine is gone.
-    std::shared_ptr<MotorConversacion*> vida_;
+    // Device notices reach the engine only through it.
+    std::shared_ptr<Receptor<MotorConversacion>> receptor_;
 
     // Owner's thread only.
     std::unique_ptr<CapturaAudio> captura_;

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-MotorConversacion::Capas MotorConversacion::capasSistema()
+MotorConversacion::Capas MotorConversacion::capasSistema(Microfono& microfono, Ajustes& ajustes)
 {
-    Capas c;
+    Capas c{.microfono = microfono, .ajustes = ajustes};
     c.reproductor = Reproductor::crear([](const QString& l) { Registro::anotar(l); });
     c.clasificador = ClasificadorSonido::crear();
     c.eco = CancelacionEco::crear(c.reproductor);

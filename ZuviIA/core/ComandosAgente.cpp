@@ -87,12 +87,6 @@ QStringList argumentos(AgenteCLI agente, const QString& instruccion, NivelPermis
     return lista;
 }
 
-QStringList argumentos(AgenteCLI agente, const QString& instruccion, NivelPermiso nivel,
-                       const std::optional<QString>& sesion, const std::optional<QString>& contexto)
-{
-    return argumentos(agente, instruccion, nivel, sesion, contexto, Ajustes::shared());
-}
-
 QStringList argumentosSesion(NivelPermiso nivel, const std::optional<QString>& sesion,
                              const std::optional<QString>& contexto, ModeloClaude modelo, bool bifurcar,
                              const Ajustes& ajustes)
@@ -120,12 +114,6 @@ QStringList argumentosSesion(NivelPermiso nivel, const std::optional<QString>& s
     }
     lista << permisosClaude(nivel);
     return lista;
-}
-
-QStringList argumentosSesion(NivelPermiso nivel, const std::optional<QString>& sesion,
-                             const std::optional<QString>& contexto, ModeloClaude modelo, bool bifurcar)
-{
-    return argumentosSesion(nivel, sesion, contexto, modelo, bifurcar, Ajustes::shared());
 }
 
 }

@@ -19,15 +19,11 @@ const QString& promptSistema();
 QStringList argumentos(AgenteCLI agente, const QString& instruccion, NivelPermiso nivel,
                        const std::optional<QString>& sesion, const std::optional<QString>& contexto,
                        const Ajustes& ajustes);
-QStringList argumentos(AgenteCLI agente, const QString& instruccion, NivelPermiso nivel,
-                       const std::optional<QString>& sesion, const std::optional<QString>& contexto);
 
 // A long-lived Claude Code session reading its turns as JSON lines.
 QStringList argumentosSesion(NivelPermiso nivel, const std::optional<QString>& sesion,
                              const std::optional<QString>& contexto, ModeloClaude modelo, bool bifurcar,
                              const Ajustes& ajustes);
-QStringList argumentosSesion(NivelPermiso nivel, const std::optional<QString>& sesion,
-                             const std::optional<QString>& contexto, ModeloClaude modelo, bool bifurcar);
 
 // Permission options of a level for each program.
 QStringList permisosClaude(NivelPermiso nivel);

@@ -2,7 +2,6 @@
 
 #include "core/CarpetasMemoria.h"
 #include "plataforma/Ajustes.h"
-#include "plataforma/Reloj.h"
 
 #include <QHashFunctions>
 
@@ -92,22 +91,17 @@ ModeloClaude leer(const Ajustes& ajustes)
     return modeloDesde(ajustes.texto(claveModelo)).value_or(ModeloClaude::rapido);
 }
 
-ModeloClaude leer() { return leer(Ajustes::shared()); }
-
 void escribir(ModeloClaude modelo, Ajustes& ajustes) { ajustes.escribir(claveModelo, valorCrudo(modelo)); }
-
-void escribir(ModeloClaude modelo) { escribir(modelo, Ajustes::shared()); }
 
 }
 
 QString valorCrudo(Mensaje::Rol rol) { return crudoDe(roles, rol); }
 std::optional<Mensaje::Rol> rolDesde(const QString& crudo) { return casoDe(roles, crudo); }
 
-Mensaje Mensaje::nuevo(Rol rol, QString texto, std::optional<AgenteCLI> agente, std::optional<QString> autor,
-                       QDateTime fecha)
+Mensaje Mensaje::nuevo(Rol rol, QString texto, QDateTime fecha, std::optional<AgenteCLI> agente,
+                       std::optional<QString> autor)
 {
-    return Mensaje{QUuid::createUuid(), rol, std::move(texto),
-                   fecha.isValid() ? std::move(fecha) : Reloj::sistema().ahora(), agente, std::move(autor)};
+    return Mensaje{QUuid::createUuid(), rol, std::move(texto), std::move(fecha), agente, std::move(autor)};
 }
 
 QString Perfil::carpeta() const { return CarpetasMemoria::dePersona(*this); }

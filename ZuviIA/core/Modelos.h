@@ -38,9 +38,7 @@ QList<ModeloClaude> todosLosModelos();
 // three raw values reads as rapido.
 namespace ModeloClaudeActual {
 ModeloClaude leer(const Ajustes& ajustes);
-ModeloClaude leer();
 void escribir(ModeloClaude modelo, Ajustes& ajustes);
-void escribir(ModeloClaude modelo);
 }
 
 // One message of a conversation.
@@ -57,9 +55,10 @@ struct Mensaje {
     // Keys a newer version wrote, kept to be written back as they were.
     QJsonObject otras{};
 
-    // A new message with a fresh random id, made now unless `fecha` is given.
-    static Mensaje nuevo(Rol rol, QString texto, std::optional<AgenteCLI> agente = std::nullopt,
-                         std::optional<QString> autor = std::nullopt, QDateTime fecha = {});
+    // A new message with a fresh random id, made at `fecha` (the caller's
+    // clock).
+    static Mensaje nuevo(Rol rol, QString texto, QDateTime fecha, std::optional<AgenteCLI> agente = std::nullopt,
+                         std::optional<QString> autor = std::nullopt);
 
     bool operator==(const Mensaje&) const = default;
 };

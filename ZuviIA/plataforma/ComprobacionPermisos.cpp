@@ -1,12 +1,14 @@
 #include "plataforma/ComprobacionPermisos.h"
 
-#include "core/Futuros.h"
-
-#include <QFuture>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
-ComprobacionPermisos::ComprobacionPermisos(Permisos& permisos, QObject* parent) : QObject(parent), permisos_(permisos) {}
+ComprobacionPermisos::ComprobacionPermisos(Permisos& permisos, QObject* parent)
+    : QObject(parent), permisos_(permisos), receptor_(Receptor<ComprobacionPermisos>::para(*this))
+{
+}
+
+ComprobacionPermisos::~ComprobacionPermisos() { receptor_->cerrar(); }
 
 ComprobacionPermisos& ComprobacionPermisos::shared()
 {
@@ -20,17 +22,19 @@ void ComprobacionPermisos::comprobar(QObject* contexto, std::function<void(Respu
     QPointer<QObject> destino(contexto);
     const bool conDestino = contexto != nullptr;
     Permisos* permisos = &permisos_;
-    // The pool thread only reads Permisos; the continuation runs here, and
+    // The pool thread only reads Permisos; the answer is handled here, and
     // not at all once this object is gone.
-    QtConcurrent::run([permisos] { return Respuesta{permisos->microfono(), permisos->reconocimiento()}; })
-        .then(Futuros::vigia(),
-              Futuros::siVive(this, [this, numero, destino, conDestino,
-                                     alResponder = std::move(alResponder)](Respuesta r) {
-            if (numero == pregunta_ && ultima_ != r) {
-                ultima_ = r;
-                emit respondida();
-            }
-            if (alResponder && (!conDestino || destino))
-                alResponder(r);
-        }));
+    (void)QtConcurrent::run([permisos, receptor = receptor_, numero, destino, conDestino,
+                             alResponder = std::move(alResponder)]() mutable {
+        const Respuesta r{permisos->microfono(), permisos->reconocimiento()};
+        Receptor<ComprobacionPermisos>::enviar(
+            receptor, [r, numero, destino, conDestino, alResponder = std::move(alResponder)](ComprobacionPermisos& c) {
+                if (numero == c.pregunta_ && c.ultima_ != r) {
+                    c.ultima_ = r;
+                    emit c.respondida();
+                }
+                if (alResponder && (!conDestino || destino))
+                    alResponder(r);
+            });
+    });
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "plataforma/Permisos.h"
+#include "plataforma/Receptor.h"
 
 #include <QObject>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The microphone and speech answers of Permisos, asked off the GUI thread
@@ -22,6 +24,7 @@ public:
     };
 
     explicit ComprobacionPermisos(Permisos& permisos, QObject* parent = nullptr);
+    ~ComprobacionPermisos() override;
 
     // Over the system's permissions; GUI thread.
     static ComprobacionPermisos& shared();
@@ -41,4 +44,6 @@ private:
     Permisos& permisos_;
     std::optional<Respuesta> ultima_;
     quint64 pregunta_ = 0;
+    // Answers reach this object only through it.
+    std::shared_ptr<Receptor<ComprobacionPermisos>> receptor_;
 };

@@ -105,6 +105,7 @@ ModoProyectos::ModoProyectos(Reloj& reloj, Ajustes& ajustes, Almacen& almacen, P
 
 ModoProyectos::~ModoProyectos()
 {
+    receptor_->cerrar();
     soltarAsistente();
     if (motor_)
         motor_->detener();
@@ -123,13 +124,8 @@ void ModoProyectos::avisarMotor()
         return;
     // The engine calls from its own threads; each notice hops here and is
     // checked against the current session (and segment) there.
-    QPointer<ModoProyectos> yo(this);
-    const auto hacia = [yo](std::function<void(ModoProyectos&)> accion) {
-        if (ModoProyectos* m = yo.data())
-            QMetaObject::invokeMethod(m, [yo, accion] {
-                if (yo)
-                    accion(*yo);
-            }, Qt::QueuedConnection);
+    const auto hacia = [receptor = receptor_](std::function<void(ModoProyectos&)> accion) {
+        Receptor<ModoProyectos>::enviar(receptor, std::move(accion));
     };
     MotorSala::Avisos avisos;
     avisos.texto = [hacia](const QString& texto, int segmento) {
@@ -409,24 +405,37 @@ void ModoProyectos::conectarAsistente()
     // The assistant calls on the GUI thread; a call of an ended session is
     // dropped.
     const auto vigente = [yo, sesion] { return yo && yo->sesion_ == sesion && yo->activo_; };
-    turno.alActividad = [this, vigente](const QString& t) { if (vigente()) actividad(t); };
-    turno.alTerminar = [this, vigente](const QString& t, bool ok) { if (vigente()) agenteTermino(t, ok); };
-    turno.alFragmento = [this, vigente](const QString& t) { if (vigente()) fragmento(t); };
-    turno.alFinBloque = [this, vigente] { if (vigente()) cola_.extraer(true); };
-    turno.alTerminarFondo = [this, vigente](const QString& titulo, const QString& t) {
+    soltarAsistente();
+    connect(&turno, &TurnoAgente::actividadAnunciada, this, [this, vigente](const QString& t) {
+        if (vigente())
+            actividad(t);
+    });
+    connect(&turno, &TurnoAgente::turnoTerminado, this, [this, vigente](const QString& t, bool ok) {
+        if (vigente())
+            agenteTermino(t, ok);
+    });
+    connect(&turno, &TurnoAgente::fragmentoRecibido, this, [this, vigente](const QString& t) {
+        if (vigente())
+            fragmento(t);
+    });
+    connect(&turno, &TurnoAgente::bloqueTerminado, this, [this, vigente] {
+        if (vigente())
+            cola_.extraer(true);
+    });
+    connect(&turno, &TurnoAgente::fondoTerminado, this, [this, vigente](const QString& titulo, const QString& t) {
         if (vigente())
             fondoTermino(titulo, t);
-    };
+    });
 }
 
 void ModoProyectos::soltarAsistente()
 {
     TurnoAgente& turno = asistente_.turno();
-    turno.alActividad = nullptr;
-    turno.alTerminar = nullptr;
-    turno.alFragmento = nullptr;
-    turno.alFinBloque = nullptr;
-    turno.alTerminarFondo = nullptr;
+    disconnect(&turno, &TurnoAgente::actividadAnunciada, this, nullptr);
+    disconnect(&turno, &TurnoAgente::turnoTerminado, this, nullptr);
+    disconnect(&turno, &TurnoAgente::fragmentoRecibido, this, nullptr);
+    disconnect(&turno, &TurnoAgente::bloqueTerminado, this, nullptr);
+    disconnect(&turno, &TurnoAgente::fondoTerminado, this, nullptr);
 }
 
 void ModoProyectos::recibirEnZuvi()

@@ -2,6 +2,7 @@
 
 #include "audio/VozNeural.h"
 #include "core/Modelos.h"
+#include "plataforma/Receptor.h"
 #include "plataforma/Reloj.h"
 #include "audio/FiltroEco.h"
 #include "projects/ColaHabla.h"
@@ -332,4 +333,7 @@ private:
     quint64 numeroCerrada_ = 0;
 
     FiltroEco filtroEco_{25.0};
+
+    // The engine's notices reach the room only through it.
+    std::shared_ptr<Receptor<ModoProyectos>> receptor_ = Receptor<ModoProyectos>::para(*this);
 };

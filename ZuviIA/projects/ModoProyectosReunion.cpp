@@ -83,7 +83,7 @@ void ModoProyectos::anotarActa(const QString& texto, const std::optional<QString
     const auto actual = almacen_.actual();
     if (!actual)
         return;
-    const Mensaje nota = Mensaje::nuevo(Mensaje::Rol::acta, texto, std::nullopt, autor, reloj_.ahora());
+    const Mensaje nota = Mensaje::nuevo(Mensaje::Rol::acta, texto, reloj_.ahora(), std::nullopt, autor);
     almacen_.cambiar(actual->id, true, [&](Conversacion& c) { c.mensajes << nota; });
 }
 

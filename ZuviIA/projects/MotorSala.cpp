@@ -4,7 +4,7 @@
 
 std::unique_ptr<MotorSala> MotorSala::sistema()
 {
-    return std::make_unique<MotorSalaReal>(std::make_unique<MotorConversacion>(MotorConversacion::capasSistema()));
+    return std::make_unique<MotorSalaReal>(std::make_unique<MotorConversacion>(MotorConversacion::capasSistema(Microfono::sistema(), Ajustes::shared())));
 }
 
 MotorSalaReal::MotorSalaReal(std::unique_ptr<MotorConversacion> motor) : motor_(std::move(motor)) {}

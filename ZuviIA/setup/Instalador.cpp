@@ -56,6 +56,7 @@ struct Instalador::Ejecucion {
 
 Instalador::~Instalador()
 {
+    receptor_->cerrar();
     for (const auto& ej : ejecuciones_) {
         ej->limite.cancelar();
         if (ej->grupo > 0)
@@ -172,36 +173,25 @@ QFuture<ResultadoShell> Instalador::shellConSalida(const QString& comando, bool 
         ej->promesa.finish();
     };
 
-    // The hops check the installer on the GUI thread: a script may outlive
-    // it, and its handle is dropped either way.
-    const QPointer<Instalador> yo(this);
-    const auto alTexto = [yo, ej, registrar](const QString& trozo) {
-        QMetaObject::invokeMethod(
-            qApp,
-            [yo, ej, registrar, trozo] {
-                if (!yo)
-                    return;
-                ej->texto += trozo;
-                if (registrar)
-                    yo->agregarRegistro(trozo);
-            },
-            Qt::QueuedConnection);
+    // The script's handle is dropped either way.
+    const auto receptor = receptor_;
+    const auto alTexto = [receptor, ej, registrar](const QString& trozo) {
+        Receptor<Instalador>::enviar(receptor, [ej, registrar, trozo](Instalador& yo) {
+            ej->texto += trozo;
+            if (registrar)
+                yo.agregarRegistro(trozo);
+        });
     };
-    const auto alFin = [yo, ej, entregar, registrar, limite, alLanzar](int estado) {
-        QMetaObject::invokeMethod(
-            qApp,
-            [yo, ej, entregar, estado, registrar, limite, alLanzar] {
-                if (!yo)
-                    return;
-                yo->cerrarEjecucion(ej);
-                if (alLanzar)
-                    alLanzar(0);
-                if (ej->agotado && registrar)
-                    yo->anotar(QStringLiteral("  ✗ ") + ScriptsInstalador::agotado(limite));
-                yo->reloj_.despues(asentar, yo, [ej, entregar, estado] { entregar(estado == 0 && !ej->agotado); })
-                    .soltar();
-            },
-            Qt::QueuedConnection);
+    const auto alFin = [receptor, ej, entregar, registrar, limite, alLanzar](int estado) {
+        Receptor<Instalador>::enviar(receptor, [ej, entregar, estado, registrar, limite, alLanzar](Instalador& yo) {
+            yo.cerrarEjecucion(ej);
+            if (alLanzar)
+                alLanzar(0);
+            if (ej->agotado && registrar)
+                yo.anotar(QStringLiteral("  ✗ ") + ScriptsInstalador::agotado(limite));
+            yo.reloj_.despues(asentar, &yo, [ej, entregar, estado] { entregar(estado == 0 && !ej->agotado); })
+                .soltar();
+        });
     };
 
     // mktemp and the tools' own temporary files land here, so they go on

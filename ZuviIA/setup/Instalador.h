@@ -2,6 +2,7 @@
 
 #include "audio/TextosVoz.h"
 #include "core/HerramientaIA.h"
+#include "plataforma/Receptor.h"
 #include "setup/EstadoPaso.h"
 
 #include <QFuture>
@@ -236,4 +237,7 @@ private:
     std::vector<std::shared_ptr<Ejecucion>> ejecuciones_;
     QStringList carpetasApoyo_;
     bool apoyoFaltante_ = false;
+    // Scripts' output and ends reach the installer only through it: a script
+    // may outlive it.
+    std::shared_ptr<Receptor<Instalador>> receptor_ = Receptor<Instalador>::para(*this);
 };

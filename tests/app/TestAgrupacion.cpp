@@ -23,7 +23,7 @@ Conversacion conversacion(const QString& titulo, const QDateTime& actualizada, b
     c.titulo = titulo;
     c.actualizada = actualizada;
     if (conMensajes)
-        c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("Hola"));
+        c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("Hola"), QDateTime::currentDateTime());
     return c;
 }
 
@@ -120,8 +120,8 @@ private slots:
         if (reunion)
             c.asistentes = asistentes;
         for (const QString& r : respuestas) {
-            c.mensajes << Mensaje::nuevo(Mensaje::Rol::agente, r, AgenteCLI::claude);
-            c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("después"));
+            c.mensajes << Mensaje::nuevo(Mensaje::Rol::agente, r, QDateTime::currentDateTime(), AgenteCLI::claude);
+            c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("después"), QDateTime::currentDateTime());
         }
         QTEST(subtitulo(c), "subtitulo");
         QTEST(simbolo(c), "simbolo");

@@ -11,6 +11,7 @@
 #include "comun/DispositivosSistemaFalso.h"
 #include "comun/HogarTemporal.h"
 #include "comun/RelojFalso.h"
+#include "comun/SonidosFalsos.h"
 #include "core/Almacen.h"
 #include "core/EstadoIA.h"
 #include "core/Perfiles.h"
@@ -40,7 +41,8 @@ private slots:
         Perfiles perfiles(ajustes, reloj, Carpetas::datosApp());
         Almacen almacen(reloj, perfiles, Carpetas::datosApp());
         EstadoIA deteccion(reloj, [] { return QList<Deteccion>{}; }, EstadoIA::Agente{});
-        AsistenteVoz asistente(ajustes, reloj, almacen, sistema, deteccion);
+        SonidosFalsos sonidos;
+        AsistenteVoz asistente(ajustes, reloj, almacen, sistema, deteccion, sonidos);
         asistente.setLeerRespuesta(false);
         ModoProyectos modo(reloj, ajustes, almacen, perfiles, asistente, std::make_unique<MotorSalaGuionado>(reloj));
 
@@ -54,9 +56,9 @@ private slots:
             "Más detalles en [la guía de estilo](https://ejemplo.cl/guia) o escribe a <ana@ejemplo.cl>.");
         almacen.cambiar(id, true, [&](Conversacion& c) {
             c.titulo = QStringLiteral("Arregla la portada de la tienda");
-            c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("Arregla la portada de la tienda"))
-                       << Mensaje::nuevo(Mensaje::Rol::agente, respuesta, AgenteCLI::claude)
-                       << Mensaje::nuevo(Mensaje::Rol::error, QStringLiteral("No hubo respuesta (código 1)."));
+            c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("Arregla la portada de la tienda"), QDateTime::currentDateTime())
+                       << Mensaje::nuevo(Mensaje::Rol::agente, respuesta, QDateTime::currentDateTime(), AgenteCLI::claude)
+                       << Mensaje::nuevo(Mensaje::Rol::error, QStringLiteral("No hubo respuesta (código 1)."), QDateTime::currentDateTime());
         });
 
         VentanaPrincipal ventana(Entorno{ajustes, reloj, almacen, perfiles, deteccion, asistente, modo});

@@ -311,7 +311,7 @@ private slots:
         QCOMPARE(leidos, QStringList{TextoHablado::respuestaLeida(QStringLiteral("**Hecho**: ver [guía](https://e.cl/g)"))});
         QVERIFY(!leidos[0].contains(u'*'));
 
-        Mensaje error = Mensaje::nuevo(Mensaje::Rol::error, QStringLiteral("No hubo respuesta (código 1)."));
+        Mensaje error = Mensaje::nuevo(Mensaje::Rol::error, QStringLiteral("No hubo respuesta (código 1)."), QDateTime::currentDateTime());
         m.almacen->cambiar(*m.almacen->seleccion(), false, [&](Conversacion& c) { c.mensajes << error; });
         pantalla()->lista()->sincronizar();
         QVERIFY(!burbujas().back()->findChild<QWidget*>(QStringLiteral("acciones")));
@@ -333,8 +333,8 @@ private slots:
     void dejarDeLeer()
     {
         QFETCH(QString, como);
-        const Mensaje otra = Mensaje::nuevo(Mensaje::Rol::agente, QStringLiteral("Otra respuesta"), AgenteCLI::claude);
-        const Mensaje leida = Mensaje::nuevo(Mensaje::Rol::agente, QStringLiteral("Lee **esto**"), AgenteCLI::claude);
+        const Mensaje otra = Mensaje::nuevo(Mensaje::Rol::agente, QStringLiteral("Otra respuesta"), QDateTime::currentDateTime(), AgenteCLI::claude);
+        const Mensaje leida = Mensaje::nuevo(Mensaje::Rol::agente, QStringLiteral("Lee **esto**"), QDateTime::currentDateTime(), AgenteCLI::claude);
         m.almacen->cambiar(*m.almacen->seleccion(), false, [&](Conversacion& c) { c.mensajes << otra << leida; });
         m.asistente->setLeerRespuesta(true);
         BurbujaMensaje* burbuja = burbujas().back();
@@ -378,12 +378,12 @@ private slots:
         const QString texto = QStringLiteral("Mira:\n```js\n") + linea + QStringLiteral("\ncorto()\n```\nListo.");
         const QUuid primera = *m.almacen->seleccion();
         m.almacen->cambiar(primera, false, [&](Conversacion& c) {
-            c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("Dame el código"))
-                       << Mensaje::nuevo(Mensaje::Rol::agente, texto, AgenteCLI::claude);
+            c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("Dame el código"), QDateTime::currentDateTime())
+                       << Mensaje::nuevo(Mensaje::Rol::agente, texto, QDateTime::currentDateTime(), AgenteCLI::claude);
         });
         const QUuid otra = m.almacen->nueva();
         m.almacen->cambiar(otra, false, [&](Conversacion& c) {
-            c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("Otra cosa"));
+            c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("Otra cosa"), QDateTime::currentDateTime());
         });
         const auto bloque = [this]() -> TextoSeleccionable* {
             for (TextoSeleccionable* t : burbujas().back()->findChildren<TextoSeleccionable*>())
@@ -416,7 +416,7 @@ private slots:
         QList<Mensaje> mensajes;
         for (int i = 0; i < 30; ++i)
             mensajes << Mensaje::nuevo(i % 2 ? Mensaje::Rol::agente : Mensaje::Rol::usuario,
-                                       QStringLiteral("Mensaje %1\n\ncon dos párrafos").arg(i), AgenteCLI::claude);
+                                       QStringLiteral("Mensaje %1\n\ncon dos párrafos").arg(i), QDateTime::currentDateTime(), AgenteCLI::claude);
         m.almacen->cambiar(*m.almacen->seleccion(), false, [&](Conversacion& c) { c.mensajes = mensajes; });
         ListaMensajes* lista = pantalla()->lista();
         QScrollBar* barra = lista->verticalScrollBar();
@@ -477,7 +477,7 @@ private slots:
         QList<Mensaje> mensajes;
         for (int i = 0; i < total; ++i)
             mensajes << Mensaje::nuevo(i % 2 ? Mensaje::Rol::agente : Mensaje::Rol::usuario,
-                                       QStringLiteral("Mensaje %1").arg(i), AgenteCLI::claude);
+                                       QStringLiteral("Mensaje %1").arg(i), QDateTime::currentDateTime(), AgenteCLI::claude);
         m.almacen->cambiar(*m.almacen->seleccion(), false, [&](Conversacion& c) { c.mensajes = mensajes; });
         ListaMensajes* lista = pantalla()->lista();
         QTRY_COMPARE(lista->burbujas().size(), size_t(ListaMensajes::lote));
@@ -503,7 +503,7 @@ private slots:
         for (size_t i = 0; i < lista->burbujas().size(); ++i)
             QCOMPARE(lista->burbujas()[i]->id(), mensajes[lista->primera() + qsizetype(i)].id);
 
-        const Mensaje otro = Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("Otra pregunta"));
+        const Mensaje otro = Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("Otra pregunta"), QDateTime::currentDateTime());
         m.almacen->cambiar(*m.almacen->seleccion(), false, [&](Conversacion& c) { c.mensajes << otro; });
         QCOMPARE(burbujas().back()->id(), otro.id);
         QCOMPARE(lista->primera(), total - 2 * ListaMensajes::lote);
@@ -514,7 +514,7 @@ private slots:
     // after the last drawing, and never in between.
     void dibujaPorCuadros()
     {
-        const Mensaje respuesta = Mensaje::nuevo(Mensaje::Rol::agente, QStringLiteral("Uno"), AgenteCLI::claude);
+        const Mensaje respuesta = Mensaje::nuevo(Mensaje::Rol::agente, QStringLiteral("Uno"), QDateTime::currentDateTime(), AgenteCLI::claude);
         m.almacen->cambiar(*m.almacen->seleccion(), false, [&](Conversacion& c) { c.mensajes << respuesta; });
         ListaMensajes* lista = pantalla()->lista();
         QTRY_COMPARE(lista->burbujas().size(), size_t(1));
@@ -542,7 +542,7 @@ private slots:
     {
         QFETCH(QString, destino);
         QFETCH(bool, abre);
-        const Mensaje enlace = Mensaje::nuevo(Mensaje::Rol::agente, QStringLiteral("[aquí](%1)").arg(destino), AgenteCLI::claude);
+        const Mensaje enlace = Mensaje::nuevo(Mensaje::Rol::agente, QStringLiteral("[aquí](%1)").arg(destino), QDateTime::currentDateTime(), AgenteCLI::claude);
         m.almacen->cambiar(*m.almacen->seleccion(), false, [&](Conversacion& c) { c.mensajes << enlace; });
         pantalla()->lista()->sincronizar();
         auto* texto = burbujas().back()->findChild<TextoSeleccionable*>();

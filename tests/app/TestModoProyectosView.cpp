@@ -115,7 +115,7 @@ private slots:
         QCOMPARE(ModoProyectosView::ultimaRespuesta(std::nullopt), std::nullopt);
         Conversacion c = EntornoPrueba::conversacion(QStringLiteral("x"), e.reloj.ahora(), false);
         QCOMPARE(ModoProyectosView::ultimaRespuesta(c), std::nullopt);
-        c.mensajes << Mensaje::nuevo(Mensaje::Rol(rol), texto);
+        c.mensajes << Mensaje::nuevo(Mensaje::Rol(rol), texto, QDateTime::currentDateTime());
         QCOMPARE(ModoProyectosView::ultimaRespuesta(c), tarjeta ? std::optional(texto) : std::nullopt);
     }
 

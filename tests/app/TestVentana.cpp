@@ -385,7 +385,7 @@ private slots:
         // a new height, laid out again.
         QUuid respuesta;
         e.almacen->cambiar(a.id, false, [&](Conversacion& c) {
-            c.mensajes << Mensaje::nuevo(Mensaje::Rol::agente, QString(), AgenteCLI::claude);
+            c.mensajes << Mensaje::nuevo(Mensaje::Rol::agente, QString(), QDateTime::currentDateTime(), AgenteCLI::claude);
             respuesta = c.mensajes.last().id;
         });
         cambiadas.clear();

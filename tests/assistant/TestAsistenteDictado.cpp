@@ -122,13 +122,12 @@ private slots:
         v.reconocedor = reconocedor.get();
         v.microfono = &microfono;
         v.permisos = &permisos;
-        v.sonidos = &sonidos;
         v.escucha = escucha.get();
         v.decir = [this](const QString& t, const std::optional<QString>& vz, std::optional<uint32_t> s) {
             dichos << Dicho{t, vz, s};
         };
         v.callar = [this] { ++callados; };
-        asistente = std::make_unique<AsistenteVoz>(*ajustes, reloj, *almacen, sistema, *deteccion, std::move(v));
+        asistente = std::make_unique<AsistenteVoz>(*ajustes, reloj, *almacen, sistema, *deteccion, sonidos, std::move(v));
         asistente->setCarpeta(hogar.ruta());
     }
 

@@ -4,6 +4,7 @@
 #include "comun/DispositivosSistemaFalso.h"
 #include "comun/HogarTemporal.h"
 #include "comun/RelojFalso.h"
+#include "comun/SonidosFalsos.h"
 #include "core/Almacen.h"
 #include "core/EstadoIA.h"
 #include "core/EjecutorProceso.h"
@@ -26,6 +27,7 @@ class TestAsistenteSesion : public QObject {
     HogarTemporal hogar;
     RelojFalso reloj;
     DispositivosSistemaFalso sistema;
+    SonidosFalsos sonidos;
     EstadoIA deteccion{reloj, [] { return QList<Deteccion>{}; }, {}};
     std::unique_ptr<AgenteFalso> agente;
     std::unique_ptr<Ajustes> ajustes;
@@ -60,7 +62,7 @@ private slots:
         ajustes = std::make_unique<Ajustes>(hogar.en(".config/cl.norp.ZuviIA.conf"));
         perfiles = std::make_unique<Perfiles>(*ajustes, reloj, Carpetas::datosApp());
         almacen = std::make_unique<Almacen>(reloj, *perfiles, Carpetas::datosApp());
-        asistente = std::make_unique<AsistenteVoz>(*ajustes, reloj, *almacen, sistema, deteccion, [] { return false; });
+        asistente = std::make_unique<AsistenteVoz>(*ajustes, reloj, *almacen, sistema, deteccion, sonidos, [] { return false; });
     }
 
     void cleanup()

@@ -8,6 +8,7 @@
 #include "comun/DispositivosSistemaFalso.h"
 #include "comun/HogarTemporal.h"
 #include "comun/RelojFalso.h"
+#include "comun/SonidosFalsos.h"
 #include "core/Almacen.h"
 #include "core/EstadoIA.h"
 #include "core/Perfiles.h"
@@ -46,6 +47,7 @@ class TestAsistenteTurno : public QObject {
     HogarTemporal hogar;
     RelojFalso reloj;
     DispositivosSistemaFalso sistema;
+    SonidosFalsos sonidos;
     std::unique_ptr<AgenteFalso> agente;
     std::unique_ptr<Ajustes> ajustes;
     std::unique_ptr<Perfiles> perfiles;
@@ -101,17 +103,19 @@ private slots:
         perfiles = std::make_unique<Perfiles>(*ajustes, reloj, Carpetas::datosApp());
         almacen = std::make_unique<Almacen>(reloj, *perfiles, Carpetas::datosApp());
         deteccion = std::make_unique<EstadoIA>(reloj, &AgenteFalso::detectar, EstadoIA::Agente{});
-        asistente = std::make_unique<AsistenteVoz>(*ajustes, reloj, *almacen, sistema, *deteccion, [this] { return comoRoot; });
+        asistente = std::make_unique<AsistenteVoz>(*ajustes, reloj, *almacen, sistema, *deteccion, sonidos, [this] { return comoRoot; });
         asistente->setCarpeta(hogar.ruta());
         fragmentos.clear();
         actividades.clear();
         fines.clear();
         finesFondo.clear();
         TurnoAgente& turno = asistente->turno();
-        turno.alFragmento = [this](const QString& f) { fragmentos << f; };
-        turno.alActividad = [this](const QString& a) { actividades << a; };
-        turno.alTerminar = [this](const QString& t, bool normal) { fines << qMakePair(t, normal); };
-        turno.alTerminarFondo = [this](const QString& t, const QString& f) { finesFondo << qMakePair(t, f); };
+        connect(&turno, &TurnoAgente::fragmentoRecibido, this, [this](const QString& f) { fragmentos << f; });
+        connect(&turno, &TurnoAgente::actividadAnunciada, this, [this](const QString& a) { actividades << a; });
+        connect(&turno, &TurnoAgente::turnoTerminado, this,
+                [this](const QString& t, bool normal) { fines << qMakePair(t, normal); });
+        connect(&turno, &TurnoAgente::fondoTerminado, this,
+                [this](const QString& t, const QString& f) { finesFondo << qMakePair(t, f); });
         Registro::vaciar();
         inicioRegistro = QFileInfo(Registro::archivo()).size();
     }

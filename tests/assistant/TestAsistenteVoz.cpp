@@ -3,6 +3,7 @@
 #include "comun/HogarTemporal.h"
 #include "comun/PulsePrueba.h"
 #include "comun/RelojFalso.h"
+#include "comun/SonidosFalsos.h"
 #include "core/Almacen.h"
 #include "core/EstadoIA.h"
 #include "core/Perfiles.h"
@@ -39,11 +40,12 @@ class TestAsistenteVoz : public QObject {
     std::unique_ptr<Perfiles> perfiles;
     std::unique_ptr<Almacen> almacen;
     DispositivosSistemaFalso sistema;
+    SonidosFalsos sonidos;
     EstadoIA deteccion{reloj, [] { return QList<Deteccion>{}; }, {}};
 
     std::unique_ptr<AsistenteVoz> abrir()
     {
-        return std::make_unique<AsistenteVoz>(*ajustes, reloj, *almacen, sistema, deteccion);
+        return std::make_unique<AsistenteVoz>(*ajustes, reloj, *almacen, sistema, deteccion, sonidos);
     }
 
 private slots:
@@ -194,7 +196,8 @@ private slots:
     void servidorDeSonidoReal()
     {
         EXIGIR_PULSE();
-        auto asistente = std::make_unique<AsistenteVoz>(*ajustes, reloj, *almacen, DispositivosSistema::sistema(), deteccion);
+        auto asistente = std::make_unique<AsistenteVoz>(*ajustes, reloj, *almacen, DispositivosSistema::sistema(), deteccion,
+                                                        sonidos);
         // The test server's outputs and microphone are all virtual, so the
         // system defaults are chosen.
         QVERIFY(!asistente->salidas().isEmpty());

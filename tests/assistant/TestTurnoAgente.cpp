@@ -104,11 +104,13 @@ private slots:
         finesBloque = 0;
         fines.clear();
         finesFondo.clear();
-        turno->alActividad = [this](const QString& a) { actividades << a; };
-        turno->alFragmento = [this](const QString& f) { fragmentos << f; };
-        turno->alFinBloque = [this] { ++finesBloque; };
-        turno->alTerminar = [this](const QString& t, bool normal) { fines << Fin{t, normal}; };
-        turno->alTerminarFondo = [this](const QString& t, const QString& f) { finesFondo << qMakePair(t, f); };
+        connect(turno.get(), &TurnoAgente::actividadAnunciada, this, [this](const QString& a) { actividades << a; });
+        connect(turno.get(), &TurnoAgente::fragmentoRecibido, this, [this](const QString& f) { fragmentos << f; });
+        connect(turno.get(), &TurnoAgente::bloqueTerminado, this, [this] { ++finesBloque; });
+        connect(turno.get(), &TurnoAgente::turnoTerminado, this,
+                [this](const QString& t, bool normal) { fines << Fin{t, normal}; });
+        connect(turno.get(), &TurnoAgente::fondoTerminado, this,
+                [this](const QString& t, const QString& f) { finesFondo << qMakePair(t, f); });
     }
 
     void cleanup()
@@ -169,7 +171,7 @@ private slots:
             almacen->cambiar(id, true, [&](Conversacion& c) {
                 c.titulo = QStringLiteral("Antes");
                 const auto rol = previo == "mensajes" ? Mensaje::Rol::usuario : Mensaje::Rol::acta;
-                c.mensajes << Mensaje::nuevo(rol, QStringLiteral("nota"));
+                c.mensajes << Mensaje::nuevo(rol, QStringLiteral("nota"), QDateTime::currentDateTime());
                 if (previo == "reunión")
                     c.esReunion = true;
             });

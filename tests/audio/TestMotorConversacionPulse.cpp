@@ -214,7 +214,8 @@ private slots:
         DispositivosSistemaFalso dispositivos;
         dispositivos.entradas = {{*id, QString("zuvi_microfono"), QString("Micrófono de prueba"), std::nullopt, 0, 1}};
         auto motor = std::make_unique<MotorConversacion>(MotorConversacion::Capas{
-            .reconocedor = b.reconocedor, .ajustes = b.ajustes, .dispositivos = dispositivos,
+            .microfono = Microfono::sistema(), .reconocedor = b.reconocedor, .ajustes = b.ajustes,
+            .dispositivos = dispositivos,
             .reproductor = Reproductor::crear()});
 
         propio.parar();

@@ -6,6 +6,7 @@
 #include "comun/HogarTemporal.h"
 #include "comun/MotorSalaGuionado.h"
 #include "comun/RelojFalso.h"
+#include "comun/SonidosFalsos.h"
 #include "core/Almacen.h"
 #include "core/Codificacion.h"
 #include "core/EstadoIA.h"
@@ -30,6 +31,7 @@ struct ModelosPrueba {
     HogarTemporal hogar;
     RelojFalso reloj{QDateTime(QDate(2026, 12, 10), QTime(15, 30, 0))};
     DispositivosSistemaFalso sistema;
+    SonidosFalsos sonidosAsistente;
     std::shared_ptr<std::atomic<int>> busquedas = std::make_shared<std::atomic<int>>(0);
     std::unique_ptr<Ajustes> ajustes;
     std::unique_ptr<Perfiles> perfiles;
@@ -74,7 +76,8 @@ struct ModelosPrueba {
         auto buscar = detectar ? detectar : [contador] { ++*contador; return QList<Deteccion>{}; };
         estadoIA = std::make_unique<EstadoIA>(reloj, std::move(buscar), EstadoIA::Agente{});
         // Tests run as root on CI: the root refusal has tests of its own.
-        asistente = std::make_unique<AsistenteVoz>(*ajustes, reloj, *almacen, sistema, *estadoIA, voz, [] { return false; });
+        asistente = std::make_unique<AsistenteVoz>(*ajustes, reloj, *almacen, sistema, *estadoIA, sonidosAsistente, voz,
+                                                   [] { return false; });
         auto guionado = std::make_unique<MotorSalaGuionado>(reloj);
         motor = guionado.get();
         motor->esperar = [this](std::chrono::milliseconds ms) { AvanceReloj::avanzar(reloj, ms); };
@@ -133,9 +136,9 @@ struct ModelosPrueba {
         c.creada = actualizada;
         c.actualizada = actualizada;
         if (conMensajes) {
-            c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("Hola"), std::nullopt, std::nullopt, actualizada);
-            c.mensajes << Mensaje::nuevo(Mensaje::Rol::agente, QStringLiteral("Respuesta de ") + titulo,
-                                         AgenteCLI::claude, std::nullopt, actualizada);
+            c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("Hola"), actualizada);
+            c.mensajes << Mensaje::nuevo(Mensaje::Rol::agente, QStringLiteral("Respuesta de ") + titulo, actualizada,
+                                         AgenteCLI::claude);
         }
         return c;
     }

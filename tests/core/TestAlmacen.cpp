@@ -148,7 +148,7 @@ private slots:
         e.reloj.avanzar(std::chrono::seconds(1));
 
         almacen->cambiar(uuid(idB), false, [](Conversacion& c) {
-            c.mensajes << Mensaje::nuevo(Mensaje::Rol::agente, "x", AgenteCLI::codex);
+            c.mensajes << Mensaje::nuevo(Mensaje::Rol::agente, "x", QDateTime::currentDateTime(), AgenteCLI::codex);
             c.actualizada = QDateTime::fromSecsSinceEpoch(0);
         });
         const Conversacion b = almacen->conversaciones().at(1);
@@ -404,8 +404,7 @@ private slots:
 
         almacen->setSeleccion(uuid(idA));
         almacen->cambiar(uuid(idA), true, [](Conversacion& c) {
-            c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, "nuevo", std::nullopt, std::nullopt,
-                                         QDateTime(QDate(2026, 1, 2), QTime(3, 4), Qt::UTC));
+            c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, "nuevo", QDateTime(QDate(2026, 1, 2), QTime(3, 4), Qt::UTC));
         });
         almacen->esperarGuardado();
         QList<Conversacion> decodificadas = almacen->conversaciones();

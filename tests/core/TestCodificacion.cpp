@@ -159,7 +159,7 @@ private slots:
         Conversacion c;
         c.id = QUuid::createUuid();
         c.creada = c.actualizada = QDateTime::currentDateTime();
-        c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, "hola");
+        c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, "hola", QDateTime::currentDateTime());
         const QJsonObject o = QJsonDocument::fromJson(Codificacion::codificar(QList<Conversacion>{c}))
                                   .array().first().toObject();
         QCOMPARE(o.keys(), (QStringList{"actualizada", "creada", "id", "mensajes", "titulo"}));
@@ -175,10 +175,9 @@ private slots:
         c.titulo = "Reunión «1»";
         c.creada = momento;
         c.actualizada = momento.addSecs(60);
-        c.mensajes << Mensaje::nuevo(Mensaje::Rol::acta, "dicho", AgenteCLI::claude, "José", momento)
-                   << Mensaje::nuevo(Mensaje::Rol::error, "", std::nullopt, std::nullopt, momento)
-                   << Mensaje::nuevo(Mensaje::Rol::usuario, QString::fromUtf8("\"a\\b\n\t\x01 ñ 🎉"),
-                                     std::nullopt, std::nullopt, momento);
+        c.mensajes << Mensaje::nuevo(Mensaje::Rol::acta, "dicho", momento, AgenteCLI::claude, "José")
+                   << Mensaje::nuevo(Mensaje::Rol::error, "", momento)
+                   << Mensaje::nuevo(Mensaje::Rol::usuario, QString::fromUtf8("\"a\\b\n\t\x01 ñ 🎉"), momento);
         c.sesionClaude = "sesion";
         c.perfilID = QUuid::createUuid();
         c.carpeta = "/home/x/Zuvi IA";
@@ -202,7 +201,7 @@ private slots:
             c.id = QUuid::createUuid();
             c.titulo = QString::number(i);
             c.creada = c.actualizada = QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).addSecs(i);
-            c.mensajes << Mensaje::nuevo(Mensaje::Rol::agente, "x", AgenteCLI::codex, std::nullopt, c.creada);
+            c.mensajes << Mensaje::nuevo(Mensaje::Rol::agente, "x", c.creada, AgenteCLI::codex);
             lista << c;
         }
         QByteArray datos = Codificacion::codificar(lista);

@@ -25,7 +25,7 @@ Conversacion conversacion(const QString& titulo, const QDateTime& cuando, int me
     c.titulo = titulo;
     c.creada = c.actualizada = cuando;
     for (int i = 0; i < mensajes; ++i)
-        c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, titulo + QString::number(i), std::nullopt, std::nullopt, cuando);
+        c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, titulo + QString::number(i), cuando);
     return c;
 }
 
@@ -109,7 +109,7 @@ private slots:
         comprobar("anexarTexto");
         almacen->nueva();
         comprobar("nueva reutiliza");
-        almacen->cambiar(ids[1], true, [](Conversacion& c) { c.mensajes << Mensaje::nuevo(Mensaje::Rol::agente, "r"); });
+        almacen->cambiar(ids[1], true, [](Conversacion& c) { c.mensajes << Mensaje::nuevo(Mensaje::Rol::agente, "r", QDateTime::currentDateTime()); });
         almacen->nueva();
         comprobar("nueva inserta");
         almacen->fijarCarpetaDePersona(ana);
@@ -149,7 +149,7 @@ private slots:
         };
         const QString largo(1 << 20, QChar(u'x'));
         impedir(true);
-        almacen->cambiar(id, true, [&](Conversacion& c) { c.mensajes << Mensaje::nuevo(Mensaje::Rol::agente, largo); });
+        almacen->cambiar(id, true, [&](Conversacion& c) { c.mensajes << Mensaje::nuevo(Mensaje::Rol::agente, largo, QDateTime::currentDateTime()); });
         almacen->esperarGuardado();
         almacen->cambiar(id, true, [](Conversacion& c) { c.titulo = "otro"; });
         almacen->esperarGuardado();
@@ -221,7 +221,7 @@ private slots:
         QSignalSpy cargado(almacen.get(), &Almacen::cargadoCambiado);
         QVERIFY(!almacen->cargado());
         const QUuid id = almacen->nueva();
-        almacen->cambiar(id, true, [](Conversacion& c) { c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, "hola"); });
+        almacen->cambiar(id, true, [](Conversacion& c) { c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, "hola", QDateTime::currentDateTime()); });
         QCOMPARE(almacen->conversaciones().size(), 1);
 
         QVERIFY(cargado.wait(10000));

@@ -33,8 +33,8 @@ Conversacion conRespuesta(const QString& respuesta, Mensaje::Rol rol = Mensaje::
     c.id = QUuid::createUuid();
     c.titulo = QStringLiteral("pregunta");
     c.creada = c.actualizada = QDateTime(QDate(2026, 12, 1), QTime(10, 0), Qt::UTC);
-    c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("pregunta"), std::nullopt, std::nullopt, c.creada)
-               << Mensaje::nuevo(rol, respuesta, AgenteCLI::claude, std::nullopt, c.creada);
+    c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("pregunta"), c.creada)
+               << Mensaje::nuevo(rol, respuesta, c.creada, AgenteCLI::claude);
     return c;
 }
 

@@ -8,6 +8,7 @@
 #include "comun/HogarTemporal.h"
 #include "comun/MotorSalaGuionado.h"
 #include "comun/RelojFalso.h"
+#include "comun/SonidosFalsos.h"
 #include "core/Almacen.h"
 #include "core/DetectorIA.h"
 #include "core/EstadoIA.h"
@@ -29,6 +30,7 @@ struct SalaConAgente {
     HogarTemporal hogar;
     RelojFalso reloj{QDateTime(QDate(2026, 12, 10), QTime(15, 30, 0))};
     DispositivosSistemaFalso sistema;
+    SonidosFalsos sonidos;
     std::unique_ptr<AgenteFalso> agente;
     std::unique_ptr<Ajustes> ajustes;
     std::unique_ptr<Perfiles> perfiles;
@@ -67,7 +69,7 @@ struct SalaConAgente {
         perfiles = std::make_unique<Perfiles>(a, r, Carpetas::datosApp());
         almacen = std::make_unique<Almacen>(r, *perfiles, Carpetas::datosApp());
         deteccion = std::make_unique<EstadoIA>(r, &buscarAgentes, EstadoIA::Agente{});
-        asistente = std::make_unique<AsistenteVoz>(a, r, *almacen, sistema, *deteccion, [] { return false; });
+        asistente = std::make_unique<AsistenteVoz>(a, r, *almacen, sistema, *deteccion, sonidos, [] { return false; });
         asistente->setLeerRespuesta(false);
         asistente->setAgente(AgenteCLI::codex);
         // Claude refuses full control to a root process, as the tests may run.

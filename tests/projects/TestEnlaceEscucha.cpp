@@ -59,7 +59,7 @@ private slots:
                                        .ajustes = ajustes, .dispositivos = sistema},
                              .permisos = permisos,
                              .sonidos = sonidos});
-        AsistenteVoz asistente(ajustes, reloj, almacen, sistema, deteccion);
+        AsistenteVoz asistente(ajustes, reloj, almacen, sistema, deteccion, sonidos);
         ModoProyectos modo(reloj, ajustes, almacen, perfiles, asistente, std::make_unique<MotorSalaGuionado>(reloj));
         EnlaceEscucha::conectar(escucha, asistente, modo, ajustes);
         asistente.setEscuchando(caso == "dictando");

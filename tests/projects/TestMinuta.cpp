@@ -9,8 +9,7 @@ class TestMinuta : public QObject {
 
     static Mensaje mensaje(Mensaje::Rol rol, const QString& texto, std::optional<QString> autor, int minuto)
     {
-        return Mensaje::nuevo(rol, texto, std::nullopt, std::move(autor),
-                              QDateTime(QDate(2026, 12, 10), QTime(15, minuto)));
+        return Mensaje::nuevo(rol, texto, QDateTime(QDate(2026, 12, 10), QTime(15, minuto)), std::nullopt, std::move(autor));
     }
 
     static Conversacion conversacion(const QString& titulo, int minuto, bool conMensaje = true)

@@ -41,7 +41,7 @@ class TestModoProyectos : public QObject {
             c.titulo = titulo;
             c.asistentes = asistentes;
             c.esReunion = reunion;
-            c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("Hola"));
+            c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("Hola"), QDateTime::currentDateTime());
         });
         return id;
     }

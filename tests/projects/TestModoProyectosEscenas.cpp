@@ -72,7 +72,7 @@ class TestModoProyectosEscenas : public QObject {
         almacen->cambiar(id, true, [&](Conversacion& c) {
             c.titulo = titulo;
             c.perfilID = p.id;
-            c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("Hola"));
+            c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("Hola"), QDateTime::currentDateTime());
         });
         almacen->setSeleccion(std::nullopt);
     }

@@ -360,7 +360,7 @@ private slots:
         almacen->cambiar(anterior, true, [](Conversacion& c) {
             c.titulo = QStringLiteral("Tienda web");
             c.asistentes = QStringList{"Ana"};
-            c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("Hola"));
+            c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("Hola"), QDateTime::currentDateTime());
         });
         const QUuid vacia = almacen->nueva();
         QVERIFY(vacia != anterior);

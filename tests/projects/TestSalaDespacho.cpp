@@ -204,8 +204,8 @@ private slots:
     {
         modo->escucharSiempre();
         avanzar();
-        m.asistente->turno().alTerminarFondo(QStringLiteral("Informe de ventas"),
-                                             QStringLiteral("**Listo** el informe. Quedó en la carpeta."));
+        emit m.asistente->turno().fondoTerminado(QStringLiteral("Informe de ventas"),
+                                                 QStringLiteral("**Listo** el informe. Quedó en la carpeta."));
         avanzar();
         QCOMPARE(motor->textosDichos(), QStringList{"Terminé lo de Informe de ventas. Listo el informe"});
     }

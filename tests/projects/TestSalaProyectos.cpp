@@ -108,7 +108,7 @@ private slots:
         QTEST(bienvenidas(), "bienvenidas");
         QCOMPARE(motor->corriendo(), modo->activo());
         QCOMPARE(m.asistente->vozPropiaSilenciada(), modo->activo());
-        QCOMPARE(bool(m.asistente->turno().alTerminar), modo->activo());
+        QCOMPARE(m.asistente->turno().escuchado(), modo->activo());
     }
 
     void fallaElMotor_data()
@@ -187,7 +187,7 @@ private slots:
             m.almacen->cambiar(id, true, [&](Conversacion& c) {
                 c.titulo = QStringLiteral("Cocina");
                 c.asistentes = asistentes;
-                c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("Hola"));
+                c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("Hola"), QDateTime::currentDateTime());
             });
         }
         modo->iniciar();
@@ -252,8 +252,8 @@ private slots:
         avanzar();
         TurnoAgente& turno = m.asistente->turno();
         for (const QString& f : fragmentos)
-            turno.alFragmento(f);
-        turno.alFinBloque();
+            emit turno.fragmentoRecibido(f);
+        emit turno.bloqueTerminado();
         hablarTodo();
         QTEST(motor->textosDichos(), "dichos");
         QCOMPARE(motor->dichos.front().velocidad, 0.5f);

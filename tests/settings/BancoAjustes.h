@@ -64,7 +64,7 @@ struct BancoAjustes : ModelosPrueba {
         // The objects read what is stored when they are built.
         modo.reset();
         asistente.reset();
-        asistente = std::make_unique<AsistenteVoz>(*ajustes, reloj, *almacen, sistema, *estadoIA, [] { return false; });
+        asistente = std::make_unique<AsistenteVoz>(*ajustes, reloj, *almacen, sistema, *estadoIA, sonidos, [] { return false; });
         modo = std::make_unique<ModoProyectos>(reloj, *ajustes, *almacen, *perfiles, *asistente,
                                                std::make_unique<MotorSalaGuionado>(reloj));
         escucha = std::make_unique<EscuchaZuvi>(EscuchaZuvi::Capas{

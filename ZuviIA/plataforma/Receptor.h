@@ -18,6 +18,10 @@ public:
     // GUI thread, from the object's destructor: nothing is delivered after.
     void cerrar() { destino_ = nullptr; }
 
+    // GUI thread, for a callback that already runs there: the object, or
+    // none once it is gone.
+    T* destino() const { return destino_; }
+
     // Any thread: runs accion(objeto) on the GUI thread, unless the object
     // is gone by then.
     template <typename F>
