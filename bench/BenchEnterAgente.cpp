@@ -27,6 +27,8 @@
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <tuple>
+#include <utility>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -99,19 +101,22 @@ struct HogarEnter {
         return e;
     }
 
-    // The monotonic time of the agent's first record of `evento` whose
-    // line holds the instruction (any, for "inicio").
-    std::optional<double> agente(const char* evento) const
+    // The monotonic times at which the instruction's line was read and the
+    // process that read it started; none before the line is in.
+    std::optional<std::pair<double, double>> lineaLeida() const
     {
         QFile f(registroAgente());
         if (!f.open(QIODevice::ReadOnly))
             return std::nullopt;
+        QHash<int, double> inicios;
         for (const QByteArray& linea : f.readAll().split('\n')) {
             const QJsonObject r = QJsonDocument::fromJson(linea).object();
-            const QString cual = r.value("evento").toString();
-            if (cual == QLatin1String(evento)
-                && (cual == QLatin1String("inicio") || r.value("linea").toString().contains(instruccion)))
-                return r.value("t").toDouble();
+            const QString evento = r.value("evento").toString();
+            const int proceso = r.value("proceso").toInt();
+            if (evento == QLatin1String("inicio"))
+                inicios.insert(proceso, r.value("t").toDouble());
+            else if (evento == QLatin1String("entrada") && r.value("linea").toString().contains(instruccion))
+                return std::pair(r.value("t").toDouble(), inicios.value(proceso));
         }
         return std::nullopt;
     }
@@ -124,14 +129,14 @@ struct Escrituras {
     qint64 bytes = 0;
 };
 
-void leerEscrituras(int fd, const QString& archivo, double desde, Escrituras& e)
+void leerEscrituras(int fd, const QString& archivo, Escrituras& e)
 {
     alignas(inotify_event) char buf[4096];
     ssize_t n;
     while ((n = ::read(fd, buf, sizeof buf)) > 0) {
         for (char* p = buf; p < buf + n;) {
             const auto* ev = reinterpret_cast<const inotify_event*>(p);
-            if (ev->len > 0 && QByteArray(ev->name) == "conversaciones.json" && ahora() >= desde) {
+            if (ev->len > 0 && QByteArray(ev->name) == "conversaciones.json") {
                 ++e.veces;
                 e.bytes += QFileInfo(archivo).size();
             }
@@ -155,32 +160,38 @@ void enterHastaAgente(benchmark::State& estado)
         proceso.setProgram(QCoreApplication::applicationFilePath());
         proceso.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         proceso.start();
-        // The child prints the monotonic time of Enter.
+        // The child says when the window is ready, a while before Enter
+        // (writes until then are not the turn's), and the monotonic time of Enter.
         std::optional<double> enter;
+        Escrituras turno;
         const double limite = ahora() + 120;
         while (!enter && ahora() < limite && proceso.state() != QProcess::NotRunning) {
             proceso.waitForReadyRead(100);
             while (proceso.canReadLine()) {
                 const QByteArray linea = proceso.readLine().trimmed();
-                if (linea.startsWith("enter "))
+                if (linea == "listo") {
+                    Escrituras antes;
+                    leerEscrituras(fd, archivo, antes);
+                } else if (linea.startsWith("enter ")) {
                     enter = linea.mid(6).toDouble();
+                }
             }
         }
         std::optional<double> entrada;
+        double arrancado = 0;
         while (enter && !entrada && ahora() < limite) {
-            entrada = hogar.agente("entrada");
+            if (const auto leida = hogar.lineaLeida())
+                std::tie(entrada, arrancado) = *leida;
             QThread::usleep(500);
         }
         // The turn's end write comes once the agent's answer is in; a
         // whole store of 20,000 takes a while to write.
-        Escrituras turno;
         while (entrada && ahora() < *enter + 8) {
-            leerEscrituras(fd, archivo, *enter, turno);
+            leerEscrituras(fd, archivo, turno);
             QThread::msleep(5);
         }
-        leerEscrituras(fd, archivo, *enter, turno);
+        leerEscrituras(fd, archivo, turno);
         ::close(fd);
-        const auto arrancado = hogar.agente("inicio");
         proceso.terminate();
         if (!proceso.waitForFinished(10000)) {
             proceso.kill();
@@ -197,7 +208,7 @@ void enterHastaAgente(benchmark::State& estado)
             return;
         }
         estado.SetIterationTime(*entrada - *enter);
-        inicio += arrancado ? *arrancado - *enter : 0;
+        inicio += arrancado - *enter;
         total.veces += turno.veces;
         total.bytes += turno.bytes;
     }
@@ -230,6 +241,8 @@ void pulsarEnter()
         QTimer::singleShot(20, pulsarEnter);
         return;
     }
+    std::printf("listo\n");
+    std::fflush(stdout);
     QTimer::singleShot(3000, campo, [campo] {
         campo->activateWindow();
         campo->setFocus();
