@@ -1,6 +1,6 @@
 #pragma once
-// A store of many conversations for the benchmarks: 50 messages each,
-// written to a private home's data folder.
+// A store of many conversations for the benchmarks: 50 messages each unless
+// told otherwise, written to a private home's data folder.
 #include "core/Almacen.h"
 #include "core/Codificacion.h"
 #include "core/Perfiles.h"
@@ -16,7 +16,7 @@
 
 inline constexpr int mensajesPorConversacion = 50;
 
-inline QList<Conversacion> conversaciones(int cuantas)
+inline QList<Conversacion> conversaciones(int cuantas, int mensajes = mensajesPorConversacion)
 {
     const QDateTime inicio(QDate(2026, 1, 1), QTime(9, 0), Qt::UTC);
     const QString frase = QStringLiteral("Revisé el proyecto y dejé los cambios en la carpeta; faltan las pruebas "
@@ -30,7 +30,7 @@ inline QList<Conversacion> conversaciones(int cuantas)
         c.actualizada = c.creada.addSecs(30);
         c.carpeta = QStringLiteral("/home/ana/Zuvi IA/Proyectos/2026-01-01 09.%1.00").arg(i % 60);
         c.sesionClaude = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        for (int m = 0; m < mensajesPorConversacion; ++m) {
+        for (int m = 0; m < mensajes; ++m) {
             const bool agente = m % 2 == 1;
             c.mensajes << Mensaje::nuevo(agente ? Mensaje::Rol::agente : Mensaje::Rol::usuario, frase, c.creada.addSecs(m),
                                          agente ? std::optional(AgenteCLI::claude) : std::nullopt,

@@ -77,7 +77,7 @@ void BarraConversaciones::seleccionarDesdeAlmacen()
 void BarraConversaciones::alElegirEnLista()
 {
     const auto elegidas = lista_->selectionModel()->selectedIndexes();
-    if (elegidas.isEmpty())
+    if (elegidas.isEmpty() || modelo_->moviendo())
         return;  // the store keeps its selection; a list reset clears ours
     entorno_.almacen.setSeleccion(modelo_->id(elegidas.first().row()));
 }

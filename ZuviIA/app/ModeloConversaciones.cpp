@@ -4,6 +4,7 @@
 #include "core/Almacen.h"
 
 #include <QFont>
+#include <QScopedValueRollback>
 
 using namespace AgrupacionConversaciones;
 
@@ -174,6 +175,7 @@ void ModeloConversaciones::mover(int f)
     const qsizetype posicion = entradas_[f].posicion;
     const Conversacion& c = conversaciones[posicion];
     filas_.remove(c.id);
+    const QScopedValueRollback enMovimiento(moviendo_, true);
     beginRemoveRows({}, f, f);
     entradas_.removeAt(f);
     endRemoveRows();

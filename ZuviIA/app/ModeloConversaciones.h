@@ -34,6 +34,9 @@ public:
     std::optional<QUuid> id(int fila) const;
     // How many times the whole list has been grouped (for measurements).
     int reagrupaciones() const { return reagrupaciones_; }
+    // While a row is taken out and put back: the list view hands the
+    // selection of a removed row to its neighbour, which is no choice of the user.
+    bool moviendo() const { return moviendo_; }
 
 signals:
     // The row's contents changed, its height did not: repaint it alone.
@@ -71,4 +74,5 @@ private:
     std::optional<QUuid> seleccion_;
     Temporizador medianoche_;
     int reagrupaciones_ = 0;
+    bool moviendo_ = false;
 };

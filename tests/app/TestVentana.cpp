@@ -279,6 +279,24 @@ private slots:
         QVERIFY(!lista->selectionModel()->hasSelection());
     }
 
+    // The selected conversation that a turn moves under "Hoy" keeps the
+    // selection: the row it leaves does not hand it to its neighbour.
+    void seleccionSigueAlMover()
+    {
+        abrirVentana({EntornoPrueba::conversacion("A", hace(2)), EntornoPrueba::conversacion("B", hace(3))});
+        const Conversacion a = e.almacen->conversaciones()[0];
+        e.almacen->setSeleccion(a.id);
+        QSignalSpy cambios(e.almacen.get(), &Almacen::seleccionCambiada);
+        e.reloj.avanzar(std::chrono::seconds(1));
+        e.almacen->cambiar(a.id, true, [](Conversacion& c) {
+            c.mensajes.append(Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("¿Y las pruebas?")));
+        });
+        QCOMPARE(titulos(*barra().modelo()), (QStringList{"Hoy", "A", "Últimos 7 días", "B"}));
+        QCOMPARE(e.almacen->seleccion(), a.id);
+        QCOMPARE(cambios.size(), 0);
+        QCOMPARE(barra().lista()->currentIndex().data().toString(), QStringLiteral("A"));
+    }
+
     void eliminarSeleccion()
     {
         abrirVentana({EntornoPrueba::conversacion("A", hace(5)), EntornoPrueba::conversacion("B", hace(0)),
