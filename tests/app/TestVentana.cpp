@@ -288,8 +288,8 @@ private slots:
         e.almacen->setSeleccion(a.id);
         QSignalSpy cambios(e.almacen.get(), &Almacen::seleccionCambiada);
         e.reloj.avanzar(std::chrono::seconds(1));
-        e.almacen->cambiar(a.id, true, [](Conversacion& c) {
-            c.mensajes.append(Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("¿Y las pruebas?")));
+        e.almacen->cambiar(a.id, true, [&](Conversacion& c) {
+            c.mensajes.append(Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("¿Y las pruebas?"), e.reloj.ahora()));
         });
         QCOMPARE(titulos(*barra().modelo()), (QStringList{"Hoy", "A", "Últimos 7 días", "B"}));
         QCOMPARE(e.almacen->seleccion(), a.id);
