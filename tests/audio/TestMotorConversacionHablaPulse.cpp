@@ -5,6 +5,7 @@
 #include "comun/GrabadorMonitor.h"
 #include "comun/MicrofonoFalso.h"
 #include "comun/MotorReconocimientoGuionado.h"
+#include "comun/ServidorPulsePropio.h"
 #include "comun/Senales.h"
 #include "ServicioVozPrueba.h"
 
@@ -54,7 +55,19 @@ std::optional<uint32_t> salida(const QString& nombre)
 class TestMotorConversacionHablaPulse : public QObject {
     Q_OBJECT
 
+    // Its own server, laid out as the shared one: another test playing on
+    // the shared outputs would be heard where this one expects silence.
+    std::unique_ptr<ServidorPulsePropio> propio;
+
 private slots:
+    void initTestCase()
+    {
+        EXIGIR_PULSE();
+        propio = std::make_unique<ServidorPulsePropio>();
+        QVERIFY(propio->arrancar());
+        propio->usarEnEsteProceso();
+    }
+    void cleanupTestCase() { propio.reset(); }
     void init() { EXIGIR_PULSE(); }
 
     // The turn reports true once the sentence has come out of the output:

@@ -1,4 +1,5 @@
 #include "comun/GrabadorMonitor.h"
+#include "comun/ServidorPulsePropio.h"
 #include "plataforma/Sonidos.h"
 
 #include <QTest>
@@ -9,7 +10,21 @@
 class TestSonidos : public QObject {
     Q_OBJECT
 
+    // Its own server, so the theme sound is not one of many on a busy
+    // shared output.
+    std::unique_ptr<ServidorPulsePropio> propio;
+
 private slots:
+    void initTestCase()
+    {
+        if (PulsePrueba::carpeta().isEmpty())
+            return;
+        propio = std::make_unique<ServidorPulsePropio>();
+        QVERIFY(propio->arrancar());
+        propio->usarEnEsteProceso();
+    }
+    void cleanupTestCase() { propio.reset(); }
+
     void eventoDelTema_data()
     {
         QTest::addColumn<QString>("nombre");
