@@ -474,6 +474,7 @@ void ModoProyectos::terminar()
     revisionIgnorado_.cancelar();
     ignorado_.reset();
     cerradas_.clear();
+    fase_ = FaseDialogo::libre;
     setActivo(false);
     setEstado(Estado::inactivo);
     setTranscripcion(QString());

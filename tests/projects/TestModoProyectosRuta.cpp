@@ -198,6 +198,15 @@ private slots:
         QCOMPARE(instrucciones().size(), 0);
     }
 
+    // A room closed while it asks a question leaves no question behind:
+    // the next session would answer an instruction with it.
+    void terminarCierraLaPregunta()
+    {
+        ModoProyectosPrueba{*modo}.fase(FaseDialogo::esperandoModalidad);
+        modo->terminar();
+        QCOMPARE(modo->fase(), FaseDialogo::libre);
+    }
+
     // "Sigue" after an interrupted turn asks the agent to go on.
     void sigueTrasInterrumpir()
     {
