@@ -22,7 +22,6 @@
 #include "plataforma/Sonidos.h"
 
 #include <QFileDialog>
-#include <QPointer>
 #include <QUrl>
 
 #include <unistd.h>
@@ -79,9 +78,9 @@ AsistenteVoz::AsistenteVoz(Ajustes& ajustes, Reloj& reloj, Almacen& almacen, Dis
     refrescarDispositivos();
     // The registration outlives a test's assistant; the guard drops late notices.
     AudioDispositivos::observarCambios(
-        [yo = QPointer<AsistenteVoz>(this)] {
-            if (yo)
-                yo->alCambiarDispositivos();
+        [receptor = receptor_] {
+            if (AsistenteVoz* a = receptor->destino())
+                a->alCambiarDispositivos();
         },
         sistema_);
     connect(this, &AsistenteVoz::microfonoCambiadoPorDispositivos, this,
@@ -90,6 +89,7 @@ AsistenteVoz::AsistenteVoz(Ajustes& ajustes, Reloj& reloj, Almacen& almacen, Dis
 
 AsistenteVoz::~AsistenteVoz()
 {
+    receptor_->cerrar();
     motorDictado_.reset();
     // Detection may outlive a test's assistant: its agent rule then rests.
     deteccion_.fijarAgente({});

@@ -14,7 +14,6 @@
 #include "projects/ContextoProyecto.h"
 
 #include <QFutureWatcher>
-#include <QPointer>
 #include <QRandomGenerator>
 
 namespace {
@@ -160,11 +159,10 @@ void ModoProyectos::avisarMotor()
 
 void ModoProyectos::enSesion(quint64 sesion, std::function<void()> accion)
 {
-    QPointer<ModoProyectos> yo(this);
-    QMetaObject::invokeMethod(this, [yo, sesion, accion = std::move(accion)] {
-        if (yo && yo->sesion_ == sesion && yo->activo_)
+    Receptor<ModoProyectos>::enviar(receptor_, [sesion, accion = std::move(accion)](ModoProyectos& m) {
+        if (m.sesion_ == sesion && m.activo_)
             accion();
-    }, Qt::QueuedConnection);
+    });
 }
 
 int ModoProyectos::elegir(int n) const
@@ -323,10 +321,10 @@ void ModoProyectos::entrar()
     setEstado(Estado::iniciando);
     setActivo(true);
     setAviso(std::nullopt);
-    QPointer<ModoProyectos> yo(this);
-    const AlPermisos listo = [yo, sesion](bool microfono, bool voz) {
-        if (yo)
-            yo->continuarEntrada(sesion, microfono, voz);
+    // The permission answer comes on the GUI thread.
+    const AlPermisos listo = [receptor = receptor_, sesion](bool microfono, bool voz) {
+        if (ModoProyectos* m = receptor->destino())
+            m->continuarEntrada(sesion, microfono, voz);
     };
     if (pedirPermisos_)
         pedirPermisos_(listo);
@@ -401,10 +399,12 @@ void ModoProyectos::conectarAsistente()
 {
     TurnoAgente& turno = asistente_.turno();
     const quint64 sesion = sesion_;
-    QPointer<ModoProyectos> yo(this);
     // The assistant calls on the GUI thread; a call of an ended session is
     // dropped.
-    const auto vigente = [yo, sesion] { return yo && yo->sesion_ == sesion && yo->activo_; };
+    const auto vigente = [receptor = receptor_, sesion] {
+        const ModoProyectos* m = receptor->destino();
+        return m && m->sesion_ == sesion && m->activo_;
+    };
     soltarAsistente();
     connect(&turno, &TurnoAgente::actividadAnunciada, this, [this, vigente](const QString& t) {
         if (vigente())

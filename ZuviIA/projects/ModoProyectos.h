@@ -334,6 +334,7 @@ private:
 
     FiltroEco filtroEco_{25.0};
 
-    // The engine's notices reach the room only through it.
+    // Every hop back to the room (engine notices, speech ends, deferred
+    // steps) goes through it.
     std::shared_ptr<Receptor<ModoProyectos>> receptor_ = Receptor<ModoProyectos>::para(*this);
 };

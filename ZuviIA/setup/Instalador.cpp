@@ -250,7 +250,7 @@ void Instalador::comprobarVoz()
 QFuture<void> Instalador::comprobarTodo()
 {
     comprobarVoz();
-    return Futuros::luego(comprobarAgentes(), this, [this] {
+    return Futuros::luego(comprobarAgentes(), receptor_, [this] {
                comprobarSkills();
                return comprobarConexiones();
            })

@@ -39,7 +39,7 @@ QFuture<void> Instalador::instalarVozNeural()
                     QString::fromLatin1(VozNeural::marcaInstalada), QString::fromLatin1(VozNeural::modeloDiseno),
                     voz_.recursos() + QStringLiteral("/Voz/servidor_voz.py"), QString::number(VozNeural::descargaGB)},
                    limite, [this](qint64 grupo) { grupoVoz_ = grupo; })
-        .then(Futuros::vigia(), Futuros::siVive(this, [this, promesa, limite](const ResultadoShell& r) {
+        .then(Futuros::vigia(), Futuros::siVive(receptor_, [this, promesa, limite](const ResultadoShell& r) {
             if (vozCancelada_) {
                 // A part-downloaded file would pass for a whole one later.
                 QFile::remove(VozNeural::carpeta() + QStringLiteral("/modelos/huella_voz.onnx.parte"));
