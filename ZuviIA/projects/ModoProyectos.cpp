@@ -576,14 +576,21 @@ QString ModoProyectos::contextoProyecto() const
     return ContextoProyecto::texto(almacen_, perfiles_);
 }
 
+void ModoProyectos::usarCarpeta(const Conversacion& conversacion)
+{
+    // Setting it writes the setting and may close a warm session even when
+    // it is the same folder.
+    const QString carpeta = almacen_.carpeta(conversacion);
+    if (carpeta != asistente_.carpeta())
+        asistente_.setCarpeta(carpeta);
+}
+
 void ModoProyectos::aplicarProyecto()
 {
     const auto actual = almacen_.actual();
     if (!actual)
         return;
-    const QString carpeta = almacen_.carpeta(*actual);
-    if (carpeta != asistente_.carpeta())
-        asistente_.setCarpeta(carpeta);
+    usarCarpeta(*actual);
 
     QList<Perfil> presentes;
     for (const QString& nombre : actual->asistentes.value_or(QStringList())) {

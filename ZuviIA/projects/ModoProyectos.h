@@ -208,6 +208,9 @@ private:
     void setCancelaEco(bool valor);
     void setMusicaDeFondo(bool valor);
 
+    // The agent works in the conversation's folder; the assistant is told
+    // only when it changes.
+    void usarCarpeta(const Conversacion& conversacion);
     // Runs `accion` on the GUI thread, only while `sesion` is current.
     void enSesion(quint64 sesion, std::function<void()> accion);
     // The state after speech ends or is silenced.
