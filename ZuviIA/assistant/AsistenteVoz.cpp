@@ -44,6 +44,15 @@ std::optional<QString> uidONada(std::optional<QString> uid)
     return uid;
 }
 
+// A device the user chose is kept; the system default is no setting.
+void guardarEleccion(Ajustes& ajustes, const QString& clave, const std::optional<QString>& uid)
+{
+    if (uid)
+        ajustes.escribir(clave, *uid);
+    else
+        ajustes.quitar(clave);
+}
+
 // A stored folder: a path, or a file URL as other versions wrote it.
 QString carpetaGuardada(const Ajustes& ajustes)
 {
@@ -185,12 +194,8 @@ void AsistenteVoz::setDispositivoUID(std::optional<QString> uid)
     uid = uidONada(std::move(uid));
     if (!cambiar(dispositivoUID_, uid))
         return;
-    if (!asignandoAuto_) {
-        if (uid)
-            ajustes_.escribir(claveMic, *uid);
-        else
-            ajustes_.quitar(claveMic);
-    }
+    if (!asignandoAuto_)
+        guardarEleccion(ajustes_, claveMic, uid);
     emit dispositivoUIDCambiado();
 }
 
@@ -199,12 +204,8 @@ void AsistenteVoz::setSalidaUID(std::optional<QString> uid)
     uid = uidONada(std::move(uid));
     if (!cambiar(salidaUID_, uid))
         return;
-    if (!asignandoAuto_) {
-        if (uid)
-            ajustes_.escribir(claveSalida, *uid);
-        else
-            ajustes_.quitar(claveSalida);
-    }
+    if (!asignandoAuto_)
+        guardarEleccion(ajustes_, claveSalida, uid);
     emit salidaUIDCambiado();
 }
 

@@ -3,6 +3,7 @@
 
 #include "audio/EscuchaZuvi.h"
 #include "audio/MotorDictado.h"
+#include "core/Cambiar.h"
 #include "core/Registro.h"
 #include "core/TextoHablado.h"
 #include "plataforma/Ajustes.h"
@@ -229,8 +230,6 @@ void AsistenteVoz::callarLectura()
 
 void AsistenteVoz::setLeyendo(const std::optional<QString>& respuesta)
 {
-    if (leyendo_ == respuesta)
-        return;
-    leyendo_ = respuesta;
-    emit leyendoCambiado();
+    if (cambiar(leyendo_, respuesta))
+        emit leyendoCambiado();
 }

@@ -5,6 +5,7 @@
 #include "audio/EscuchaZuvi.h"
 #include "audio/MotorDictado.h"
 #include "core/Almacen.h"
+#include "core/Cambiar.h"
 #include "core/Perfiles.h"
 #include "core/Registro.h"
 #include "core/Texto.h"
@@ -175,50 +176,38 @@ int ModoProyectos::elegir(int n) const
 // Setters notify only on change.
 void ModoProyectos::setActivo(bool valor)
 {
-    if (valor == activo_)
-        return;
-    activo_ = valor;
-    emit activoCambiado();
+    if (cambiar(activo_, valor))
+        emit activoCambiado();
 }
 
 void ModoProyectos::setInmersivo(bool valor)
 {
-    if (valor == inmersivo_)
-        return;
-    inmersivo_ = valor;
-    emit inmersivoCambiado();
+    if (cambiar(inmersivo_, valor))
+        emit inmersivoCambiado();
 }
 
 void ModoProyectos::setEstado(Estado valor)
 {
-    if (valor == estado_)
-        return;
-    estado_ = valor;
-    emit estadoCambiado();
+    if (cambiar(estado_, valor))
+        emit estadoCambiado();
 }
 
 void ModoProyectos::setTranscripcion(const QString& valor)
 {
-    if (valor == transcripcion_)
-        return;
-    transcripcion_ = valor;
-    emit transcripcionCambiada();
+    if (cambiar(transcripcion_, valor))
+        emit transcripcionCambiada();
 }
 
 void ModoProyectos::setUltimaFrase(const QString& valor)
 {
-    if (valor == ultimaFrase_)
-        return;
-    ultimaFrase_ = valor;
-    emit ultimaFraseCambiada();
+    if (cambiar(ultimaFrase_, valor))
+        emit ultimaFraseCambiada();
 }
 
 void ModoProyectos::setNivel(float valor)
 {
-    if (valor == nivel_)
-        return;
-    nivel_ = valor;
-    emit nivelCambiado();
+    if (cambiar(nivel_, valor))
+        emit nivelCambiado();
 }
 
 QString ModoProyectos::textoSinEscucha(bool microfono, bool voz)
@@ -237,26 +226,20 @@ void ModoProyectos::avisarSinEscucha(bool microfono, bool voz)
 
 void ModoProyectos::setAviso(const std::optional<QString>& valor)
 {
-    if (valor == aviso_)
-        return;
-    aviso_ = valor;
-    emit avisoCambiado();
+    if (cambiar(aviso_, valor))
+        emit avisoCambiado();
 }
 
 void ModoProyectos::setCancelaEco(bool valor)
 {
-    if (valor == cancelaEco_)
-        return;
-    cancelaEco_ = valor;
-    emit cancelaEcoCambiado();
+    if (cambiar(cancelaEco_, valor))
+        emit cancelaEcoCambiado();
 }
 
 void ModoProyectos::setMusicaDeFondo(bool valor)
 {
-    if (valor == musicaDeFondo_)
-        return;
-    musicaDeFondo_ = valor;
-    emit musicaDeFondoCambiada();
+    if (cambiar(musicaDeFondo_, valor))
+        emit musicaDeFondoCambiada();
 }
 
 QString ModoProyectos::paraHablar(const QString& respuesta)

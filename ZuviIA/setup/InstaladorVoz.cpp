@@ -2,6 +2,7 @@
 #include "setup/Instalador.h"
 
 #include "audio/VozNeural.h"
+#include "core/Cambiar.h"
 #include "core/Futuros.h"
 #include "core/Registro.h"
 #include "plataforma/Ajustes.h"
@@ -88,10 +89,8 @@ void Instalador::terminarVoz(std::shared_ptr<QPromise<void>> promesa, const Esta
 
 void Instalador::setInstalandoVoz(bool valor)
 {
-    if (valor == instalandoVoz_)
-        return;
-    instalandoVoz_ = valor;
-    emit instalandoVozCambiado();
+    if (cambiar(instalandoVoz_, valor))
+        emit instalandoVozCambiado();
 }
 
 bool Instalador::vozNeuralLista() const
