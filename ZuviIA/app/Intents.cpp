@@ -9,6 +9,7 @@
 #include "core/Texto.h"
 #include "plataforma/Ajustes.h"
 #include "plataforma/Reloj.h"
+#include "projects/AjustesSala.h"
 #include "projects/ModoProyectos.h"
 
 #include <QJsonDocument>
@@ -52,7 +53,7 @@ void Intents::abrirZuviIA()
                  [this] {
                      if (entorno_.modo.activo())
                          return;
-                     entorno_.ajustes.escribir(QStringLiteral("escuchaSiempre"), true);
+                     AjustesSala::setEscuchaSiempre(entorno_.ajustes, true);
                      entorno_.modo.escucharSiempre();
                  })
         .soltar();
