@@ -9,6 +9,7 @@
 #include "core/Texto.h"
 #include "plataforma/Ajustes.h"
 #include "plataforma/Reloj.h"
+#include "projects/AjustesSala.h"
 #include "projects/ModoProyectos.h"
 
 #include <QJsonDocument>
@@ -52,7 +53,7 @@ void Intents::abrirZuviIA()
                  [this] {
                      if (entorno_.modo.activo())
                          return;
-                     entorno_.ajustes.escribir(QStringLiteral("escuchaSiempre"), true);
+                     AjustesSala::setEscuchaSiempre(entorno_.ajustes, true);
                      entorno_.modo.escucharSiempre();
                  })
         .soltar();
@@ -138,7 +139,7 @@ QString Intents::errorAgente(const QString& texto)
     return QStringLiteral("No conozco el agente «%1»: elige «claude» (Claude Code) o «codex» (Codex).").arg(texto);
 }
 
-std::optional<Intents::Pedido> Intents::deArgumentos(const QStringList& argumentos, QString* error)
+std::optional<Intents::Pedido> Intents::deArgumentos(const QStringList& argumentos)
 {
     std::optional<Pedido> pedido;
     std::optional<QString> agente;
@@ -155,48 +156,35 @@ std::optional<Intents::Pedido> Intents::deArgumentos(const QStringList& argument
         }
         if (a == u"--agente") {
             agente = valor(i);
-            if (!agente) {
-                *error = QStringLiteral("Falta el agente después de --agente: «claude» o «codex».");
-                return std::nullopt;
-            }
+            if (!agente)
+                throw ErrorOpciones(QStringLiteral("Falta el agente después de --agente: «claude» o «codex»."));
             continue;
         }
         const auto o = std::find_if(std::begin(opciones), std::end(opciones),
                                     [&](const Opcion& op) { return a == QLatin1String(op.nombre); });
         if (o == std::end(opciones)) {
-            if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
-                *error = QStringLiteral("Opción desconocida «%1»: «zuviia --help» muestra las que hay.").arg(a);
-                return std::nullopt;
-            }
+            if (a.startsWith(QLatin1Char('-')) && a.size() > 1)
+                throw ErrorOpciones(
+                    QStringLiteral("Opción desconocida «%1»: «zuviia --help» muestra las que hay.").arg(a));
             continue;
         }
-        if (pedido) {
-            *error = QStringLiteral("Pide una sola acción cada vez.");
-            return std::nullopt;
-        }
+        if (pedido)
+            throw ErrorOpciones(QStringLiteral("Pide una sola acción cada vez."));
         pedido = Pedido{o->tipo, {}, {}};
         if (o->tipo == Tipo::enviarInstruccion) {
             const auto instruccion = valor(i);
-            if (!instruccion) {
-                *error = QStringLiteral("Falta la instrucción después de --enviar.");
-                return std::nullopt;
-            }
-            if (const auto larga = TextosTurno::instruccionLarga(*instruccion)) {
-                *error = *larga;
-                return std::nullopt;
-            }
+            if (!instruccion)
+                throw ErrorOpciones(QStringLiteral("Falta la instrucción después de --enviar."));
+            if (const auto larga = TextosTurno::instruccionLarga(*instruccion))
+                throw ErrorOpciones(*larga);
             pedido->instruccion = *instruccion;
         }
     }
-    if (agente && (!pedido || pedido->tipo != Tipo::enviarInstruccion)) {
-        *error = QStringLiteral("--agente solo acompaña a --enviar.");
-        return std::nullopt;
-    }
+    if (agente && (!pedido || pedido->tipo != Tipo::enviarInstruccion))
+        throw ErrorOpciones(QStringLiteral("--agente solo acompaña a --enviar."));
     if (pedido && agente) {
-        if (!agenteDe(*agente)) {
-            *error = errorAgente(*agente);
-            return std::nullopt;
-        }
+        if (!agenteDe(*agente))
+            throw ErrorOpciones(errorAgente(*agente));
         pedido->agente = *agente;
     }
     return pedido;

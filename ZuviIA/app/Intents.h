@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vistas/Entorno.h"
+#include "core/Errores.h"
 #include "core/Modelos.h"
 
 #include <QByteArray>
@@ -24,6 +25,11 @@ public:
         QString agente;
         bool operator==(const Pedido&) const = default;
     };
+    // What is wrong with the command line's options, as the sentence printed.
+    class ErrorOpciones : public ErrorZuvi {
+    public:
+        using ErrorZuvi::ErrorZuvi;
+    };
 
     // `activar` brings a main window forward, opening one when none is open.
     Intents(const Entorno& entorno, std::function<void()> activar, QObject* parent = nullptr);
@@ -44,9 +50,9 @@ public:
 
     // The options of `zuviia`: --abrir, --modo-proyectos, --dictar,
     // --nuevo-proyecto, --enviar INSTRUCCIÓN [--agente AGENTE]. None when no
-    // intent is asked; `error` says what is wrong with the options, one of
-    // them unknown included (Qt's own options pass).
-    static std::optional<Pedido> deArgumentos(const QStringList& argumentos, QString* error);
+    // intent is asked; throws ErrorOpciones when the options are wrong, one
+    // of them unknown included (Qt's own options pass).
+    static std::optional<Pedido> deArgumentos(const QStringList& argumentos);
     // "--help" or "-h" is among the arguments; the text it prints.
     static bool pideAyuda(const QStringList& argumentos);
     static QString ayuda();

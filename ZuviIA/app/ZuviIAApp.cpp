@@ -67,15 +67,13 @@ ZuviIAApp::ZuviIAApp(int& argc, char** argv)
         }
     }
     primerEnlace_ = Enlaces::deArgumentos(argumentos);
-    {
-        QString error;
-        primerPedido_ = Intents::deArgumentos(argumentos, &error);
-        if (!error.isEmpty()) {
-            QTextStream(stderr) << error << '\n';
-            entregado_ = true;
-            estadoSalida_ = 2;
-            return;
-        }
+    try {
+        primerPedido_ = Intents::deArgumentos(argumentos);
+    } catch (const Intents::ErrorOpciones& e) {
+        QTextStream(stderr) << e.mensaje() << '\n';
+        entregado_ = true;
+        estadoSalida_ = 2;
+        return;
     }
     opciones_.socket = InstanciaUnica::rutaPorDefecto();
     {

@@ -22,7 +22,6 @@
 #include "plataforma/Sonidos.h"
 
 #include <QFileDialog>
-#include <QPointer>
 #include <QUrl>
 
 #include <unistd.h>
@@ -43,6 +42,15 @@ std::optional<QString> uidONada(std::optional<QString> uid)
     if (uid && uid->isEmpty())
         return std::nullopt;
     return uid;
+}
+
+// A device the user chose is kept; the system default is no setting.
+void guardarEleccion(Ajustes& ajustes, const QString& clave, const std::optional<QString>& uid)
+{
+    if (uid)
+        ajustes.escribir(clave, *uid);
+    else
+        ajustes.quitar(clave);
 }
 
 // A stored folder: a path, or a file URL as other versions wrote it.
@@ -79,9 +87,9 @@ AsistenteVoz::AsistenteVoz(Ajustes& ajustes, Reloj& reloj, Almacen& almacen, Dis
     refrescarDispositivos();
     // The registration outlives a test's assistant; the guard drops late notices.
     AudioDispositivos::observarCambios(
-        [yo = QPointer<AsistenteVoz>(this)] {
-            if (yo)
-                yo->alCambiarDispositivos();
+        [receptor = receptor_] {
+            if (AsistenteVoz* a = receptor->destino())
+                a->alCambiarDispositivos();
         },
         sistema_);
     connect(this, &AsistenteVoz::microfonoCambiadoPorDispositivos, this,
@@ -90,6 +98,7 @@ AsistenteVoz::AsistenteVoz(Ajustes& ajustes, Reloj& reloj, Almacen& almacen, Dis
 
 AsistenteVoz::~AsistenteVoz()
 {
+    receptor_->cerrar();
     motorDictado_.reset();
     // Detection may outlive a test's assistant: its agent rule then rests.
     deteccion_.fijarAgente({});
@@ -185,12 +194,8 @@ void AsistenteVoz::setDispositivoUID(std::optional<QString> uid)
     uid = uidONada(std::move(uid));
     if (!cambiar(dispositivoUID_, uid))
         return;
-    if (!asignandoAuto_) {
-        if (uid)
-            ajustes_.escribir(claveMic, *uid);
-        else
-            ajustes_.quitar(claveMic);
-    }
+    if (!asignandoAuto_)
+        guardarEleccion(ajustes_, claveMic, uid);
     emit dispositivoUIDCambiado();
 }
 
@@ -199,12 +204,8 @@ void AsistenteVoz::setSalidaUID(std::optional<QString> uid)
     uid = uidONada(std::move(uid));
     if (!cambiar(salidaUID_, uid))
         return;
-    if (!asignandoAuto_) {
-        if (uid)
-            ajustes_.escribir(claveSalida, *uid);
-        else
-            ajustes_.quitar(claveSalida);
-    }
+    if (!asignandoAuto_)
+        guardarEleccion(ajustes_, claveSalida, uid);
     emit salidaUIDCambiado();
 }
 

@@ -3,6 +3,7 @@
 #include "assistant/ClaveSesion.h"
 #include "audio/DispositivoAudio.h"
 #include "core/Modelos.h"
+#include "plataforma/Receptor.h"
 #include "plataforma/Reloj.h"
 
 #include <QList>
@@ -291,6 +292,9 @@ private:
     quint64 capturaEnviada_ = 0;
     std::chrono::milliseconds ultimoAudio_{0};
     Temporizador vigiaAudio_;
+    // Every result that comes back (dictation, device notices, searches)
+    // reaches this object through it.
+    std::shared_ptr<Receptor<AsistenteVoz>> receptor_ = Receptor<AsistenteVoz>::para(*this);
     // Last, so its threads end before the fields above go.
     std::unique_ptr<MotorDictado> motorDictado_;
 };

@@ -3,6 +3,7 @@
 
 #include "audio/EscuchaZuvi.h"
 #include "audio/MotorDictado.h"
+#include "core/Cambiar.h"
 #include "core/Registro.h"
 #include "core/TextoHablado.h"
 #include "plataforma/Ajustes.h"
@@ -93,22 +94,20 @@ void AsistenteVoz::arrancarDictado()
     try {
         motorDictado().iniciar(
             DispositivoAudio::idDe(dispositivos_, dispositivoUID_),
-            [this, captura](const QString& texto, bool final) {
-                QMetaObject::invokeMethod(this, [=, this] { recibir(captura, texto, final); }, Qt::QueuedConnection);
+            [receptor = receptor_, captura](const QString& texto, bool final) {
+                Receptor<AsistenteVoz>::enviar(receptor,
+                                               [=](AsistenteVoz& a) { a.recibir(captura, texto, final); });
             },
-            [this, captura](float nivel) {
-                QMetaObject::invokeMethod(
-                    this,
-                    [=, this] {
-                        if (captura != captura_ || !escuchando_)
-                            return;
-                        ultimoAudio_ = reloj_.monotono();
-                        setNivelAudio(nivel);
-                    },
-                    Qt::QueuedConnection);
+            [receptor = receptor_, captura](float nivel) {
+                Receptor<AsistenteVoz>::enviar(receptor, [=](AsistenteVoz& a) {
+                    if (captura != a.captura_ || !a.escuchando_)
+                        return;
+                    a.ultimoAudio_ = a.reloj_.monotono();
+                    a.setNivelAudio(nivel);
+                });
             },
-            [this, captura](const QString&) {
-                QMetaObject::invokeMethod(this, [=, this] { errorDictado(captura); }, Qt::QueuedConnection);
+            [receptor = receptor_, captura](const QString&) {
+                Receptor<AsistenteVoz>::enviar(receptor, [=](AsistenteVoz& a) { a.errorDictado(captura); });
             });
     } catch (const std::exception& e) {
         setAviso(QString::fromUtf8(e.what()));
@@ -231,8 +230,6 @@ void AsistenteVoz::callarLectura()
 
 void AsistenteVoz::setLeyendo(const std::optional<QString>& respuesta)
 {
-    if (leyendo_ == respuesta)
-        return;
-    leyendo_ = respuesta;
-    emit leyendoCambiado();
+    if (cambiar(leyendo_, respuesta))
+        emit leyendoCambiado();
 }

@@ -9,7 +9,6 @@
 #include "assistant/TurnoAgente.h"
 #include "core/Almacen.h"
 
-#include <QPointer>
 
 namespace {
 
@@ -44,7 +43,8 @@ void AsistenteVoz::precalentar()
     if (agente_ != AgenteCLI::claude || turno_->ejecutando()
         || TextosTurno::rechazaNivel(agente_, nivel_, comoRoot()))
         return;
-    anfitrion_->buscarEjecutable(AgenteCLI::claude, [yo = QPointer<AsistenteVoz>(this)](std::optional<QString> ruta) {
+    anfitrion_->buscarEjecutable(AgenteCLI::claude, [receptor = receptor_](std::optional<QString> ruta) {
+        AsistenteVoz* yo = receptor->destino();
         // A turn that started during the search opens its own session.
         if (!yo || !ruta || yo->turno_->ejecutando())
             return;

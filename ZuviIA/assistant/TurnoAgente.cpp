@@ -3,6 +3,7 @@
 #include "assistant/SesionClaude.h"
 #include "assistant/TextosTurno.h"
 #include "core/Almacen.h"
+#include "core/Cambiar.h"
 #include "core/ComandosAgente.h"
 #include "core/EjecutorProceso.h"
 #include "core/Registro.h"
@@ -484,17 +485,14 @@ void TurnoAgente::anexar(const QUuid& conversacion, const QUuid& mensaje, const 
 
 void TurnoAgente::setEjecutando(bool valor)
 {
-    if (ejecutando_ == valor)
-        return;
-    ejecutando_ = valor;
-    emit ejecutandoCambiado();
+    if (cambiar(ejecutando_, valor))
+        emit ejecutandoCambiado();
 }
 
 void TurnoAgente::setActividad(const std::optional<QString>& valor)
 {
-    if (actividad_ == valor)
+    if (!cambiar(actividad_, valor))
         return;
-    actividad_ = valor;
     emit actividadCambiada();
     if (valor)
         emit actividadAnunciada(*valor);
@@ -502,16 +500,12 @@ void TurnoAgente::setActividad(const std::optional<QString>& valor)
 
 void TurnoAgente::setInterrumpido(bool valor)
 {
-    if (interrumpido_ == valor)
-        return;
-    interrumpido_ = valor;
-    emit interrumpidoCambiado();
+    if (cambiar(interrumpido_, valor))
+        emit interrumpidoCambiado();
 }
 
 void TurnoAgente::setUltimaRespuesta(const QString& valor)
 {
-    if (ultimaRespuesta_ == valor)
-        return;
-    ultimaRespuesta_ = valor;
-    emit ultimaRespuestaCambiada();
+    if (cambiar(ultimaRespuesta_, valor))
+        emit ultimaRespuestaCambiada();
 }

@@ -44,37 +44,32 @@ EscuchaZuvi::EscuchaZuvi(Capas capas, QObject* parent)
 {
     // The engine calls from its own threads; the numbers drop what a newer
     // segment made stale by the time the call lands here.
-    motor_->alTexto([this](const QString& texto, int segmento) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, texto, segmento] {
-                if (segmento == motor_->segmento())
-                    oir(texto);
-            },
-            Qt::QueuedConnection);
+    motor_->alTexto([receptor = receptor_](const QString& texto, int segmento) {
+        Receptor<EscuchaZuvi>::enviar(receptor, [texto, segmento](EscuchaZuvi& e) {
+            if (segmento == e.motor_->segmento())
+                e.oir(texto);
+        });
     });
     // The listener waits for its phrases only: where the model allows it,
     // recognition hears nothing else.
     motor_->restringirA(TerminosReconocimiento::formasDespertar());
     // Deaf while listening (no model, a microphone that stopped): the
     // settings and the activation step show why.
-    motor_->alAviso([this](const QString& aviso) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, aviso] {
-                if (escuchando_)
-                    setAviso(aviso);
-            },
-            Qt::QueuedConnection);
+    motor_->alAviso([receptor = receptor_](const QString& aviso) {
+        Receptor<EscuchaZuvi>::enviar(receptor, [aviso](EscuchaZuvi& e) {
+            if (e.escuchando_)
+                e.setAviso(aviso);
+        });
     });
-    motor_->alFinSegmento([this](int segmento) {
-        QMetaObject::invokeMethod(this, [this, segmento] { finSegmento(segmento); }, Qt::QueuedConnection);
+    motor_->alFinSegmento([receptor = receptor_](int segmento) {
+        Receptor<EscuchaZuvi>::enviar(receptor, [segmento](EscuchaZuvi& e) { e.finSegmento(segmento); });
     });
 }
 
 EscuchaZuvi::~EscuchaZuvi()
 {
-    // Its threads end before the object they post to.
+    receptor_->cerrar();
+    // Its threads end before the fields they read go.
     motor_.reset();
 }
 

@@ -2,6 +2,7 @@
 
 #include "audio/MotorConversacion.h"
 #include "plataforma/Permisos.h"
+#include "plataforma/Receptor.h"
 #include "plataforma/Reloj.h"
 #include "plataforma/Sonidos.h"
 
@@ -124,5 +125,7 @@ private:
     // microphone since: if the room does not start, the listener does.
     bool trasFrase_ = false;
     Temporizador retomar_;
+    // The engine's calls reach this object through it.
+    std::shared_ptr<Receptor<EscuchaZuvi>> receptor_ = Receptor<EscuchaZuvi>::para(*this);
     std::unique_ptr<MotorConversacion> motor_;
 };

@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QPointer>
 #include <QProcessEnvironment>
 #include <QPromise>
 #include <QRegularExpression>
@@ -69,6 +68,7 @@ VozNeural::VozNeural(Ajustes& ajustes, Reloj& reloj, QString recursos, QObject* 
 // Killed, never waited for: the runner reaps what is left.
 VozNeural::~VozNeural()
 {
+    receptor_->cerrar();
     relanzar_.cancelar();
     for (const auto& [generacion, p] : procesos_)
         p->matar();
@@ -210,14 +210,11 @@ void VozNeural::lanzar()
         QMutexLocker guardia(&lock_);
         generacion = generacion_ + 1;
     }
-    const QPointer<VozNeural> yo(this);
-    const auto alSalida = [yo, generacion](const QString& trozo) {
-        QMetaObject::invokeMethod(
-            qApp, [yo, generacion, trozo] { if (yo) yo->leerSalida(generacion, trozo); }, Qt::QueuedConnection);
+    const auto alSalida = [receptor = receptor_, generacion](const QString& trozo) {
+        Receptor<VozNeural>::enviar(receptor, [generacion, trozo](VozNeural& v) { v.leerSalida(generacion, trozo); });
     };
-    const auto alFin = [yo, generacion](int) {
-        QMetaObject::invokeMethod(
-            qApp, [yo, generacion] { if (yo) yo->servidorTermino(generacion); }, Qt::QueuedConnection);
+    const auto alFin = [receptor = receptor_, generacion](int) {
+        Receptor<VozNeural>::enviar(receptor, [generacion](VozNeural& v) { v.servidorTermino(generacion); });
     };
     std::shared_ptr<ProcesoEnMarcha> p;
     try {

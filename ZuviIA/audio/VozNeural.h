@@ -4,6 +4,7 @@
 #include "audio/SaludoVoz.h"
 #include "core/Errores.h"
 #include "plataforma/Carpetas.h"
+#include "plataforma/Receptor.h"
 #include "plataforma/Reloj.h"
 
 #include <QAudioBuffer>
@@ -163,4 +164,7 @@ private:
     bool lista_ = false;
     int reintentos_ = 0;
     bool arrancando_ = false;
+
+    // The service's output and exit reach this object through it.
+    std::shared_ptr<Receptor<VozNeural>> receptor_ = Receptor<VozNeural>::para(*this);
 };

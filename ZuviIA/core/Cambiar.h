@@ -10,3 +10,13 @@ bool cambiar(T& campo, const T& valor)
     campo = valor;
     return true;
 }
+
+// The same for one entry of a map; an absent key is a change.
+template <typename M, typename K, typename T>
+bool cambiar(M& mapa, const K& clave, const T& valor)
+{
+    if (mapa.contains(clave) && mapa.value(clave) == valor)
+        return false;
+    mapa.insert(clave, valor);
+    return true;
+}

@@ -3,6 +3,7 @@
 #include "core/EnParalelo.h"
 #include "core/EscritorJson.h"
 #include "core/LecturaAlmacen.h"
+#include "core/Texto.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -185,7 +186,10 @@ QJsonArray lista(const QByteArray& datos)
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(datos, &error);
     if (error.error != QJsonParseError::NoError)
-        throw ErrorDecodificacion(QStringLiteral("JSON no válido: %1").arg(error.errorString()).toStdString());
+        throw ErrorDecodificacion(QStringLiteral("JSON no válido: %1 en el byte %2")
+                                      .arg(Texto::errorEnEspanol(error.error))
+                                      .arg(error.offset)
+                                      .toStdString());
     if (!doc.isArray())
         throw ErrorDecodificacion("el archivo no es una lista");
     return doc.array();

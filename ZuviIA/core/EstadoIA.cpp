@@ -1,5 +1,6 @@
 #include "core/EstadoIA.h"
 
+#include "core/Cambiar.h"
 #include "core/DetectorIA.h"
 #include "plataforma/Ajustes.h"
 #include "plataforma/Reloj.h"
@@ -64,10 +65,8 @@ void EstadoIA::publicar(const QList<Deteccion>& resultados)
 
 void EstadoIA::setBuscando(bool valor)
 {
-    if (valor == buscando_)
-        return;
-    buscando_ = valor;
-    emit buscandoCambiado();
+    if (cambiar(buscando_, valor))
+        emit buscandoCambiado();
 }
 
 std::optional<AgenteCLI> EstadoIA::reglaAgente(AgenteCLI actual, const QList<Deteccion>& detecciones)

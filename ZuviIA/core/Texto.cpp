@@ -105,4 +105,26 @@ QString errorEnEspanol(QProcess::ProcessError error)
     return QStringLiteral("el programa falló");
 }
 
+QString errorEnEspanol(QJsonParseError::ParseError error)
+{
+    switch (error) {
+    case QJsonParseError::NoError: return QStringLiteral("sin error");
+    case QJsonParseError::UnterminatedObject: return QStringLiteral("un objeto no se cierra");
+    case QJsonParseError::MissingNameSeparator: return QStringLiteral("falta «:» tras una clave");
+    case QJsonParseError::UnterminatedArray: return QStringLiteral("una lista no se cierra");
+    case QJsonParseError::MissingValueSeparator: return QStringLiteral("falta «,» entre dos valores");
+    case QJsonParseError::IllegalValue: return QStringLiteral("hay un valor no válido");
+    case QJsonParseError::TerminationByNumber: return QStringLiteral("el texto acaba a mitad de un número");
+    case QJsonParseError::IllegalNumber: return QStringLiteral("hay un número no válido");
+    case QJsonParseError::IllegalEscapeSequence: return QStringLiteral("hay un escape no válido en un texto");
+    case QJsonParseError::IllegalUTF8String: return QStringLiteral("hay un texto con UTF-8 mal formado");
+    case QJsonParseError::UnterminatedString: return QStringLiteral("un texto no se cierra");
+    case QJsonParseError::MissingObject: return QStringLiteral("falta un objeto donde se esperaba");
+    case QJsonParseError::DeepNesting: return QStringLiteral("hay demasiados niveles anidados");
+    case QJsonParseError::DocumentTooLarge: return QStringLiteral("el documento es demasiado grande");
+    case QJsonParseError::GarbageAtEnd: return QStringLiteral("sobra texto al final");
+    }
+    return QStringLiteral("el JSON no se pudo leer");
+}
+
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFileDevice>
+#include <QJsonParseError>
 #include <QProcess>
 #include <QString>
 
@@ -18,9 +19,11 @@ int longitud(const QString& texto);
 QString primeros(const QString& texto, int cuantos);
 QString ultimos(const QString& texto, int cuantos);
 
-// What a file or process failure means, in Spanish: Qt's errorString() is
-// English and never reaches a message the user reads (the log may keep it).
+// What a file, process or JSON failure means, in Spanish: Qt's
+// errorString() is English and never reaches a message the user reads (the
+// log may keep it).
 QString errorEnEspanol(QFileDevice::FileError error);
 QString errorEnEspanol(QProcess::ProcessError error);
+QString errorEnEspanol(QJsonParseError::ParseError error);
 
 }

@@ -56,11 +56,13 @@ TarjetaVozNeural::TarjetaVozNeural(Instalador& ins, AsistenteVoz& voz, Reloj& re
     mostrar();
 }
 
+TarjetaVozNeural::~TarjetaVozNeural() { receptor_->cerrar(); }
+
 void TarjetaVozNeural::empezarInstalacion()
 {
     // The card's own continuation: gone with the card, while the install
     // itself goes on.
-    ins_.instalarVozNeural().then(Futuros::vigia(), Futuros::siVive(this, [this] { sondear(); }));
+    ins_.instalarVozNeural().then(Futuros::vigia(), Futuros::siVive(receptor_, [this] { sondear(); }));
 }
 
 void TarjetaVozNeural::sondear()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plataforma/Receptor.h"
 #include "plataforma/Reloj.h"
 
 #include <QWidget>
@@ -24,6 +25,7 @@ public:
         "Bienvenidos a nuestra zuvi inmersiva de inteligencia artificial. ¿Con quién debo trabajar hoy?");
 
     TarjetaVozNeural(Instalador& ins, AsistenteVoz& voz, Reloj& reloj, Locutor& locutor, QWidget* parent = nullptr);
+    ~TarjetaVozNeural() override;
 
     Tarjeta* tarjeta() const { return tarjeta_; }
     InsigniaEstado* insignia() const { return insignia_; }
@@ -47,4 +49,6 @@ private:
     QPushButton* escuchar_ = nullptr;
     QPushButton* cancelar_ = nullptr;
     Temporizador sondeo_;
+    // The install's end reaches the card only while it is shown.
+    std::shared_ptr<Receptor<TarjetaVozNeural>> receptor_ = Receptor<TarjetaVozNeural>::para(*this);
 };

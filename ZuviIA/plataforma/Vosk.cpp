@@ -22,12 +22,11 @@
 namespace {
 
 template <typename F>
-bool enlazar(void* manija, const char* nombre, F& destino, QString& error)
+void enlazar(void* manija, const char* nombre, F& destino)
 {
     destino = reinterpret_cast<F>(dlsym(manija, nombre));
     if (!destino)
-        error = QStringLiteral("a libvosk le falta %1").arg(QLatin1String(nombre));
-    return destino != nullptr;
+        throw ErrorBibliotecaVosk(QStringLiteral("a libvosk le falta %1").arg(QLatin1String(nombre)));
 }
 
 QString normal(QString locale)
@@ -205,9 +204,12 @@ private:
     std::optional<ModeloEnCarga> cargaPara(const QString& locale, QString* carpeta = nullptr)
     {
         if (!biblioteca_) {
-            biblioteca_ = BibliotecaVosk::cargar(Vosk::rutaBiblioteca(), motivo_);
-            if (!biblioteca_)
+            try {
+                biblioteca_ = &BibliotecaVosk::cargar(Vosk::rutaBiblioteca());
+            } catch (const ErrorBibliotecaVosk& e) {
+                motivo_ = e.motivo();
                 return std::nullopt;
+            }
             biblioteca_->set_log_level(-1);
         }
         const auto lista = carpetas();
@@ -250,37 +252,37 @@ private:
 
 } // namespace
 
-const BibliotecaVosk* BibliotecaVosk::cargar(const QString& ruta, QString& error)
+const BibliotecaVosk& BibliotecaVosk::cargar(const QString& ruta)
 {
     static std::mutex mutex;
     static std::map<QString, std::unique_ptr<BibliotecaVosk>> cargadas;
     std::lock_guard g(mutex);
     if (auto it = cargadas.find(ruta); it != cargadas.end())
-        return it->second.get();
+        return *it->second;
     void* manija = dlopen(QFile::encodeName(ruta).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!manija) {
-        error = QStringLiteral("no se pudo cargar %1: %2").arg(ruta, QString::fromLocal8Bit(dlerror()));
-        return nullptr;
-    }
+    if (!manija)
+        throw ErrorBibliotecaVosk(
+            QStringLiteral("no se pudo cargar %1: %2").arg(ruta, QString::fromLocal8Bit(dlerror())));
     auto b = std::make_unique<BibliotecaVosk>();
-    const bool todo = enlazar(manija, "vosk_model_new", b->model_new, error)
-        && enlazar(manija, "vosk_model_free", b->model_free, error)
-        && enlazar(manija, "vosk_recognizer_new", b->recognizer_new, error)
-        && enlazar(manija, "vosk_recognizer_free", b->recognizer_free, error)
-        && enlazar(manija, "vosk_recognizer_accept_waveform_f", b->recognizer_accept_waveform_f, error)
-        && enlazar(manija, "vosk_recognizer_result", b->recognizer_result, error)
-        && enlazar(manija, "vosk_recognizer_partial_result", b->recognizer_partial_result, error)
-        && enlazar(manija, "vosk_recognizer_final_result", b->recognizer_final_result, error)
-        && enlazar(manija, "vosk_set_log_level", b->set_log_level, error);
-    if (!todo) {
+    try {
+        enlazar(manija, "vosk_model_new", b->model_new);
+        enlazar(manija, "vosk_model_free", b->model_free);
+        enlazar(manija, "vosk_recognizer_new", b->recognizer_new);
+        enlazar(manija, "vosk_recognizer_free", b->recognizer_free);
+        enlazar(manija, "vosk_recognizer_accept_waveform_f", b->recognizer_accept_waveform_f);
+        enlazar(manija, "vosk_recognizer_result", b->recognizer_result);
+        enlazar(manija, "vosk_recognizer_partial_result", b->recognizer_partial_result);
+        enlazar(manija, "vosk_recognizer_final_result", b->recognizer_final_result);
+        enlazar(manija, "vosk_set_log_level", b->set_log_level);
+    } catch (const ErrorBibliotecaVosk&) {
         dlclose(manija);
-        return nullptr;
+        throw;
     }
     b->recognizer_new_grm =
         reinterpret_cast<decltype(b->recognizer_new_grm)>(dlsym(manija, "vosk_recognizer_new_grm"));
     b->model_find_word = reinterpret_cast<decltype(b->model_find_word)>(dlsym(manija, "vosk_model_find_word"));
     // Never unloaded: the library keeps its own global state.
-    return (cargadas[ruta] = std::move(b)).get();
+    return *(cargadas[ruta] = std::move(b));
 }
 
 namespace Vosk {

@@ -7,6 +7,15 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
+
+// Why libvosk cannot be used: the library or one of its functions is
+// missing. The text is for the log and the recognizer's reason.
+class ErrorBibliotecaVosk : public std::runtime_error {
+public:
+    explicit ErrorBibliotecaVosk(const QString& motivo) : std::runtime_error(motivo.toStdString()) {}
+    QString motivo() const { return QString::fromUtf8(what()); }
+};
 
 // The few C functions of libvosk this application uses, bound at run time so
 // the application runs (without recognition) where the library is missing.
@@ -29,10 +38,10 @@ struct BibliotecaVosk {
     // the model cannot write it. Without it no word counts as known.
     int (*model_find_word)(Modelo*, const char* palabra) = nullptr;
 
-    // Loads the library at `ruta` and binds every function; none, with the
-    // reason in `error`, when the library or one of them is missing. A
+    // Loads the library at `ruta` and binds every function; throws
+    // ErrorBibliotecaVosk when the library or one of them is missing. A
     // library stays loaded for the life of the process.
-    static const BibliotecaVosk* cargar(const QString& ruta, QString& error);
+    static const BibliotecaVosk& cargar(const QString& ruta);
 };
 
 namespace Vosk {

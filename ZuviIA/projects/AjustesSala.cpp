@@ -19,9 +19,19 @@ bool escuchaSiempre(const Ajustes& ajustes)
     return ajustes.valor(claveEscuchaSiempre).toBool();
 }
 
+void setEscuchaSiempre(Ajustes& ajustes, bool valor)
+{
+    ajustes.escribir(claveEscuchaSiempre, valor);
+}
+
 bool ignorarMusica(const Ajustes& ajustes)
 {
     return ajustes.booleano(claveIgnorarMusica, true);
+}
+
+void setIgnorarMusica(Ajustes& ajustes, bool valor)
+{
+    ajustes.escribir(claveIgnorarMusica, valor);
 }
 
 bool modoGrupo(const Ajustes& ajustes)

@@ -5,6 +5,7 @@
 #include "audio/EscuchaZuvi.h"
 #include "audio/MotorDictado.h"
 #include "core/Almacen.h"
+#include "core/Cambiar.h"
 #include "core/Perfiles.h"
 #include "core/Registro.h"
 #include "core/Texto.h"
@@ -14,7 +15,6 @@
 #include "projects/ContextoProyecto.h"
 
 #include <QFutureWatcher>
-#include <QPointer>
 #include <QRandomGenerator>
 
 namespace {
@@ -160,11 +160,10 @@ void ModoProyectos::avisarMotor()
 
 void ModoProyectos::enSesion(quint64 sesion, std::function<void()> accion)
 {
-    QPointer<ModoProyectos> yo(this);
-    QMetaObject::invokeMethod(this, [yo, sesion, accion = std::move(accion)] {
-        if (yo && yo->sesion_ == sesion && yo->activo_)
+    Receptor<ModoProyectos>::enviar(receptor_, [sesion, accion = std::move(accion)](ModoProyectos& m) {
+        if (m.sesion_ == sesion && m.activo_)
             accion();
-    }, Qt::QueuedConnection);
+    });
 }
 
 int ModoProyectos::elegir(int n) const
@@ -177,50 +176,38 @@ int ModoProyectos::elegir(int n) const
 // Setters notify only on change.
 void ModoProyectos::setActivo(bool valor)
 {
-    if (valor == activo_)
-        return;
-    activo_ = valor;
-    emit activoCambiado();
+    if (cambiar(activo_, valor))
+        emit activoCambiado();
 }
 
 void ModoProyectos::setInmersivo(bool valor)
 {
-    if (valor == inmersivo_)
-        return;
-    inmersivo_ = valor;
-    emit inmersivoCambiado();
+    if (cambiar(inmersivo_, valor))
+        emit inmersivoCambiado();
 }
 
 void ModoProyectos::setEstado(Estado valor)
 {
-    if (valor == estado_)
-        return;
-    estado_ = valor;
-    emit estadoCambiado();
+    if (cambiar(estado_, valor))
+        emit estadoCambiado();
 }
 
 void ModoProyectos::setTranscripcion(const QString& valor)
 {
-    if (valor == transcripcion_)
-        return;
-    transcripcion_ = valor;
-    emit transcripcionCambiada();
+    if (cambiar(transcripcion_, valor))
+        emit transcripcionCambiada();
 }
 
 void ModoProyectos::setUltimaFrase(const QString& valor)
 {
-    if (valor == ultimaFrase_)
-        return;
-    ultimaFrase_ = valor;
-    emit ultimaFraseCambiada();
+    if (cambiar(ultimaFrase_, valor))
+        emit ultimaFraseCambiada();
 }
 
 void ModoProyectos::setNivel(float valor)
 {
-    if (valor == nivel_)
-        return;
-    nivel_ = valor;
-    emit nivelCambiado();
+    if (cambiar(nivel_, valor))
+        emit nivelCambiado();
 }
 
 QString ModoProyectos::textoSinEscucha(bool microfono, bool voz)
@@ -239,26 +226,20 @@ void ModoProyectos::avisarSinEscucha(bool microfono, bool voz)
 
 void ModoProyectos::setAviso(const std::optional<QString>& valor)
 {
-    if (valor == aviso_)
-        return;
-    aviso_ = valor;
-    emit avisoCambiado();
+    if (cambiar(aviso_, valor))
+        emit avisoCambiado();
 }
 
 void ModoProyectos::setCancelaEco(bool valor)
 {
-    if (valor == cancelaEco_)
-        return;
-    cancelaEco_ = valor;
-    emit cancelaEcoCambiado();
+    if (cambiar(cancelaEco_, valor))
+        emit cancelaEcoCambiado();
 }
 
 void ModoProyectos::setMusicaDeFondo(bool valor)
 {
-    if (valor == musicaDeFondo_)
-        return;
-    musicaDeFondo_ = valor;
-    emit musicaDeFondoCambiada();
+    if (cambiar(musicaDeFondo_, valor))
+        emit musicaDeFondoCambiada();
 }
 
 QString ModoProyectos::paraHablar(const QString& respuesta)
@@ -323,10 +304,10 @@ void ModoProyectos::entrar()
     setEstado(Estado::iniciando);
     setActivo(true);
     setAviso(std::nullopt);
-    QPointer<ModoProyectos> yo(this);
-    const AlPermisos listo = [yo, sesion](bool microfono, bool voz) {
-        if (yo)
-            yo->continuarEntrada(sesion, microfono, voz);
+    // The permission answer comes on the GUI thread.
+    const AlPermisos listo = [receptor = receptor_, sesion](bool microfono, bool voz) {
+        if (ModoProyectos* m = receptor->destino())
+            m->continuarEntrada(sesion, microfono, voz);
     };
     if (pedirPermisos_)
         pedirPermisos_(listo);
@@ -401,10 +382,12 @@ void ModoProyectos::conectarAsistente()
 {
     TurnoAgente& turno = asistente_.turno();
     const quint64 sesion = sesion_;
-    QPointer<ModoProyectos> yo(this);
     // The assistant calls on the GUI thread; a call of an ended session is
     // dropped.
-    const auto vigente = [yo, sesion] { return yo && yo->sesion_ == sesion && yo->activo_; };
+    const auto vigente = [receptor = receptor_, sesion] {
+        const ModoProyectos* m = receptor->destino();
+        return m && m->sesion_ == sesion && m->activo_;
+    };
     soltarAsistente();
     connect(&turno, &TurnoAgente::actividadAnunciada, this, [this, vigente](const QString& t) {
         if (vigente())
@@ -576,14 +559,21 @@ QString ModoProyectos::contextoProyecto() const
     return ContextoProyecto::texto(almacen_, perfiles_);
 }
 
+void ModoProyectos::usarCarpeta(const Conversacion& conversacion)
+{
+    // Setting it writes the setting and may close a warm session even when
+    // it is the same folder.
+    const QString carpeta = almacen_.carpeta(conversacion);
+    if (carpeta != asistente_.carpeta())
+        asistente_.setCarpeta(carpeta);
+}
+
 void ModoProyectos::aplicarProyecto()
 {
     const auto actual = almacen_.actual();
     if (!actual)
         return;
-    const QString carpeta = almacen_.carpeta(*actual);
-    if (carpeta != asistente_.carpeta())
-        asistente_.setCarpeta(carpeta);
+    usarCarpeta(*actual);
 
     QList<Perfil> presentes;
     for (const QString& nombre : actual->asistentes.value_or(QStringList())) {

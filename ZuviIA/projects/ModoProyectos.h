@@ -208,6 +208,9 @@ private:
     void setCancelaEco(bool valor);
     void setMusicaDeFondo(bool valor);
 
+    // The agent works in the conversation's folder; the assistant is told
+    // only when it changes.
+    void usarCarpeta(const Conversacion& conversacion);
     // Runs `accion` on the GUI thread, only while `sesion` is current.
     void enSesion(quint64 sesion, std::function<void()> accion);
     // The state after speech ends or is silenced.
@@ -334,6 +337,7 @@ private:
 
     FiltroEco filtroEco_{25.0};
 
-    // The engine's notices reach the room only through it.
+    // Every hop back to the room (engine notices, speech ends, deferred
+    // steps) goes through it.
     std::shared_ptr<Receptor<ModoProyectos>> receptor_ = Receptor<ModoProyectos>::para(*this);
 };

@@ -6,7 +6,6 @@
 #include "plataforma/Ajustes.h"
 #include "projects/AjustesSala.h"
 
-#include <QPointer>
 #include <QSet>
 
 namespace {
@@ -196,8 +195,9 @@ void ModoProyectos::identificarYProcesar(Cerrada cerrada)
     const quint64 sesion = sesion_;
     const std::vector<float> audio = cerrada.audio;
     cerradas_.push_back(std::move(cerrada));
-    QPointer<ModoProyectos> yo(this);
-    const AlIdentificar listo = [yo, numero, sesion](std::optional<Identificacion> respuesta) {
+    // The answer comes on the GUI thread.
+    const AlIdentificar listo = [receptor = receptor_, numero, sesion](std::optional<Identificacion> respuesta) {
+        ModoProyectos* yo = receptor->destino();
         // An answer of an ended session, or for an utterance already gone,
         // is dropped.
         if (!yo || yo->sesion_ != sesion)

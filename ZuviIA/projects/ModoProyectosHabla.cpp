@@ -4,8 +4,6 @@
 #include "core/Texto.h"
 #include "plataforma/Ajustes.h"
 
-#include <QPointer>
-
 void ModoProyectos::decir(const QString& texto, std::function<void(bool)> alTerminar)
 {
     Registro::anotar(QStringLiteral("Voz: dice «") + Texto::primeros(texto, 40) + QStringLiteral("»"));
@@ -19,14 +17,13 @@ void ModoProyectos::decir(const QString& texto, std::function<void(bool)> alTerm
     const float guardada = ajustes_.valor(QStringLiteral("vozVelocidad")).toFloat();
     const float velocidad = guardada > 0 ? guardada : 0.5f;
     const int turno = ++turnoHabla_;
-    QPointer<ModoProyectos> yo(this);
-    motor_->hablar(texto, voz, velocidad, [yo, turno, alTerminar = std::move(alTerminar)](int, bool oido) {
-        if (ModoProyectos* m = yo.data())
-            QMetaObject::invokeMethod(m, [yo, turno, oido, alTerminar] {
-                if (yo)
-                    yo->finDecir(turno, oido, alTerminar);
-            }, Qt::QueuedConnection);
-    });
+    // The engine ends a text on its own thread.
+    motor_->hablar(texto, voz, velocidad,
+                   [receptor = receptor_, turno, alTerminar = std::move(alTerminar)](int, bool oido) {
+                       Receptor<ModoProyectos>::enviar(receptor, [turno, oido, alTerminar](ModoProyectos& m) {
+                           m.finDecir(turno, oido, alTerminar);
+                       });
+                   });
 }
 
 void ModoProyectos::finDecir(int turno, bool oido, const std::function<void(bool)>& alTerminar)

@@ -26,11 +26,8 @@ bool ModoProyectos::identificar(const QString& texto)
         fase_ = FaseDialogo::libre;
     setEstado(Estado::escuchando);
     agregarParticipante(persona);
-    if (actual) {
-        const QString carpeta = almacen_.carpeta(*almacen_.actual());
-        if (carpeta != asistente_.carpeta())
-            asistente_.setCarpeta(carpeta);
-    }
+    if (actual)
+        usarCarpeta(*almacen_.actual());
     asistente_.setContextoPersona(ContextoProyecto::texto(almacen_, perfiles_));
     asistente_.precalentar();
 

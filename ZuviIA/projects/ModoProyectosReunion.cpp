@@ -19,9 +19,7 @@ void ModoProyectos::iniciarReunion()
     if (!actual || !actual->mensajes.isEmpty())
         almacen_.nueva();
     if (const auto reunion = almacen_.actual()) {
-        const QString carpeta = almacen_.carpeta(*reunion);
-        if (carpeta != asistente_.carpeta())
-            asistente_.setCarpeta(carpeta);
+        usarCarpeta(*reunion);
         const QString titulo = Minuta::titulo(reloj_.ahora());
         almacen_.cambiar(reunion->id, true, [&](Conversacion& c) {
             c.esReunion = true;

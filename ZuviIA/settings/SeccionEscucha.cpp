@@ -14,12 +14,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-const QString claveSiempre = QStringLiteral("escuchaSiempre");
-
-}
-
 QString SeccionEscucha::mensajeInicio(bool on)
 {
     return on ? QStringLiteral("No se pudo activar el inicio con la sesión. Revisa que puedas escribir en la carpeta "
@@ -83,7 +77,7 @@ SeccionEscucha::SeccionEscucha(const EntornoAjustes& entorno, QWidget* parent)
 
 void SeccionEscucha::cambiarSiempre(bool on)
 {
-    entorno_.ajustes.escribir(claveSiempre, on);
+    AjustesSala::setEscuchaSiempre(entorno_.ajustes, on);
     if (on) {
         entorno_.modo.escucharSiempre();
         return;

@@ -23,7 +23,6 @@ namespace {
 
 const QString claveVelocidad = QStringLiteral("velocidadVoz");
 const QString claveVoz = QStringLiteral("vozID");
-const QString claveMusica = QStringLiteral("ignorarMusica");
 const QString claveEco = QStringLiteral("cancelacionEco");
 
 // Fills a device picker with the UID as each option's data, choosing the
@@ -201,7 +200,8 @@ void SeccionVoz::construirEscucha()
     connect(enviar_, &QCheckBox::clicked, this, [this](bool on) { entorno_.asistente.setEnviarAlCallar(on); });
     musica_ = interruptor(QStringLiteral("Ignorar música y canciones de fondo (salvo que digan «Zuvi»)"),
                           AjustesSala::ignorarMusica(entorno_.ajustes), QStringLiteral("musica"), g.marco);
-    connect(musica_, &QCheckBox::clicked, this, [this](bool on) { entorno_.ajustes.escribir(claveMusica, on); });
+    connect(musica_, &QCheckBox::clicked, this,
+            [this](bool on) { AjustesSala::setIgnorarMusica(entorno_.ajustes, on); });
     eco_ = interruptor(QStringLiteral("Cancelación de eco (experimental)"), entorno_.ajustes.booleano(claveEco, false),
                        QStringLiteral("eco"), g.marco);
     connect(eco_, &QCheckBox::clicked, this, [this](bool on) { entorno_.ajustes.escribir(claveEco, on); });

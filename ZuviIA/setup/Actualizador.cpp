@@ -1,5 +1,6 @@
 #include "setup/Actualizador.h"
 
+#include "core/Cambiar.h"
 #include "core/Registro.h"
 #include "plataforma/Ajustes.h"
 #include "setup/DescargaHttp.h"
@@ -242,10 +243,8 @@ void Actualizador::revisionCorrecta()
     const QDateTime ahora = reloj_.ahora();
     ajustes_.escribir(claveRevisada, ahora);
     const RevisionActualizacion nueva{ahora, std::nullopt, QString()};
-    if (nueva == comprobaciones_)
-        return;
-    comprobaciones_ = nueva;
-    emit revisionCambiada();
+    if (cambiar(comprobaciones_, nueva))
+        emit revisionCambiada();
 }
 
 void Actualizador::revisionFallida(const QString& mensaje)
@@ -264,16 +263,12 @@ bool Actualizador::desocupada() const { return desocupada(ocupacion_(), reloj_.a
 
 void Actualizador::setEstado(const Estado& estado)
 {
-    if (estado == estado_)
-        return;
-    estado_ = estado;
-    emit estadoCambiado();
+    if (cambiar(estado_, estado))
+        emit estadoCambiado();
 }
 
 void Actualizador::setNotas(const std::optional<QString>& notas)
 {
-    if (notas == notas_)
-        return;
-    notas_ = notas;
-    emit notasCambiadas();
+    if (cambiar(notas_, notas))
+        emit notasCambiadas();
 }

@@ -106,26 +106,20 @@ void Instalador::setEstadoVoz(const EstadoPaso& valor)
 
 void Instalador::fijarAgente(Agente a, const EstadoPaso& e)
 {
-    if (agentes_.contains(a) && agentes_.value(a) == e)
-        return;
-    agentes_.insert(a, e);
-    emit agentesCambiados();
+    if (cambiar(agentes_, a, e))
+        emit agentesCambiados();
 }
 
 void Instalador::fijarSesion(Agente a, const EstadoPaso& e)
 {
-    if (sesion_.contains(a) && sesion_.value(a) == e)
-        return;
-    sesion_.insert(a, e);
-    emit sesionCambiada();
+    if (cambiar(sesion_, a, e))
+        emit sesionCambiada();
 }
 
 void Instalador::fijarConexion(Conexion c, const EstadoPaso& e)
 {
-    if (conexiones_.contains(c) && conexiones_.value(c) == e)
-        return;
-    conexiones_.insert(c, e);
-    emit conexionesCambiadas();
+    if (cambiar(conexiones_, c, e))
+        emit conexionesCambiadas();
 }
 
 void Instalador::fijarEstadoSkills(const EstadoPaso& e)
@@ -250,7 +244,7 @@ void Instalador::comprobarVoz()
 QFuture<void> Instalador::comprobarTodo()
 {
     comprobarVoz();
-    return Futuros::luego(comprobarAgentes(), this, [this] {
+    return Futuros::luego(comprobarAgentes(), receptor_, [this] {
                comprobarSkills();
                return comprobarConexiones();
            })

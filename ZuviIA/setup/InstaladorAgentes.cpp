@@ -24,9 +24,9 @@ QFuture<void> Instalador::comprobarAgentes()
     for (Agente a : Agentes::todos())
         if (!agentes_.value(a).es(EstadoPaso::Tipo::trabajando))
             fijarAgente(a, EstadoPaso::comprobando());
-    return Futuros::enSerie(this, Agentes::todos(),
+    return Futuros::enSerie(receptor_, Agentes::todos(),
                             [this, previos](Agente a) {
-                                return Futuros::luego(detectar(a), this, [this, a, previos](const Deteccion& d) {
+                                return Futuros::luego(detectar(a), receptor_, [this, a, previos](const Deteccion& d) {
                                     const EstadoPaso visto =
                                         d.instalada() ? EstadoPaso::listo(d.version) : EstadoPaso::falta();
                                     const EstadoPaso ahora = agentes_.value(a);
@@ -36,7 +36,7 @@ QFuture<void> Instalador::comprobarAgentes()
                                     fijarAgente(a, EstadoPaso::refrescado(base, visto));
                                 });
                             })
-        .then(Futuros::vigia(), Futuros::siVive(this, [this] { bordes_.refrescarDeteccion(); }));
+        .then(Futuros::vigia(), Futuros::siVive(receptor_, [this] { bordes_.refrescarDeteccion(); }));
 }
 
 QFuture<void> Instalador::instalarAgente(Agente a)
@@ -45,8 +45,8 @@ QFuture<void> Instalador::instalarAgente(Agente a)
     anotar(QStringLiteral("▸ Instalando %1…").arg(Agentes::nombre(a)));
     const ms limite = bordes_.limites.agente;
     const auto instalado = shellConSalida(ScriptsInstalador::instalarAgente(a), true, {}, limite);
-    return Futuros::luego(instalado, this, [this, a, limite](const ResultadoShell& r) {
-               return Futuros::luego(detectar(a), this, [this, a, r, limite](const Deteccion& d) {
+    return Futuros::luego(instalado, receptor_, [this, a, limite](const ResultadoShell& r) {
+               return Futuros::luego(detectar(a), receptor_, [this, a, r, limite](const Deteccion& d) {
                    fijarAgente(a, ScriptsInstalador::trasInstalar(d.instalada(), d.version, r.ok, r.agotado, limite));
                });
            })
@@ -61,8 +61,8 @@ QFuture<void> Instalador::instalarAgentes()
         if (agentesElegidos_.contains(a) && ScriptsInstalador::instalable(a)
             && !agentes_.value(a).es(EstadoPaso::Tipo::listo))
             porInstalar << a;
-    return Futuros::enSerie(this, porInstalar, [this](Agente a) { return instalarAgente(a); })
-        .then(Futuros::vigia(), Futuros::siVive(this, [this] {
+    return Futuros::enSerie(receptor_, porInstalar, [this](Agente a) { return instalarAgente(a); })
+        .then(Futuros::vigia(), Futuros::siVive(receptor_, [this] {
             bordes_.refrescarDeteccion();
             // The skill folders depend on whether Codex is now installed.
             comprobarSkills();
@@ -75,7 +75,7 @@ QFuture<void> Instalador::probar(Agente agente)
     fijarSesion(agente, EstadoPaso::trabajando());
     const ms limite = bordes_.limites.prueba;
     return shellConSalida(ScriptsInstalador::prueba(agente), false, {}, limite)
-        .then(Futuros::vigia(), Futuros::siVive(this, [this, agente, limite](const ResultadoShell& r) {
+        .then(Futuros::vigia(), Futuros::siVive(receptor_, [this, agente, limite](const ResultadoShell& r) {
             if (r.ok && ScriptsInstalador::respondioOk(r.salida))
                 fijarSesion(agente, EstadoPaso::listo());
             else

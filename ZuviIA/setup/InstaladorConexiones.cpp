@@ -95,25 +95,25 @@ QFuture<EstadoPaso> Instalador::estadoConexion(Conexion c)
 
 QFuture<void> Instalador::comprobarConexiones()
 {
-    return Futuros::enSerie(this, Conexiones::todas(), [this](Conexion c) {
+    return Futuros::enSerie(receptor_, Conexiones::todas(), [this](Conexion c) {
         QFuture<QStringList> apps = QtFuture::makeReadyFuture(buscarApps(c));
         // Blender also comes as a program on PATH, a flatpak or a snap.
         if (c == Conexion::blender)
             apps = Futuros::luego(shellConSalida(ScriptsInstalador::sondaBlender(), false, {}, bordes_.limites.sonda),
-                                  this, [this](const ResultadoShell& r) {
+                                  receptor_, [this](const ResultadoShell& r) {
                                       QStringList nombres = buscarApps(Conexion::blender);
                                       if (r.ok && !r.salida.trimmed().isEmpty())
                                           agregarUnico(nombres, QStringLiteral("Blender"));
                                       return nombres;
                                   });
-        auto estado = Futuros::luego(apps, this, [this, c](const QStringList& nombres) {
+        auto estado = Futuros::luego(apps, receptor_, [this, c](const QStringList& nombres) {
             if (!appsConexion_.contains(c) || appsConexion_.value(c) != nombres) {
                 appsConexion_.insert(c, nombres);
                 emit appsConexionCambiadas();
             }
             return estadoConexion(c);
         });
-        return Futuros::luego(estado.unwrap(), this, [this, c](const EstadoPaso& e) {
+        return Futuros::luego(estado.unwrap(), receptor_, [this, c](const EstadoPaso& e) {
             // A configuration still running keeps its state.
             const bool enCurso = conexiones_.value(c, e).es(EstadoPaso::Tipo::trabajando);
             fijarConexion(c, enCurso ? conexiones_.value(c) : e);
@@ -158,13 +158,14 @@ QFuture<void> Instalador::configurar(Conexion conexion)
     empezarTrabajo();
     fijarConexion(conexion, EstadoPaso::trabajando());
     QFuture<void> antes = estadoSkills_.es(EstadoPaso::Tipo::falta) ? instalarSkills() : Futuros::hecho();
-    const auto accion = Futuros::luego(antes, this, [this, conexion] { return accionConexion(conexion); }).unwrap();
-    auto estado = Futuros::luego(accion, this, [this, conexion](const std::optional<QString>& fallo) {
+    const auto accion =
+        Futuros::luego(antes, receptor_, [this, conexion] { return accionConexion(conexion); }).unwrap();
+    auto estado = Futuros::luego(accion, receptor_, [this, conexion](const std::optional<QString>& fallo) {
         return estadoConexion(conexion).then([fallo](const EstadoPaso& e) {
             return fallo && !e.es(EstadoPaso::Tipo::listo) ? EstadoPaso::error(*fallo) : e;
         });
     });
-    return Futuros::luego(estado.unwrap(), this, [this, conexion](const EstadoPaso& e) {
+    return Futuros::luego(estado.unwrap(), receptor_, [this, conexion](const EstadoPaso& e) {
         fijarConexion(conexion, e);
         terminarTrabajo();
     });

@@ -1,6 +1,7 @@
 #include "setup/InstaladorReconocimiento.h"
 
 #include "audio/EscuchaZuvi.h"
+#include "core/Cambiar.h"
 #include "core/Registro.h"
 #include "plataforma/Vosk.h"
 #include "setup/DescargaHttp.h"
@@ -143,10 +144,8 @@ void InstaladorReconocimiento::setEstado(const EstadoPaso& estado, bool descarga
 
 void InstaladorReconocimiento::setProgreso(double valor)
 {
-    if (valor == progreso_)
-        return;
-    progreso_ = valor;
-    emit progresoCambiado();
+    if (cambiar(progreso_, valor))
+        emit progresoCambiado();
 }
 
 void InstaladorReconocimiento::anotar(const QString& linea)

@@ -108,7 +108,7 @@ void Instalador::copiarSiguiente(std::shared_ptr<Copia> copia)
                 return item + QStringLiteral(": ") + *fallo;
         }
         return std::nullopt;
-    }).then(Futuros::vigia(), Futuros::siVive(this, [this, copia](const std::optional<QString>& fallo) {
+    }).then(Futuros::vigia(), Futuros::siVive(receptor_, [this, copia](const std::optional<QString>& fallo) {
         if (fallo) {
             copia->fallos << *fallo;
             if (copia->hechos < copia->skills)
@@ -133,7 +133,7 @@ void Instalador::terminarCopia(std::shared_ptr<Copia> copia)
             copia->fallosSkills, int(copia->fallos.size()) - copia->fallosSkills)));
     terminarTrabajo();
     // Connection states depend on the skills.
-    comprobarConexiones().then(Futuros::vigia(), Futuros::siVive(this, [copia] { copia->promesa.finish(); }));
+    comprobarConexiones().then(Futuros::vigia(), Futuros::siVive(receptor_, [copia] { copia->promesa.finish(); }));
 }
 
 void Instalador::actualizarSkillsPropias()

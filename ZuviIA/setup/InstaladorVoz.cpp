@@ -2,6 +2,7 @@
 #include "setup/Instalador.h"
 
 #include "audio/VozNeural.h"
+#include "core/Cambiar.h"
 #include "core/Futuros.h"
 #include "core/Registro.h"
 #include "plataforma/Ajustes.h"
@@ -39,7 +40,7 @@ QFuture<void> Instalador::instalarVozNeural()
                     QString::fromLatin1(VozNeural::marcaInstalada), QString::fromLatin1(VozNeural::modeloDiseno),
                     voz_.recursos() + QStringLiteral("/Voz/servidor_voz.py"), QString::number(VozNeural::descargaGB)},
                    limite, [this](qint64 grupo) { grupoVoz_ = grupo; })
-        .then(Futuros::vigia(), Futuros::siVive(this, [this, promesa, limite](const ResultadoShell& r) {
+        .then(Futuros::vigia(), Futuros::siVive(receptor_, [this, promesa, limite](const ResultadoShell& r) {
             if (vozCancelada_) {
                 // A part-downloaded file would pass for a whole one later.
                 QFile::remove(VozNeural::carpeta() + QStringLiteral("/modelos/huella_voz.onnx.parte"));
@@ -88,10 +89,8 @@ void Instalador::terminarVoz(std::shared_ptr<QPromise<void>> promesa, const Esta
 
 void Instalador::setInstalandoVoz(bool valor)
 {
-    if (valor == instalandoVoz_)
-        return;
-    instalandoVoz_ = valor;
-    emit instalandoVozCambiado();
+    if (cambiar(instalandoVoz_, valor))
+        emit instalandoVozCambiado();
 }
 
 bool Instalador::vozNeuralLista() const

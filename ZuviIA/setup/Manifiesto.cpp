@@ -1,5 +1,7 @@
 #include "setup/Manifiesto.h"
 
+#include "core/Texto.h"
+
 #include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -106,7 +108,9 @@ Manifiesto Manifiesto::decodificar(const QByteArray& json)
     QJsonParseError error;
     const QJsonDocument documento = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)
-        throw Error(QStringLiteral("el manifiesto no es JSON válido (%1)").arg(error.errorString()));
+        throw Error(QStringLiteral("el manifiesto no es JSON válido (%1 en el byte %2)")
+                        .arg(Texto::errorEnEspanol(error.error))
+                        .arg(error.offset));
     if (!documento.isObject())
         throw Error(QStringLiteral("el manifiesto no es un objeto JSON"));
     const QJsonObject o = documento.object();

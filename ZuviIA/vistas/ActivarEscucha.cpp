@@ -1,6 +1,6 @@
 #include "vistas/ActivarEscucha.h"
 
-#include "plataforma/Ajustes.h"
+#include "projects/AjustesSala.h"
 #include "projects/ModoProyectos.h"
 
 #include <QWidget>
@@ -32,7 +32,7 @@ void activarEscucha(const Entorno& entorno, QWidget* ventana)
                 entorno.abrirPanel(*panel);
             return;
         }
-        entorno.ajustes.escribir(QStringLiteral("escuchaSiempre"), true);
+        AjustesSala::setEscuchaSiempre(entorno.ajustes, true);
         entorno.modo.escucharSiempre();
     });
 }

@@ -155,7 +155,12 @@ private slots:
         QFETCH(QStringList, argumentos);
         QFETCH(std::optional<Intents::Pedido>, pedido);
         QString error;
-        const auto leido = Intents::deArgumentos(QStringList{"zuviia"} + argumentos, &error);
+        std::optional<Intents::Pedido> leido;
+        try {
+            leido = Intents::deArgumentos(QStringList{"zuviia"} + argumentos);
+        } catch (const Intents::ErrorOpciones& e) {
+            error = e.mensaje();
+        }
         QTEST(!error.isEmpty(), "error");
         QCOMPARE(leido, pedido);
         if (pedido)

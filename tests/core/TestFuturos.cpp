@@ -7,6 +7,16 @@
 
 #include <memory>
 
+namespace {
+
+// An owner as the application's objects are: it closes its receptor when it goes.
+struct Dueno {
+    std::shared_ptr<Receptor<Dueno>> receptor = Receptor<Dueno>::para(*this);
+    ~Dueno() { receptor->cerrar(); }
+};
+
+}
+
 class TestFuturos : public QObject {
     Q_OBJECT
 private slots:
@@ -18,11 +28,11 @@ private slots:
 // A result made on a worker thread reaches the owner's thread.
 void TestFuturos::correEnElHiloDelDueno()
 {
-    QObject dueno;
+    Dueno dueno;
     QThread* hilo = nullptr;
     int visto = 0;
     QFuture<int> trabajo = QtConcurrent::run([] { return 41; });
-    QFuture<int> f = Futuros::luego(trabajo, &dueno, [&](int v) {
+    QFuture<int> f = Futuros::luego(trabajo, dueno.receptor, [&](int v) {
         hilo = QThread::currentThread();
         visto = v;
         return v + 1;
@@ -40,14 +50,14 @@ void TestFuturos::duenoIdoNoCorreNiSeCuelga()
 {
     QPromise<int> promesa;
     promesa.start();
-    auto dueno = std::make_unique<QObject>();
+    auto dueno = std::make_unique<Dueno>();
     bool corrio = false;
     bool siguio = false;
-    QFuture<int> valor = Futuros::luego(promesa.future(), dueno.get(), [&](int) {
+    QFuture<int> valor = Futuros::luego(promesa.future(), dueno->receptor, [&](int) {
         corrio = true;
         return 1;
     });
-    QFuture<void> cadena = Futuros::luego(promesa.future(), dueno.get(), [&](int) {
+    QFuture<void> cadena = Futuros::luego(promesa.future(), dueno->receptor, [&](int) {
                                corrio = true;
                                return Futuros::hecho();
                            })
@@ -65,10 +75,10 @@ void TestFuturos::duenoIdoNoCorreNiSeCuelga()
 
 void TestFuturos::serieSeDetieneSinDueno()
 {
-    auto dueno = std::make_unique<QObject>();
+    auto dueno = std::make_unique<Dueno>();
     QList<int> hechos;
     std::vector<std::shared_ptr<QPromise<void>>> promesas;
-    QFuture<void> serie = Futuros::enSerie(dueno.get(), QList<int>{1, 2, 3}, [&](int n) {
+    QFuture<void> serie = Futuros::enSerie(dueno->receptor, QList<int>{1, 2, 3}, [&](int n) {
         hechos << n;
         auto p = std::make_shared<QPromise<void>>();
         p->start();

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QTest>
 
 class TestTexto : public QObject {
@@ -93,6 +94,32 @@ private slots:
         proceso.start(QStringLiteral("/zuvi-no-existe/programa"));
         QVERIFY(!proceso.waitForStarted());
         QCOMPARE(Texto::errorEnEspanol(proceso.error()), QStringLiteral("el sistema no dejó arrancar el programa"));
+    }
+
+    // Bytes Qt refuses as JSON, and the Spanish reason a message gives.
+    void erroresDeJsonEnEspanol_data()
+    {
+        QTest::addColumn<QByteArray>("entrada");
+        QTest::addColumn<QString>("espanol");
+        QTest::newRow("página de error") << QByteArray("<html>404</html>") << "hay un valor no válido";
+        QTest::newRow("lista sin cerrar") << QByteArray("[1, 2,") << "una lista no se cierra";
+        QTest::newRow("objeto sin cerrar") << QByteArray("{\"a\": 1,") << "un objeto no se cierra";
+        QTest::newRow("clave sin dos puntos") << QByteArray("{\"a\" 1}") << "falta «:» tras una clave";
+        QTest::newRow("valores sin coma") << QByteArray("[1 2]") << "falta «,» entre dos valores";
+        QTest::newRow("texto sin cerrar") << QByteArray("[\"hola") << "un texto no se cierra";
+        QTest::newRow("sobra al final") << QByteArray("[1] x") << "sobra texto al final";
+        QTest::newRow("escape") << QByteArray("[\"\\u12\"]") << "hay un escape no válido en un texto";
+        QTest::newRow("número") << QByteArray("[-]") << "hay un número no válido";
+        QTest::newRow("UTF-8") << QByteArray("[\"\xff\"]") << "hay un texto con UTF-8 mal formado";
+    }
+
+    void erroresDeJsonEnEspanol()
+    {
+        QFETCH(QByteArray, entrada);
+        QJsonParseError error;
+        QJsonDocument::fromJson(entrada, &error);
+        QVERIFY(error.error != QJsonParseError::NoError);
+        QTEST(Texto::errorEnEspanol(error.error), "espanol");
     }
 };
 

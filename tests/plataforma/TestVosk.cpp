@@ -224,9 +224,12 @@ private slots:
                 QFAIL(qPrintable("CI sin libvosk.so en " + ruta));
             QSKIP("libvosk.so no está instalada (tools/instalar-vosk.sh)");
         }
-        QString error;
-        const BibliotecaVosk* b = BibliotecaVosk::cargar(ruta, error);
-        QVERIFY2(b, qPrintable(error));
+        const BibliotecaVosk* b = nullptr;
+        try {
+            b = &BibliotecaVosk::cargar(ruta);
+        } catch (const ErrorBibliotecaVosk& e) {
+            QFAIL(qPrintable(e.motivo()));
+        }
         QVERIFY(b->model_new && b->model_free && b->recognizer_new && b->recognizer_free
                 && b->recognizer_accept_waveform_f && b->recognizer_result && b->recognizer_partial_result
                 && b->recognizer_final_result && b->set_log_level);
@@ -285,9 +288,12 @@ private slots:
 
     void bibliotecaQueNoEsVosk()
     {
-        QString error;
-        QVERIFY(!BibliotecaVosk::cargar("libc.so.6", error));
-        QVERIFY2(error.contains("vosk_model_new"), qPrintable(error));
+        try {
+            BibliotecaVosk::cargar("libc.so.6");
+            QFAIL("libc.so.6 pasó por libvosk");
+        } catch (const ErrorBibliotecaVosk& e) {
+            QVERIFY2(e.motivo().contains("vosk_model_new"), qPrintable(e.motivo()));
+        }
     }
 };
 
