@@ -34,8 +34,6 @@ public:
     explicit Locutor(Capas capas, QObject* parent = nullptr);
     ~Locutor() override;
 
-    static Locutor& shared();
-
     // Silences what it was saying and speaks `texto`: `vozApple` is the
     // system voice of the fallback (none: the best Spanish one), `salida`
     // the output device id (none: where it already plays). Returns at once.
