@@ -46,7 +46,8 @@ void BM_BloqueConversacion(benchmark::State& state)
     MicrofonoFalso microfono;
     microfono.frecuencia = 48000;
     DispositivosSistemaFalso dispositivos;
-    MotorConversacion motor({.reloj = Reloj::sistema(), .microfono = microfono, .reconocedor = reconocedor, .ajustes = ajustes,
+    MotorConversacion motor({.reloj = Reloj::sistema(), .microfono = microfono, .reconocedor = reconocedor,
+                             .ajustes = ajustes,
                              .dispositivos = dispositivos});
     motor.alNivel([](float n) { benchmark::DoNotOptimize(n); });
     motor.arrancar(std::nullopt, std::nullopt, false);
@@ -156,7 +157,8 @@ void BM_VentanaConServidorParado(benchmark::State& state)
     };
     for (auto _ : state) {
         auto motor = std::make_unique<MotorConversacion>(MotorConversacion::Capas{
-            .reloj = Reloj::sistema(), .microfono = Microfono::sistema(), .reconocedor = reconocedor, .ajustes = ajustes,
+            .reloj = Reloj::sistema(), .microfono = Microfono::sistema(), .reconocedor = reconocedor,
+            .ajustes = ajustes,
             .dispositivos = dispositivos,
             .reproductor = Reproductor::crear()});
         propio.parar();

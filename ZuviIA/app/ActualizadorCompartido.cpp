@@ -67,8 +67,9 @@ Actualizador::Ocupacion ocupacion(const AsistenteVoz& asistente, const ModoProye
 
 }
 
-std::unique_ptr<Actualizador> ActualizadorCompartido::crear(Reloj& reloj, Ajustes& ajustes, const AsistenteVoz& asistente,
-                                                            ModoProyectos& modo, const Almacen& almacen)
+std::unique_ptr<Actualizador> ActualizadorCompartido::crear(Reloj& reloj, Ajustes& ajustes,
+                                                            const AsistenteVoz& asistente, ModoProyectos& modo,
+                                                            const Almacen& almacen)
 {
     return std::make_unique<Actualizador>(
         reloj, ajustes, instalacion(), Actualizador::Cambio{lanzar, [&modo] { salir(modo); }},

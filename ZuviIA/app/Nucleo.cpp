@@ -74,7 +74,8 @@ AsistenteVoz::Voz vozDe(Locutor& locutor, EscuchaZuvi& escucha)
 ModoProyectos::Bordes bordesSala(Reloj& reloj, Ajustes& ajustes, Almacen& almacen, Perfiles& perfiles,
                                  AsistenteVoz& asistente, EscuchaZuvi& escucha, VozNeural& vozNeural)
 {
-    auto motor = std::make_unique<MotorConversacion>(MotorConversacion::conHabla(capasEscucha(reloj, ajustes), vozNeural));
+    auto motor =
+        std::make_unique<MotorConversacion>(MotorConversacion::conHabla(capasEscucha(reloj, ajustes), vozNeural));
     ModoProyectos::Bordes b{reloj, ajustes, almacen, perfiles, asistente,
                             std::make_unique<MotorSalaReal>(std::move(motor)),
                             {}, {}, {}, {}, {}, {}};

@@ -156,7 +156,8 @@ private slots:
         m.asistente->setCarpeta(hogar.en("Informe anual"));
         m.asistente->setLeerRespuesta(false);
         m.asistente->setNivel(NivelPermiso::editar);
-        Entorno entorno{*m.ajustes, reloj, *m.almacen, *m.perfiles, *m.estadoIA, *m.asistente, *m.modo, &router, &comprobacion};
+        Entorno entorno{*m.ajustes, reloj,    *m.almacen, *m.perfiles, *m.estadoIA,
+                        *m.asistente, *m.modo, &router,     &comprobacion};
         entorno.reconocimiento = &modelo;
         ventana = std::make_unique<VentanaPrincipal>(entorno);
         m.almacen->nueva();

@@ -39,9 +39,10 @@ class TestAjustesX : public QObject {
     // An application over the bench, its socket in the test's runtime folder.
     Entorno entornoApp()
     {
-        instalador = std::make_unique<Instalador>(*b.ajustes, Reloj::sistema(), *b.voz, b.permisos, b.hogar.en("recursos"),
-                                                  b.hogar.ruta(), Instalador::Bordes{});
-        Entorno e = bordes.sobre(Entorno{*b.ajustes, b.reloj, *b.almacen, *b.perfiles, *b.estadoIA, *b.asistente, *b.modo});
+        instalador = std::make_unique<Instalador>(*b.ajustes, Reloj::sistema(), *b.voz, b.permisos,
+                                                  b.hogar.en("recursos"), b.hogar.ruta(), Instalador::Bordes{});
+        Entorno e = bordes.sobre(
+            Entorno{*b.ajustes, b.reloj, *b.almacen, *b.perfiles, *b.estadoIA, *b.asistente, *b.modo});
         e.instalador = instalador.get();
         e.escucha = b.escucha.get();
         e.accesibilidad = &b.permisos;

@@ -71,7 +71,8 @@ private slots:
                                  "suspensivos al final de la segunda línea, sin mostrar nada más.");
         otro.revisar();
         BordesVentana bordes;
-        Entorno entorno = bordes.sobre({*m.ajustes, m.reloj, *m.almacen, *m.perfiles, *m.estadoIA, *m.asistente, *m.modo});
+        Entorno entorno =
+            bordes.sobre({*m.ajustes, m.reloj, *m.almacen, *m.perfiles, *m.estadoIA, *m.asistente, *m.modo});
         entorno.actualizador = otro.act.get();
         entorno.accesibilidad = &permisos;
         VentanaPrincipal ventana(entorno);
