@@ -46,7 +46,8 @@ void BM_BloqueConversacion(benchmark::State& state)
     MicrofonoFalso microfono;
     microfono.frecuencia = 48000;
     DispositivosSistemaFalso dispositivos;
-    MotorConversacion motor({.microfono = microfono, .reconocedor = reconocedor, .ajustes = ajustes,
+    MotorConversacion motor({.reloj = Reloj::sistema(), .microfono = microfono, .reconocedor = reconocedor,
+                             .ajustes = ajustes,
                              .dispositivos = dispositivos});
     motor.alNivel([](float n) { benchmark::DoNotOptimize(n); });
     motor.arrancar(std::nullopt, std::nullopt, false);
@@ -84,7 +85,8 @@ void BM_ConversacionEnSilencio(benchmark::State& state)
     const int segundos = SilencioPrueba::segundos();
     SilencioPrueba::Oido oido;
     auto& [hogar, voz, reconocedor, ajustes] = oido;
-    MotorConversacion motor({.microfono = Microfono::sistema(), .reconocedor = reconocedor, .ajustes = ajustes});
+    MotorConversacion motor({.reloj = Reloj::sistema(), .microfono = Microfono::sistema(), .reconocedor = reconocedor,
+                             .ajustes = ajustes, .dispositivos = DispositivosSistema::sistema()});
     for (auto _ : state) {
         // Silence written in real time; the writer's own CPU is left out.
         EscritorTuberia escritor(0.0f);
@@ -155,7 +157,9 @@ void BM_VentanaConServidorParado(benchmark::State& state)
     };
     for (auto _ : state) {
         auto motor = std::make_unique<MotorConversacion>(MotorConversacion::Capas{
-            .microfono = Microfono::sistema(), .reconocedor = reconocedor, .ajustes = ajustes, .dispositivos = dispositivos,
+            .reloj = Reloj::sistema(), .microfono = Microfono::sistema(), .reconocedor = reconocedor,
+            .ajustes = ajustes,
+            .dispositivos = dispositivos,
             .reproductor = Reproductor::crear()});
         propio.parar();
         medir([&] { motor->arrancar(id, std::nullopt, false); });

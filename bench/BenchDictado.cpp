@@ -40,7 +40,7 @@ void BM_DictadoEnSilencio(benchmark::State& state)
     HogarTemporal hogar;
     auto voz = std::make_shared<MotorReconocimientoGuionado>();
     Reconocedor reconocedor(voz);
-    MotorDictado motor(reconocedor);
+    MotorDictado motor(reconocedor, Microfono::sistema(), DispositivosSistema::sistema());
     for (auto _ : state) {
         // Silence written in real time; the writer's own CPU is left out.
         EscritorTuberia escritor(0.0f);

@@ -101,7 +101,9 @@ void BM_EscuchaEnSilencio(benchmark::State& state)
     auto& [hogar, voz, reconocedor, ajustes] = oido;
     PermisosVozFalsos permisos;
     SonidosFalsos sonidos;
-    EscuchaZuvi escucha({.motor = {.microfono = Microfono::sistema(), .reconocedor = reconocedor, .ajustes = ajustes},
+    EscuchaZuvi escucha({.motor = {.reloj = Reloj::sistema(), .microfono = Microfono::sistema(),
+                                   .reconocedor = reconocedor,
+                                   .ajustes = ajustes, .dispositivos = DispositivosSistema::sistema()},
                          .permisos = permisos,
                          .sonidos = sonidos});
     escucha.setVecinos(vecinos(id));
@@ -133,7 +135,8 @@ void BM_FraseADespacho(benchmark::State& state)
     Ajustes ajustes(hogar.en(".config/cl.norp.ZuviIA.conf"));
     PermisosVozFalsos permisos;
     SonidosFalsos sonidos;
-    EscuchaZuvi escucha({.motor = {.microfono = microfono, .reconocedor = reconocedor, .ajustes = ajustes,
+    EscuchaZuvi escucha({.motor = {.reloj = Reloj::sistema(), .microfono = microfono, .reconocedor = reconocedor,
+                                   .ajustes = ajustes,
                                    .dispositivos = dispositivos},
                          .permisos = permisos,
                          .sonidos = sonidos});

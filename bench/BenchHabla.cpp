@@ -62,7 +62,8 @@ struct Sala {
         }
         motor = std::make_unique<MotorConversacion>(MotorConversacion::Capas{
             .reloj = servicio.reloj, .microfono = microfono, .reconocedor = reconocedor, .ajustes = servicio.ajustes,
-            .reproductor = reproductor, .sintetizador = Sintetizador::crear(), .voz = neural ? &voz : nullptr});
+            .dispositivos = DispositivosSistema::sistema(), .reproductor = reproductor,
+            .sintetizador = Sintetizador::crear(), .voz = neural ? &voz : nullptr});
         motor->arrancar(std::nullopt, std::nullopt, false);
         observacion = reproductor->observarSalida([this](const float* m, size_t n) {
             if (!esperando)

@@ -25,6 +25,7 @@
 #include "assistant/SesionClaude.h"
 #include "assistant/TurnoAgente.h"
 #include "comun/AgenteFalso.h"
+#include "comun/BordesVentana.h"
 #include "comun/DispositivosSistemaFalso.h"
 #include "comun/HogarTemporal.h"
 #include "comun/MotorSalaGuionado.h"
@@ -60,6 +61,7 @@ struct Sala {
     std::unique_ptr<EstadoIA> deteccion;
     std::unique_ptr<AsistenteVoz> asistente;
     std::unique_ptr<ModoProyectos> modo;
+    std::unique_ptr<BordesVentana> bordes;
     std::unique_ptr<VentanaPrincipal> ventana;
     QUuid conversacion;
 
@@ -90,8 +92,9 @@ struct Sala {
         asistente->usarCarpeta(hogar.en("proyecto"));
         if (conVentana) {
             Iconos::prepararTema();
+            bordes = std::make_unique<BordesVentana>();
             ventana = std::make_unique<VentanaPrincipal>(
-                Entorno{*ajustes, Reloj::sistema(), *almacen, *perfiles, *deteccion, *asistente, *modo});
+                bordes->sobre(Entorno{*ajustes, Reloj::sistema(), *almacen, *perfiles, *deteccion, *asistente, *modo}));
             ventana->resize(1100, 800);
             ventana->show();
         }

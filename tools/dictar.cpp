@@ -4,6 +4,7 @@
 // Without an id it uses the default input; the inputs are listed first.
 #include "audio/AudioDispositivos.h"
 #include "audio/MotorDictado.h"
+#include "plataforma/Permisos.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -22,14 +23,14 @@ int main(int argc, char** argv)
     if (args.size() > 1)
         dispositivo = args[1].toUInt();
 
-    for (const auto& d : AudioDispositivos::dispositivos(true))
+    for (const auto& d : AudioDispositivos::dispositivos(true, DispositivosSistema::sistema()))
         salida << d.id << ": " << d.nombre << " (" << d.conexion() << ")\n";
-    const auto permisos = MotorDictado::pedirPermisos().result();
+    const auto permisos = MotorDictado::pedirPermisos(Permisos::sistema()).result();
     salida << "micrófono: " << (permisos.microfono ? "sí" : "no") << ", voz: " << (permisos.voz ? "sí" : "no")
            << '\n';
     salida.flush();
 
-    MotorDictado motor;
+    MotorDictado motor(Reconocedor::sistema(), Microfono::sistema(), DispositivosSistema::sistema());
     salida << "idioma: " << motor.locale() << '\n';
     std::atomic<float> nivel = 0;
     auto alTexto = [&](const QString& texto, bool final) {

@@ -45,9 +45,8 @@ std::optional<QString> lanzar(const QString& programa, const QStringList& argume
     return QStringLiteral("el sistema no dejó iniciar el cambio de versión");
 }
 
-void salir()
+void salir(ModoProyectos& modo)
 {
-    ModoProyectos& modo = ModoProyectos::shared();
     modo.setInmersivo(false);
     // The room lets go of the microphone and the listener before the swap.
     if (modo.activo())
@@ -56,13 +55,11 @@ void salir()
     QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
-Actualizador::Ocupacion ocupacion()
+Actualizador::Ocupacion ocupacion(const AsistenteVoz& asistente, const ModoProyectos& modo, const Almacen& almacen)
 {
-    const AsistenteVoz& asistente = AsistenteVoz::shared();
-    const ModoProyectos& modo = ModoProyectos::shared();
     Actualizador::Ocupacion o{asistente.ejecutando(), int(asistente.turno().enFondo().size()), modo.activo(),
                               modo.inmersivo(), std::nullopt};
-    for (const Conversacion& c : Almacen::shared().conversaciones())
+    for (const Conversacion& c : almacen.conversaciones())
         if (!o.ultimaConversacion || c.actualizada > *o.ultimaConversacion)
             o.ultimaConversacion = c.actualizada;
     return o;
@@ -70,9 +67,11 @@ Actualizador::Ocupacion ocupacion()
 
 }
 
-Actualizador& ActualizadorCompartido::instancia()
+std::unique_ptr<Actualizador> ActualizadorCompartido::crear(Reloj& reloj, Ajustes& ajustes,
+                                                            const AsistenteVoz& asistente, ModoProyectos& modo,
+                                                            const Almacen& almacen)
 {
-    static Actualizador actualizador(Reloj::sistema(), Ajustes::shared(), instalacion(),
-                                     Actualizador::Cambio{lanzar, salir}, ocupacion);
-    return actualizador;
+    return std::make_unique<Actualizador>(
+        reloj, ajustes, instalacion(), Actualizador::Cambio{lanzar, [&modo] { salir(modo); }},
+        [&asistente, &modo, &almacen] { return ocupacion(asistente, modo, almacen); });
 }

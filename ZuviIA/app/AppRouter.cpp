@@ -1,11 +1,5 @@
 #include "app/AppRouter.h"
 
-AppRouter& AppRouter::shared()
-{
-    static AppRouter* unico = new AppRouter;
-    return *unico;
-}
-
 void AppRouter::setDictadoPendiente(bool valor)
 {
     if (valor == dictadoPendiente_)

@@ -11,8 +11,6 @@ class AppRouter : public QObject {
 public:
     using QObject::QObject;
 
-    static AppRouter& shared();
-
     bool dictadoPendiente() const { return dictadoPendiente_; }
     void setDictadoPendiente(bool valor);
 

@@ -1,6 +1,5 @@
 #include "app/ConversacionView.h"
 
-#include "app/EntornoCompartido.h"
 #include "vistas/ActivarEscucha.h"
 #include "app/AppRouter.h"
 #include "app/AvisoAccesibilidad.h"
@@ -85,7 +84,7 @@ ConversacionView::ConversacionView(const Entorno& entorno, QWidget* parent) : QW
     });
     connect(&entorno_.almacen, &Almacen::conversacionesCambiadas, this, &ConversacionView::seguirConversacion);
     connect(&entorno_.asistente, &AsistenteVoz::carpetaCambiada, this, &ConversacionView::seguirTitulo);
-    connect(&EntornoCompartido::enrutador(entorno_), &AppRouter::dictadoPendienteCambiado, this, &ConversacionView::seguirDictado);
+    connect(entorno_.router, &AppRouter::dictadoPendienteCambiado, this, &ConversacionView::seguirDictado);
     seguirConversacion();
 }
 
@@ -154,6 +153,6 @@ void ConversacionView::seguirDictado()
 {
     if (!isVisible())
         return;
-    if (EntornoCompartido::enrutador(entorno_).tomarDictado())
+    if (entorno_.router->tomarDictado())
         activarEscucha(entorno_, this);
 }

@@ -63,7 +63,7 @@ QString InstanciaUnica::rutaPorDefecto()
     return QDir::tempPath() + QStringLiteral("/zuviia-%1.sock").arg(::getuid());
 }
 
-InstanciaUnica::InstanciaUnica(QString ruta, QObject* parent, Reloj& reloj)
+InstanciaUnica::InstanciaUnica(QString ruta, Reloj& reloj, QObject* parent)
     : QObject(parent), ruta_(std::move(ruta)), reloj_(reloj)
 {
 }

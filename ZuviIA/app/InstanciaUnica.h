@@ -39,7 +39,7 @@ public:
     // in the temporary folder.
     static QString rutaPorDefecto();
 
-    explicit InstanciaUnica(QString ruta, QObject* parent = nullptr, Reloj& reloj = Reloj::sistema());
+    InstanciaUnica(QString ruta, Reloj& reloj, QObject* parent = nullptr);
     ~InstanciaUnica() override;
 
     // Gives `enlace` to the instance listening at `ruta`. Blocks for at

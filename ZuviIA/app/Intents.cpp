@@ -1,6 +1,5 @@
 #include "app/Intents.h"
 
-#include "app/EntornoCompartido.h"
 #include "app/AppRouter.h"
 #include "app/Enlaces.h"
 #include "assistant/AsistenteVoz.h"
@@ -68,7 +67,7 @@ void Intents::dictar()
 {
     if (activar_)
         activar_();
-    EntornoCompartido::enrutador(entorno_).setDictadoPendiente(true);
+    entorno_.router->setDictadoPendiente(true);
 }
 
 void Intents::nuevoProyecto()
@@ -76,7 +75,7 @@ void Intents::nuevoProyecto()
     entorno_.modo.proyectoNuevo();
     if (activar_)
         activar_();
-    EntornoCompartido::enrutador(entorno_).setDictadoPendiente(true);
+    entorno_.router->setDictadoPendiente(true);
 }
 
 std::optional<QString> Intents::enviarInstruccion(const QString& instruccion, const QString& agente)

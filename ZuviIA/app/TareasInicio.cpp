@@ -20,18 +20,6 @@
 
 namespace TareasInicio {
 
-Servicios Servicios::sistema()
-{
-    Servicios s;
-    s.vozNeural = [] { VozNeural::shared().arrancar(); };
-    s.inicioSesion = [] { InicioSesion::activarPorDefecto(); };
-    s.actualizarSkills = [] { Instalador::actualizarSkillsPropias(); };
-    s.permisos = &Permisos::sistema();
-    s.firma = carpetaAplicacion();
-    s.reloj = &Reloj::sistema();
-    return s;
-}
-
 QString lineaPermisos(bool accesibilidad, bool pantalla, const QString& firma)
 {
     auto texto = [](bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); };

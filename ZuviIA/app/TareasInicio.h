@@ -28,8 +28,6 @@ struct Servicios {
     Reloj* reloj = nullptr;
     // The folder the application runs from, for the permissions line.
     QString firma;
-
-    static Servicios sistema();
 };
 
 // "Permisos al abrir: accesibilidad=… pantalla=… firma=…"

@@ -1,12 +1,11 @@
 #include "app/ZuviIAApp.h"
 
-#include "app/ActualizadorCompartido.h"
-#include "app/EntornoCompartido.h"
 #include "app/BandejaZuvi.h"
 #include "app/Enlaces.h"
 #include "projects/AjustesSala.h"
 #include "vistas/Iconos.h"
 #include "app/InstanciaUnica.h"
+#include "app/Nucleo.h"
 #include "app/MenuZuvi.h"
 #include "app/RegistroEscritorio.h"
 #include "app/ServicioIntents.h"
@@ -97,10 +96,12 @@ ZuviIAApp::ZuviIAApp(int& argc, char** argv)
         Registro::anotar(QStringLiteral("Señal %1: Zuvi IA se cierra").arg(senal));
         QCoreApplication::quit();
     });
-    entorno_.emplace(EntornoCompartido::crear());
-    opciones_.servicios = TareasInicio::Servicios::sistema();
-    opciones_.programarActualizaciones = [] { ActualizadorCompartido::instancia().programar(); };
-    opciones_.buscarActualizaciones = [] { ActualizadorCompartido::instancia().buscar(false); };
+    nucleo_ = std::make_unique<Nucleo>();
+    entorno_.emplace(nucleo_->entorno());
+    opciones_.servicios = nucleo_->servicios();
+    Actualizador& actualizador = nucleo_->actualizador();
+    opciones_.programarActualizaciones = [&actualizador] { actualizador.programar(); };
+    opciones_.buscarActualizaciones = [&actualizador] { actualizador.buscar(false); };
     opciones_.rematarHuerfanos = [] {
         QThreadPool::globalInstance()->start([] {
             if (const int n = Segador::rematar(Segador::carpeta()); n > 0)
@@ -109,13 +110,9 @@ ZuviIAApp::ZuviIAApp(int& argc, char** argv)
                                      .arg(n));
         });
     };
-    opciones_.ajustes = [] {
-        EntornoAjustes entorno = EntornoAjustes::shared();
-        entorno.actualizador = &ActualizadorCompartido::instancia();
-        return entorno;
-    };
+    opciones_.ajustes = [nucleo = nucleo_.get()] { return nucleo->entornoAjustes(); };
     opciones_.servicioIntents = QString::fromLatin1(ServicioIntents::servicio);
-    opciones_.iniciarEscucha = [] { EscuchaZuvi::shared().iniciar(); };
+    opciones_.iniciarEscucha = [&escucha = nucleo_->escucha()] { escucha.iniciar(); };
 }
 
 InstanciaUnica::Entrega ZuviIAApp::entregarPrimero() const
@@ -128,9 +125,26 @@ ZuviIAApp::ZuviIAApp(const Entorno& entorno, Opciones opciones) : entorno_(entor
 
 ZuviIAApp::~ZuviIAApp()
 {
+    soltar();
+}
+
+// The windows and this object's own children are built over the model
+// objects, so they go first; then the model objects, in reverse order of
+// their making.
+void ZuviIAApp::soltar()
+{
     for (const auto& v : ventanas_)
         delete v.data();
     delete ajustes_.data();
+    if (!nucleo_)
+        return;
+    qDeleteAll(children());
+    instancia_ = nullptr;
+    bandeja_ = nullptr;
+    intents_ = nullptr;
+    servicio_ = nullptr;
+    entorno_.reset();
+    nucleo_.reset();
 }
 
 void ZuviIAApp::prepararAplicacion()
@@ -168,14 +182,16 @@ int ZuviIAApp::ejecutar()
 }
 
 // After the event loop and before the application object: the room and
-// the listener let go of the microphone and the speaker, then the sound
-// threads and the sound-server connections end. Nothing of them may
-// outlive main, where libpulse and Qt tear their own state down.
+// the listener let go of the microphone and the speaker, the model objects
+// end with their threads, then the sound threads and the sound-server
+// connections. Nothing of them may outlive main, where libpulse and Qt
+// tear their own state down.
 void ZuviIAApp::apagar()
 {
     if (entorno_->modo.activo())
         entorno_->modo.terminar();
     entorno_->escuchaEnUso().detener();
+    soltar();
     Apagado::apagar();
 }
 
@@ -192,7 +208,7 @@ void ZuviIAApp::escucharFrase()
 
 bool ZuviIAApp::arrancar()
 {
-    instancia_ = new InstanciaUnica(opciones_.socket, this);
+    instancia_ = new InstanciaUnica(opciones_.socket, entorno_->reloj, this);
     if (!instancia_->escuchar())
         return false;
     connect(instancia_, &InstanciaUnica::enlaceRecibido, this, &ZuviIAApp::abrirEnlace);

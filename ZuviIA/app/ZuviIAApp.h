@@ -19,6 +19,7 @@
 class AjustesView;
 class BandejaZuvi;
 class InstanciaUnica;
+class Nucleo;
 class QApplication;
 class ServicioIntents;
 class VentanaPrincipal;
@@ -86,6 +87,7 @@ public:
 
 private:
     void apagar();
+    void soltar();
     InstanciaUnica::Entrega entregarPrimero() const;
     void alCerrarVentana();
     void escucharAlAbrir(VentanaPrincipal* ventana);
@@ -93,6 +95,8 @@ private:
     void ejecutarAlCargar(const Intents::Pedido& pedido);
 
     std::unique_ptr<QApplication> qapp_;
+    // The model objects; after the application object, so they go first.
+    std::unique_ptr<Nucleo> nucleo_;
     std::optional<Entorno> entorno_;
     Opciones opciones_;
     QUrl primerEnlace_;

@@ -109,24 +109,6 @@ bool AsistenteVoz::uidEfectivoCero()
     return ::geteuid() == 0;
 }
 
-AsistenteVoz& AsistenteVoz::shared()
-{
-    // Kept until the process ends, past the application object.
-    Voz voz;
-    voz.decir = [](const QString& texto, const std::optional<QString>& vozID, std::optional<uint32_t> salida) {
-        Locutor::shared().decir(texto, MotorConversacion::mejorVoz(vozID), salida);
-    };
-    voz.callar = [] { Locutor::shared().callar(); };
-    voz.seguir = [](QObject* contexto, std::function<void(bool)> alCambiar) {
-        QObject::connect(&Locutor::shared(), &Locutor::hablandoCambiado, contexto,
-                         [alCambiar] { alCambiar(Locutor::shared().hablando()); });
-    };
-    static AsistenteVoz* unico = new AsistenteVoz(Ajustes::shared(), Reloj::sistema(), Almacen::shared(),
-                                                  DispositivosSistema::sistema(), EstadoIA::shared(),
-                                                  Sonidos::sistema(), std::move(voz));
-    return *unico;
-}
-
 void AsistenteVoz::conectarTurno()
 {
     sesiones_ = std::make_unique<GestorSesion>(ajustes_, reloj_);

@@ -59,8 +59,9 @@ class AsistenteVoz : public QObject {
     Q_PROPERTY(std::optional<QString> leyendo READ leyendo NOTIFY leyendoCambiado)
 
 public:
-    // What dictation and reading aloud stand on; each one left empty is the
-    // system's, taken when first needed.
+    // What dictation and reading aloud stand on. Dictation needs the
+    // recognizer, the microphone and the permissions; without a wake
+    // listener there is none to pause.
     struct Voz {
         Reconocedor* reconocedor = nullptr;
         Microfono* microfono = nullptr;
@@ -91,8 +92,6 @@ public:
                  Sonidos& sonidos, Voz voz, std::function<bool()> comoRoot = &AsistenteVoz::uidEfectivoCero,
                  QObject* parent = nullptr);
     ~AsistenteVoz() override;
-
-    static AsistenteVoz& shared();
 
     static bool uidEfectivoCero();
     bool comoRoot() const { return comoRoot_(); }
@@ -240,7 +239,7 @@ private:
 
     // Dictation (AsistenteVozDictado.cpp).
     MotorDictado& motorDictado();
-    EscuchaZuvi& escucha();
+    EscuchaZuvi* escucha();
     void arrancarDictado();
     void recibir(quint64 captura, const QString& texto, bool final);
     void errorDictado(quint64 captura);

@@ -32,16 +32,16 @@ const QString avisoNoEscuche = QStringLiteral("No te escuché. Revisa el micróf
 MotorDictado& AsistenteVoz::motorDictado()
 {
     if (!motorDictado_) {
-        motorDictado_ = std::make_unique<MotorDictado>(voz_.reconocedor ? *voz_.reconocedor : Reconocedor::sistema(),
-                                                       voz_.microfono ? *voz_.microfono : Microfono::sistema(),
+        Q_ASSERT(voz_.reconocedor && voz_.microfono);
+        motorDictado_ = std::make_unique<MotorDictado>(*voz_.reconocedor, *voz_.microfono,
                                                        sistema_);
     }
     return *motorDictado_;
 }
 
-EscuchaZuvi& AsistenteVoz::escucha()
+EscuchaZuvi* AsistenteVoz::escucha()
 {
-    return voz_.escucha ? *voz_.escucha : EscuchaZuvi::shared();
+    return voz_.escucha;
 }
 
 void AsistenteVoz::alternarDictado()
@@ -78,7 +78,8 @@ void AsistenteVoz::iniciarDictado()
         else
             arrancarDictado();
     });
-    vigia->setFuture(MotorDictado::pedirPermisos(voz_.permisos ? *voz_.permisos : Permisos::sistema()));
+    Q_ASSERT(voz_.permisos);
+    vigia->setFuture(MotorDictado::pedirPermisos(*voz_.permisos));
 }
 
 void AsistenteVoz::arrancarDictado()
@@ -114,8 +115,10 @@ void AsistenteVoz::arrancarDictado()
         return;
     }
     setEscuchando(true);
-    escucha().setPausas(escucha().pausas() + 1);
-    escucha().detener();
+    if (EscuchaZuvi* e = escucha()) {
+        e->setPausas(e->pausas() + 1);
+        e->detener();
+    }
     ultimoAudio_ = reloj_.monotono();
     vigilarAudio(captura);
     sonidos_.reproducir(QStringLiteral("Tink"));
@@ -183,21 +186,22 @@ void AsistenteVoz::detenerDictado()
     silencio_.cancelar();
     vigiaAudio_.cancelar();
     sonidos_.reproducir(QStringLiteral("Pop"));
-    escucha().reanudar();
+    if (EscuchaZuvi* e = escucha())
+        e->reanudar();
 }
 
 void AsistenteVoz::reiniciarEscuchaSiCambioMicrofono()
 {
-    if (!escucha().escuchando())
+    EscuchaZuvi* e = escucha();
+    if (!e || !e->escuchando())
         return;
-    escucha().detener();
-    escucha().iniciar();
+    e->detener();
+    e->iniciar();
 }
 
 std::optional<QString> AsistenteVoz::idiomaReconocimiento()
 {
-    const Reconocedor& reconocedor = voz_.reconocedor ? *voz_.reconocedor : Reconocedor::sistema();
-    if (reconocedor.localesSoportados().isEmpty())
+    if (!voz_.reconocedor || voz_.reconocedor->localesSoportados().isEmpty())
         return std::nullopt;
     return motorDictado().locale();
 }

@@ -14,20 +14,20 @@
 namespace AudioDispositivos {
 
 // Inputs (true) or outputs (false), in the server's order.
-QList<DispositivoAudio> dispositivos(bool entrada, DispositivosSistema& sistema = DispositivosSistema::sistema());
+QList<DispositivoAudio> dispositivos(bool entrada, DispositivosSistema& sistema);
 
 // Calls `alCambiar` on the GUI thread whenever the device set, the default
 // input or the default output changes. Never unregistered.
-void observarCambios(std::function<void()> alCambiar, DispositivosSistema& sistema = DispositivosSistema::sistema());
+void observarCambios(std::function<void()> alCambiar, DispositivosSistema& sistema);
 
 // True when that output (or the default one for none) is muted or turned
 // below 0.05.
-bool salidaSilenciada(std::optional<uint32_t> dispositivo = std::nullopt,
-                      DispositivosSistema& sistema = DispositivosSistema::sistema());
+bool salidaSilenciada(std::optional<uint32_t> dispositivo,
+                      DispositivosSistema& sistema);
 
 // The UID of the default input (true) or output (false); none when the
 // server cannot tell.
-std::optional<QString> predeterminado(bool entrada, DispositivosSistema& sistema = DispositivosSistema::sistema());
+std::optional<QString> predeterminado(bool entrada, DispositivosSistema& sistema);
 
 // The value shown for one server record; none when it has no channels in
 // that direction.

@@ -73,19 +73,6 @@ EscuchaZuvi::~EscuchaZuvi()
     motor_.reset();
 }
 
-EscuchaZuvi& EscuchaZuvi::shared()
-{
-    // Kept until the process ends.
-    // It never speaks: no player, but its engine classifies the room's
-    // sound as every engine does.
-    static EscuchaZuvi* unico = [] {
-        Capas capas{.motor = {.microfono = Microfono::sistema(), .ajustes = Ajustes::shared()}};
-        capas.motor.clasificador = ClasificadorSonido::crear();
-        return new EscuchaZuvi(std::move(capas));
-    }();
-    return *unico;
-}
-
 const QUrl& EscuchaZuvi::enlaceModoProyectos()
 {
     static const QUrl url(QStringLiteral("zuviia://modo-proyectos"));

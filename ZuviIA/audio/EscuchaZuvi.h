@@ -42,8 +42,8 @@ public:
 
     struct Capas {
         MotorConversacion::Capas motor;
-        Permisos& permisos = Permisos::sistema();
-        Sonidos& sonidos = Sonidos::sistema();
+        Permisos& permisos;
+        Sonidos& sonidos;
     };
 
     static constexpr std::chrono::seconds rotacion{40};
@@ -53,8 +53,6 @@ public:
 
     explicit EscuchaZuvi(Capas capas, QObject* parent = nullptr);
     ~EscuchaZuvi() override;
-
-    static EscuchaZuvi& shared();
 
     bool activada() const { return activada_; }
     // Stores "oyeZuvi" on every assignment; true resumes, false stops.

@@ -21,15 +21,6 @@ Locutor::~Locutor()
     salida_.reset();
 }
 
-Locutor& Locutor::shared()
-{
-    // Kept until the process ends, like the voice service it speaks with.
-    static Locutor* unico = new Locutor({Ajustes::shared(), DispositivosSistema::sistema(),
-                                         Reproductor::crear([](const QString& l) { Registro::anotar(l); }),
-                                         Sintetizador::crear(), &VozNeural::shared()});
-    return *unico;
-}
-
 void Locutor::decir(const QString& texto, const std::optional<VozSistema>& vozApple, std::optional<uint32_t> salida)
 {
     preparar(salida);

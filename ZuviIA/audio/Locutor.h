@@ -16,8 +16,8 @@ class VozNeural;
 // Speaks aloud outside projects mode (answers, test phrases, read-aloud):
 // the neural voice when the voice service is ready and switched on, the
 // system voice otherwise, through a player of its own at the user's speech
-// rate. Reports no completion; `hablando` says whether it is speaking. One
-// shared instance on the GUI thread.
+// rate. Reports no completion; `hablando` says whether it is speaking. The
+// application has one, on the GUI thread.
 class Locutor : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool hablando READ hablando NOTIFY hablandoCambiado)
@@ -33,8 +33,6 @@ public:
 
     explicit Locutor(Capas capas, QObject* parent = nullptr);
     ~Locutor() override;
-
-    static Locutor& shared();
 
     // Silences what it was saying and speaks `texto`: `vozApple` is the
     // system voice of the fallback (none: the best Spanish one), `salida`

@@ -58,25 +58,25 @@ public:
     // echo cancellation may be missing: no playback is prepared (a speech
     // turn ends at once as failed), nothing is classified, and asking for
     // echo cancellation fails the start. Without a synthesizer there is no
-    // system voice; without the voice service no neural one. The microphone
-    // and the settings are always given.
+    // system voice; without the voice service no neural one. The clock, the
+    // microphone, the recognizer, the settings and the devices are always
+    // given.
     struct Capas {
-        Reloj& reloj = Reloj::sistema();
+        Reloj& reloj;
         Microfono& microfono;
-        Reconocedor& reconocedor = Reconocedor::sistema();
+        Reconocedor& reconocedor;
         Ajustes& ajustes;
-        DispositivosSistema& dispositivos = DispositivosSistema::sistema();
+        DispositivosSistema& dispositivos;
         std::shared_ptr<Reproductor> reproductor = nullptr;
         std::shared_ptr<ClasificadorSonido> clasificador = nullptr;
         std::shared_ptr<CancelacionEco> eco = nullptr;
         std::shared_ptr<Sintetizador> sintetizador = nullptr;
         VozNeural* voz = nullptr;
     };
-    // The real layers with speech: a player of its own, espeak-ng, the
-    // music/speech classifier, echo cancellation fed from that player and
-    // the shared voice service, over `microfono` and `ajustes`. On the GUI
-    // thread.
-    static Capas capasSistema(Microfono& microfono, Ajustes& ajustes);
+    // `base` with the real layers of speech: a player of its own, espeak-ng,
+    // the music/speech classifier, echo cancellation fed from that player
+    // and the voice service `voz`. On the GUI thread.
+    static Capas conHabla(Capas base, VozNeural& voz);
 
     static constexpr size_t maxMuestrasHuella = 480000; // 30 s at 16 kHz
     static constexpr double segundosRecientes = 1.2;

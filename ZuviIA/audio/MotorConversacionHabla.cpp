@@ -5,14 +5,14 @@
 
 #include <algorithm>
 
-MotorConversacion::Capas MotorConversacion::capasSistema(Microfono& microfono, Ajustes& ajustes)
+MotorConversacion::Capas MotorConversacion::conHabla(Capas base, VozNeural& voz)
 {
-    Capas c{.microfono = microfono, .ajustes = ajustes};
+    Capas c = std::move(base);
     c.reproductor = Reproductor::crear([](const QString& l) { Registro::anotar(l); });
     c.clasificador = ClasificadorSonido::crear();
     c.eco = CancelacionEco::crear(c.reproductor);
     c.sintetizador = Sintetizador::crear();
-    c.voz = &VozNeural::shared();
+    c.voz = &voz;
     return c;
 }
 

@@ -31,8 +31,7 @@ public:
     };
 
     // Chooses the recognizer's locale; starts nothing.
-    explicit MotorDictado(Reconocedor& reconocedor = Reconocedor::sistema(), Microfono& microfono = Microfono::sistema(),
-                          DispositivosSistema& dispositivos = DispositivosSistema::sistema(),
+    MotorDictado(Reconocedor& reconocedor, Microfono& microfono, DispositivosSistema& dispositivos,
                           const QString& localeActual = QLocale::system().name());
     ~MotorDictado();
     MotorDictado(const MotorDictado&) = delete;
@@ -51,7 +50,7 @@ public:
     // The locale chosen at creation.
     QString locale() const { return locale_; }
 
-    static QFuture<RespuestaPermisos> pedirPermisos(Permisos& permisos = Permisos::sistema());
+    static QFuture<RespuestaPermisos> pedirPermisos(Permisos& permisos);
 
     // Input level of a block: RMS of the first channel in dB, mapped from
     // -55…-5 dB onto 0…1.

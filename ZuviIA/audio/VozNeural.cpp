@@ -83,19 +83,6 @@ void VozNeural::alSalir()
         p->terminar();
 }
 
-VozNeural& VozNeural::shared()
-{
-    static VozNeural* instancia = [] {
-        auto* v = new VozNeural(Ajustes::shared(), Reloj::sistema(), Carpetas::recursos(),
-                                QCoreApplication::instance());
-        // The service must not outlive the application; its end-of-input
-        // exit covers a crash.
-        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, v, &VozNeural::alSalir);
-        return v;
-    }();
-    return *instancia;
-}
-
 const QAudioFormat& VozNeural::formato()
 {
     static const QAudioFormat f = [] {

@@ -77,9 +77,6 @@ public:
               QObject* parent = nullptr);
     ~VozNeural() override;
 
-    // Built on first use on the GUI thread; stops the service on quit.
-    static VozNeural& shared();
-
     static const QAudioFormat& formato();  // 24000 Hz, mono, 32-bit float
     static QString carpeta();              // <data>/ZuviIA/voz
     // .venv/bin/python is executable and the installer's completion

@@ -40,12 +40,6 @@ Almacen::~Almacen()
         cargador_.join();
 }
 
-Almacen& Almacen::shared()
-{
-    static Almacen almacen(Reloj::sistema(), Perfiles::shared(), Carpetas::datosApp(), Carga::enSegundoPlano);
-    return almacen;
-}
-
 Almacen::Leido Almacen::leer(const QString& archivo, const QDateTime& ahora, const RespuestaEnCurso& respuesta)
 {
     // Another store of this process may still be writing the file.

@@ -44,7 +44,6 @@ public:
     // Waits for the load and writes what is still waiting.
     ~Almacen() override;
 
-    static Almacen& shared();
 
     // Newest change first right after loading; afterwards a new
     // conversation goes to the front and a changed one stays in place.

@@ -13,13 +13,6 @@ EstadoIA::EstadoIA(Reloj& reloj, Busqueda busqueda, Agente agente, QObject* pare
 {
 }
 
-EstadoIA& EstadoIA::shared()
-{
-    static EstadoIA estado(Reloj::sistema(), [] { return DetectorIA::buscarTodo(); },
-                           agenteEnAjustes(Ajustes::shared()));
-    return estado;
-}
-
 std::optional<Deteccion> EstadoIA::deteccion(const QString& id) const
 {
     for (const auto& d : detecciones_)

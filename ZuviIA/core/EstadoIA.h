@@ -31,7 +31,6 @@ public:
     };
 
     EstadoIA(Reloj& reloj, Busqueda busqueda, Agente agente, QObject* parent = nullptr);
-    static EstadoIA& shared();
 
     const QList<Deteccion>& detecciones() const { return detecciones_; }
     bool buscando() const { return buscando_; }

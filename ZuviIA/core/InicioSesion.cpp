@@ -84,9 +84,9 @@ void activar(bool on, const QString& ejecutable)
         escribirEntrada(ruta, contenido);
 }
 
-void activarPorDefecto()
+void activarPorDefecto(Ajustes& ajustes)
 {
-    activarPorDefecto(Ajustes::shared(), Carpetas::desdePrefijoInstalado(), ejecutable());
+    activarPorDefecto(ajustes, Carpetas::desdePrefijoInstalado(), ejecutable());
 }
 
 void activarPorDefecto(Ajustes& ajustes, bool desdePrefijoInstalado, const QString& ejecutable)

@@ -42,7 +42,7 @@ void activar(bool on, const QString& ejecutable);
 // Once per launch: the first run from an installed prefix stores true
 // under "inicioSesionPropuesto" and turns the login item on; a failure is
 // only logged. Never throws.
-void activarPorDefecto();
+void activarPorDefecto(Ajustes& ajustes);
 void activarPorDefecto(Ajustes& ajustes, bool desdePrefijoInstalado, const QString& ejecutable);
 
 }

@@ -34,12 +34,6 @@ Perfiles::Perfiles(Ajustes& ajustes, Reloj& reloj, const QString& carpetaDatos, 
     cargar();
 }
 
-Perfiles& Perfiles::shared()
-{
-    static Perfiles perfiles(Ajustes::shared(), Reloj::sistema(), Carpetas::datosApp());
-    return perfiles;
-}
-
 void Perfiles::cargar()
 {
     const auto carga = ArchivoLista::cargar(archivo_, reloj_.ahora(), [this](const QByteArray& datos) {

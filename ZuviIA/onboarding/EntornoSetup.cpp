@@ -8,12 +8,14 @@ namespace EntornoSetup {
 
 Instalador& instalador(const Entorno& entorno)
 {
-    return entorno.instalador ? *entorno.instalador : Instalador::shared();
+    Q_ASSERT(entorno.instalador);
+    return *entorno.instalador;
 }
 
 InstaladorReconocimiento& reconocimiento(const Entorno& entorno)
 {
-    return entorno.reconocimiento ? *entorno.reconocimiento : InstaladorReconocimiento::shared();
+    Q_ASSERT(entorno.reconocimiento);
+    return *entorno.reconocimiento;
 }
 
 }

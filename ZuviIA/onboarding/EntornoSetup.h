@@ -4,8 +4,8 @@ class Instalador;
 class InstaladorReconocimiento;
 struct Entorno;
 
-// The setup room's edges of an environment: the one given, or the shared
-// one when none is.
+// The setup room's edges of an environment; whoever shows the setup
+// assistant or the model banner gives them.
 namespace EntornoSetup {
 
 Instalador& instalador(const Entorno& entorno);

@@ -63,12 +63,6 @@ QString Ajustes::archivoPorDefecto()
     return Carpetas::configuracion() + QStringLiteral("/") + QLatin1String(dominio) + QStringLiteral(".conf");
 }
 
-Ajustes& Ajustes::shared()
-{
-    static Ajustes ajustes(archivoPorDefecto());
-    return ajustes;
-}
-
 QString Ajustes::archivo() const
 {
     QMutexLocker cerrojo(&mutex_);

@@ -30,8 +30,7 @@ public:
     explicit Ajustes(const QString& archivo, Reloj& reloj = Reloj::sistema(), QObject* parent = nullptr);
     ~Ajustes() override;
 
-    // $XDG_CONFIG_HOME/cl.norp.ZuviIA.conf, worked out when first used.
-    static Ajustes& shared();
+    // $XDG_CONFIG_HOME/cl.norp.ZuviIA.conf.
     static QString archivoPorDefecto();
 
     bool contiene(const QString& clave) const;

@@ -10,12 +10,6 @@ ComprobacionPermisos::ComprobacionPermisos(Permisos& permisos, QObject* parent)
 
 ComprobacionPermisos::~ComprobacionPermisos() { receptor_->cerrar(); }
 
-ComprobacionPermisos& ComprobacionPermisos::shared()
-{
-    static ComprobacionPermisos* unica = new ComprobacionPermisos(Permisos::sistema());
-    return *unica;
-}
-
 void ComprobacionPermisos::comprobar(QObject* contexto, std::function<void(Respuesta)> alResponder)
 {
     const quint64 numero = ++pregunta_;

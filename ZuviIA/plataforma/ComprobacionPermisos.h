@@ -26,9 +26,6 @@ public:
     explicit ComprobacionPermisos(Permisos& permisos, QObject* parent = nullptr);
     ~ComprobacionPermisos() override;
 
-    // Over the system's permissions; GUI thread.
-    static ComprobacionPermisos& shared();
-
     // None until the first answer arrives.
     std::optional<Respuesta> ultima() const { return ultima_; }
 

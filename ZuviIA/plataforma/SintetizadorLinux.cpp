@@ -1,5 +1,7 @@
 #include "plataforma/Sintetizador.h"
 
+#include "plataforma/Apagado.h"
+
 #include <espeak-ng/speak_lib.h>
 
 #include <QHash>
@@ -73,16 +75,23 @@ private:
     {
         voces_ = listo_.get_future().share();
         hilo_ = std::thread([this] { correr(); });
+        // The engine's thread, and the one espeak-ng keeps, end with the
+        // application's sound layer, not after main.
+        Apagado::alApagar([this] { parar(); });
     }
 
-    ~Espeak()
+    ~Espeak() { parar(); }
+
+    // What is still queued is dropped; later requests are never spoken.
+    void parar()
     {
         {
             std::lock_guard g(mutex_);
             parar_ = true;
         }
         hay_.notify_one();
-        hilo_.join();
+        if (hilo_.joinable())
+            hilo_.join();
     }
 
     void correr()

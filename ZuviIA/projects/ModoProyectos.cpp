@@ -40,47 +40,6 @@ QString nombreDe(const QList<DispositivoAudio>& lista, const std::optional<QStri
     return QStringLiteral("-");
 }
 
-ModoProyectos::Bordes bordesSistema()
-{
-    ModoProyectos::Bordes b{Reloj::sistema(), Ajustes::shared(), Almacen::shared(), Perfiles::shared(),
-                            AsistenteVoz::shared(), MotorSala::sistema(), {}, {}, {}, {}, {}, {}};
-    b.pausarEscucha = [] {
-        EscuchaZuvi& escucha = EscuchaZuvi::shared();
-        escucha.setPausas(escucha.pausas() + 1);
-        escucha.detener();
-    };
-    b.reanudarEscucha = [] { EscuchaZuvi::shared().reanudar(); };
-    b.pedirPermisos = [](ModoProyectos::AlPermisos listo) {
-        auto* vigia = new QFutureWatcher<MotorDictado::RespuestaPermisos>();
-        QObject::connect(vigia, &QFutureWatcherBase::finished, vigia, [vigia, listo] {
-            vigia->deleteLater();
-            const auto r = vigia->result();
-            listo(r.microfono, r.voz);
-        });
-        vigia->setFuture(MotorDictado::pedirPermisos());
-    };
-    b.identificar = [](const std::vector<float>& audio, const QList<QUuid>& candidatos,
-                       ModoProyectos::AlIdentificar listo) {
-        auto* vigia = new QFutureWatcher<std::optional<Identificacion>>();
-        QObject::connect(vigia, &QFutureWatcherBase::finished, vigia, [vigia, listo] {
-            vigia->deleteLater();
-            std::optional<Identificacion> r;
-            try {
-                r = vigia->result();
-            } catch (...) {
-                // A failing voice service is an absent answer.
-            }
-            listo(r);
-        });
-        vigia->setFuture(VozNeural::shared().identificar(audio, candidatos));
-    };
-    b.elegir = [](int n) { return int(QRandomGenerator::global()->bounded(n)); };
-    b.registrarHuella = [](const QUuid& persona, const std::vector<float>& audio) {
-        VozNeural::shared().registrarHuella(persona, audio);
-    };
-    return b;
-}
-
 }
 
 ModoProyectos::ModoProyectos(Bordes bordes, QObject* parent)
@@ -109,13 +68,6 @@ ModoProyectos::~ModoProyectos()
     soltarAsistente();
     if (motor_)
         motor_->detener();
-}
-
-ModoProyectos& ModoProyectos::shared()
-{
-    // Lives as long as the process, like the assistant it drives.
-    static ModoProyectos* unico = new ModoProyectos(bordesSistema());
-    return *unico;
 }
 
 void ModoProyectos::avisarMotor()

@@ -81,8 +81,6 @@ public:
                   std::unique_ptr<MotorSala> motor, QObject* parent = nullptr);
     ~ModoProyectos() override;
 
-    static ModoProyectos& shared();
-
     bool activo() const { return activo_; }
     bool inmersivo() const { return inmersivo_; }
     void setInmersivo(bool valor);

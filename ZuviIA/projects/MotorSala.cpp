@@ -2,11 +2,6 @@
 
 #include "audio/MotorConversacion.h"
 
-std::unique_ptr<MotorSala> MotorSala::sistema()
-{
-    return std::make_unique<MotorSalaReal>(std::make_unique<MotorConversacion>(MotorConversacion::capasSistema(Microfono::sistema(), Ajustes::shared())));
-}
-
 MotorSalaReal::MotorSalaReal(std::unique_ptr<MotorConversacion> motor) : motor_(std::move(motor)) {}
 
 MotorSalaReal::~MotorSalaReal() = default;

@@ -58,9 +58,6 @@ public:
     // The identifier of the voice to speak with ("vozID" when it is a
     // Spanish voice), none without one.
     virtual std::optional<QString> mejorVoz(const std::optional<QString>& preferida) const = 0;
-
-    // The real engine over the system's layers.
-    static std::unique_ptr<MotorSala> sistema();
 };
 
 // The adapter over MotorConversacion.

@@ -89,7 +89,7 @@ QWidget* AjustesView::crearSeccion(Seccion seccion, const EntornoAjustes& entorn
             return vacia(parent);
         return new SeccionActualizaciones(*entorno.actualizador, entorno.ajustes, parent);
     case Seccion::avanzado:
-        return new SeccionAvanzado(entorno.ajustes, entorno.permisos ? *entorno.permisos : Permisos::sistema(),
+        return new SeccionAvanzado(entorno.ajustes, entorno.permisos,
                                    entorno.mostrarPrincipal, {}, parent);
     }
     return vacia(parent);

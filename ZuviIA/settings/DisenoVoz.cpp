@@ -17,12 +17,6 @@ DisenoVoz::~DisenoVoz()
     vigia_->disconnect(this);
 }
 
-DisenoVoz& DisenoVoz::shared()
-{
-    static DisenoVoz* unico = new DisenoVoz(VozNeural::shared(), Locutor::shared(), QCoreApplication::instance());
-    return *unico;
-}
-
 bool DisenoVoz::disenar(const QString& descripcion)
 {
     if (disenando_)

@@ -25,7 +25,6 @@ public:
     DisenoVoz(VozNeural& voz, Locutor& locutor, QObject* parent = nullptr);
     ~DisenoVoz() override;
 
-    static DisenoVoz& shared();
 
     bool disenando() const { return disenando_; }
     std::optional<QString> error() const { return error_; }

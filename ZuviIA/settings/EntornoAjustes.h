@@ -17,7 +17,7 @@ class Reloj;
 class VozNeural;
 
 // The shared objects the settings window's sections read and change.
-// Tests fill it with objects of their own; the application uses shared().
+// Tests fill it with objects of their own; the application, its Nucleo.
 struct EntornoAjustes {
     Ajustes& ajustes;
     Reloj& reloj;
@@ -30,8 +30,8 @@ struct EntornoAjustes {
     VozNeural& vozNeural;
     Locutor& locutor;
     DisenoVoz& diseno;
-    // What the system grants; the system's own unless a test sets one.
-    Permisos* permisos = nullptr;
+    // What the system grants.
+    Permisos& permisos;
     // The updater lives with the shell, which sets it; without it the
     // updates section shows nothing.
     Actualizador* actualizador = nullptr;
@@ -39,6 +39,4 @@ struct EntornoAjustes {
     std::function<void()> mostrarPrincipal = {};
     // Installs the natural voice again (the installer's own install).
     std::function<void()> reinstalarVoz = {};
-
-    static EntornoAjustes shared();
 };

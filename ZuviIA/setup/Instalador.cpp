@@ -81,17 +81,6 @@ void Instalador::cerrarEjecucion(const std::shared_ptr<Ejecucion>& ej)
     std::erase(ejecuciones_, ej);
 }
 
-Instalador& Instalador::shared()
-{
-    static Instalador* instancia = [] {
-        Bordes bordes;
-        bordes.refrescarDeteccion = [] { EstadoIA::shared().buscar(); };
-        return new Instalador(Ajustes::shared(), Reloj::sistema(), VozNeural::shared(), Permisos::sistema(),
-                              Carpetas::recursos(), Carpetas::inicio(), std::move(bordes), qApp);
-    }();
-    return *instancia;
-}
-
 void Instalador::setAgentesElegidos(const AgentesElegidos& valor)
 {
     if (cambiar(agentesElegidos_, valor))

@@ -78,7 +78,6 @@ public:
     // Stops every script still running, with all it started, and removes
     // their temporary folders.
     ~Instalador() override;
-    static Instalador& shared();
 
     const EstadosAgentes& agentes() const { return agentes_; }
     const AgentesElegidos& agentesElegidos() const { return agentesElegidos_; }

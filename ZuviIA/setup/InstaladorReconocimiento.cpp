@@ -88,17 +88,6 @@ InstaladorReconocimiento::~InstaladorReconocimiento()
     red_.reset();
 }
 
-InstaladorReconocimiento& InstaladorReconocimiento::shared()
-{
-    // Kept until the process ends; a new model wakes the listener.
-    static auto* unico = [] {
-        Capas capas;
-        capas.alInstalar = [] { EscuchaZuvi::shared().iniciar(); };
-        return new InstaladorReconocimiento(std::move(capas));
-    }();
-    return *unico;
-}
-
 QString InstaladorReconocimiento::tamano(qint64 bytes)
 {
     return QStringLiteral("%1 MB").arg(qRound64(double(bytes) / (1024.0 * 1024.0)));

@@ -31,7 +31,7 @@ public:
     static const Modelo& espanol();
 
     struct Capas {
-        Reloj& reloj = Reloj::sistema();
+        Reloj& reloj;
         // The models folder (Vosk::carpetaModelos() when empty).
         QString destino;
         Modelo modelo = espanol();
@@ -45,8 +45,6 @@ public:
 
     explicit InstaladorReconocimiento(Capas capas, QObject* parent = nullptr);
     ~InstaladorReconocimiento() override;
-
-    static InstaladorReconocimiento& shared();
 
     // falta, trabajando (downloading or unpacking), listo, or error with
     // the Spanish reason.

@@ -7,7 +7,8 @@
 
 ComprobacionPermisos& Entorno::comprobacion() const
 {
-    return permisos ? *permisos : ComprobacionPermisos::shared();
+    Q_ASSERT(permisos);
+    return *permisos;
 }
 
 void Entorno::callar() const
@@ -22,8 +23,20 @@ void Entorno::abrirPanel(const QString& panel) const
         abrirPrivacidad(panel);
 }
 
-EscuchaZuvi& Entorno::escuchaEnUso() const { return escucha ? *escucha : EscuchaZuvi::shared(); }
+EscuchaZuvi& Entorno::escuchaEnUso() const
+{
+    Q_ASSERT(escucha);
+    return *escucha;
+}
 
-Permisos& Entorno::permisosEnUso() const { return accesibilidad ? *accesibilidad : Permisos::sistema(); }
+Permisos& Entorno::permisosEnUso() const
+{
+    Q_ASSERT(accesibilidad);
+    return *accesibilidad;
+}
 
-Locutor& Entorno::locutorEnUso() const { return locutor ? *locutor : Locutor::shared(); }
+Locutor& Entorno::locutorEnUso() const
+{
+    Q_ASSERT(locutor);
+    return *locutor;
+}

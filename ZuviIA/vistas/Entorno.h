@@ -20,9 +20,8 @@ class Permisos;
 class Perfiles;
 class Reloj;
 
-// The shared objects every main window and its views are built over.
-// Tests fill it with objects of their own; the application, EntornoCompartido::crear().
-// Each ...EnUso() is the object given, or the shared one when none is.
+// The objects every main window and its views are built over. Tests fill
+// it with objects of their own; the application, its Nucleo.
 struct Entorno {
     Ajustes& ajustes;
     Reloj& reloj;
@@ -31,7 +30,8 @@ struct Entorno {
     EstadoIA& estadoIA;
     AsistenteVoz& asistente;
     ModoProyectos& modo;
-    // The edges below default to the system's when left empty.
+    // Required: every main window follows the router and asks for the
+    // permissions.
     AppRouter* router = nullptr;
     ComprobacionPermisos* permisos = nullptr;
     // Stops every voice the application speaks with, at once.
@@ -42,8 +42,9 @@ struct Entorno {
     // the update nor the accessibility banner.
     Actualizador* actualizador = nullptr;
     Permisos* accesibilidad = nullptr;
-    // What only the setup assistant uses; the shared ones where none is
-    // given (the system's permissions are `accesibilidad`'s).
+    // What only the setup assistant and the wake listener's banner use;
+    // required where those are shown (the system's permissions are
+    // `accesibilidad`'s).
     Instalador* instalador = nullptr;
     EscuchaZuvi* escucha = nullptr;
     Locutor* locutor = nullptr;
@@ -56,7 +57,5 @@ struct Entorno {
     ComprobacionPermisos& comprobacion() const;
     void callar() const;
     void abrirPanel(const QString& panel) const;
-    // The application's own environment, and the edges that fall back to
-    // objects of the rooms above, are theirs (app/EntornoCompartido.h,
-    // onboarding/EntornoSetup.h).
+    // The setup room's edges are read through onboarding/EntornoSetup.h.
 };

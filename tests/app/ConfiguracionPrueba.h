@@ -36,6 +36,8 @@ struct ConfiguracionPrueba : EntornoPrueba {
     std::unique_ptr<EscuchaZuvi> escucha;
     std::unique_ptr<Locutor> locutor;
 
+    ConfiguracionPrueba() { setupPropio = true; }
+
     QString recursos() const { return hogar.en("recursos"); }
 
     void abrirConfiguracion(const QList<Conversacion>& conversaciones = {}, bool completa = false,

@@ -1,4 +1,5 @@
 #include "comun/MotorSalaGuionado.h"
+#include "comun/BordesVentana.h"
 #include "app/BurbujaMensaje.h"
 #include "app/ConversacionView.h"
 #include "vistas/Iconos.h"
@@ -61,7 +62,8 @@ private slots:
                        << Mensaje::nuevo(Mensaje::Rol::error, QStringLiteral("No hubo respuesta (código 1)."), QDateTime::currentDateTime());
         });
 
-        VentanaPrincipal ventana(Entorno{ajustes, reloj, almacen, perfiles, deteccion, asistente, modo});
+        BordesVentana bordes;
+        VentanaPrincipal ventana(bordes.sobre(Entorno{ajustes, reloj, almacen, perfiles, deteccion, asistente, modo}));
         ventana.resize(1100, 820);
         ventana.show();
         QVERIFY(QTest::qWaitForWindowExposed(&ventana));

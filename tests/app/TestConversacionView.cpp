@@ -18,6 +18,7 @@
 #include "comun/AgenteFalso.h"
 #include "comun/PermisosVozFalsos.h"
 #include "plataforma/ComprobacionPermisos.h"
+#include "setup/InstaladorReconocimiento.h"
 #include "comun/DispositivosSistemaFalso.h"
 #include "comun/HogarTemporal.h"
 #include "comun/ModelosPrueba.h"
@@ -74,6 +75,12 @@ class TestConversacionView : public QObject {
     PermisosVozFalsos permisos;
     ComprobacionPermisos comprobacion{permisos};
     AppRouter router;
+    // The speech model's installer over the test's home, for the banner.
+    InstaladorReconocimiento modelo{{.reloj = Reloj::sistema(),
+                                     .destino = {},
+                                     .modelo = InstaladorReconocimiento::espanol(),
+                                     .espacioLibre = {},
+                                     .alInstalar = {}}};
     std::unique_ptr<VentanaPrincipal> ventana;
     QStringList leidos;
     int callados = 0;
@@ -149,8 +156,10 @@ private slots:
         m.asistente->setCarpeta(hogar.en("Informe anual"));
         m.asistente->setLeerRespuesta(false);
         m.asistente->setNivel(NivelPermiso::editar);
-        ventana = std::make_unique<VentanaPrincipal>(
-            Entorno{*m.ajustes, reloj, *m.almacen, *m.perfiles, *m.estadoIA, *m.asistente, *m.modo, &router, &comprobacion});
+        Entorno entorno{*m.ajustes, reloj,    *m.almacen, *m.perfiles, *m.estadoIA,
+                        *m.asistente, *m.modo, &router,     &comprobacion};
+        entorno.reconocimiento = &modelo;
+        ventana = std::make_unique<VentanaPrincipal>(entorno);
         m.almacen->nueva();
         QDir().mkpath(hogar.en("Informe anual"));
         m.asistente->usarCarpeta(hogar.en("Informe anual"));

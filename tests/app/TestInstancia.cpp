@@ -37,7 +37,7 @@ QByteArray intento(const QString& instruccion, const QString& agente)
 int instanciaAparte(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    InstanciaUnica instancia(qEnvironmentVariable("ZUVI_PRUEBA_INSTANCIA"));
+    InstanciaUnica instancia(qEnvironmentVariable("ZUVI_PRUEBA_INSTANCIA"), Reloj::sistema());
     if (!instancia.escuchar())
         return 1;
     const auto anotar = [](const QByteArray& linea) {
@@ -158,7 +158,7 @@ private slots:
         QFETCH(QByteArray, confirmacion);
         QFETCH(QByteArray, respuesta);
         RelojFalso reloj;
-        InstanciaUnica instancia(socket(), nullptr, reloj);
+        InstanciaUnica instancia(socket(), reloj);
         QVERIFY(instancia.escuchar());
         QSignalSpy enlaces(&instancia, &InstanciaUnica::enlaceRecibido);
         QSignalSpy intentos(&instancia, &InstanciaUnica::intentoRecibido);
@@ -274,7 +274,7 @@ private slots:
 
     void entrega()
     {
-        InstanciaUnica primera(socket());
+        InstanciaUnica primera(socket(), Reloj::sistema());
         QVERIFY(primera.escuchar());
         QSignalSpy recibidos(&primera, &InstanciaUnica::enlaceRecibido);
         QFETCH(QStringList, argumentos);
@@ -295,9 +295,9 @@ private slots:
         QVERIFY(QFile::exists(socket()));
         QVERIFY(!InstanciaUnica::entregar(socket(), QUrl("zuviia://abrir"), std::chrono::milliseconds(500)));
 
-        InstanciaUnica primera(socket());
+        InstanciaUnica primera(socket(), Reloj::sistema());
         QVERIFY(primera.escuchar());
-        InstanciaUnica segunda(socket());
+        InstanciaUnica segunda(socket(), Reloj::sistema());
         QVERIFY(!segunda.escuchar());
         QSignalSpy recibidos(&primera, &InstanciaUnica::enlaceRecibido);
         QCOMPARE(iniciar({"zuviia://abrir"}), 0);

@@ -31,7 +31,8 @@ struct Banco {
         }
         motor = std::make_unique<MotorConversacion>(MotorConversacion::Capas{
             .reloj = servicio.reloj, .microfono = microfono, .reconocedor = reconocedor, .ajustes = servicio.ajustes,
-            .reproductor = Reproductor::crear(), .sintetizador = Sintetizador::crear(), .voz = voz.get()});
+            .dispositivos = DispositivosSistema::sistema(), .reproductor = Reproductor::crear(),
+            .sintetizador = Sintetizador::crear(), .voz = voz.get()});
     }
     ~Banco()
     {

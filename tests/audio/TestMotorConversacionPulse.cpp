@@ -36,7 +36,9 @@ struct Banco {
     Reconocedor reconocedor{voz};
     MicrofonoContado microfono;
     Ajustes ajustes{hogar.en(".config/cl.norp.ZuviIA.conf")};
-    MotorConversacion motor{{.microfono = microfono, .reconocedor = reconocedor, .ajustes = ajustes}};
+    MotorConversacion motor{{.reloj = Reloj::sistema(), .microfono = microfono, .reconocedor = reconocedor,
+                             .ajustes = ajustes,
+                             .dispositivos = DispositivosSistema::sistema()}};
 
     std::optional<uint32_t> microfonoDePrueba()
     {
@@ -214,7 +216,8 @@ private slots:
         DispositivosSistemaFalso dispositivos;
         dispositivos.entradas = {{*id, QString("zuvi_microfono"), QString("Micrófono de prueba"), std::nullopt, 0, 1}};
         auto motor = std::make_unique<MotorConversacion>(MotorConversacion::Capas{
-            .microfono = Microfono::sistema(), .reconocedor = b.reconocedor, .ajustes = b.ajustes,
+            .reloj = Reloj::sistema(), .microfono = Microfono::sistema(), .reconocedor = b.reconocedor,
+            .ajustes = b.ajustes,
             .dispositivos = dispositivos,
             .reproductor = Reproductor::crear()});
 

@@ -276,7 +276,7 @@ private slots:
         HogarTemporal hogar;
         auto voz = std::make_shared<MotorReconocimientoGuionado>();
         Reconocedor reconocedor(voz);
-        MotorDictado motor(reconocedor);
+        MotorDictado motor(reconocedor, Microfono::sistema(), DispositivosSistema::sistema());
         Informes informes;
         informes.iniciar(motor, microfonoPrueba());
         {
@@ -304,7 +304,7 @@ private slots:
         HogarTemporal hogar;
         auto voz = std::make_shared<MotorReconocimientoGuionado>();
         Reconocedor reconocedor(voz);
-        MotorDictado motor(reconocedor);
+        MotorDictado motor(reconocedor, Microfono::sistema(), DispositivosSistema::sistema());
         const std::optional<uint32_t> id = microfonoPrueba();
         QVERIFY(id);
         Informes informes;

@@ -14,6 +14,9 @@
 #include "core/Registro.h"
 #include "plataforma/Ajustes.h"
 #include "plataforma/Carpetas.h"
+#include "plataforma/Microfono.h"
+#include "plataforma/Permisos.h"
+#include "plataforma/Reconocedor.h"
 #include "projects/ModoProyectos.h"
 
 #include <QDir>
@@ -38,7 +41,9 @@ struct ModelosPrueba {
     std::unique_ptr<Almacen> almacen;
     std::unique_ptr<EstadoIA> estadoIA;
     std::unique_ptr<AsistenteVoz> asistente;
-    // What the assistant speaks with; nothing unless the test says.
+    // What the assistant speaks with; nothing unless the test says. Its
+    // dictation stands on the system's recognizer, microphone and
+    // permissions unless the test gives its own.
     AsistenteVoz::Voz voz;
     std::unique_ptr<ModoProyectos> modo;
     std::function<QList<Deteccion>()> detectar;
@@ -76,6 +81,12 @@ struct ModelosPrueba {
         auto buscar = detectar ? detectar : [contador] { ++*contador; return QList<Deteccion>{}; };
         estadoIA = std::make_unique<EstadoIA>(reloj, std::move(buscar), EstadoIA::Agente{});
         // Tests run as root on CI: the root refusal has tests of its own.
+        if (!voz.reconocedor)
+            voz.reconocedor = &Reconocedor::sistema();
+        if (!voz.microfono)
+            voz.microfono = &Microfono::sistema();
+        if (!voz.permisos)
+            voz.permisos = &Permisos::sistema();
         asistente = std::make_unique<AsistenteVoz>(*ajustes, reloj, *almacen, sistema, *estadoIA, sonidosAsistente, voz,
                                                    [] { return false; });
         auto guionado = std::make_unique<MotorSalaGuionado>(reloj);

@@ -99,7 +99,7 @@ struct BancoAjustes : ModelosPrueba {
     EntornoAjustes entorno()
     {
         return EntornoAjustes{*ajustes, reloj,     *asistente, *escucha, *modo,    *estadoIA,
-                              *perfiles, *almacen, *voz,       *locutor, *diseno,   &permisos,
+                              *perfiles, *almacen, *voz,       *locutor, *diseno,   permisos,
                               actualizador.get()};
     }
 

@@ -1,10 +1,12 @@
 #include "BancoAjustes.h"
+#include "comun/BordesVentana.h"
 #include "app/BandejaZuvi.h"
 #include "vistas/Iconos.h"
 #include "app/MenuZuvi.h"
 #include "app/VentanaPrincipal.h"
 #include "app/ZuviIAApp.h"
 #include "settings/AjustesView.h"
+#include "setup/Instalador.h"
 
 #include <QListWidget>
 #include <QMenuBar>
@@ -20,6 +22,10 @@ class TestAjustesX : public QObject {
     Q_OBJECT
 
     BancoAjustes b;
+    // After the bench: the model installer reads its home.
+    BordesVentana bordes;
+    // The setup assistant's installer, over the bench's models.
+    std::unique_ptr<Instalador> instalador;
     QTemporaryDir runtime;
 
     static void capturar(QWidget* ventana, const QString& nombre)
@@ -31,7 +37,18 @@ class TestAjustesX : public QObject {
     }
 
     // An application over the bench, its socket in the test's runtime folder.
-    Entorno entornoApp() { return Entorno{*b.ajustes, b.reloj, *b.almacen, *b.perfiles, *b.estadoIA, *b.asistente, *b.modo}; }
+    Entorno entornoApp()
+    {
+        instalador = std::make_unique<Instalador>(*b.ajustes, Reloj::sistema(), *b.voz, b.permisos,
+                                                  b.hogar.en("recursos"), b.hogar.ruta(), Instalador::Bordes{});
+        Entorno e = bordes.sobre(
+            Entorno{*b.ajustes, b.reloj, *b.almacen, *b.perfiles, *b.estadoIA, *b.asistente, *b.modo});
+        e.instalador = instalador.get();
+        e.escucha = b.escucha.get();
+        e.accesibilidad = &b.permisos;
+        e.locutor = b.locutor.get();
+        return e;
+    }
 
     ZuviIAApp::Opciones opcionesApp()
     {
@@ -48,7 +65,11 @@ private slots:
         Iconos::prepararTema();
     }
 
-    void cleanup() { b.cerrarTodo(); }
+    void cleanup()
+    {
+        instalador.reset();
+        b.cerrarTodo();
+    }
 
     // Ctrl+, in the menu, the toolbar's "Configuración" and the tray all
     // bring the one settings window, which opens with no section chosen.

@@ -1,5 +1,6 @@
 #include "setup/BancoActualizador.h"
 
+#include "comun/BordesVentana.h"
 #include "comun/ModelosPrueba.h"
 #include "comun/PermisosVozFalsos.h"
 
@@ -69,7 +70,9 @@ private slots:
                                  "y muchas cosas más que no caben en dos líneas de este aviso, así que se cortan con puntos "
                                  "suspensivos al final de la segunda línea, sin mostrar nada más.");
         otro.revisar();
-        Entorno entorno{*m.ajustes, m.reloj, *m.almacen, *m.perfiles, *m.estadoIA, *m.asistente, *m.modo};
+        BordesVentana bordes;
+        Entorno entorno =
+            bordes.sobre({*m.ajustes, m.reloj, *m.almacen, *m.perfiles, *m.estadoIA, *m.asistente, *m.modo});
         entorno.actualizador = otro.act.get();
         entorno.accesibilidad = &permisos;
         VentanaPrincipal ventana(entorno);

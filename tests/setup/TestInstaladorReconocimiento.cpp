@@ -45,11 +45,12 @@ struct Banco {
 
     explicit Banco(const QUrl& url = {})
     {
-        InstaladorReconocimiento::Capas capas;
-        capas.destino = destino;
-        capas.modelo = {url.isEmpty() ? servidor.url("/modelo.zip") : url, carpeta, 8LL * 1024 * 1024};
-        capas.espacioLibre = [this](const QString&) { return libre; };
-        capas.alInstalar = [this] { ++avisos; };
+        InstaladorReconocimiento::Capas capas{
+            .reloj = Reloj::sistema(),
+            .destino = destino,
+            .modelo = {url.isEmpty() ? servidor.url("/modelo.zip") : url, carpeta, 8LL * 1024 * 1024},
+            .espacioLibre = [this](const QString&) { return libre; },
+            .alInstalar = [this] { ++avisos; }};
         instalador = std::make_unique<InstaladorReconocimiento>(std::move(capas));
     }
 

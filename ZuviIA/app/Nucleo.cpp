@@ -1,0 +1,227 @@
+#include "app/Nucleo.h"
+
+#include "app/ActualizadorCompartido.h"
+#include "app/AppRouter.h"
+#include "assistant/AsistenteVoz.h"
+#include "audio/EscuchaZuvi.h"
+#include "audio/Locutor.h"
+#include "audio/MotorConversacion.h"
+#include "audio/MotorDictado.h"
+#include "audio/VozNeural.h"
+#include "core/Almacen.h"
+#include "core/DetectorIA.h"
+#include "core/EstadoIA.h"
+#include "core/InicioSesion.h"
+#include "core/Perfiles.h"
+#include "core/Registro.h"
+#include "plataforma/Ajustes.h"
+#include "plataforma/Carpetas.h"
+#include "plataforma/ClasificadorSonido.h"
+#include "plataforma/ComprobacionPermisos.h"
+#include "plataforma/DispositivosSistema.h"
+#include "plataforma/Microfono.h"
+#include "plataforma/Permisos.h"
+#include "plataforma/Reconocedor.h"
+#include "plataforma/Reloj.h"
+#include "plataforma/Reproductor.h"
+#include "plataforma/Sintetizador.h"
+#include "plataforma/Sonidos.h"
+#include "projects/ModoProyectos.h"
+#include "projects/MotorSala.h"
+#include "settings/DisenoVoz.h"
+#include "setup/Actualizador.h"
+#include "setup/Instalador.h"
+#include "setup/InstaladorReconocimiento.h"
+
+#include <QCoreApplication>
+#include <QFutureWatcher>
+#include <QRandomGenerator>
+
+namespace {
+
+void anotar(const QString& linea) { Registro::anotar(linea); }
+
+// The system's microphone, recognizer and devices, on the application's
+// clock and settings.
+MotorConversacion::Capas capasEscucha(Reloj& reloj, Ajustes& ajustes)
+{
+    return {.reloj = reloj,
+            .microfono = Microfono::sistema(),
+            .reconocedor = Reconocedor::sistema(),
+            .ajustes = ajustes,
+            .dispositivos = DispositivosSistema::sistema()};
+}
+
+// The assistant speaks with the application's voice.
+AsistenteVoz::Voz vozDe(Locutor& locutor, EscuchaZuvi& escucha)
+{
+    AsistenteVoz::Voz voz;
+    voz.reconocedor = &Reconocedor::sistema();
+    voz.microfono = &Microfono::sistema();
+    voz.permisos = &Permisos::sistema();
+    voz.escucha = &escucha;
+    voz.decir = [&locutor](const QString& texto, const std::optional<QString>& vozID, std::optional<uint32_t> salida) {
+        locutor.decir(texto, MotorConversacion::mejorVoz(vozID), salida);
+    };
+    voz.callar = [&locutor] { locutor.callar(); };
+    voz.seguir = [&locutor](QObject* contexto, std::function<void(bool)> alCambiar) {
+        QObject::connect(&locutor, &Locutor::hablandoCambiado, contexto,
+                         [&locutor, alCambiar] { alCambiar(locutor.hablando()); });
+    };
+    return voz;
+}
+
+ModoProyectos::Bordes bordesSala(Reloj& reloj, Ajustes& ajustes, Almacen& almacen, Perfiles& perfiles,
+                                 AsistenteVoz& asistente, EscuchaZuvi& escucha, VozNeural& vozNeural)
+{
+    auto motor =
+        std::make_unique<MotorConversacion>(MotorConversacion::conHabla(capasEscucha(reloj, ajustes), vozNeural));
+    ModoProyectos::Bordes b{reloj, ajustes, almacen, perfiles, asistente,
+                            std::make_unique<MotorSalaReal>(std::move(motor)),
+                            {}, {}, {}, {}, {}, {}};
+    b.pausarEscucha = [&escucha] {
+        escucha.setPausas(escucha.pausas() + 1);
+        escucha.detener();
+    };
+    b.reanudarEscucha = [&escucha] { escucha.reanudar(); };
+    b.pedirPermisos = [](ModoProyectos::AlPermisos listo) {
+        auto* vigia = new QFutureWatcher<MotorDictado::RespuestaPermisos>();
+        QObject::connect(vigia, &QFutureWatcherBase::finished, vigia, [vigia, listo] {
+            vigia->deleteLater();
+            const auto r = vigia->result();
+            listo(r.microfono, r.voz);
+        });
+        vigia->setFuture(MotorDictado::pedirPermisos(Permisos::sistema()));
+    };
+    b.identificar = [&vozNeural](const std::vector<float>& audio, const QList<QUuid>& candidatos,
+                                 ModoProyectos::AlIdentificar listo) {
+        auto* vigia = new QFutureWatcher<std::optional<Identificacion>>();
+        QObject::connect(vigia, &QFutureWatcherBase::finished, vigia, [vigia, listo] {
+            vigia->deleteLater();
+            std::optional<Identificacion> r;
+            try {
+                r = vigia->result();
+            } catch (...) {
+                // A failing voice service is an absent answer.
+            }
+            listo(r);
+        });
+        vigia->setFuture(vozNeural.identificar(audio, candidatos));
+    };
+    b.elegir = [](int n) { return int(QRandomGenerator::global()->bounded(n)); };
+    b.registrarHuella = [&vozNeural](const QUuid& persona, const std::vector<float>& audio) {
+        vozNeural.registrarHuella(persona, audio);
+    };
+    return b;
+}
+
+}
+
+Nucleo::Nucleo() : reloj_(Reloj::sistema())
+{
+    ajustes_ = std::make_unique<Ajustes>(Ajustes::archivoPorDefecto(), reloj_);
+    perfiles_ = std::make_unique<Perfiles>(*ajustes_, reloj_, Carpetas::datosApp());
+    almacen_ = std::make_unique<Almacen>(reloj_, *perfiles_, Carpetas::datosApp(), Almacen::Carga::enSegundoPlano);
+    estadoIA_ = std::make_unique<EstadoIA>(reloj_, [] { return DetectorIA::buscarTodo(); },
+                                           EstadoIA::agenteEnAjustes(*ajustes_));
+
+    vozNeural_ = std::make_unique<VozNeural>(*ajustes_, reloj_, Carpetas::recursos());
+    // The service must not outlive the application; its end-of-input exit
+    // covers a crash.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, vozNeural_.get(),
+                     &VozNeural::alSalir);
+    locutor_ = std::make_unique<Locutor>(Locutor::Capas{*ajustes_, DispositivosSistema::sistema(),
+                                                        Reproductor::crear(anotar), Sintetizador::crear(),
+                                                        vozNeural_.get()});
+    comprobacion_ = std::make_unique<ComprobacionPermisos>(Permisos::sistema());
+    {
+        // It never speaks: no player, but its engine classifies the room's
+        // sound as every engine does.
+        EscuchaZuvi::Capas capas{.motor = capasEscucha(reloj_, *ajustes_),
+                                 .permisos = Permisos::sistema(),
+                                 .sonidos = Sonidos::sistema()};
+        capas.motor.clasificador = ClasificadorSonido::crear();
+        escucha_ = std::make_unique<EscuchaZuvi>(std::move(capas));
+    }
+
+    asistente_ = std::make_unique<AsistenteVoz>(*ajustes_, reloj_, *almacen_, DispositivosSistema::sistema(),
+                                                *estadoIA_, Sonidos::sistema(), vozDe(*locutor_, *escucha_));
+    modo_ = std::make_unique<ModoProyectos>(
+        bordesSala(reloj_, *ajustes_, *almacen_, *perfiles_, *asistente_, *escucha_, *vozNeural_));
+
+    {
+        Instalador::Bordes bordes;
+        bordes.refrescarDeteccion = [e = estadoIA_.get()] { e->buscar(); };
+        instalador_ = std::make_unique<Instalador>(*ajustes_, reloj_, *vozNeural_, Permisos::sistema(),
+                                                   Carpetas::recursos(), Carpetas::inicio(), std::move(bordes));
+    }
+    {
+        // A new model wakes the listener.
+        InstaladorReconocimiento::Capas capas{.reloj = reloj_,
+                                              .destino = {},
+                                              .modelo = InstaladorReconocimiento::espanol(),
+                                              .espacioLibre = {},
+                                              .alInstalar = [e = escucha_.get()] { e->iniciar(); }};
+        reconocimiento_ = std::make_unique<InstaladorReconocimiento>(std::move(capas));
+    }
+    diseno_ = std::make_unique<DisenoVoz>(*vozNeural_, *locutor_);
+    actualizador_ = ActualizadorCompartido::crear(reloj_, *ajustes_, *asistente_, *modo_, *almacen_);
+    router_ = std::make_unique<AppRouter>();
+}
+
+Nucleo::~Nucleo() = default;
+
+Entorno Nucleo::entorno() const
+{
+    Entorno e{*ajustes_,
+              reloj_,
+              *almacen_,
+              *perfiles_,
+              *estadoIA_,
+              *asistente_,
+              *modo_,
+              router_.get(),
+              comprobacion_.get(),
+              // The assistant's own voice speaks through the same speaker.
+              [l = locutor_.get()] { l->callar(); },
+              &Instalador::abrirPrivacidad,
+              actualizador_.get(),
+              &Permisos::sistema()};
+    e.instalador = instalador_.get();
+    // The banner shows the wake listener's notices too.
+    e.escucha = escucha_.get();
+    e.locutor = locutor_.get();
+    e.reconocimiento = reconocimiento_.get();
+    return e;
+}
+
+EntornoAjustes Nucleo::entornoAjustes() const
+{
+    return EntornoAjustes{*ajustes_,
+                          reloj_,
+                          *asistente_,
+                          *escucha_,
+                          *modo_,
+                          *estadoIA_,
+                          *perfiles_,
+                          *almacen_,
+                          *vozNeural_,
+                          *locutor_,
+                          *diseno_,
+                          Permisos::sistema(),
+                          actualizador_.get(),
+                          {},
+                          [i = instalador_.get()] { i->instalarVozNeural(); }};
+}
+
+TareasInicio::Servicios Nucleo::servicios() const
+{
+    TareasInicio::Servicios s;
+    s.vozNeural = [v = vozNeural_.get()] { v->arrancar(); };
+    s.inicioSesion = [a = ajustes_.get()] { InicioSesion::activarPorDefecto(*a); };
+    s.actualizarSkills = [] { Instalador::actualizarSkillsPropias(); };
+    s.permisos = &Permisos::sistema();
+    s.firma = TareasInicio::carpetaAplicacion();
+    s.reloj = &reloj_;
+    return s;
+}
