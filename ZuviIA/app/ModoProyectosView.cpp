@@ -245,12 +245,16 @@ void ModoProyectosView::construir()
     tarjeta_->setWidgetResizable(true);
     tarjeta_->setFrameShape(QFrame::NoFrame);
     tarjeta_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    // Transparent all the same, with no fill Qt would spread over its
+    // thread pool at each redraw of the room (the answer's too, below).
+    tarjeta_->viewport()->setAutoFillBackground(false);
     respuesta_ = etiqueta(QString(), tarjeta_, QStringLiteral("ultimaRespuesta"));
     respuesta_->setWordWrap(true);
     respuesta_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     respuesta_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Paleta::colorear(respuesta_, blanco(0.9));
     tarjeta_->setWidget(respuesta_);
+    respuesta_->setAutoFillBackground(false);
     dentro->addWidget(tarjeta_);
     tarjetaPanel_ = panel;
     auto* centrada = new QHBoxLayout;
@@ -493,12 +497,19 @@ void ModoProyectosView::paintEvent(QPaintEvent* e)
     QPainter p(this);
     if (fondo_.isNull() || fondo_.deviceIndependentSize().toSize() != size())
         pintarFondo(tiempo());
-    const QRectF origen(QPointF(e->rect().topLeft()) * fondo_.devicePixelRatio(),
-                        QSizeF(e->rect().size()) * fondo_.devicePixelRatio());
-    p.drawImage(e->rect(), fondo_, origen);
-    if (!fondoDesde_.isNull() && opacidadDesde_ > 0) {
-        p.setOpacity(opacidadDesde_);
-        p.drawImage(e->rect(), fondoDesde_, origen);
+    const qreal dpr = fondo_.devicePixelRatio();
+    // Rectangle by rectangle: clipped to one rectangle Qt copies the
+    // pictures straight; clipped to the region around the orb and the
+    // texts it would spread each copy over its thread pool.
+    for (const QRect& zona : e->region()) {
+        p.setClipRect(zona);
+        const QRect origen = QRectF(QPointF(zona.topLeft()) * dpr, QSizeF(zona.size()) * dpr).toAlignedRect();
+        p.setOpacity(1);
+        p.drawImage(QPointF(zona.topLeft()), fondo_, origen);
+        if (!fondoDesde_.isNull() && opacidadDesde_ > 0) {
+            p.setOpacity(opacidadDesde_);
+            p.drawImage(QPointF(zona.topLeft()), fondoDesde_, origen);
+        }
     }
 }
 
