@@ -19,6 +19,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPaintEvent>
+#include <QPixmap>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -70,6 +71,37 @@ QColor blanco(double opacidad)
 {
     return QColor::fromRgbF(1, 1, 1, float(opacidad));
 }
+
+// The answer's soft rounded panel, drawn once per size and copied at each
+// redraw of the room.
+class Tarjeta : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        const qreal dpr = devicePixelRatioF();
+        if (copia_.size() != size() * dpr || copia_.devicePixelRatio() != dpr) {
+            copia_ = QPixmap(size() * dpr);
+            copia_.setDevicePixelRatio(dpr);
+            copia_.fill(Qt::transparent);
+            QPainter p(&copia_);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(255, 255, 255, 18));
+            p.drawRoundedRect(QRectF(rect()), 16, 16);
+        }
+        QPainter p(this);
+        for (const QRect& zona : e->region()) {
+            p.setClipRect(zona);
+            p.drawPixmap(QPointF(0, 0), copia_);
+        }
+    }
+
+private:
+    QPixmap copia_;
+};
 
 // A symbol with its text, as one label group.
 QWidget* rotulo(const QString& simboloNombre, QLabel* texto, QWidget* parent, const QColor& color)
@@ -181,7 +213,7 @@ void ModoProyectosView::construir()
     pila->setSpacing(0);
 
     auto* barra = new QHBoxLayout;
-    auto* nombre = etiqueta(QStringLiteral("Modo proyectos"), this, QStringLiteral("tituloSala"));
+    auto* nombre = etiqueta<EtiquetaQuieta>(QStringLiteral("Modo proyectos"), this, QStringLiteral("tituloSala"));
     QFont titular = nombre->font();
     titular.setBold(true);
     nombre->setFont(titular);
@@ -234,19 +266,17 @@ void ModoProyectosView::construir()
     pila->addStretch(1);
 
     // The card: a soft rounded panel holding the scrolling answer.
-    auto* panel = new QFrame(this);
+    auto* panel = new Tarjeta(this);
     panel->setObjectName(QStringLiteral("tarjetaRespuesta"));
     panel->setMaximumSize(760, 150);
     panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    panel->setStyleSheet(QStringLiteral("#tarjetaRespuesta { background: rgba(255,255,255,18); border-radius: 16px; }"));
     auto* dentro = new QVBoxLayout(panel);
     dentro->setContentsMargins(16, 16, 16, 16);
     tarjeta_ = new QScrollArea(panel);
     tarjeta_->setWidgetResizable(true);
     tarjeta_->setFrameShape(QFrame::NoFrame);
-    tarjeta_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    // Transparent all the same, with no fill Qt would spread over its
-    // thread pool at each redraw of the room (the answer's too, below).
+    // Transparent, with no fill Qt would spread over its thread pool at
+    // each redraw of the room (the answer's too, below).
     tarjeta_->viewport()->setAutoFillBackground(false);
     respuesta_ = etiqueta(QString(), tarjeta_, QStringLiteral("ultimaRespuesta"));
     respuesta_->setWordWrap(true);
@@ -281,9 +311,9 @@ QWidget* ModoProyectosView::construirPie()
     const QColor tenue = blanco(0.5);
     QFont pequena = font();
     pequena.setPointSizeF(pequena.pointSizeF() * 0.85);
-    microfono_ = etiqueta(QString(), pie, QStringLiteral("microfonoSala"));
+    microfono_ = etiqueta<EtiquetaQuieta>(QString(), pie, QStringLiteral("microfonoSala"));
     fila->addWidget(rotulo(QStringLiteral("mic.fill"), microfono_, pie, tenue));
-    agente_ = etiqueta(QString(), pie, QStringLiteral("agenteSala"));
+    agente_ = etiqueta<EtiquetaQuieta>(QString(), pie, QStringLiteral("agenteSala"));
     auto* grupoAgente = new QWidget(pie);
     auto* filaAgente = new QHBoxLayout(grupoAgente);
     filaAgente->setContentsMargins(0, 0, 0, 0);
@@ -294,15 +324,15 @@ QWidget* ModoProyectosView::construirPie()
     Paleta::colorear(agente_, tenue);
     filaAgente->addWidget(agente_);
     fila->addWidget(grupoAgente);
-    musica_ = rotulo(QStringLiteral("music.note"), etiqueta(QStringLiteral("Música de fondo: díganme «Zuvi»"), pie), pie,
+    musica_ = rotulo(QStringLiteral("music.note"), etiqueta<EtiquetaQuieta>(QStringLiteral("Música de fondo: díganme «Zuvi»"), pie), pie,
                      tenue);
     musica_->setObjectName(QStringLiteral("musicaSala"));
     fila->addWidget(musica_);
-    tocar_ = rotulo(QStringLiteral("hand.tap"), etiqueta(QStringLiteral("Toca el orbe para interrumpir"), pie), pie,
+    tocar_ = rotulo(QStringLiteral("hand.tap"), etiqueta<EtiquetaQuieta>(QStringLiteral("Toca el orbe para interrumpir"), pie), pie,
                     tenue);
     tocar_->setObjectName(QStringLiteral("tocarOrbe"));
     fila->addWidget(tocar_);
-    pista_ = etiqueta(QString(), pie, QStringLiteral("pista"));
+    pista_ = etiqueta<EtiquetaQuieta>(QString(), pie, QStringLiteral("pista"));
     Paleta::colorear(pista_, tenue);
     // On a narrow window the hint wraps rather than being cut.
     pista_->setWordWrap(true);

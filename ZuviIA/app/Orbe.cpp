@@ -23,8 +23,9 @@ const QColor rosa(255, 45, 85);
 const QColor amarillo(255, 204, 0);
 const QColor indigo(88, 86, 214);
 
-// Steps of the core's colours from its centre to its edge.
-constexpr int pasosNucleo = 512;
+// Steps of the core's colours from its centre to its edge, by the square
+// of the distance.
+constexpr int pasosNucleo = 4096;
 // The core's gradient ends 120 points from the centre.
 constexpr double radioGradiente = 120;
 
@@ -201,8 +202,11 @@ void Orbe::prepararImagenes()
     QPainter p(&linea);
     p.fillRect(linea.rect(), nucleo);
     p.end();
+    // Kept by the square of the distance: no root per pixel.
     const QRgb* leidos = reinterpret_cast<const QRgb*>(linea.constScanLine(0));
-    nucleo_.assign(leidos, leidos + pasosNucleo);
+    nucleo_.resize(pasosNucleo);
+    for (int j = 0; j < pasosNucleo; ++j)
+        nucleo_[size_t(j)] = leidos[std::lround(std::sqrt(double(j) / (pasosNucleo - 1)) * (pasosNucleo - 1))];
 }
 
 // The frame at `dpr` pixels per point, with each of its squares' distance
@@ -370,7 +374,7 @@ void Orbe::componerNucleo(const QRect& pixeles, qreal dpr)
     if (fin <= 0)
         return;
     const QPointF centro = QRectF(cuadro_.rect()).center() + QPointF(0.5, 0.5);
-    const float paso = float((pasosNucleo - 1) / fin);
+    const float paso = float((pasosNucleo - 1) / (fin * fin));
     const int arriba = std::max(pixeles.top(), int(std::floor(centro.y() - fin)));
     const int abajo = std::min(pixeles.bottom(), int(std::ceil(centro.y() + fin)));
     for (int y = arriba; y <= abajo; ++y) {
@@ -382,7 +386,7 @@ void Orbe::componerNucleo(const QRect& pixeles, qreal dpr)
         const float dy2 = float(dy * dy);
         for (int x = desde; x <= hasta; ++x) {
             const float dx = float(x + 0.5 - centro.x());
-            const int k = int(std::sqrt(dx * dx + dy2) * paso + 0.5f);
+            const int k = int((dx * dx + dy2) * paso + 0.5f);
             if (k >= pasosNucleo)
                 continue;
             const QRgb c = nucleo_[size_t(k)];

@@ -69,8 +69,8 @@ private:
     ModoProyectos::Estado estado_ = ModoProyectos::Estado::inactivo;
     float nivel_ = 0;
     double t_ = 0;
-    // The halos' ring of colours by angle, and the core's colours by
-    // distance from the centre, premultiplied, per colour set.
+    // The halos' ring of colours by angle, and the core's colours by the
+    // square of the distance from the centre, premultiplied, per colour set.
     std::vector<QRgb> anillo_;
     std::vector<QRgb> nucleo_;
     QList<QColor> hechasCon_;
