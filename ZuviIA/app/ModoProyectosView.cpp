@@ -402,6 +402,7 @@ void ModoProyectosView::actualizar()
         // over the one in the new: the colours mix linearly, so this is
         // the same picture at a blit's cost per frame.
         fondoDesde_ = deUna ? QImage() : pintura(desde, t);
+        momentoDesde_ = t;
         pintarFondo(t);
         update();
     }
@@ -487,6 +488,7 @@ QImage ModoProyectosView::pintura(const QColor& color, double t) const
 void ModoProyectosView::pintarFondo(double t)
 {
     fondo_ = pintura(mezcla_.hasta.isValid() ? mezcla_.hasta : colorFondo(), t);
+    momentoFondo_ = t;
     ultimoFondo_ = entorno_.reloj.monotono();
     if (fondoDesde_.size() != fondo_.size())
         fondoDesde_ = QImage();
@@ -508,11 +510,20 @@ void ModoProyectosView::seguirMezcla()
         fondoDesde_ = QImage();
         opacidadDesde_ = 0;
         pintarFondo(tiempo());
-    } else {
-        opacidadDesde_ = opacidad;
-        orbe_->fijarMezcla(opacidadDesde_);
+        update();
+        return;
     }
-    update();
+    opacidadDesde_ = opacidad;
+    orbe_->fijarMezcla(opacidadDesde_);
+    // Both pictures drawn at the same moment differ only within the
+    // state's glow: the rest of the room stays as it is.
+    if (momentoDesde_ != momentoFondo_) {
+        update();
+        return;
+    }
+    constexpr double radio = Fondo::radioEstado + 8;
+    const QPointF c = Fondo::centroEstado(momentoFondo_);
+    update(QRectF(c.x() * width() - radio, c.y() * height() - radio, 2 * radio, 2 * radio).toAlignedRect() & rect());
 }
 
 void ModoProyectosView::darFondoAlOrbe()
