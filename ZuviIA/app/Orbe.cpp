@@ -166,14 +166,17 @@ void Orbe::fijarMezcla(double opacidad)
 // wide circle, and the core; once per colour set and pixel ratio.
 void Orbe::prepararImagenes()
 {
+    // Read at every frame: the state alone says whether the colours changed.
+    if (hechoPara_ == estado_ && !anillo_.empty())
+        return;
     const QList<QColor> c = colores(estado_);
-    const qreal dpr = devicePixelRatioF();
-    if (c == hechasCon_ && dpr == hechoA_ && !anillo_.empty())
+    hechoPara_ = estado_;
+    if (c == hechasCon_ && !anillo_.empty())
         return;
     hechasCon_ = c;
-    hechoA_ = dpr;
     {
-        constexpr int radio = 500;
+        // Wide enough that neighbouring steps of the ring fall on their own pixels.
+        constexpr int radio = 170;
         QImage img(2 * radio + 8, 2 * radio + 8, QImage::Format_RGB32);
         img.fill(Qt::black);
         const QPointF centro(radio + 4, radio + 4);

@@ -8,6 +8,7 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 // The living orb of the full-screen room: three turning halos and a
@@ -74,7 +75,7 @@ private:
     std::vector<QRgb> anillo_;
     std::vector<QRgb> nucleo_;
     QList<QColor> hechasCon_;
-    qreal hechoA_ = 0;
+    std::optional<ModoProyectos::Estado> hechoPara_;
     // The frame; each of its squares of two by two pixels' distance and
     // angle from the centre; the background beneath, as handed and at one
     // pixel per square.
