@@ -2,6 +2,7 @@
 
 #include "app/EtiquetaQuieta.h"
 #include "app/Fondo.h"
+#include "app/TarjetaSala.h"
 #include "projects/AjustesSala.h"
 #include "vistas/Iconos.h"
 #include "vistas/Paleta.h"
@@ -19,7 +20,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPaintEvent>
-#include <QPixmap>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -41,8 +41,8 @@ using E = ModoProyectos::Estado;
 // The orb at up to 60 frames a second, the background at up to 30. The
 // background redraws less where the eye cannot tell: while its colours
 // blend, a soft glow changing over a second or so, 20 times a second (the
-// whole room is drawn again at each); at rest, its glows drift a few
-// points a second (a fraction of a shade), so once a second.
+// glow's square of the room is drawn again at each); at rest, its glows
+// drift a few points a second (a fraction of a shade), so once a second.
 constexpr auto intervaloOrbe = 16ms;
 constexpr auto intervaloMezcla = 50ms;
 constexpr auto intervaloFondo = 1000ms;
@@ -71,37 +71,6 @@ QColor blanco(double opacidad)
 {
     return QColor::fromRgbF(1, 1, 1, float(opacidad));
 }
-
-// The answer's soft rounded panel, drawn once per size and copied at each
-// redraw of the room.
-class Tarjeta : public QFrame {
-public:
-    using QFrame::QFrame;
-
-protected:
-    void paintEvent(QPaintEvent* e) override
-    {
-        const qreal dpr = devicePixelRatioF();
-        if (copia_.size() != size() * dpr || copia_.devicePixelRatio() != dpr) {
-            copia_ = QPixmap(size() * dpr);
-            copia_.setDevicePixelRatio(dpr);
-            copia_.fill(Qt::transparent);
-            QPainter p(&copia_);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(255, 255, 255, 18));
-            p.drawRoundedRect(QRectF(rect()), 16, 16);
-        }
-        QPainter p(this);
-        for (const QRect& zona : e->region()) {
-            p.setClipRect(zona);
-            p.drawPixmap(QPointF(0, 0), copia_);
-        }
-    }
-
-private:
-    QPixmap copia_;
-};
 
 // A symbol with its text, as one label group.
 QWidget* rotulo(const QString& simboloNombre, QLabel* texto, QWidget* parent, const QColor& color)
@@ -266,7 +235,7 @@ void ModoProyectosView::construir()
     pila->addStretch(1);
 
     // The card: a soft rounded panel holding the scrolling answer.
-    auto* panel = new Tarjeta(this);
+    auto* panel = new TarjetaSala(this);
     panel->setObjectName(QStringLiteral("tarjetaRespuesta"));
     panel->setMaximumSize(760, 150);
     panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
