@@ -4,7 +4,8 @@
 // same process with no view at all (what hidden should cost). Each
 // figure is the process's CPU time over wall time while the event loop
 // runs; the Qt platform is the one in QT_QPA_PLATFORM (offscreen by
-// default; "xcb" under xvfb-run draws on a real X server).
+// default; "xcb" under xvfb-run draws on a real X server). With
+// ZUVI_BENCH_PANTALLA_COMPLETA set, the view fills the screen instead.
 #include "AlmacenPrueba.h"
 #include "vistas/Entorno.h"
 #include "vistas/Iconos.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QScreen>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -58,7 +60,12 @@ void cpuSala(benchmark::State& estado)
     if (caso != sinVista) {
         vista.emplace(entorno);
         vista->resize(1000, 700);
-        vista->show();
+        if (qEnvironmentVariableIsSet("ZUVI_BENCH_PANTALLA_COMPLETA")) {
+            vista->setGeometry(QGuiApplication::primaryScreen()->geometry());
+            vista->showFullScreen();
+        }
+        else
+            vista->show();
     }
     {
         QEventLoop calentar;

@@ -54,7 +54,7 @@ QImage pintar(QSize tamano, const QColor& color, double t, double escala)
         p.setBrush(g);
         p.drawEllipse(centro, radio, radio);
     };
-    brillo(centroEstado(t), color, 0.35, 650);
+    brillo(centroEstado(t), color, 0.35, radioEstado);
     brillo(centroMorado(t), QColor(175, 82, 222), 0.18, 500);
     return img;
 }

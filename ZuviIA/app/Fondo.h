@@ -11,6 +11,8 @@
 namespace Fondo {
 
 QColor colorEstado(ModoProyectos::Estado estado);
+// How far the state's glow reaches from its centre, in points.
+constexpr double radioEstado = 650;
 // The glows' centres as unit points of the view.
 QPointF centroEstado(double t);
 QPointF centroMorado(double t);

@@ -2,6 +2,7 @@
 
 #include "app/EtiquetaQuieta.h"
 #include "app/Fondo.h"
+#include "app/TarjetaSala.h"
 #include "projects/AjustesSala.h"
 #include "vistas/Iconos.h"
 #include "vistas/Paleta.h"
@@ -40,8 +41,8 @@ using E = ModoProyectos::Estado;
 // The orb at up to 60 frames a second, the background at up to 30. The
 // background redraws less where the eye cannot tell: while its colours
 // blend, a soft glow changing over a second or so, 20 times a second (the
-// whole room is drawn again at each); at rest, its glows drift a few
-// points a second (a fraction of a shade), so once a second.
+// glow's square of the room is drawn again at each); at rest, its glows
+// drift a few points a second (a fraction of a shade), so once a second.
 constexpr auto intervaloOrbe = 16ms;
 constexpr auto intervaloMezcla = 50ms;
 constexpr auto intervaloFondo = 1000ms;
@@ -181,7 +182,7 @@ void ModoProyectosView::construir()
     pila->setSpacing(0);
 
     auto* barra = new QHBoxLayout;
-    auto* nombre = etiqueta(QStringLiteral("Modo proyectos"), this, QStringLiteral("tituloSala"));
+    auto* nombre = etiqueta<EtiquetaQuieta>(QStringLiteral("Modo proyectos"), this, QStringLiteral("tituloSala"));
     QFont titular = nombre->font();
     titular.setBold(true);
     nombre->setFont(titular);
@@ -234,23 +235,25 @@ void ModoProyectosView::construir()
     pila->addStretch(1);
 
     // The card: a soft rounded panel holding the scrolling answer.
-    auto* panel = new QFrame(this);
+    auto* panel = new TarjetaSala(this);
     panel->setObjectName(QStringLiteral("tarjetaRespuesta"));
     panel->setMaximumSize(760, 150);
     panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    panel->setStyleSheet(QStringLiteral("#tarjetaRespuesta { background: rgba(255,255,255,18); border-radius: 16px; }"));
     auto* dentro = new QVBoxLayout(panel);
     dentro->setContentsMargins(16, 16, 16, 16);
     tarjeta_ = new QScrollArea(panel);
     tarjeta_->setWidgetResizable(true);
     tarjeta_->setFrameShape(QFrame::NoFrame);
-    tarjeta_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    // Transparent, with no fill Qt would spread over its thread pool at
+    // each redraw of the room (the answer's too, below).
+    tarjeta_->viewport()->setAutoFillBackground(false);
     respuesta_ = etiqueta(QString(), tarjeta_, QStringLiteral("ultimaRespuesta"));
     respuesta_->setWordWrap(true);
     respuesta_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     respuesta_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Paleta::colorear(respuesta_, blanco(0.9));
     tarjeta_->setWidget(respuesta_);
+    respuesta_->setAutoFillBackground(false);
     dentro->addWidget(tarjeta_);
     tarjetaPanel_ = panel;
     auto* centrada = new QHBoxLayout;
@@ -277,9 +280,9 @@ QWidget* ModoProyectosView::construirPie()
     const QColor tenue = blanco(0.5);
     QFont pequena = font();
     pequena.setPointSizeF(pequena.pointSizeF() * 0.85);
-    microfono_ = etiqueta(QString(), pie, QStringLiteral("microfonoSala"));
+    microfono_ = etiqueta<EtiquetaQuieta>(QString(), pie, QStringLiteral("microfonoSala"));
     fila->addWidget(rotulo(QStringLiteral("mic.fill"), microfono_, pie, tenue));
-    agente_ = etiqueta(QString(), pie, QStringLiteral("agenteSala"));
+    agente_ = etiqueta<EtiquetaQuieta>(QString(), pie, QStringLiteral("agenteSala"));
     auto* grupoAgente = new QWidget(pie);
     auto* filaAgente = new QHBoxLayout(grupoAgente);
     filaAgente->setContentsMargins(0, 0, 0, 0);
@@ -290,15 +293,15 @@ QWidget* ModoProyectosView::construirPie()
     Paleta::colorear(agente_, tenue);
     filaAgente->addWidget(agente_);
     fila->addWidget(grupoAgente);
-    musica_ = rotulo(QStringLiteral("music.note"), etiqueta(QStringLiteral("Música de fondo: díganme «Zuvi»"), pie), pie,
+    musica_ = rotulo(QStringLiteral("music.note"), etiqueta<EtiquetaQuieta>(QStringLiteral("Música de fondo: díganme «Zuvi»"), pie), pie,
                      tenue);
     musica_->setObjectName(QStringLiteral("musicaSala"));
     fila->addWidget(musica_);
-    tocar_ = rotulo(QStringLiteral("hand.tap"), etiqueta(QStringLiteral("Toca el orbe para interrumpir"), pie), pie,
+    tocar_ = rotulo(QStringLiteral("hand.tap"), etiqueta<EtiquetaQuieta>(QStringLiteral("Toca el orbe para interrumpir"), pie), pie,
                     tenue);
     tocar_->setObjectName(QStringLiteral("tocarOrbe"));
     fila->addWidget(tocar_);
-    pista_ = etiqueta(QString(), pie, QStringLiteral("pista"));
+    pista_ = etiqueta<EtiquetaQuieta>(QString(), pie, QStringLiteral("pista"));
     Paleta::colorear(pista_, tenue);
     // On a narrow window the hint wraps rather than being cut.
     pista_->setWordWrap(true);
@@ -368,6 +371,7 @@ void ModoProyectosView::actualizar()
         // over the one in the new: the colours mix linearly, so this is
         // the same picture at a blit's cost per frame.
         fondoDesde_ = deUna ? QImage() : pintura(desde, t);
+        momentoDesde_ = t;
         pintarFondo(t);
         update();
     }
@@ -453,6 +457,7 @@ QImage ModoProyectosView::pintura(const QColor& color, double t) const
 void ModoProyectosView::pintarFondo(double t)
 {
     fondo_ = pintura(mezcla_.hasta.isValid() ? mezcla_.hasta : colorFondo(), t);
+    momentoFondo_ = t;
     ultimoFondo_ = entorno_.reloj.monotono();
     if (fondoDesde_.size() != fondo_.size())
         fondoDesde_ = QImage();
@@ -474,11 +479,20 @@ void ModoProyectosView::seguirMezcla()
         fondoDesde_ = QImage();
         opacidadDesde_ = 0;
         pintarFondo(tiempo());
-    } else {
-        opacidadDesde_ = opacidad;
-        orbe_->fijarMezcla(opacidadDesde_);
+        update();
+        return;
     }
-    update();
+    opacidadDesde_ = opacidad;
+    orbe_->fijarMezcla(opacidadDesde_);
+    // Both pictures drawn at the same moment differ only within the
+    // state's glow: the rest of the room stays as it is.
+    if (momentoDesde_ != momentoFondo_) {
+        update();
+        return;
+    }
+    constexpr double radio = Fondo::radioEstado + 8;
+    const QPointF c = Fondo::centroEstado(momentoFondo_);
+    update(QRectF(c.x() * width() - radio, c.y() * height() - radio, 2 * radio, 2 * radio).toAlignedRect() & rect());
 }
 
 void ModoProyectosView::darFondoAlOrbe()
@@ -493,12 +507,19 @@ void ModoProyectosView::paintEvent(QPaintEvent* e)
     QPainter p(this);
     if (fondo_.isNull() || fondo_.deviceIndependentSize().toSize() != size())
         pintarFondo(tiempo());
-    const QRectF origen(QPointF(e->rect().topLeft()) * fondo_.devicePixelRatio(),
-                        QSizeF(e->rect().size()) * fondo_.devicePixelRatio());
-    p.drawImage(e->rect(), fondo_, origen);
-    if (!fondoDesde_.isNull() && opacidadDesde_ > 0) {
-        p.setOpacity(opacidadDesde_);
-        p.drawImage(e->rect(), fondoDesde_, origen);
+    const qreal dpr = fondo_.devicePixelRatio();
+    // Rectangle by rectangle: clipped to one rectangle Qt copies the
+    // pictures straight; clipped to the region around the orb and the
+    // texts it would spread each copy over its thread pool.
+    for (const QRect& zona : e->region()) {
+        p.setClipRect(zona);
+        const QRect origen = QRectF(QPointF(zona.topLeft()) * dpr, QSizeF(zona.size()) * dpr).toAlignedRect();
+        p.setOpacity(1);
+        p.drawImage(QPointF(zona.topLeft()), fondo_, origen);
+        if (!fondoDesde_.isNull() && opacidadDesde_ > 0) {
+            p.setOpacity(opacidadDesde_);
+            p.drawImage(QPointF(zona.topLeft()), fondoDesde_, origen);
+        }
     }
 }
 

@@ -103,6 +103,9 @@ private:
     // still shows; none at rest.
     QImage fondoDesde_;
     double opacidadDesde_ = 0;
+    // The moments both pictures show.
+    double momentoFondo_ = 0;
+    double momentoDesde_ = 0;
     std::chrono::milliseconds ultimoFondo_{0};
     struct Origen {
         double segundos;

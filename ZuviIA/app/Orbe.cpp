@@ -1,10 +1,9 @@
 #include "app/Orbe.h"
 
 #include <QConicalGradient>
+#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
-#include <QRadialGradient>
 
 #include <cmath>
 
@@ -23,6 +22,12 @@ const QColor naranja(255, 149, 0);
 const QColor rosa(255, 45, 85);
 const QColor amarillo(255, 204, 0);
 const QColor indigo(88, 86, 214);
+
+// Steps of the core's colours from its centre to its edge, by the square
+// of the distance.
+constexpr int pasosNucleo = 4096;
+// The core's gradient ends 120 points from the centre.
+constexpr double radioGradiente = 120;
 
 // The halos grow to about 1.6 times the orb and are soft at the edge.
 constexpr double alcance = 1.7;
@@ -110,11 +115,20 @@ void Orbe::fijar(E estado, float nivel, double t)
     estado_ = estado;
     nivel_ = nivel;
     t_ = t;
-    // Only the square the halos reach now, and the one they reached last,
-    // is drawn again: the corners stay clear most of the time.
+    // Only the disc the halos reach now, and the one they reached last, is
+    // drawn again, as a stack of bands: the corners stay clear.
     const double r = radioVisible(estado, nivel, t) + 2;
     const QPointF c = QRectF(rect()).center();
-    const QRect ahora = QRectF(c - QPointF(r, r), QSizeF(2 * r, 2 * r)).toAlignedRect() & rect();
+    constexpr int bandas = 12;
+    QRegion ahora;
+    for (int i = 0; i < bandas; ++i) {
+        const double arriba = -r + 2 * r * i / bandas;
+        const double abajo = arriba + 2 * r / bandas;
+        // The band is as wide as the disc where it comes nearest the centre.
+        const double cerca = arriba > 0 ? arriba : (abajo < 0 ? -abajo : 0);
+        const double medio = std::sqrt(std::max(0.0, r * r - cerca * cerca));
+        ahora += QRectF(c.x() - medio, c.y() + arriba, 2 * medio, abajo - arriba).toAlignedRect() & rect();
+    }
     update(ahora | pintado_);
     pintado_ = ahora;
 }
@@ -152,14 +166,17 @@ void Orbe::fijarMezcla(double opacidad)
 // wide circle, and the core; once per colour set and pixel ratio.
 void Orbe::prepararImagenes()
 {
+    // Read at every frame: the state alone says whether the colours changed.
+    if (hechoPara_ == estado_ && !anillo_.empty())
+        return;
     const QList<QColor> c = colores(estado_);
-    const qreal dpr = devicePixelRatioF();
-    if (c == hechasCon_ && dpr == hechoA_ && !anillo_.empty())
+    hechoPara_ = estado_;
+    if (c == hechasCon_ && !anillo_.empty())
         return;
     hechasCon_ = c;
-    hechoA_ = dpr;
     {
-        constexpr int radio = 500;
+        // Wide enough that neighbouring steps of the ring fall on their own pixels.
+        constexpr int radio = 170;
         QImage img(2 * radio + 8, 2 * radio + 8, QImage::Format_RGB32);
         img.fill(Qt::black);
         const QPointF centro(radio + 4, radio + 4);
@@ -178,23 +195,21 @@ void Orbe::prepararImagenes()
             anillo_[size_t(k)] = img.pixel(QPointF(centro.x() + radio * std::cos(a), centro.y() + radio * std::sin(a)).toPoint());
         }
     }
-    // The core's white heart would show the half pixels: it is kept whole.
-    const int l = int(std::ceil(radioNucleo * 2 * dpr));
-    QImage img(l, l, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(dpr, dpr);
-    const QPointF centro(l / dpr / 2, l / dpr / 2);
-    QRadialGradient nucleo(centro, 120);
+    // The core's colours, read from Qt's own gradient along a line.
+    QImage linea(pasosNucleo, 1, QImage::Format_ARGB32_Premultiplied);
+    linea.fill(Qt::transparent);
+    QLinearGradient nucleo(0, 0, pasosNucleo, 0);
     nucleo.setColorAt(2.0 / 120, conAlfa(Qt::white, 0.95));
     nucleo.setColorAt(0.5, conAlfa(c[0], 0.8));
     nucleo.setColorAt(1, Qt::transparent);
-    p.setPen(Qt::NoPen);
-    p.setBrush(nucleo);
-    p.drawEllipse(centro, 122, 122);
+    QPainter p(&linea);
+    p.fillRect(linea.rect(), nucleo);
     p.end();
-    nucleo_ = QPixmap::fromImage(img);
+    // Kept by the square of the distance: no root per pixel.
+    const QRgb* leidos = reinterpret_cast<const QRgb*>(linea.constScanLine(0));
+    nucleo_.resize(pasosNucleo);
+    for (int j = 0; j < pasosNucleo; ++j)
+        nucleo_[size_t(j)] = leidos[std::lround(std::sqrt(double(j) / (pasosNucleo - 1)) * (pasosNucleo - 1))];
 }
 
 // The frame at `dpr` pixels per point, with each of its squares' distance
@@ -352,37 +367,115 @@ void Orbe::componerHalos(const QRect& zona)
     }
 }
 
+// The core laid over the halos pixel by pixel, within `pixeles`: its white
+// heart would show the halos' squares. Done here rather than as a scaled
+// picture, which Qt would spread over its thread pool at every frame.
+void Orbe::componerNucleo(const QRect& pixeles, qreal dpr)
+{
+    const double escala = escalaNucleo(respiro(t_), impulso(estado_, nivel_), pulso(estado_, t_));
+    const double fin = radioGradiente * escala * dpr;
+    if (fin <= 0)
+        return;
+    const QPointF centro = QRectF(cuadro_.rect()).center() + QPointF(0.5, 0.5);
+    const float paso = float((pasosNucleo - 1) / (fin * fin));
+    const int arriba = std::max(pixeles.top(), int(std::floor(centro.y() - fin)));
+    const int abajo = std::min(pixeles.bottom(), int(std::ceil(centro.y() + fin)));
+    for (int y = arriba; y <= abajo; ++y) {
+        const double dy = y + 0.5 - centro.y();
+        const double medio = std::sqrt(std::max(0.0, fin * fin - dy * dy));
+        const int desde = std::max(pixeles.left(), int(std::floor(centro.x() - medio)));
+        const int hasta = std::min(pixeles.right(), int(std::ceil(centro.x() + medio)));
+        QRgb* fila = reinterpret_cast<QRgb*>(cuadro_.scanLine(y));
+        const float dy2 = float(dy * dy);
+        for (int x = desde; x <= hasta; ++x) {
+            const float dx = float(x + 0.5 - centro.x());
+            const int k = int((dx * dx + dy2) * paso + 0.5f);
+            if (k >= pasosNucleo)
+                continue;
+            const QRgb c = nucleo_[size_t(k)];
+            const quint32 resto = 255 - qAlpha(c);
+            const QRgb v = fila[x];
+            // Premultiplied over opaque: each channel c + v·(1 − α).
+            const quint32 rb = ((((v & 0xff00ff) * resto + 0x800080) >> 8) & 0xff00ff) + (c & 0xff00ff);
+            const quint32 g = ((((v & 0xff00) * resto + 0x8000) >> 8) & 0xff00) + (c & 0xff00);
+            fila[x] = 0xff000000 | rb | g;
+        }
+    }
+}
+
+// A quarter of a circle's outline, 3 points wide with round ends, white at
+// 0.7, from the top clockwise and turned by t × 220 degrees; pixel by
+// pixel within `pixeles`, sharp at any pixel ratio.
+void Orbe::componerArco(const QRect& pixeles, qreal dpr)
+{
+    constexpr double radio = 115;
+    constexpr double ancho = 3;
+    const double giro = std::fmod(t_ * 220, 360.0);
+    const double desde = (-90 + giro) * M_PI / 180;
+    const QPointF centro = QRectF(rect()).center();
+    const QPointF extremos[] = {centro + radio * QPointF(std::cos(desde), std::sin(desde)),
+                                centro + radio * QPointF(std::cos(desde + M_PI / 2), std::sin(desde + M_PI / 2))};
+    const double alcance = radio + ancho;
+    const int arriba = std::max(pixeles.top(), int(std::floor((centro.y() - alcance) * dpr)));
+    const int abajo = std::min(pixeles.bottom(), int(std::ceil((centro.y() + alcance) * dpr)));
+    for (int y = arriba; y <= abajo; ++y) {
+        const double py = (y + 0.5) / dpr;
+        const double dy = py - centro.y();
+        const double fuera = std::sqrt(std::max(0.0, alcance * alcance - dy * dy));
+        const double dentro = std::sqrt(std::max(0.0, (radio - ancho) * (radio - ancho) - dy * dy));
+        QRgb* fila = reinterpret_cast<QRgb*>(cuadro_.scanLine(y));
+        // The ring crosses each row twice, left and right of the centre.
+        for (const auto& [a, b] : {std::pair{-fuera, -dentro}, std::pair{dentro, fuera}}) {
+            const int x0 = std::max(pixeles.left(), int(std::floor((centro.x() + a) * dpr)));
+            const int x1 = std::min(pixeles.right(), int(std::ceil((centro.x() + b) * dpr)));
+            for (int x = x0; x <= x1; ++x) {
+                const QPointF punto((x + 0.5) / dpr, py);
+                const QPointF d = punto - centro;
+                const double vuelta = std::fmod(std::atan2(d.y(), d.x()) - desde + 4 * M_PI, 2 * M_PI);
+                double distancia = 0;
+                if (vuelta <= M_PI / 2) {
+                    distancia = std::abs(std::hypot(d.x(), d.y()) - radio);
+                } else {
+                    const QPointF a0 = punto - extremos[0];
+                    const QPointF a1 = punto - extremos[1];
+                    distancia = std::min(std::hypot(a0.x(), a0.y()), std::hypot(a1.x(), a1.y()));
+                }
+                const double cubierto = std::clamp((ancho / 2 - distancia) * dpr + 0.5, 0.0, 1.0);
+                if (cubierto <= 0)
+                    continue;
+                const quint32 alfa = quint32(std::lround(0.7 * cubierto * 255));
+                const quint32 resto = 255 - alfa;
+                const QRgb v = fila[x];
+                const quint32 rb = ((((v & 0xff00ff) * resto + 0x800080) >> 8) & 0xff00ff) + (alfa * 0x010001);
+                const quint32 g = ((((v & 0xff00) * resto + 0x8000) >> 8) & 0xff00) + (alfa << 8);
+                fila[x] = 0xff000000 | rb | g;
+            }
+        }
+    }
+}
+
 void Orbe::paintEvent(QPaintEvent* e)
 {
     prepararImagenes();
     const qreal dpr = devicePixelRatioF();
     prepararCuadro(dpr);
-    const QRectF puntos(e->rect());
-    const QRect pixeles = QRectF(puntos.topLeft() * dpr, puntos.size() * dpr).toAlignedRect() & cuadro_.rect();
-    if (pixeles.isEmpty())
-        return;
-    const QRect cuadros(QPoint(pixeles.left() / celda, pixeles.top() / celda),
-                        QPoint(pixeles.right() / celda, pixeles.bottom() / celda));
-    componerHalos(cuadros);
-    const QRect hecho = QRect(cuadros.topLeft() * celda, cuadros.size() * celda) & cuadro_.rect();
     QPainter p(this);
-    // Opaque and pixel for pixel: Qt copies it straight.
-    p.drawImage(QPointF(hecho.topLeft()) / dpr, cuadro_, hecho);
-    // Only scaled, never turned: Qt blits it straight, on this thread.
-    const double escala = escalaNucleo(respiro(t_), impulso(estado_, nivel_), pulso(estado_, t_));
-    const QSizeF m = QSizeF(nucleo_.size()) / devicePixelRatioF() * escala;
-    p.drawPixmap(QRectF(QRectF(rect()).center() - QPointF(m.width() / 2, m.height() / 2), m), nucleo_,
-                 QRectF(nucleo_.rect()));
-    if (conArco(estado_)) {
-        // The arc stays sharp: drawn at full resolution.
-        p.setRenderHint(QPainter::Antialiasing);
-        p.translate(QRectF(rect()).center());
-        p.rotate(std::fmod(t_ * 220, 360.0));
-        QPen trazo(conAlfa(Qt::white, 0.7), 3, Qt::SolidLine, Qt::RoundCap);
-        trazo.setMiterLimit(10);
-        p.setPen(trazo);
-        p.setBrush(Qt::NoBrush);
-        // A quarter of the outline, from the top clockwise.
-        p.drawArc(QRectF(-115, -115, 230, 230), 90 * 16, -90 * 16);
+    for (const QRect& zona : e->region()) {
+        const QRectF puntos(zona);
+        const QRect pixeles = QRectF(puntos.topLeft() * dpr, puntos.size() * dpr).toAlignedRect() & cuadro_.rect();
+        if (pixeles.isEmpty())
+            continue;
+        const QRect cuadros(QPoint(pixeles.left() / celda, pixeles.top() / celda),
+                            QPoint(pixeles.right() / celda, pixeles.bottom() / celda));
+        componerHalos(cuadros);
+        const QRect hecho = QRect(cuadros.topLeft() * celda, cuadros.size() * celda) & cuadro_.rect();
+        componerNucleo(hecho, dpr);
+        if (conArco(estado_))
+            componerArco(hecho, dpr);
+        // Opaque, pixel for pixel, and clipped to one rectangle: Qt copies
+        // it straight rather than over its thread pool.
+        p.setClipRect(zona);
+        p.drawImage(QPointF(hecho.topLeft()) / dpr, cuadro_, hecho);
     }
+    p.setClipping(false);
 }

@@ -5,9 +5,10 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
-#include <QPixmap>
+#include <QRegion>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 // The living orb of the full-screen room: three turning halos and a
@@ -63,15 +64,18 @@ private:
     void prepararImagenes();
     void prepararCuadro(qreal dpr);
     void componerHalos(const QRect& zona);
+    void componerNucleo(const QRect& pixeles, qreal dpr);
+    void componerArco(const QRect& pixeles, qreal dpr);
 
     ModoProyectos::Estado estado_ = ModoProyectos::Estado::inactivo;
     float nivel_ = 0;
     double t_ = 0;
-    // The halos' ring of colours by angle, and the core, per colour set.
+    // The halos' ring of colours by angle, and the core's colours by the
+    // square of the distance from the centre, premultiplied, per colour set.
     std::vector<QRgb> anillo_;
-    QPixmap nucleo_;
+    std::vector<QRgb> nucleo_;
     QList<QColor> hechasCon_;
-    qreal hechoA_ = 0;
+    std::optional<ModoProyectos::Estado> hechoPara_;
     // The frame; each of its squares of two by two pixels' distance and
     // angle from the centre; the background beneath, as handed and at one
     // pixel per square.
@@ -85,5 +89,5 @@ private:
     // Both pictures at one pixel per square, mixed into fondoCuadro_.
     QImage baseCuadro_;
     QImage anteriorCuadro_;
-    QRect pintado_;
+    QRegion pintado_;
 };

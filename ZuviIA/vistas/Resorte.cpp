@@ -20,37 +20,65 @@ double omega(double respuesta)
     return 2 * std::numbers::pi / respuesta;
 }
 
-// What is left of the way after u = ωt.
-double resto(double u)
+// What is left of the way after u = ωt, having left at `b` = 1 − speed / ω:
+// (1 + b·u)·e^(−u).
+double resto(double u, double b)
 {
-    return (1 + u) * std::exp(-u);
+    return (1 + b * u) * std::exp(-u);
+}
+
+double inclinacion(double respuesta, double velocidad)
+{
+    return 1 - velocidad / omega(respuesta);
+}
+
+// Where |resto| falls to `objetivo` between `bajo`, above it, and `alto`,
+// within it, where it only falls: halve the interval.
+double biseccion(double bajo, double alto, double b, double objetivo)
+{
+    for (int i = 0; i < 60; ++i) {
+        const double medio = (bajo + alto) / 2;
+        (std::abs(resto(medio, b)) > objetivo ? bajo : alto) = medio;
+    }
+    return alto;
 }
 
 }
 
-double fraccion(double respuesta, double t)
+double fraccion(double respuesta, double t, double velocidad)
 {
     if (t <= 0)
         return 0;
-    return 1 - resto(omega(respuesta) * t);
+    return 1 - resto(omega(respuesta) * t, inclinacion(respuesta, velocidad));
 }
 
-double asentamiento(double respuesta, double distancia, double umbral)
+double rapidez(double respuesta, double t, double velocidad)
+{
+    const double w = omega(respuesta);
+    if (t <= 0)
+        return velocidad;
+    // The derivative of the fraction: (v + ω(ω − v)t)·e^(−ωt).
+    return (velocidad + w * (w - velocidad) * t) * std::exp(-w * t);
+}
+
+double asentamiento(double respuesta, double distancia, double umbral, double velocidad)
 {
     distancia = std::abs(distancia);
     if (distancia <= umbral || umbral <= 0)
         return 0;
     const double objetivo = umbral / distancia;
-    // What is left falls steadily with u: halve the interval.
-    double bajo = 0;
-    double alto = 1;
-    while (resto(alto) > objetivo)
+    const double b = inclinacion(respuesta, velocidad);
+    // Past its one turn (going on away before coming back, or passing the
+    // target and coming back), what is left only falls.
+    const double vuelta = b > 1 || b < 0 ? 1 - 1 / b : 0;
+    if (std::abs(resto(vuelta, b)) <= objetivo)
+        // Fast enough to pass the target, it is within the threshold
+        // before it gets there, and never that far again.
+        return biseccion(0, -1 / b, b, objetivo) / omega(respuesta);
+    double alto = std::max(1.0, 2 * vuelta);
+    while (std::abs(resto(alto, b)) > objetivo)
         alto *= 2;
-    for (int i = 0; i < 60; ++i) {
-        const double medio = (bajo + alto) / 2;
-        (resto(medio) > objetivo ? bajo : alto) = medio;
-    }
-    return alto / omega(respuesta);
+    return biseccion(vuelta, alto, b, objetivo) / omega(respuesta);
 }
 
 double distancia(const QVariant& desde, const QVariant& hasta)
@@ -89,6 +117,25 @@ AnimacionResorte::AnimacionResorte(double respuesta, double umbral, QObject* par
     });
 }
 
+namespace {
+
+bool numero(const QVariant& v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}
+
 bool AnimacionResorte::quieta() const
 {
     return MovimientoReducido::compartido().reducido() || (vista_ && !vista_->isVisible());
@@ -100,7 +147,13 @@ void AnimacionResorte::ir(const QVariant& hasta)
         return;
     destino_ = hasta;
     const QVariant desde = actual_;
-    const double segundos = desde.isValid() ? Resorte::asentamiento(respuesta_, Resorte::distancia(desde, hasta), umbral_) : 0;
+    // A number on its way keeps its speed: the new move leaves at the
+    // speed the old one had, in ways of the new one per second.
+    const double camino = numero(desde) && numero(hasta) ? hasta.toDouble() - desde.toDouble() : 0;
+    const double ahora = velocidad();
+    salida_ = camino != 0 ? ahora / camino : 0;
+    const double segundos =
+        desde.isValid() ? Resorte::asentamiento(respuesta_, Resorte::distancia(desde, hasta), umbral_, salida_) : 0;
     if (segundos <= 0 || quieta()) {
         fijar(hasta);
         return;
@@ -127,11 +180,19 @@ void AnimacionResorte::fijar(const QVariant& valor)
     emit valueChanged(valor);
 }
 
+double AnimacionResorte::velocidad() const
+{
+    if (state() == Stopped || !numero(startValue()) || !numero(endValue()))
+        return 0;
+    return (endValue().toDouble() - startValue().toDouble()) *
+           Resorte::rapidez(respuesta_, currentTime() / 1000.0, salida_);
+}
+
 QVariant AnimacionResorte::interpolated(const QVariant& desde, const QVariant& hasta, qreal progreso) const
 {
     if (progreso >= 1)
         return hasta;
-    const double x = Resorte::fraccion(respuesta_, progreso * duration() / 1000.0);
+    const double x = Resorte::fraccion(respuesta_, progreso * duration() / 1000.0, salida_);
     return QVariantAnimation::interpolated(desde, hasta, x);
 }
 

@@ -17,12 +17,15 @@ constexpr double respuestaFondo = 1.2;
 constexpr double umbralPixel = 0.5;
 constexpr double umbralUnidad = 1.0 / 255;
 
-// The fraction of the way covered `t` seconds after the change:
-// 1 − (1 + ωt)·e^(−ωt), with ω = 2π / response.
-double fraccion(double respuesta, double t);
-// Seconds until a change of `distancia` is within `umbral` of its target;
-// 0 when it already is.
-double asentamiento(double respuesta, double distancia, double umbral);
+// The fraction of the way covered `t` seconds after the change, leaving
+// at `velocidad` (in ways per second; 0 from rest):
+// 1 − (1 + (ω − velocidad)·t)·e^(−ωt), with ω = 2π / response.
+double fraccion(double respuesta, double t, double velocidad = 0);
+// Its speed then, in ways per second.
+double rapidez(double respuesta, double t, double velocidad = 0);
+// Seconds until a change of `distancia` is within `umbral` of its target
+// and stays there; 0 when it already is.
+double asentamiento(double respuesta, double distancia, double umbral, double velocidad = 0);
 // How far apart two values are, in their own unit: points for sizes,
 // points and rectangles, 0 to 1 per channel for colours.
 double distancia(const QVariant& desde, const QVariant& hasta);
@@ -30,7 +33,8 @@ double distancia(const QVariant& desde, const QVariant& hasta);
 }
 
 // A QVariantAnimation that moves as the spring does. `ir()` sends it to a
-// new target from wherever it is now, mid-way or not; it ends when it is
+// new target from wherever it is now, mid-way or not, keeping the speed
+// of a number that was moving; it ends when it is
 // within the threshold, and at once when the desktop asks for less motion
 // or the view it belongs to is not on screen.
 class AnimacionResorte : public QVariantAnimation {
@@ -46,6 +50,9 @@ public:
     // Where it is now, or the value it rests at.
     QVariant actual() const { return actual_; }
     QVariant destino() const { return destino_; }
+    // Its speed now, in the value's unit per second; 0 at rest and for
+    // values that are not numbers.
+    double velocidad() const;
 
 protected:
     QVariant interpolated(const QVariant& desde, const QVariant& hasta, qreal progreso) const override;
@@ -59,4 +66,6 @@ private:
     QPointer<QWidget> vista_;
     QVariant actual_;
     QVariant destino_;
+    // The speed it left at, in ways per second.
+    double salida_ = 0;
 };

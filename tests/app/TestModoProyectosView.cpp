@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimeZone>
 
@@ -362,7 +363,12 @@ private slots:
         QVERIFY(mostrada(v));
         estado().transcripcion(QStringLiteral("haz una taza"));
         estado().estado(E::trabajando);
-        e.reloj.avanzar(std::chrono::milliseconds(ms));
+        // Frame by frame, each drawn on screen before the next.
+        QTest::qWait(20);
+        for (int hecho = 0; hecho < ms; hecho += 50) {
+            e.reloj.avanzar(std::chrono::milliseconds(std::min(50, ms - hecho)));
+            QTest::qWait(20);
+        }
         QTest::qWait(600);  // the labels' fades end
         const QImage vista = v.grab().toImage();
         if (qEnvironmentVariableIsSet("ZUVI_CAPTURAS_SALA"))
@@ -370,6 +376,15 @@ private slots:
         const auto diferencia = [](QColor a, QColor b) {
             return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
         };
+        // What is on screen, made of the pieces each frame drew again, is
+        // the room drawn whole: no piece was left behind from before.
+        const QImage pantalla = v.screen()->grabWindow(v.winId()).toImage().convertToFormat(vista.format());
+        QCOMPARE(pantalla.size(), vista.size());
+        for (int y = 0; y < vista.height(); y += 3)
+            for (int x = 0; x < vista.width(); x += 3)
+                QVERIFY2(diferencia(pantalla.pixelColor(x, y), vista.pixelColor(x, y)) <= 2,
+                         qPrintable(QStringLiteral("(%1,%2) ").arg(x).arg(y) + pantalla.pixelColor(x, y).name() + " / " +
+                                    vista.pixelColor(x, y).name()));
         const QList<QWidget*> guardadas{v.orbe(), v.tituloEtiqueta(), v.subtituloEtiqueta()};
         for (QWidget* w : guardadas) {
             const QRect r = w->geometry();

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 using namespace std::chrono_literals;
@@ -128,13 +129,20 @@ private slots:
         QVERIFY(!sala->isVisible());
         QVERIFY(!sala->graphicsEffect());
 
-        // Turned back mid-way, it goes on from where it is.
+        // Turned back mid-way, it goes on from where it is, at the speed it
+        // had: a little further in, then all the way out, never past either end.
         t.entrar();
         QVERIFY(QTest::qWaitFor([&] { return t.presencia() > 0.4; }));
         const double antes = t.presencia();
         t.salir();
         QVERIFY(std::abs(t.presencia() - antes) < 0.1);
-        QVERIFY(monotono(seguir([&] { return t.presencia(); }, [&] { return !t.enCurso(); }), 0.0));
+        QList<double> vuelta = seguir([&] { return t.presencia(); }, [&] { return !t.enCurso(); });
+        QVERIFY(!vuelta.isEmpty());
+        const auto cima = std::max_element(vuelta.begin(), vuelta.end());
+        QVERIFY(*cima < 1.0);
+        if (cima != vuelta.begin())
+            QVERIFY(monotono(QList<double>(vuelta.begin(), cima + 1), *cima));
+        QVERIFY(monotono(QList<double>(cima, vuelta.end()), 0.0));
         QVERIFY(!sala->isVisible());
     }
 
