@@ -60,7 +60,8 @@ QVariant ModeloConversaciones::data(const QModelIndex& indice, int rol) const
     case RolSubtitulo:
         return subtitulo(c, largoSubtitulo);
     case RolTieneSubtitulo:
-        return tieneSubtitulo(c);
+        // Asked for every row whenever the list lays itself out.
+        return e.conSubtitulo;
     default:
         return {};
     }
