@@ -15,6 +15,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 Almacen::Almacen(Reloj& reloj, Perfiles& perfiles, const QString& carpetaDatos, Carga carga, QObject* parent)
     : QObject(parent), reloj_(reloj), perfiles_(perfiles)
@@ -46,6 +48,27 @@ Almacen& Almacen::shared()
     return almacen;
 }
 
+namespace {
+
+// Newest change first, ties in file order. The dates are read once and the
+// order found on them: moving whole conversations while sorting would cost
+// more than the reading.
+QList<Conversacion> masRecientesPrimero(QList<Conversacion> lista)
+{
+    std::vector<std::pair<qint64, qsizetype>> orden;
+    orden.reserve(size_t(lista.size()));
+    for (qsizetype i = 0; i < lista.size(); ++i)
+        orden.emplace_back(std::as_const(lista)[i].actualizada.toMSecsSinceEpoch(), i);
+    std::stable_sort(orden.begin(), orden.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QList<Conversacion> ordenada;
+    ordenada.reserve(lista.size());
+    for (const auto& [fecha, i] : orden)
+        ordenada << std::move(lista[i]);
+    return ordenada;
+}
+
+}
+
 Almacen::Leido Almacen::leer(const QString& archivo, const QDateTime& ahora, const RespuestaEnCurso& respuesta)
 {
     // Another store of this process may still be writing the file.
@@ -65,8 +88,7 @@ Almacen::Leido Almacen::leer(const QString& archivo, const QDateTime& ahora, con
     leido.fusionadas = RespuestaEnCurso::fusionar(leido.conversaciones, previas);
     if (leido.fusionadas > 0)
         Registro::anotar(QStringLiteral("Respuestas a medias recuperadas: %1").arg(leido.fusionadas));
-    std::stable_sort(leido.conversaciones.begin(), leido.conversaciones.end(),
-                     [](const Conversacion& a, const Conversacion& b) { return a.actualizada > b.actualizada; });
+    leido.conversaciones = masRecientesPrimero(std::move(leido.conversaciones));
     return leido;
 }
 
