@@ -7,6 +7,9 @@
 #include <QJsonDocument>
 #include <QLocale>
 
+#include <algorithm>
+#include <exception>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -319,12 +322,9 @@ Conversacion conversacion(QByteArrayView elemento)
     return c;
 }
 
-// The elements of the file's list, its syntax checked whole first: one
-// fault anywhere makes the file unreadable.
-std::vector<QByteArrayView> elementos(const QByteArray& datos)
+// The list's elements, its syntax checked whole.
+std::vector<QByteArrayView> recorrer(const QByteArray& datos)
 {
-    if (!LectorJson::utf8Valido(datos))
-        throw ErrorDecodificacion("JSON no válido: UTF-8 mal formado");
     std::vector<QByteArrayView> lista;
     try {
         LectorJson l(datos);
@@ -341,6 +341,50 @@ std::vector<QByteArrayView> elementos(const QByteArray& datos)
     } catch (const LectorJson::Error& e) {
         throw ErrorDecodificacion(e.what());
     }
+    return lista;
+}
+
+// UTF-8 checked in pieces on a few threads. A piece starts on a byte that
+// starts a character, so no valid character is cut in two.
+bool utf8Valido(QByteArrayView datos)
+{
+    constexpr qsizetype pieza = 64 * 1024;
+    std::vector<qsizetype> cortes{0};
+    for (qsizetype c = pieza; c < datos.size(); c += pieza) {
+        qsizetype k = c;
+        for (int paso = 0; paso < 3 && k < datos.size() && (quint8(datos[k]) & 0xC0) == 0x80; ++paso)
+            ++k;
+        if (k > cortes.back())
+            cortes.push_back(k);
+    }
+    cortes.push_back(datos.size());
+    std::vector<char> validas(cortes.size() - 1, 0);
+    EnParalelo::paraCada(qsizetype(validas.size()), [&](qsizetype i) {
+        const auto u = size_t(i);
+        validas[u] = LectorJson::utf8Valido(datos.sliced(cortes[u], cortes[u + 1] - cortes[u]));
+    });
+    return std::all_of(validas.cbegin(), validas.cend(), [](char v) { return v != 0; });
+}
+
+// The elements of the file's list, its syntax checked whole first: one
+// fault anywhere makes the file unreadable. Bad UTF-8 is told first, as
+// Qt's reader would; the syntax is walked meanwhile.
+std::vector<QByteArrayView> elementos(const QByteArray& datos)
+{
+    bool utf8 = false;
+    std::thread comprobacion([&] { utf8 = utf8Valido(datos); });
+    std::exception_ptr error;
+    std::vector<QByteArrayView> lista;
+    try {
+        lista = recorrer(datos);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    comprobacion.join();
+    if (!utf8)
+        throw ErrorDecodificacion("JSON no válido: UTF-8 mal formado");
+    if (error)
+        std::rethrow_exception(error);
     return lista;
 }
 
