@@ -89,16 +89,46 @@ QDateTime fecha(LectorJson& l, const char* k, bool* escrita = nullptr)
     return *f;
 }
 
-QUuid uuid(LectorJson& l, const char* k)
+// As Codificacion::uuidDesde, on the bytes of a text without escapes.
+bool formaUuid(QByteArrayView v)
+{
+    if (v.size() != 36)
+        return false;
+    for (qsizetype i = 0; i < 36; ++i) {
+        const char c = v[i];
+        const bool guion = i == 8 || i == 13 || i == 18 || i == 23;
+        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        if (guion ? c != '-' : !hex)
+            return false;
+    }
+    return true;
+}
+
+// Checked always; built only when `id` is given. Every message has one,
+// so checking must not cost a string.
+void uuid(LectorJson& l, const char* k, QUuid* id)
 {
     if (l.mirar() != '"')
         fallo(k, "un UUID");
     bool escapado = false;
     const QByteArrayView v = l.textoCrudo(escapado);
-    const auto id = Codificacion::uuidDesde(escapado ? LectorJson::desescapar(v) : QString::fromLatin1(v));
-    if (!id)
+    if (!escapado && formaUuid(v)) {
+        if (id)
+            *id = QUuid::fromString(QLatin1StringView(v));
+        return;
+    }
+    const auto leido = Codificacion::uuidDesde(escapado ? LectorJson::desescapar(v) : QString::fromLatin1(v));
+    if (!leido)
         fallo(k, "un UUID");
-    return *id;
+    if (id)
+        *id = *leido;
+}
+
+QUuid uuid(LectorJson& l, const char* k)
+{
+    QUuid id;
+    uuid(l, k, &id);
+    return id;
 }
 
 bool booleano(LectorJson& l, const char* k)
@@ -158,11 +188,8 @@ void mensaje(LectorJson& l, Mensaje* m, Respuesta* r, bool* canonico = nullptr)
         l.esperar(':');
         if (k == "id") {
             paso(0);
-            if ((id = !nulo())) {
-                const QUuid u = uuid(l, "id");
-                if (m)
-                    m->id = u;
-            }
+            if ((id = !nulo()))
+                uuid(l, "id", m ? &m->id : nullptr);
         } else if (k == "rol") {
             paso(1);
             if ((rol = !nulo())) {
