@@ -116,12 +116,17 @@ void Almacen::aplicar(Leido leido)
     const bool apartada = leido.carga == ArchivoLista::Carga::apartada;
     if (apartada)
         apartado_ = leido.apartado;
-    QSet<QUuid> hechas;
-    for (const Conversacion& c : conversaciones_)
-        hechas.insert(c.id);
-    for (Conversacion& c : leido.conversaciones)
-        if (!hechas.contains(c.id))
-            conversaciones_ << std::move(c);
+    if (conversaciones_.isEmpty()) {
+        conversaciones_ = std::move(leido.conversaciones);
+    } else {
+        QSet<QUuid> hechas;
+        for (const Conversacion& c : std::as_const(conversaciones_))
+            hechas.insert(c.id);
+        conversaciones_.reserve(conversaciones_.size() + leido.conversaciones.size());
+        for (Conversacion& c : leido.conversaciones)
+            if (!hechas.contains(c.id))
+                conversaciones_ << std::move(c);
+    }
     ultimoIndice_ = -1;
     cargado_ = true;
     if (!conversaciones_.isEmpty())
