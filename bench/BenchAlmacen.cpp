@@ -102,7 +102,8 @@ BENCHMARK(guardarUnCambio)
     ->ArgsProduct({{0, 1}, {2000}, {50}})
     ->ArgsProduct({{0, 1}, {20000}, {20}})
     ->Unit(benchmark::kMillisecond)
-    ->UseManualTime();
+    ->UseManualTime()
+    ->Iterations(20);
 
 // Opening a conversation whose messages are still the file's bytes: the
 // store decodes them when it is selected.
