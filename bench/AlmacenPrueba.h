@@ -41,14 +41,14 @@ inline QList<Conversacion> conversaciones(int cuantas, int mensajes = mensajesPo
     return lista;
 }
 
-// A private home with a store file of `cuantas` conversations.
+// A private home with a store file of `cuantas` conversations of `mensajes`.
 struct Hogar {
     QTemporaryDir dir;
     std::unique_ptr<Ajustes> ajustes;
     std::unique_ptr<Perfiles> perfiles;
     QString datos;
 
-    explicit Hogar(int cuantas)
+    explicit Hogar(int cuantas, int mensajes = mensajesPorConversacion)
     {
         qputenv("HOME", dir.path().toUtf8());
         datos = dir.path() + QStringLiteral("/datos");
@@ -57,7 +57,7 @@ struct Hogar {
         QFile f(datos + QStringLiteral("/conversaciones.json"));
         if (!f.open(QIODevice::WriteOnly))
             std::abort();
-        f.write(Codificacion::codificar(conversaciones(cuantas)));
+        f.write(Codificacion::codificar(conversaciones(cuantas, mensajes)));
     }
 
     std::unique_ptr<Almacen> abrir() const

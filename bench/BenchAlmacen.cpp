@@ -1,7 +1,7 @@
 // The conversation store under load, with 2,000 conversations of 50
 // messages: a streamed append, loading the file in a fresh process, and a
 // save of one changed conversation (the window's share and the whole way
-// to the disk); decoding the messages of a conversation when it is opened.
+// to the disk, also over 20,000 of 20); decoding the messages of a conversation when it is opened.
 #include "AlmacenPrueba.h"
 
 #include <QCoreApplication>
@@ -79,7 +79,7 @@ BENCHMARK(cargarEnProcesoNuevo)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond
 void guardarUnCambio(benchmark::State& estado)
 {
     const bool hastaDisco = estado.range(0) != 0;
-    const Hogar hogar(2000);
+    const Hogar hogar(int(estado.range(1)), int(estado.range(2)));
     auto almacen = hogar.abrir();
     // The first save after a load finds the encodings ready.
     almacen->esperarGuardado();
@@ -97,7 +97,13 @@ void guardarUnCambio(benchmark::State& estado)
     }
     estado.counters["bytes"] = static_cast<double>(hogar.tamano());
 }
-BENCHMARK(guardarUnCambio)->ArgName("hastaDisco")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(guardarUnCambio)
+    ->ArgNames({"hastaDisco", "conversaciones", "mensajes"})
+    ->ArgsProduct({{0, 1}, {2000}, {50}})
+    ->ArgsProduct({{0, 1}, {20000}, {20}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(20);
 
 // Opening a conversation whose messages are still the file's bytes: the
 // store decodes them when it is selected.

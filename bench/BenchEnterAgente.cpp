@@ -6,9 +6,13 @@
 // tools/agente_falso as ~/.local/bin/claude: it stamps every line it reads
 // with the monotonic clock. With a store, the window opens the newest
 // conversation and its session starts ahead of Enter; with none, Enter
-// starts it ("agente iniciado ms" tells which). Run under
-// tools/servicios-prueba.sh.
+// starts it ("agente iniciado ms" tells which). Where libXtst is found, the
+// same through the real zuviia's window on the X display: run under
+// tools/servicios-prueba.sh xvfb-run -a -s "-screen 0 1280x1024x24".
 #include "AlmacenPrueba.h"
+#ifdef ZUVI_XTEST
+#include "TecladoX.h"
+#endif
 #include "app/ZuviIAApp.h"
 #include "plataforma/Carpetas.h"
 
@@ -103,7 +107,7 @@ struct HogarEnter {
 
     // The monotonic times at which the instruction's line was read and the
     // process that read it started; none before the line is in.
-    std::optional<std::pair<double, double>> lineaLeida() const
+    std::optional<std::pair<double, double>> lineaLeida(const QString& texto = instruccion) const
     {
         QFile f(registroAgente());
         if (!f.open(QIODevice::ReadOnly))
@@ -115,7 +119,7 @@ struct HogarEnter {
             const int proceso = r.value("proceso").toInt();
             if (evento == QLatin1String("inicio"))
                 inicios.insert(proceso, r.value("t").toDouble());
-            else if (evento == QLatin1String("entrada") && r.value("linea").toString().contains(instruccion))
+            else if (evento == QLatin1String("entrada") && r.value("linea").toString().contains(texto))
                 return std::pair(r.value("t").toDouble(), inicios.value(proceso));
         }
         return std::nullopt;
@@ -226,6 +230,137 @@ BENCHMARK(enterHastaAgente)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(3);
+
+#ifdef ZUVI_XTEST
+// The real executable on the X display (run under xvfb-run): the time from
+// its start until the conversations are listed, its anonymous memory after
+// 10 s at rest, then a click in the text field, a typed line and Enter
+// pressed through XTest, to the line on the fake agent's standard input.
+
+// Typed key by key: plain ASCII, since the server's keymap may lack the rest.
+const QString instruccionTecleada = QStringLiteral("revisa las pruebas del modulo de audio");
+
+qint64 anonimaKb(qint64 pid)
+{
+    QFile smaps(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& linea : smaps.readAll().split('\n')) {
+        const QList<QByteArray> campos = linea.simplified().split(' ');
+        if (campos.value(0) == "Anonymous:")
+            return campos.value(1).toLongLong();
+    }
+    return 0;
+}
+
+void enterEnVentanaReal(benchmark::State& estado)
+{
+    TecladoX teclado;
+    if (!teclado.disponible()) {
+        estado.SkipWithError("hace falta una pantalla X con XTest (xvfb-run)");
+        return;
+    }
+    const HogarEnter hogar(int(estado.range(0)), int(estado.range(1)));
+    const QString archivo = hogar.en("datos/ZuviIA/conversaciones.json");
+    const QString registro = hogar.en("estado/ZuviIA/zuvi.log");
+    double lista = 0, memoria = 0, inicio = 0;
+    Escrituras total;
+    for (auto _ : estado) {
+        hogar.preparar();
+        QProcess proceso;
+        auto entorno = hogar.entorno();
+        entorno.remove(QString::fromLatin1(marcaHijo));
+        entorno.insert("QT_QPA_PLATFORM", "xcb");
+        proceso.setProcessEnvironment(entorno);
+        proceso.setProgram(QStringLiteral(ZUVI_EJECUTABLE));
+        proceso.setProcessChannelMode(QProcess::ForwardedChannels);
+        const double arranque = ahora();
+        proceso.start();
+        std::optional<double> llena;
+        while (!llena && ahora() < arranque + 60 && proceso.state() != QProcess::NotRunning) {
+            QFile f(registro);
+            if (f.open(QIODevice::ReadOnly) && f.readAll().contains("Conversaciones leídas"))
+                llena = ahora() - arranque;
+            else
+                QThread::usleep(500);
+        }
+        std::optional<QRect> ventana;
+        while (llena && !ventana && ahora() < arranque + 60)
+            if (!(ventana = teclado.ventana(proceso.processId())))
+                QThread::msleep(20);
+        if (!ventana) {
+            proceso.kill();
+            proceso.waitForFinished();
+            estado.SkipWithError("la ventana o la lista no apareció");
+            return;
+        }
+        // At rest: the launch work (the session started ahead, tool
+        // detection) is over well before.
+        QThread::msleep(std::max(0, int(1000 * (arranque + 10 - ahora()))));
+        const qint64 kb = anonimaKb(proceso.processId());
+
+        // The text field sits at the bottom of the conversation, right of
+        // the sidebar; a click there activates the window and focuses it.
+        teclado.clic({ventana->x() + ventana->width() * 2 / 3, ventana->bottom() - 68});
+        QThread::msleep(300);
+        teclado.escribir(instruccionTecleada);
+        QThread::msleep(500);
+
+        const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        inotify_add_watch(fd, hogar.en("datos/ZuviIA").toLocal8Bit().constData(), IN_CLOSE_WRITE | IN_MOVED_TO);
+        const double enter = ahora();
+        teclado.enter();
+        std::optional<double> entrada;
+        double arrancado = 0;
+        while (!entrada && ahora() < enter + 20) {
+            if (const auto leida = hogar.lineaLeida(instruccionTecleada))
+                std::tie(entrada, arrancado) = *leida;
+            else
+                QThread::usleep(500);
+        }
+        Escrituras turno;
+        while (entrada && ahora() < enter + 8) {
+            leerEscrituras(fd, archivo, turno);
+            QThread::msleep(5);
+        }
+        leerEscrituras(fd, archivo, turno);
+        ::close(fd);
+        proceso.terminate();
+        if (!proceso.waitForFinished(10000)) {
+            proceso.kill();
+            proceso.waitForFinished();
+        }
+        if (!entrada) {
+            QFile log(registro);
+            if (log.open(QIODevice::ReadOnly))
+                std::fprintf(stderr, "%s\n", log.readAll().right(3000).constData());
+            estado.SkipWithError("la línea no llegó al agente");
+            return;
+        }
+        estado.SetIterationTime(*entrada - enter);
+        lista += *llena;
+        memoria += double(kb);
+        inicio += arrancado - enter;
+        total.veces += turno.veces;
+        total.bytes += turno.bytes;
+    }
+    const double vueltas = double(estado.iterations());
+    estado.counters["lista llena ms"] = 1000 * lista / vueltas;
+    estado.counters["anonima MB"] = memoria / 1024 / vueltas;
+    estado.counters["agente iniciado ms"] = 1000 * inicio / vueltas;
+    estado.counters["escrituras/turno"] = total.veces / vueltas;
+    estado.counters["bytes escritos/turno"] = double(total.bytes) / vueltas;
+}
+BENCHMARK(enterEnVentanaReal)
+    ->ArgNames({"conversaciones", "mensajes"})
+    ->Args({0, 0})
+    ->Args({2000, 50})
+    ->Args({20000, 20})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3);
+#endif
 
 // In the child: once the conversations are listed and the launch work has
 // settled, the instruction goes in the text field and Enter is pressed.

@@ -238,13 +238,14 @@ void fragmentoEnBarra(benchmark::State& estado)
 // The same number of fragments for both, so the answers grow alike.
 BENCHMARK(fragmentoEnBarra)->Arg(10)->Arg(2000)->Unit(benchmark::kMicrosecond)->Iterations(3000)->Repetitions(3);
 
-// A turn's start in the window over a real store: the question goes into
+// A turn's start in the window over a real store (up to 20,000
+// conversations of 20 messages): the question goes into
 // a conversation not changed today, which moves under "Hoy", the store is
 // saved, and the events that follow run (repaint included). Each repetition
 // takes another such conversation.
 void turnoEnBarra(benchmark::State& estado)
 {
-    const Hogar hogar(int(estado.range(0)));
+    const Hogar hogar(int(estado.range(0)), int(estado.range(1)));
     DispositivosSistemaFalso sistema;
     auto almacen = hogar.abrir();
     EstadoIA estadoIA(Reloj::sistema(), [] { return QList<Deteccion>{}; }, EstadoIA::Agente{});
@@ -275,7 +276,13 @@ void turnoEnBarra(benchmark::State& estado)
     }
     estado.counters["ms peor"] = peor;
 }
-BENCHMARK(turnoEnBarra)->Arg(10)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(turnoEnBarra)
+    ->ArgNames({"conversaciones", "mensajes"})
+    ->Args({10, 50})
+    ->Args({2000, 50})
+    ->Args({20000, 20})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 }
 

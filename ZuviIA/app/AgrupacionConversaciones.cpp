@@ -107,7 +107,8 @@ bool tieneSubtitulo(const Conversacion& conversacion)
 {
     if (conversacion.asistentes && !conversacion.asistentes->isEmpty())
         return true;
-    const auto respuesta = conversacion.mensajes.ultimaRespuesta(1);
+    // The whole kept start: a shorter one would be a new string.
+    const auto respuesta = conversacion.mensajes.ultimaRespuesta(Mensajes::largoResumen);
     return respuesta && !respuesta->isEmpty();
 }
 

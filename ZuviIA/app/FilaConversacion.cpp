@@ -70,11 +70,15 @@ void FilaConversacion::paint(QPainter* pintor, const QStyleOptionViewItem& opcio
 
 QSize FilaConversacion::sizeHint(const QStyleOptionViewItem& opcion, const QModelIndex& indice) const
 {
-    const QFontMetrics m(opcion.font);
+    // The list asks for every row at each layout: the font's heights are
+    // measured once, not per row.
+    if (!alturas_ || alturas_->fuente != opcion.font)
+        alturas_ = Alturas{opcion.font, QFontMetrics(opcion.font).height(),
+                           QFontMetrics(fuenteLeyenda(opcion.font)).height()};
     if (indice.data(ModeloConversaciones::RolCabecera).toBool())
-        return {opcion.rect.width(), m.height() + 12};
-    int alto = m.height() + 8;
+        return {opcion.rect.width(), alturas_->texto + 12};
+    int alto = alturas_->texto + 8;
     if (indice.data(ModeloConversaciones::RolTieneSubtitulo).toBool())
-        alto += QFontMetrics(fuenteLeyenda(opcion.font)).height() + 3;
+        alto += alturas_->leyenda + 3;
     return {opcion.rect.width(), alto};
 }

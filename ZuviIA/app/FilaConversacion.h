@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QFont>
 #include <QStyledItemDelegate>
+
+#include <optional>
 
 // Draws the sidebar's rows: a section title, or a conversation's symbol
 // and title over its caption line.
@@ -12,4 +15,12 @@ public:
 
     void paint(QPainter* pintor, const QStyleOptionViewItem& opcion, const QModelIndex& indice) const override;
     QSize sizeHint(const QStyleOptionViewItem& opcion, const QModelIndex& indice) const override;
+
+private:
+    struct Alturas {
+        QFont fuente;
+        int texto = 0;
+        int leyenda = 0;
+    };
+    mutable std::optional<Alturas> alturas_;
 };

@@ -60,7 +60,8 @@ QVariant ModeloConversaciones::data(const QModelIndex& indice, int rol) const
     case RolSubtitulo:
         return subtitulo(c, largoSubtitulo);
     case RolTieneSubtitulo:
-        return tieneSubtitulo(c);
+        // Asked for every row whenever the list lays itself out.
+        return e.conSubtitulo;
     default:
         return {};
     }
@@ -94,11 +95,11 @@ void ModeloConversaciones::reagrupar()
     seleccion_ = almacen_.seleccion();
     const auto& conversaciones = almacen_.conversaciones();
     for (const Grupo& g : agrupar(conversaciones, seleccion_, reloj_.ahora().toLocalTime())) {
-        entradas_ << Entrada{g.seccion, -1, false, 0, {}};
+        entradas_ << Entrada{g.seccion, -1, false, std::nullopt, {}};
         for (qsizetype p : g.filas) {
             filas_.insert(conversaciones[p].id, int(entradas_.size()));
             const Conversacion& c = conversaciones[p];
-            entradas_ << Entrada{g.seccion, p, tieneSubtitulo(c), aspecto(c), c.actualizada};
+            entradas_ << Entrada{g.seccion, p, tieneSubtitulo(c), std::nullopt, c.actualizada};
         }
     }
     endResetModel();
@@ -197,7 +198,7 @@ void ModeloConversaciones::mover(int f)
         ++donde;
     if (donde == entradas_.size() || entradas_[donde].seccion != s) {
         beginInsertRows({}, donde, donde);
-        entradas_.insert(donde, Entrada{s, -1, false, 0, {}});
+        entradas_.insert(donde, Entrada{s, -1, false, std::nullopt, {}});
         endInsertRows();
     }
     ++donde;

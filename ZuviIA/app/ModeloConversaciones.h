@@ -51,8 +51,9 @@ private:
         qsizetype posicion;
         bool conSubtitulo = false;
         // What the row shows, so a change that shows nothing new (an
-        // answer growing past the subtitle) repaints nothing.
-        size_t aspecto = 0;
+        // answer growing past the subtitle) repaints nothing. Taken at the
+        // row's first change, not for every row the list fills with.
+        std::optional<size_t> aspecto;
         // The date it was placed by: while it stays, so does the row.
         QDateTime actualizada;
     };

@@ -15,6 +15,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 Almacen::Almacen(Reloj& reloj, Perfiles& perfiles, const QString& carpetaDatos, Carga carga, QObject* parent)
     : QObject(parent), reloj_(reloj), perfiles_(perfiles)
@@ -40,6 +42,27 @@ Almacen::~Almacen()
         cargador_.join();
 }
 
+namespace {
+
+// Newest change first, ties in file order. The dates are read once and the
+// order found on them: moving whole conversations while sorting would cost
+// more than the reading.
+QList<Conversacion> masRecientesPrimero(QList<Conversacion> lista)
+{
+    std::vector<std::pair<qint64, qsizetype>> orden;
+    orden.reserve(size_t(lista.size()));
+    for (qsizetype i = 0; i < lista.size(); ++i)
+        orden.emplace_back(std::as_const(lista)[i].actualizada.toMSecsSinceEpoch(), i);
+    std::stable_sort(orden.begin(), orden.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QList<Conversacion> ordenada;
+    ordenada.reserve(lista.size());
+    for (const auto& [fecha, i] : orden)
+        ordenada << std::move(lista[i]);
+    return ordenada;
+}
+
+}
+
 Almacen::Leido Almacen::leer(const QString& archivo, const QDateTime& ahora, const RespuestaEnCurso& respuesta)
 {
     // Another store of this process may still be writing the file.
@@ -59,8 +82,7 @@ Almacen::Leido Almacen::leer(const QString& archivo, const QDateTime& ahora, con
     leido.fusionadas = RespuestaEnCurso::fusionar(leido.conversaciones, previas);
     if (leido.fusionadas > 0)
         Registro::anotar(QStringLiteral("Respuestas a medias recuperadas: %1").arg(leido.fusionadas));
-    std::stable_sort(leido.conversaciones.begin(), leido.conversaciones.end(),
-                     [](const Conversacion& a, const Conversacion& b) { return a.actualizada > b.actualizada; });
+    leido.conversaciones = masRecientesPrimero(std::move(leido.conversaciones));
     return leido;
 }
 
@@ -88,12 +110,17 @@ void Almacen::aplicar(Leido leido)
     const bool apartada = leido.carga == ArchivoLista::Carga::apartada;
     if (apartada)
         apartado_ = leido.apartado;
-    QSet<QUuid> hechas;
-    for (const Conversacion& c : conversaciones_)
-        hechas.insert(c.id);
-    for (Conversacion& c : leido.conversaciones)
-        if (!hechas.contains(c.id))
-            conversaciones_ << std::move(c);
+    if (conversaciones_.isEmpty()) {
+        conversaciones_ = std::move(leido.conversaciones);
+    } else {
+        QSet<QUuid> hechas;
+        for (const Conversacion& c : std::as_const(conversaciones_))
+            hechas.insert(c.id);
+        conversaciones_.reserve(conversaciones_.size() + leido.conversaciones.size());
+        for (Conversacion& c : leido.conversaciones)
+            if (!hechas.contains(c.id))
+                conversaciones_ << std::move(c);
+    }
     ultimoIndice_ = -1;
     cargado_ = true;
     if (!conversaciones_.isEmpty())

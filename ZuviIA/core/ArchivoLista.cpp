@@ -55,14 +55,20 @@ Carga cargar(const QString& archivo, const QDateTime& ahora, const std::function
         return apartar(archivo, ahora, QStringLiteral("no es un archivo"), apartado);
     if (!f.open(QIODevice::ReadOnly))
         return apartar(archivo, ahora, f.errorString(), apartado);
-    const QByteArray datos = f.readAll();
-    f.close();
+    // Mapped rather than read: a big file read in would first take as many
+    // fresh pages, cleared by the kernel, and a copy. Our writers replace
+    // the file by a rename, so the mapped one stays whole; the decoders
+    // copy what they keep, and closing the file unmaps it.
+    uchar* mapa = f.size() > 0 ? f.map(0, f.size()) : nullptr;
+    const QByteArray datos = mapa ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapa), f.size()) : f.readAll();
+    std::optional<QString> error;
     try {
         decodificar(datos);
-        return Carga::leida;
     } catch (const std::exception& e) {
-        return apartar(archivo, ahora, QString::fromUtf8(e.what()), apartado);
+        error = QString::fromUtf8(e.what());
     }
+    f.close();
+    return error ? apartar(archivo, ahora, *error, apartado) : Carga::leida;
 }
 
 void anotarIlegibles(const QString& archivo, const QList<Codificacion::Ilegible>& ilegibles)

@@ -7,6 +7,9 @@
 #include <QJsonDocument>
 #include <QLocale>
 
+#include <algorithm>
+#include <exception>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -86,16 +89,46 @@ QDateTime fecha(LectorJson& l, const char* k, bool* escrita = nullptr)
     return *f;
 }
 
-QUuid uuid(LectorJson& l, const char* k)
+// As Codificacion::uuidDesde, on the bytes of a text without escapes.
+bool formaUuid(QByteArrayView v)
+{
+    if (v.size() != 36)
+        return false;
+    for (qsizetype i = 0; i < 36; ++i) {
+        const char c = v[i];
+        const bool guion = i == 8 || i == 13 || i == 18 || i == 23;
+        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        if (guion ? c != '-' : !hex)
+            return false;
+    }
+    return true;
+}
+
+// Checked always; built only when `id` is given. Every message has one,
+// so checking must not cost a string.
+void uuid(LectorJson& l, const char* k, QUuid* id)
 {
     if (l.mirar() != '"')
         fallo(k, "un UUID");
     bool escapado = false;
     const QByteArrayView v = l.textoCrudo(escapado);
-    const auto id = Codificacion::uuidDesde(escapado ? LectorJson::desescapar(v) : QString::fromLatin1(v));
-    if (!id)
+    if (!escapado && formaUuid(v)) {
+        if (id)
+            *id = QUuid::fromString(QLatin1StringView(v));
+        return;
+    }
+    const auto leido = Codificacion::uuidDesde(escapado ? LectorJson::desescapar(v) : QString::fromLatin1(v));
+    if (!leido)
         fallo(k, "un UUID");
-    return *id;
+    if (id)
+        *id = *leido;
+}
+
+QUuid uuid(LectorJson& l, const char* k)
+{
+    QUuid id;
+    uuid(l, k, &id);
+    return id;
 }
 
 bool booleano(LectorJson& l, const char* k)
@@ -155,11 +188,8 @@ void mensaje(LectorJson& l, Mensaje* m, Respuesta* r, bool* canonico = nullptr)
         l.esperar(':');
         if (k == "id") {
             paso(0);
-            if ((id = !nulo())) {
-                const QUuid u = uuid(l, "id");
-                if (m)
-                    m->id = u;
-            }
+            if ((id = !nulo()))
+                uuid(l, "id", m ? &m->id : nullptr);
         } else if (k == "rol") {
             paso(1);
             if ((rol = !nulo())) {
@@ -319,12 +349,9 @@ Conversacion conversacion(QByteArrayView elemento)
     return c;
 }
 
-// The elements of the file's list, its syntax checked whole first: one
-// fault anywhere makes the file unreadable.
-std::vector<QByteArrayView> elementos(const QByteArray& datos)
+// The list's elements, its syntax checked whole.
+std::vector<QByteArrayView> recorrer(const QByteArray& datos)
 {
-    if (!LectorJson::utf8Valido(datos))
-        throw ErrorDecodificacion("JSON no válido: UTF-8 mal formado");
     std::vector<QByteArrayView> lista;
     try {
         LectorJson l(datos);
@@ -341,6 +368,50 @@ std::vector<QByteArrayView> elementos(const QByteArray& datos)
     } catch (const LectorJson::Error& e) {
         throw ErrorDecodificacion(e.what());
     }
+    return lista;
+}
+
+// UTF-8 checked in pieces on a few threads. A piece starts on a byte that
+// starts a character, so no valid character is cut in two.
+bool utf8Valido(QByteArrayView datos)
+{
+    constexpr qsizetype pieza = 64 * 1024;
+    std::vector<qsizetype> cortes{0};
+    for (qsizetype c = pieza; c < datos.size(); c += pieza) {
+        qsizetype k = c;
+        for (int paso = 0; paso < 3 && k < datos.size() && (quint8(datos[k]) & 0xC0) == 0x80; ++paso)
+            ++k;
+        if (k > cortes.back())
+            cortes.push_back(k);
+    }
+    cortes.push_back(datos.size());
+    std::vector<char> validas(cortes.size() - 1, 0);
+    EnParalelo::paraCada(qsizetype(validas.size()), [&](qsizetype i) {
+        const auto u = size_t(i);
+        validas[u] = LectorJson::utf8Valido(datos.sliced(cortes[u], cortes[u + 1] - cortes[u]));
+    });
+    return std::all_of(validas.cbegin(), validas.cend(), [](char v) { return v != 0; });
+}
+
+// The elements of the file's list, its syntax checked whole first: one
+// fault anywhere makes the file unreadable. Bad UTF-8 is told first, as
+// Qt's reader would; the syntax is walked meanwhile.
+std::vector<QByteArrayView> elementos(const QByteArray& datos)
+{
+    bool utf8 = false;
+    std::thread comprobacion([&] { utf8 = utf8Valido(datos); });
+    std::exception_ptr error;
+    std::vector<QByteArrayView> lista;
+    try {
+        lista = recorrer(datos);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    comprobacion.join();
+    if (!utf8)
+        throw ErrorDecodificacion("JSON no válido: UTF-8 mal formado");
+    if (error)
+        std::rethrow_exception(error);
     return lista;
 }
 

@@ -30,6 +30,22 @@ QJsonObject con(QJsonObject o, F f)
     return o;
 }
 
+// A store longer than one piece of the reader's UTF-8 check (64 KiB), with
+// `medio` written over its title where the first piece ends.
+QByteArray conCorte(const QByteArray& medio, qsizetype antesDelCorte)
+{
+    QByteArray datos = bytes(con(conversacion(), [](auto& o) { o["titulo"] = QString(70000, u'a'); }));
+    datos.replace(64 * 1024 - antesDelCorte, medio.size(), medio);
+    return datos;
+}
+
+// The message's id (the last UUID in the bytes) written as `id`.
+QByteArray conIdDeMensaje(const QByteArray& id)
+{
+    QByteArray datos = bytes(conversacion());
+    return datos.replace(datos.lastIndexOf(uuidA.toLatin1()), uuidA.size(), id);
+}
+
 }
 
 class TestCodificacion : public QObject {
@@ -87,6 +103,17 @@ private slots:
         QTest::newRow("número mal escrito") << QByteArray("[01]") << "apartada";
         QTest::newRow("marca de orden y espacios") << QByteArray("\xEF\xBB\xBF [ ] \n") << "vacía";
         QTest::newRow("texto con escapes") << QByteArray("[\"a\\u00e9\\n\\/ñ largo largo\"]") << "ilegible";
+        // A character cut by the end of a piece is still whole.
+        QTest::newRow("UTF-8 entre piezas") << conCorte("\xC3\xA9", 1) << "leída";
+        QTest::newRow("4 bytes entre piezas") << conCorte("\xF0\x9F\x98\x80", 2) << "leída";
+        QTest::newRow("UTF-8 roto en otra pieza") << conCorte("\xC3" "a", 1) << "apartada";
+        QTest::newRow("continuación al empezar una pieza") << conCorte("\xA9", 0) << "apartada";
+        QTest::newRow("id de mensaje en minúsculas") << conIdDeMensaje(uuidA.toLower().toLatin1()) << "leída";
+        QTest::newRow("id de mensaje con escape")
+            << conIdDeMensaje("\\u0041" + uuidA.toLatin1().mid(1)) << "leída";
+        QTest::newRow("id de mensaje sin guiones") << conIdDeMensaje(QString(uuidA).remove('-').toLatin1()) << "ilegible";
+        QTest::newRow("id de mensaje de 36 sin guiones")
+            << conIdDeMensaje(QString(uuidA).replace('-', 'A').toLatin1()) << "ilegible";
         QTest::newRow("mensajes con espacios")
             << QJsonDocument(QJsonArray{conversacion()}).toJson(QJsonDocument::Indented) << "leída";
     }
