@@ -1,6 +1,7 @@
 #include "core/ArchivoLista.h"
 
 #include "core/Registro.h"
+#include "plataforma/ArchivoMapeado.h"
 
 #include <QCalendar>
 #include <QFile>
@@ -56,16 +57,16 @@ Carga cargar(const QString& archivo, const QDateTime& ahora, const std::function
     if (!f.open(QIODevice::ReadOnly))
         return apartar(archivo, ahora, f.errorString(), apartado);
     // Mapped rather than read: a big file read in would first take as many
-    // fresh pages, cleared by the kernel, and a copy. Our writers replace
-    // the file by a rename, so the mapped one stays whole; the decoders
-    // copy what they keep, and closing the file unmaps it.
-    uchar* mapa = f.size() > 0 ? f.map(0, f.size()) : nullptr;
-    const QByteArray datos = mapa ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapa), f.size()) : f.readAll();
+    // fresh pages, cleared by the kernel, and a copy. The decoders copy what
+    // they keep.
     std::optional<QString> error;
-    try {
-        decodificar(datos);
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
+    {
+        const ArchivoMapeado mapa(f);
+        try {
+            decodificar(mapa.datos());
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
     }
     f.close();
     return error ? apartar(archivo, ahora, *error, apartado) : Carga::leida;
