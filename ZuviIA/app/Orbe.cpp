@@ -476,10 +476,14 @@ void Orbe::componerArco(const QRect& pixeles, qreal dpr)
         const double fuera = std::sqrt(std::max(0.0, alcance * alcance - dy * dy));
         const double dentro = std::sqrt(std::max(0.0, (radio - ancho) * (radio - ancho) - dy * dy));
         QRgb* fila = reinterpret_cast<QRgb*>(cuadro_.scanLine(y));
-        // The ring crosses each row twice, left and right of the centre.
+        // The ring crosses each row twice, left and right of the centre;
+        // near its top and bottom both crossings meet, and a pixel laid
+        // twice would show as a brighter tick.
+        int hecho = enCaja.left() - 1;
         for (const auto& [a, b] : {std::pair{-fuera, -dentro}, std::pair{dentro, fuera}}) {
-            const int x0 = std::max(enCaja.left(), int(std::floor((centro.x() + a) * dpr)));
+            const int x0 = std::max(hecho + 1, int(std::floor((centro.x() + a) * dpr)));
             const int x1 = std::min(enCaja.right(), int(std::ceil((centro.x() + b) * dpr)));
+            hecho = std::max(hecho, x1);
             for (int x = x0; x <= x1; ++x) {
                 const QPointF punto((x + 0.5) / dpr, py);
                 const QPointF d = punto - centro;
