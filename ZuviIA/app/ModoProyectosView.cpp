@@ -40,11 +40,13 @@ using E = ModoProyectos::Estado;
 
 // The orb at up to 60 frames a second, the background at up to 30. The
 // background redraws less where the eye cannot tell: while its colours
-// blend, a soft glow changing over a second or so, 20 times a second (the
-// glow's square of the room is drawn again at each); at rest, its glows
-// drift a few points a second (a fraction of a shade), so once a second.
+// blend, a soft glow changing over a second or so, at every fourth frame
+// of the orb, about 15 times a second (the glow's square of the room is
+// drawn again at each, a step of a few shades at most); at rest, its
+// glows drift a few points a second (a fraction of a shade), so once a
+// second.
 constexpr auto intervaloOrbe = 16ms;
-constexpr auto intervaloMezcla = 50ms;
+constexpr auto intervaloMezcla = 64ms;
 constexpr auto intervaloFondo = 1000ms;
 // The background is drawn at a quarter of its size, then scaled up.
 constexpr double escalaFondo = 0.25;

@@ -317,6 +317,37 @@ void componerCuatro(const float* r, const quint16* angulos, const QRgb* fondo, c
         _mm_storeu_si128(reinterpret_cast<__m128i*>(destino + 4), _mm_unpackhi_epi32(v, v));
     }
 }
+
+// Four pixels of the core, the same sums as its loop below: the colour at
+// the square of each one's distance laid over it, unless it lies beyond
+// the table's end.
+void nucleoCuatro(QRgb* fila, double dx, float dy2, float paso, const QRgb* nucleo)
+{
+    const __m128 d = _mm_setr_ps(float(dx), float(dx + 1), float(dx + 2), float(dx + 3));
+    const __m128 k = _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(d, d), _mm_set1_ps(dy2)), _mm_set1_ps(paso)),
+                                _mm_set1_ps(0.5f));
+    const __m128i pasos = _mm_cvttps_epi32(k);
+    const __m128i dentro = _mm_cmplt_epi32(pasos, _mm_set1_epi32(pasosNucleo));
+    if (_mm_movemask_epi8(dentro) == 0)
+        return;
+    alignas(16) int i[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(i), _mm_and_si128(pasos, dentro));
+    const __m128i c = _mm_and_si128(_mm_setr_epi32(int(nucleo[i[0]]), int(nucleo[i[1]]), int(nucleo[i[2]]), int(nucleo[i[3]])),
+                                    dentro);
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fila));
+    const __m128i cero = _mm_setzero_si128();
+    // Each channel c + (v·(255 − α) + 128) / 256, in 16-bit lanes.
+    const auto mitad = [&](__m128i c16, __m128i v16) {
+        const __m128i alfa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128i resto = _mm_sub_epi16(_mm_set1_epi16(255), alfa);
+        return _mm_add_epi16(_mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(v16, resto), _mm_set1_epi16(0x80)), 8), c16);
+    };
+    const __m128i hecho = _mm_or_si128(_mm_packus_epi16(mitad(_mm_unpacklo_epi8(c, cero), _mm_unpacklo_epi8(v, cero)),
+                                                        mitad(_mm_unpackhi_epi8(c, cero), _mm_unpackhi_epi8(v, cero))),
+                                       _mm_set1_epi32(int(0xff000000)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(fila),
+                     _mm_or_si128(_mm_and_si128(dentro, hecho), _mm_andnot_si128(dentro, v)));
+}
 #endif
 
 }
@@ -387,7 +418,12 @@ void Orbe::componerNucleo(const QRect& pixeles, qreal dpr)
         const int hasta = std::min(pixeles.right(), int(std::ceil(centro.x() + medio)));
         QRgb* fila = reinterpret_cast<QRgb*>(cuadro_.scanLine(y));
         const float dy2 = float(dy * dy);
-        for (int x = desde; x <= hasta; ++x) {
+        int x = desde;
+#if defined(__SSE2__)
+        for (; x + 3 <= hasta; x += 4)
+            nucleoCuatro(fila + x, x + 0.5 - centro.x(), dy2, paso, nucleo_.data());
+#endif
+        for (; x <= hasta; ++x) {
             const float dx = float(x + 0.5 - centro.x());
             const int k = int((dx * dx + dy2) * paso + 0.5f);
             if (k >= pasosNucleo)
@@ -416,18 +452,38 @@ void Orbe::componerArco(const QRect& pixeles, qreal dpr)
     const QPointF extremos[] = {centro + radio * QPointF(std::cos(desde), std::sin(desde)),
                                 centro + radio * QPointF(std::cos(desde + M_PI / 2), std::sin(desde + M_PI / 2))};
     const double alcance = radio + ancho;
-    const int arriba = std::max(pixeles.top(), int(std::floor((centro.y() - alcance) * dpr)));
-    const int abajo = std::min(pixeles.bottom(), int(std::ceil((centro.y() + alcance) * dpr)));
+    // Only the quarter's own box: its ends and any of the circle's four
+    // extremes it passes through.
+    QPointF menor = extremos[0];
+    QPointF mayor = extremos[0];
+    const auto incluir = [&](QPointF p) {
+        menor = {std::min(menor.x(), p.x()), std::min(menor.y(), p.y())};
+        mayor = {std::max(mayor.x(), p.x()), std::max(mayor.y(), p.y())};
+    };
+    incluir(extremos[1]);
+    for (int k = 0; k < 4; ++k) {
+        const double angulo = k * M_PI / 2;
+        if (std::fmod(angulo - desde + 4 * M_PI, 2 * M_PI) <= M_PI / 2)
+            incluir(centro + radio * QPointF(std::cos(angulo), std::sin(angulo)));
+    }
+    const QPointF borde(ancho, ancho);
+    const QRect enCaja = QRectF((menor - borde) * dpr, (mayor + borde) * dpr).toAlignedRect() & pixeles;
+    const int arriba = std::max(enCaja.top(), int(std::floor((centro.y() - alcance) * dpr)));
+    const int abajo = std::min(enCaja.bottom(), int(std::ceil((centro.y() + alcance) * dpr)));
     for (int y = arriba; y <= abajo; ++y) {
         const double py = (y + 0.5) / dpr;
         const double dy = py - centro.y();
         const double fuera = std::sqrt(std::max(0.0, alcance * alcance - dy * dy));
         const double dentro = std::sqrt(std::max(0.0, (radio - ancho) * (radio - ancho) - dy * dy));
         QRgb* fila = reinterpret_cast<QRgb*>(cuadro_.scanLine(y));
-        // The ring crosses each row twice, left and right of the centre.
+        // The ring crosses each row twice, left and right of the centre;
+        // near its top and bottom both crossings meet, and a pixel laid
+        // twice would show as a brighter tick.
+        int hecho = enCaja.left() - 1;
         for (const auto& [a, b] : {std::pair{-fuera, -dentro}, std::pair{dentro, fuera}}) {
-            const int x0 = std::max(pixeles.left(), int(std::floor((centro.x() + a) * dpr)));
-            const int x1 = std::min(pixeles.right(), int(std::ceil((centro.x() + b) * dpr)));
+            const int x0 = std::max(hecho + 1, int(std::floor((centro.x() + a) * dpr)));
+            const int x1 = std::min(enCaja.right(), int(std::ceil((centro.x() + b) * dpr)));
+            hecho = std::max(hecho, x1);
             for (int x = x0; x <= x1; ++x) {
                 const QPointF punto((x + 0.5) / dpr, py);
                 const QPointF d = punto - centro;

@@ -277,6 +277,39 @@ private slots:
         QVERIFY2((fuera.red() > fuera.blue()) == (sala == E::trabajando), qPrintable(fuera.name()));
     }
 
+    // The working arc is one smooth stroke where it passes the top or the
+    // bottom of its circle: no pixel of it is laid twice.
+    void arcoSinMarcas_data()
+    {
+        QTest::addColumn<double>("t");
+        QTest::addColumn<int>("lado");
+        // Turned by t × 220 degrees from the top: 135 puts the bottom in its
+        // middle, 315 the top.
+        QTest::newRow("abajo") << 135.0 / 220 << 1;
+        QTest::newRow("arriba") << 315.0 / 220 << -1;
+    }
+
+    void arcoSinMarcas()
+    {
+        QFETCH(double, t);
+        QFETCH(int, lado);
+        Orbe o;
+        o.fijar(E::trabajando, 0, t);
+        const QImage img = o.grab().toImage();
+        QCOMPARE(img.devicePixelRatio(), 1.0);
+        const QPoint c = o.rect().center();
+        const auto brillo = [&](int x, int y) { return qGray(img.pixel(x, y)); };
+        int filasConArco = 0;
+        for (int d = 110; d <= 120; ++d) {
+            const int y = c.y() + lado * d;
+            filasConArco += brillo(c.x(), y) > 200;
+            for (int x = c.x() - 6; x <= c.x() + 6; ++x)
+                QVERIFY2(brillo(x, y) <= std::max(brillo(x - 1, y), brillo(x + 1, y)) + 4,
+                         qPrintable(QStringLiteral("(%1,%2)").arg(x).arg(y)));
+        }
+        QVERIFY(filasConArco >= 2);
+    }
+
     // Halfway through a change of state the background is neither colour
     // but on its way from one to the other, and it ends on the new one;
     // with less motion asked for it is there at once.
