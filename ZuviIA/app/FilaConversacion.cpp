@@ -75,10 +75,12 @@ QSize FilaConversacion::sizeHint(const QStyleOptionViewItem& opcion, const QMode
     if (!alturas_ || alturas_->fuente != opcion.font)
         alturas_ = Alturas{opcion.font, QFontMetrics(opcion.font).height(),
                            QFontMetrics(fuenteLeyenda(opcion.font)).height()};
-    if (indice.data(ModeloConversaciones::RolCabecera).toBool())
+    // One question per row: a header has no answer to it.
+    const QVariant conSubtitulo = indice.data(ModeloConversaciones::RolTieneSubtitulo);
+    if (!conSubtitulo.isValid())
         return {opcion.rect.width(), alturas_->texto + 12};
     int alto = alturas_->texto + 8;
-    if (indice.data(ModeloConversaciones::RolTieneSubtitulo).toBool())
+    if (conSubtitulo.toBool())
         alto += alturas_->leyenda + 3;
     return {opcion.rect.width(), alto};
 }

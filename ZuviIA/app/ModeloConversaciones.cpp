@@ -76,8 +76,14 @@ Qt::ItemFlags ModeloConversaciones::flags(const QModelIndex& indice) const
 
 int ModeloConversaciones::fila(const QUuid& id) const
 {
+    const int f = filas_.value(id, -1);
+    if (f < 0 || this->id(f) == id)
+        return f;
+    // A move that added or took a header left the rows after it one off.
+    renumerar(0);
     return filas_.value(id, -1);
 }
+
 
 std::optional<QUuid> ModeloConversaciones::id(int fila) const
 {
@@ -189,7 +195,7 @@ void ModeloConversaciones::mover(int f)
         desde = f - 1;
     }
     if (!listada(c, seleccion_)) {
-        renumerar(desde);
+        renumerar(desde, f);
         return;
     }
     const Seccion s = seccion(c.actualizada, reloj_.ahora().toLocalTime());
@@ -213,15 +219,18 @@ void ModeloConversaciones::mover(int f)
     beginInsertRows({}, donde, donde);
     entradas_.insert(donde, Entrada{s, posicion, tieneSubtitulo(c), aspecto(c), c.actualizada});
     endInsertRows();
-    renumerar(std::min(desde, donde));
+    // Rows past both places keep their numbers unless a header came or
+    // went; then fila() renumbers them when one is asked for.
+    renumerar(std::min(desde, donde), std::max(f, donde));
     emit filaMovida(donde);
 }
 
-void ModeloConversaciones::renumerar(int desde)
+void ModeloConversaciones::renumerar(int desde, qsizetype hasta) const
 {
-    for (int i = std::max(desde, 0); i < entradas_.size(); ++i)
+    hasta = std::min(hasta, entradas_.size() - 1);
+    for (qsizetype i = std::max(desde, 0); i <= hasta; ++i)
         if (entradas_[i].posicion >= 0)
-            filas_.insert(almacen_.conversaciones()[entradas_[i].posicion].id, i);
+            filas_.insert(almacen_.conversaciones()[entradas_[i].posicion].id, int(i));
 }
 
 void ModeloConversaciones::alCambiarSeleccion()

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QUuid>
 
+#include <limits>
 #include <optional>
 
 class Almacen;
@@ -21,6 +22,7 @@ class ModeloConversaciones : public QAbstractListModel {
     Q_OBJECT
 
 public:
+    // RolTieneSubtitulo gives nothing for a header.
     enum Rol { RolCabecera = Qt::UserRole + 1, RolId, RolSubtitulo, RolTieneSubtitulo };
 
     ModeloConversaciones(Almacen& almacen, Reloj& reloj, QObject* parent = nullptr);
@@ -65,13 +67,16 @@ private:
     // Takes the row out and puts it back where it now belongs, with the
     // section headers that appear or go.
     void mover(int fila);
-    void renumerar(int desde);
+    // Numbers rows desde..hasta (to the end by default) in filas_.
+    void renumerar(int desde, qsizetype hasta = std::numeric_limits<qsizetype>::max()) const;
     void programarMedianoche();
 
     Almacen& almacen_;
     Reloj& reloj_;
     QList<Entrada> entradas_;
-    QHash<QUuid, int> filas_;
+    // Row of each listed conversation; after a move that changed the
+    // number of rows, those past it may be off until fila() renumbers.
+    mutable QHash<QUuid, int> filas_;
     std::optional<QUuid> seleccion_;
     Temporizador medianoche_;
     int reagrupaciones_ = 0;

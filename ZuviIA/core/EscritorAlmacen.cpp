@@ -63,10 +63,17 @@ void trabajar(const std::shared_ptr<EscritorAlmacen::Estado>& e)
         c.cambio.wait(cerrojo, [&] { return e->pendiente || e->fin; });
         if (!e->pendiente)
             break;
-        const EscritorAlmacen::Instantanea x = std::move(*e->pendiente);
+        std::optional<EscritorAlmacen::Instantanea> compartida = std::move(e->pendiente);
         e->pendiente.reset();
         e->escribiendo = true;
         cerrojo.unlock();
+        // The store's next change would copy its whole list on the GUI
+        // thread while this one still shares it: the copy is made here,
+        // and the shared list let go, before the long encoding.
+        const EscritorAlmacen::Instantanea x{
+            QList<Conversacion>(compartida->conversaciones.cbegin(), compartida->conversaciones.cend()),
+            compartida->ilegibles};
+        compartida.reset();
         codificarYEscribir(*e, x);
         cerrojo.lock();
         e->escribiendo = false;

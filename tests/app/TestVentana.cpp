@@ -297,6 +297,32 @@ private slots:
         QCOMPARE(barra().lista()->currentIndex().data().toString(), QStringLiteral("A"));
     }
 
+    // Moves that add and take section headers shift the rows after them:
+    // every conversation is still found at its own row.
+    void filasTrasMover()
+    {
+        abrirVentana({EntornoPrueba::conversacion("A", hace(2)), EntornoPrueba::conversacion("B", hace(3)),
+                      EntornoPrueba::conversacion("C", hace(40)), EntornoPrueba::conversacion("D", hace(41))});
+        const auto lista = e.almacen->conversaciones();
+        const ModeloConversaciones& modelo = *barra().modelo();
+        const auto cadaUnaEnSuFila = [&] {
+            for (const Conversacion& c : lista)
+                if (modelo.index(modelo.fila(c.id)).data(ModeloConversaciones::RolId).toUuid() != c.id)
+                    return false;
+            return true;
+        };
+        QVERIFY(cadaUnaEnSuFila());
+        for (const QString& titulo : {QStringLiteral("C"), QStringLiteral("A"), QStringLiteral("B")}) {
+            const auto c = std::find_if(lista.begin(), lista.end(), [&](const Conversacion& x) { return x.titulo == titulo; });
+            e.reloj.avanzar(std::chrono::seconds(1));
+            e.almacen->cambiar(c->id, false, [&](Conversacion& x) {
+                x.mensajes.append(Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("Otra"), e.reloj.ahora()));
+            });
+            QVERIFY2(cadaUnaEnSuFila(), qPrintable(titulo));
+        }
+        QCOMPARE(titulos(modelo), (QStringList{"Hoy", "B", "A", "C", "Anteriores", "D"}));
+    }
+
     void eliminarSeleccion()
     {
         abrirVentana({EntornoPrueba::conversacion("A", hace(5)), EntornoPrueba::conversacion("B", hace(0)),
