@@ -15,7 +15,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QToolButton>
@@ -267,9 +266,9 @@ Compositor::Compositor(const Entorno& entorno, QWidget* parent)
             seguirEstado();
     });
     // The volume keys change the output without any device coming or going.
-    voz_.dispositivosSistema().observarSalidas([yo = QPointer<Compositor>(this)] {
-        if (yo)
-            yo->seguirAviso();
+    voz_.dispositivosSistema().observarSalidas([receptor = receptor_] {
+        if (Compositor* c = receptor->destino())
+            c->seguirAviso();
     });
 
     lectura_->setVisible(voz_.leyendo().has_value());
@@ -278,6 +277,11 @@ Compositor::Compositor(const Entorno& entorno, QWidget* parent)
     seguirModo();
     seguirAviso();
     ajustarAltura();
+}
+
+Compositor::~Compositor()
+{
+    receptor_->cerrar();
 }
 
 void Compositor::enviar()

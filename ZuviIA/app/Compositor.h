@@ -2,9 +2,11 @@
 
 #include "vistas/Entorno.h"
 #include "projects/ModoProyectos.h"
+#include "plataforma/Receptor.h"
 
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class Ajustes;
@@ -23,6 +25,7 @@ class Compositor : public QWidget {
 
 public:
     explicit Compositor(const Entorno& entorno, QWidget* parent = nullptr);
+    ~Compositor() override;
 
     // The status row's state text.
     static QString estadoTexto(bool activo, ModoProyectos::Estado estado);
@@ -72,4 +75,6 @@ private:
     QLabel* simboloAgente_ = nullptr;
     QLabel* agente_ = nullptr;
     QLabel* nivel_ = nullptr;
+    // The output watch outlives this strip.
+    std::shared_ptr<Receptor<Compositor>> receptor_ = Receptor<Compositor>::para(*this);
 };
