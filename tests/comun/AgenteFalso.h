@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QStringList>
+#include <QThreadPool>
 
 // Installs tools/agente_falso as ~/.local/bin/claude and ~/.local/bin/codex
 // of a temporary home and reads back what it recorded. Its scenario format
@@ -25,6 +26,9 @@ public:
         QDir().mkpath(bin_);
         QFile::link(QStringLiteral(ZUVI_AGENTE_FALSO), ruta("claude"));
         QFile::link(QStringLiteral(ZUVI_AGENTE_FALSO), ruta("codex"));
+        // setenv may move the environment while a pool thread (the agents'
+        // detection of an earlier test) starts a program from it.
+        QThreadPool::globalInstance()->waitForDone();
         qputenv("ZUVI_FALSO_REGISTRO", registro_.toUtf8());
         qputenv("ZUVI_FALSO_ESCENARIO", escenario_.toUtf8());
         qputenv("ZUVI_FALSO_SESIONES", sesiones_.toUtf8());
@@ -32,6 +36,7 @@ public:
     }
     ~AgenteFalso()
     {
+        QThreadPool::globalInstance()->waitForDone();
         qunsetenv("ZUVI_FALSO_REGISTRO");
         qunsetenv("ZUVI_FALSO_ESCENARIO");
         qunsetenv("ZUVI_FALSO_SESIONES");
