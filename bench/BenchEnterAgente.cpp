@@ -10,6 +10,7 @@
 // same through the real zuviia's window on the X display: run under
 // tools/servicios-prueba.sh xvfb-run -a -s "-screen 0 1280x1024x24".
 #include "AlmacenPrueba.h"
+#include "EntornoHogar.h"
 #ifdef ZUVI_XTEST
 #include "TecladoX.h"
 #endif
@@ -93,13 +94,7 @@ struct HogarEnter {
 
     QProcessEnvironment entorno() const
     {
-        auto e = QProcessEnvironment::systemEnvironment();
-        e.insert("HOME", dir.path());
-        e.insert("XDG_DATA_HOME", en("datos"));
-        e.insert("XDG_CONFIG_HOME", en("config"));
-        e.insert("XDG_STATE_HOME", en("estado"));
-        e.insert("XDG_RUNTIME_DIR", en("runtime"));
-        e.insert("QT_QPA_PLATFORM", qEnvironmentVariableIsSet("DISPLAY") ? "xcb" : "offscreen");
+        auto e = entornoHogar(dir.path());
         e.insert("ZUVI_FALSO_REGISTRO", registroAgente());
         e.insert(QString::fromLatin1(marcaHijo), "1");
         return e;

@@ -7,6 +7,7 @@
 // tools/servicios-prueba.sh.
 #include "comun/MotorSalaGuionado.h"
 #include "AlmacenPrueba.h"
+#include "EntornoHogar.h"
 #include "app/BarraConversaciones.h"
 #include "vistas/Entorno.h"
 #include "vistas/Iconos.h"
@@ -73,17 +74,7 @@ struct HogarProceso {
     QString en(const QString& r) const { return dir.path() + QLatin1Char('/') + r; }
     QString registro() const { return en("estado/ZuviIA/zuvi.log"); }
 
-    QProcessEnvironment entorno() const
-    {
-        auto e = QProcessEnvironment::systemEnvironment();
-        e.insert("HOME", dir.path());
-        e.insert("XDG_DATA_HOME", en("datos"));
-        e.insert("XDG_CONFIG_HOME", en("config"));
-        e.insert("XDG_STATE_HOME", en("estado"));
-        e.insert("XDG_RUNTIME_DIR", en("runtime"));
-        e.insert("QT_QPA_PLATFORM", qEnvironmentVariableIsSet("DISPLAY") ? "xcb" : "offscreen");
-        return e;
-    }
+    QProcessEnvironment entorno() const { return entornoHogar(dir.path()); }
 };
 
 // Seconds from `reloj` until the log holds `linea`; none on a time-out.
