@@ -237,8 +237,11 @@ void Almacen::compactar()
             quedan = true;
             continue;
         }
+        // Writing detaches the list: c may then be in a buffer the writer's
+        // thread is about to free.
+        const QUuid id = c.id;
         conversaciones_[i].mensajes.compactar();
-        usos_.remove(c.id);
+        usos_.remove(id);
     }
     if (quedan)
         compactacion_ = reloj_.despues(esperaSinUso, this, [this] { compactar(); });
