@@ -328,6 +328,8 @@ private:
     // People.
     std::optional<Perfil> hablante_;
     std::optional<QUuid> proyectoParaSeguir_;
+    // The meeting whose introductions run.
+    std::optional<QUuid> reunionEnPresentaciones_;
 
     // Closed utterances, handled in the order they closed.
     std::deque<Cerrada> cerradas_;
