@@ -287,7 +287,7 @@ void MotorConversacion::alBloque(const BloqueAudio& entrada)
         {
             std::lock_guard g(lock_);
             hablando = hablando_;
-            salida = nivelSalida_;
+            salida = nivelSalidaBloqueado();
         }
         Registro::anotar(QStringLiteral("Micrófono: %1 bloques, nivel máx %2 · hablando %3 salida %4 eco aprendido %5")
                              .arg(bufferesRecibidos_)

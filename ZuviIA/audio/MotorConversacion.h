@@ -109,9 +109,13 @@ public:
                 AlTerminarHabla alTerminar);
     // Stops speaking; every earlier speech turn becomes stale.
     void callar();
-    // The output level: RMS peak of the blocks heard, falling by a tenth a block.
+    // The output level: RMS peak of the blocks heard, falling by a tenth a
+    // block, also once nothing more plays.
     float nivelSalida() const;
     static float nivelSalidaSiguiente(float rms, float nivel) { return std::max(rms, 0.9f * nivel); }
+    // The level `ms` after the last block heard: a tenth less for every
+    // block's time gone by.
+    static float nivelSalidaTras(float nivel, qint64 ms);
 
     // The best Spanish voice: the preferred one when it is Spanish, else the
     // best candidate by quality, then region. None without Spanish voices.
@@ -216,6 +220,7 @@ private:
     // Barge-in (MotorConversacionInterrupcion.cpp).
     void detectarVozEncima(float mic, const Avisos& avisos);
     bool hayMusicaAhoraBloqueado() const;
+    float nivelSalidaBloqueado() const;
     // `desde` on the monotonic clock of the stamps.
     qint64 msMonotonos(const QDateTime& desde) const;
 
@@ -255,6 +260,7 @@ private:
     int turnoVoz_ = 0;
     bool hablando_ = false;
     float nivelSalida_ = 0;
+    qint64 msNivelSalida_ = 0; // monotonic stamp of its last block
     float pisoRuido_ = 0.01f;
     QDateTime ultimaVozDetectada_;
     QDateTime inicioSegmento_;

@@ -40,7 +40,7 @@ void MotorConversacion::detectarVozEncima(float mic, const Avisos& avisos)
     {
         std::lock_guard g(lock_);
         hablando = hablando_;
-        salida = nivelSalida_;
+        salida = nivelSalidaBloqueado();
         musica = hayMusicaAhoraBloqueado();
     }
     if (!hablando || salida <= DetectorVozEncima::salidaMinima
