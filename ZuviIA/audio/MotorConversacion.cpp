@@ -404,12 +404,13 @@ std::vector<float> MotorConversacion::tomarAudioSegmento()
 void MotorConversacion::registrarClasificacion(double musica, double habla)
 {
     const qint64 ahora = reloj_.monotono().count();
-    const bool hayMusica = musica > 0.4;
+    bool hayMusica;
     bool cambio;
     std::shared_ptr<const Avisos> avisos;
     {
         std::lock_guard g(lock_);
-        clasificaciones_.push_back({ahora, musica, habla});
+        hayMusica = estadoMusica_.leer(ahora, musica);
+        clasificaciones_.push_back({ahora, musica, habla, hayMusica});
         while (!clasificaciones_.empty() && ahora - clasificaciones_.front().ms > msClasificaciones)
             clasificaciones_.pop_front();
         cambio = hayMusica != musicaAnunciada_;

@@ -2,6 +2,7 @@
 
 #include "audio/AnilloMuestras.h"
 #include "audio/DetectorVozEncima.h"
+#include "audio/EstadoMusica.h"
 #include "audio/RetiroTareas.h"
 #include "audio/SalidaVoz.h"
 #include "plataforma/Ajustes.h"
@@ -129,9 +130,10 @@ public:
     // "es-419"), es-US, es-ES (its "es"), then the rest.
     static int rangoRegion(const QString& idioma);
 
-    // Music heard in the last classification (under 2.5 s old).
+    // Music heard at the last classification (under 2.5 s old).
     bool hayMusicaAhora() const;
-    // At least half of the classifications since then heard music.
+    // At least half of the classifications since then were taken while
+    // music was heard.
     bool musicaDominante(const QDateTime& desde) const;
     // How far the loud levels since then stand above the quiet ones; 0 with
     // fewer than five.
@@ -195,6 +197,7 @@ private:
         qint64 ms;
         double musica;
         double habla;
+        bool musical; // the music state after it
     };
 
     std::shared_ptr<const Avisos> avisos() const;
@@ -271,6 +274,7 @@ private:
     std::deque<Nivel> nivelesRecientes_;
     std::deque<Clasificacion> clasificaciones_;
     bool musicaAnunciada_ = false;
+    EstadoMusica estadoMusica_;
     int erroresSeguidos_ = 0;
     bool avisado_ = false;
     QStringList frases_;
