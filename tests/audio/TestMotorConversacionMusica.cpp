@@ -160,6 +160,9 @@ private slots:
         QVERIFY(b.motor.hablando());
         b.clasificador->resultado(musica, 0.2);
         b.reproductor->nivel(0.1f);
+        // The room's own voice measured first, its echo quiet.
+        for (std::size_t i = 0; i < DetectorVozEncima::medidasMinimas; ++i)
+            QVERIFY(b.empujar(0.01f));
         QVERIFY(b.empujar(0.9f));
         QVERIFY(b.empujar(0.9f));
         QCOMPARE(vistos.load(), avisos);
