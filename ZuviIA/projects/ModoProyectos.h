@@ -229,7 +229,7 @@ private:
     void soltarAsistente();
 
     // Speech (ModoProyectosHabla.cpp).
-    void finDecir(int turno, bool oido, const std::function<void(bool)>& alTerminar);
+    void finDecir(int turno, const QString& texto, bool oido, const std::function<void(bool)>& alTerminar);
 
     // Utterance closing (ModoProyectosCierre.cpp).
     void parcial(const QString& texto);

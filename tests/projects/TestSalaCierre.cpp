@@ -261,6 +261,47 @@ private slots:
         QCOMPARE(enviados(), QStringList{});
     }
 
+    // When the room finishes a question the answer starts a fresh segment,
+    // apart from the question's echo, with echo cancellation or without; a
+    // plain sentence under cancellation keeps the segment.
+    void preguntaAparte_data()
+    {
+        QTest::addColumn<bool>("cancelacion");
+        QTest::addColumn<QString>("dicho");
+        QTest::addColumn<int>("segmentos");
+        const QString saludo = QStringLiteral(
+            "Bienvenidos a nuestra zuvi inmersiva de inteligencia artificial. ¿Hoy trabajamos de forma individual o "
+            "en grupo?");
+        QTest::newRow("saludo") << false << saludo << 1;
+        QTest::newRow("saludo, con cancelación") << true << saludo << 1;
+        QTest::newRow("frase, con cancelación") << true << "Hola, Ana." << 0;
+    }
+
+    void preguntaAparte()
+    {
+        QFETCH(bool, cancelacion);
+        QFETCH(QString, dicho);
+        QFETCH(int, segmentos);
+        modo->terminar();
+        m.ajustes->escribir(QStringLiteral("cancelacionEco"), cancelacion);
+        modo->iniciar();
+        avanzar();
+        QCOMPARE(modo->fase(), FaseDialogo::esperandoModalidad);
+        motor->completar();
+        avanzar();
+        const int antes = motor->segmentosNuevos;
+        modo->decir(dicho);
+        avanzar();
+        motor->completar();
+        avanzar();
+        QCOMPARE(motor->segmentosNuevos, antes + segmentos);
+        if (segmentos == 0)
+            return;
+        motor->usuario(QStringLiteral("individual"));
+        avanzar(2000ms);
+        QCOMPARE(motor->textosDichos().last(), QStringLiteral("Perfecto. ¿Con quién trabajo hoy?"));
+    }
+
     // "sí" heard within half a second of "¿Sí?" is held back, not lost:
     // once the guard is over it counts.
     void respuestaRapida()
