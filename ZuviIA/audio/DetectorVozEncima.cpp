@@ -21,12 +21,23 @@ bool DetectorVozEncima::bloque(float mic, float salida)
         bloquesEncima_ = 0;
         return false;
     }
-    acople_ = acopleDe({historialEco_.begin(), historialEco_.end()});
     const float razon = mic / salida;
+    medidas_.push_back(razon);
+    if (medidas_.size() > medidasGuardadas)
+        medidas_.pop_front();
+    acople_ = std::max(acopleDe({historialEco_.begin(), historialEco_.end()}), piso());
     if (mic > micMinimo && razon > umbral(acople_)) {
-        // A barge-in block is never learned as echo.
+        // A barge-in block is never learned as echo; none is judged before
+        // the playback's echo was measured.
+        if (medidas_.size() < medidasMinimas) {
+            bloquesEncima_ = 0;
+            return false;
+        }
         if (++bloquesEncima_ < 2)
             return false;
+        // The two blocks heard as a person are not the room's own voice.
+        medidas_.pop_back();
+        medidas_.pop_back();
         bloquesEncima_ = 0;
         return true;
     }
@@ -35,4 +46,11 @@ bool DetectorVozEncima::bloque(float mic, float salida)
     if (historialEco_.size() > ratiosGuardados)
         historialEco_.pop_front();
     return false;
+}
+
+float DetectorVozEncima::piso() const
+{
+    if (medidas_.size() < medidasMinimas)
+        return 0;
+    return acopleDe({medidas_.begin(), medidas_.end()});
 }

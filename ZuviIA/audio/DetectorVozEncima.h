@@ -7,13 +7,20 @@
 // Tells someone talking over the room's own voice from that voice's echo:
 // the microphone-to-output ratio of ordinary blocks is learned as the echo
 // coupling, and two blocks in a row that are loud and stand well above it
-// are barge-in. Capture thread only.
+// are barge-in. The echo reaches the microphone a little after the output
+// level rises, so the ratio of every block played is also measured: nothing
+// is judged until half a second of playback was, and the coupling never
+// falls below what those measures show, or a loud echo, never learned as
+// one, would cut each sentence as it arrived. Capture thread only.
 class DetectorVozEncima {
 public:
     static constexpr float salidaMinima = 0.003f; // nothing plays below it
     static constexpr float micMinimo = 0.03f;
     static constexpr std::size_t ratiosMinimos = 8;
     static constexpr std::size_t ratiosGuardados = 30;
+    // Blocks of playback measured before barge-in is judged, and kept.
+    static constexpr std::size_t medidasMinimas = 24;
+    static constexpr std::size_t medidasGuardadas = 150;
 
     // One microphone block of RMS `mic` while the output plays at `salida`
     // (0 when not speaking, or when music must not be talked over). True on
@@ -23,6 +30,8 @@ public:
     void reiniciar() { bloquesEncima_ = 0; }
 
     float acople() const { return acople_; }
+    // The coupling the playback's own measures show; 0 until enough.
+    float piso() const;
     float umbral() const { return umbral(acople_); }
     // The 90th percentile of the ratios, or 1 with fewer than eight.
     static float acopleDe(std::vector<float> historial);
@@ -30,6 +39,7 @@ public:
 
 private:
     std::deque<float> historialEco_;
+    std::deque<float> medidas_;
     float acople_ = 0;
     int bloquesEncima_ = 0;
 };

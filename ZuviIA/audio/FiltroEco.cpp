@@ -109,10 +109,29 @@ bool FiltroEco::esEco(const QString& texto, const QDateTime& fecha)
     for (const Dicho& d : dichos_) {
         if (edad(d, fecha) > ventana_)
             continue;
-        if (double(subsecuenciaComun(c, contenido(d.palabras))) / double(c.size()) >= 0.7)
+        if (cubre(c, contenido(d.palabras)))
             return true;
     }
     return false;
+}
+
+bool FiltroEco::cubre(const QStringList& c, const QStringList& dichas)
+{
+    return double(subsecuenciaComun(c, dichas)) / double(c.size()) >= 0.7;
+}
+
+bool FiltroEco::esEcoSeguido(const QString& texto, double segundos, const QDateTime& fecha)
+{
+    podar(fecha);
+    const QStringList w = palabras(texto);
+    if (w.size() < 3)
+        return false;
+    QStringList dichas;
+    for (const Dicho& d : dichos_) {
+        if (edad(d, fecha) <= segundos)
+            dichas += contenido(d.palabras);
+    }
+    return cubre(contenido(w), dichas);
 }
 
 bool FiltroEco::todasDichas(const QString& texto, double segundos, const QDateTime& fecha)

@@ -27,6 +27,10 @@ public:
     // its content words, in order, match one spoken text. Never for one or
     // two words.
     bool esEco(const QString& texto, const QDateTime& fecha);
+    // The same test against everything said within the last `segundos`, in
+    // order, as one text: an echo heard across sentences cut or run
+    // together matches no single one of them.
+    bool esEcoSeguido(const QString& texto, double segundos, const QDateTime& fecha);
     // Every heard word was said within the last `segundos`.
     bool todasDichas(const QString& texto, double segundos, const QDateTime& fecha);
 
@@ -48,6 +52,8 @@ private:
     // Drops what is older than the retention at `fecha`.
     void podar(const QDateTime& fecha);
     static double edad(const Dicho& d, const QDateTime& fecha);
+    // At least 70 % of the content words `c` of a heard text, in order.
+    static bool cubre(const QStringList& c, const QStringList& dichas);
 
     std::vector<Dicho> dichos_;
     double ventana_;

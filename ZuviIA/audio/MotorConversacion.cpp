@@ -287,7 +287,7 @@ void MotorConversacion::alBloque(const BloqueAudio& entrada)
         {
             std::lock_guard g(lock_);
             hablando = hablando_;
-            salida = nivelSalida_;
+            salida = nivelSalidaBloqueado();
         }
         Registro::anotar(QStringLiteral("Micrófono: %1 bloques, nivel máx %2 · hablando %3 salida %4 eco aprendido %5")
                              .arg(bufferesRecibidos_)
@@ -404,12 +404,13 @@ std::vector<float> MotorConversacion::tomarAudioSegmento()
 void MotorConversacion::registrarClasificacion(double musica, double habla)
 {
     const qint64 ahora = reloj_.monotono().count();
-    const bool hayMusica = musica > 0.4;
+    bool hayMusica;
     bool cambio;
     std::shared_ptr<const Avisos> avisos;
     {
         std::lock_guard g(lock_);
-        clasificaciones_.push_back({ahora, musica, habla});
+        hayMusica = estadoMusica_.leer(ahora, musica);
+        clasificaciones_.push_back({ahora, musica, habla, hayMusica});
         while (!clasificaciones_.empty() && ahora - clasificaciones_.front().ms > msClasificaciones)
             clasificaciones_.pop_front();
         cambio = hayMusica != musicaAnunciada_;

@@ -2,6 +2,7 @@
 
 #include "audio/AnilloMuestras.h"
 #include "audio/DetectorVozEncima.h"
+#include "audio/EstadoMusica.h"
 #include "audio/RetiroTareas.h"
 #include "audio/SalidaVoz.h"
 #include "plataforma/Ajustes.h"
@@ -109,9 +110,13 @@ public:
                 AlTerminarHabla alTerminar);
     // Stops speaking; every earlier speech turn becomes stale.
     void callar();
-    // The output level: RMS peak of the blocks heard, falling by a tenth a block.
+    // The output level: RMS peak of the blocks heard, falling by a tenth a
+    // block, also once nothing more plays.
     float nivelSalida() const;
     static float nivelSalidaSiguiente(float rms, float nivel) { return std::max(rms, 0.9f * nivel); }
+    // The level `ms` after the last block heard: a tenth less for every
+    // block's time gone by.
+    static float nivelSalidaTras(float nivel, qint64 ms);
 
     // The best Spanish voice: the preferred one when it is Spanish, else the
     // best candidate by quality, then region. None without Spanish voices.
@@ -125,9 +130,10 @@ public:
     // "es-419"), es-US, es-ES (its "es"), then the rest.
     static int rangoRegion(const QString& idioma);
 
-    // Music heard in the last classification (under 2.5 s old).
+    // Music heard at the last classification (under 2.5 s old).
     bool hayMusicaAhora() const;
-    // At least half of the classifications since then heard music.
+    // At least half of the classifications since then were taken while
+    // music was heard.
     bool musicaDominante(const QDateTime& desde) const;
     // How far the loud levels since then stand above the quiet ones; 0 with
     // fewer than five.
@@ -191,6 +197,7 @@ private:
         qint64 ms;
         double musica;
         double habla;
+        bool musical; // the music state after it
     };
 
     std::shared_ptr<const Avisos> avisos() const;
@@ -216,6 +223,7 @@ private:
     // Barge-in (MotorConversacionInterrupcion.cpp).
     void detectarVozEncima(float mic, const Avisos& avisos);
     bool hayMusicaAhoraBloqueado() const;
+    float nivelSalidaBloqueado() const;
     // `desde` on the monotonic clock of the stamps.
     qint64 msMonotonos(const QDateTime& desde) const;
 
@@ -255,6 +263,7 @@ private:
     int turnoVoz_ = 0;
     bool hablando_ = false;
     float nivelSalida_ = 0;
+    qint64 msNivelSalida_ = 0; // monotonic stamp of its last block
     float pisoRuido_ = 0.01f;
     QDateTime ultimaVozDetectada_;
     QDateTime inicioSegmento_;
@@ -265,6 +274,7 @@ private:
     std::deque<Nivel> nivelesRecientes_;
     std::deque<Clasificacion> clasificaciones_;
     bool musicaAnunciada_ = false;
+    EstadoMusica estadoMusica_;
     int erroresSeguidos_ = 0;
     bool avisado_ = false;
     QStringList frases_;

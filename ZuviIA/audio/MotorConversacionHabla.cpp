@@ -4,6 +4,7 @@
 #include "core/Registro.h"
 
 #include <algorithm>
+#include <cmath>
 
 MotorConversacion::Capas MotorConversacion::conHabla(Capas base, VozNeural& voz)
 {
@@ -22,8 +23,10 @@ void MotorConversacion::prepararVoz(std::optional<uint32_t> salida)
         return;
     if (!tapSalida_) {
         tapSalida_ = reproductor_->observarNivel([this](float rms) {
+            const qint64 ahora = reloj_.monotono().count();
             std::lock_guard g(lock_);
-            nivelSalida_ = nivelSalidaSiguiente(rms, nivelSalida_);
+            nivelSalida_ = nivelSalidaSiguiente(rms, nivelSalidaBloqueado());
+            msNivelSalida_ = ahora;
         });
     }
     reproductor_->preparar(uidSalida(salida));
@@ -62,7 +65,21 @@ void MotorConversacion::callar()
 float MotorConversacion::nivelSalida() const
 {
     std::lock_guard g(lock_);
-    return nivelSalida_;
+    return nivelSalidaBloqueado();
+}
+
+// The player reports blocks only while something plays: after the speech
+// the level falls with the time, as if silent blocks went on.
+float MotorConversacion::nivelSalidaBloqueado() const
+{
+    return nivelSalidaTras(nivelSalida_, reloj_.monotono().count() - msNivelSalida_);
+}
+
+float MotorConversacion::nivelSalidaTras(float nivel, qint64 ms)
+{
+    constexpr double msBloque = 1000.0 * Reproductor::framesNivel / Reproductor::frecuencia;
+    const auto bloques = qint64(double(std::max<qint64>(ms, 0)) / msBloque);
+    return bloques > 0 ? float(nivel * std::pow(0.9, double(bloques))) : nivel;
 }
 
 int MotorConversacion::rangoRegion(const QString& idioma)

@@ -17,7 +17,7 @@ bool MotorConversacion::hayMusicaAhoraBloqueado() const
     if (clasificaciones_.empty())
         return false;
     const Clasificacion& c = clasificaciones_.back();
-    return reloj_.monotono().count() - c.ms < msMusicaAhora && c.musica > 0.4;
+    return reloj_.monotono().count() - c.ms < msMusicaAhora && c.musical;
 }
 
 qint64 MotorConversacion::msMonotonos(const QDateTime& desde) const
@@ -40,7 +40,7 @@ void MotorConversacion::detectarVozEncima(float mic, const Avisos& avisos)
     {
         std::lock_guard g(lock_);
         hablando = hablando_;
-        salida = nivelSalida_;
+        salida = nivelSalidaBloqueado();
         musica = hayMusicaAhoraBloqueado();
     }
     if (!hablando || salida <= DetectorVozEncima::salidaMinima
@@ -84,8 +84,10 @@ bool MotorConversacion::musicaDominante(const QDateTime& desde) const
     {
         std::lock_guard g(lock_);
         for (const Clasificacion& c : clasificaciones_) {
+            // Judged by the state each reading left, so the quiet stretches
+            // of continuous music count as music.
             if (c.ms >= d)
-                musicas.push_back(c.musica);
+                musicas.push_back(c.musical ? 1.0 : 0.0);
         }
     }
     return musicaDominante(musicas);

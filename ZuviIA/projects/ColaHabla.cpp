@@ -17,6 +17,7 @@ void ColaHabla::nuevaRespuesta()
     letrasDichas_ = 0;
     avisoDetalle_ = false;
     recibioFragmento_ = false;
+    callada_ = false;
 }
 
 void ColaHabla::agregar(const QString& fragmento)
@@ -75,6 +76,7 @@ std::function<void()> ColaHabla::callar()
 {
     cola_.clear();
     hablando_ = false;
+    callada_ = true;
     ++corrida_;
     auto accion = std::move(alVaciar_);
     alVaciar_ = nullptr;
@@ -146,7 +148,8 @@ void ColaHabla::decirOracion(const QString& oracion)
             enCodigo_ = !enCodigo_;
         return;
     }
-    if (enCodigo_ || oracion.contains(QStringLiteral("(ignorado)")))
+    // A silenced answer still streams in; it is read on screen.
+    if (enCodigo_ || callada_ || oracion.contains(QStringLiteral("(ignorado)")))
         return;
     const QString limpia = limpiarOracion(oracion);
     if (limpia.isEmpty())

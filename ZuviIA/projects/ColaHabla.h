@@ -29,9 +29,12 @@ public:
     void encolar(const QString& texto);
     // A queued text not yet spoken is dropped.
     void quitar(const QString& texto);
-    // Empties the queue and stops its run. The end action still pending
-    // is handed back, for the caller to run when it sees fit.
+    // Empties the queue and stops its run; the rest of the answer in course
+    // is no longer spoken, until `reanudar` or a new answer. The end action
+    // still pending is handed back, for the caller to run when it sees fit.
     std::function<void()> callar();
+    // The person was heard out: later sentences of the answer speak again.
+    void reanudar() { callada_ = false; }
     // Runs once when the queue drains or a sentence is cut off.
     void alVaciar(std::function<void()> accion);
 
@@ -71,4 +74,5 @@ private:
     int letrasDichas_ = 0;
     bool avisoDetalle_ = false;
     bool recibioFragmento_ = false;
+    bool callada_ = false;
 };

@@ -540,7 +540,9 @@ void ModoProyectos::aplicarProyecto()
     const bool reunion = actual->esReunion.value_or(false);
     perfiles_.setActivo(presentes.size() == 1 && !reunion ? std::optional<Perfil>(presentes.first()) : std::nullopt);
     AjustesSala::setModoGrupo(ajustes_, reunion);
-    if (fase_ == FaseDialogo::enPresentaciones)
+    // The meeting whose people introduce themselves, applied again, keeps
+    // its introductions; another conversation ends them.
+    if (fase_ == FaseDialogo::enPresentaciones && reunionEnPresentaciones_ != actual->id)
         fase_ = FaseDialogo::libre;
     asistente_.setContextoPersona(contextoProyecto());
     Registro::anotar(QStringLiteral("Proyecto: «") + Texto::primeros(actual->titulo, 30) + QStringLiteral("» (")

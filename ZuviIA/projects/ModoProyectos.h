@@ -229,7 +229,7 @@ private:
     void soltarAsistente();
 
     // Speech (ModoProyectosHabla.cpp).
-    void finDecir(int turno, bool oido, const std::function<void(bool)>& alTerminar);
+    void finDecir(int turno, const QString& texto, bool oido, const std::function<void(bool)>& alTerminar);
 
     // Utterance closing (ModoProyectosCierre.cpp).
     void parcial(const QString& texto);
@@ -328,6 +328,8 @@ private:
     // People.
     std::optional<Perfil> hablante_;
     std::optional<QUuid> proyectoParaSeguir_;
+    // The meeting whose introductions run.
+    std::optional<QUuid> reunionEnPresentaciones_;
 
     // Closed utterances, handled in the order they closed.
     std::deque<Cerrada> cerradas_;

@@ -10,6 +10,9 @@
 
 namespace {
 
+// How far back the room's own voice may still come through the microphone.
+constexpr double segundosVozPropia = 10;
+
 bool algunaDe(const QString& normalizado, const QStringList& frases)
 {
     for (const QString& f : frases)
@@ -88,7 +91,10 @@ void ModoProyectos::parcial(const QString& texto)
         Registro::anotar(QStringLiteral("Interrupción: la llamaron «Zuvi»"));
     }
     if (salaHabla()) {
-        if (!cancelaEco_ || cuantas < 2)
+        // Echo cancellation still lets some of the room's own voice through:
+        // words it has just said cut nothing.
+        if (!cancelaEco_ || cuantas < 2 || filtroEco_.todasDichas(texto, segundosVozPropia, ahora)
+            || filtroEco_.esEcoSeguido(texto, segundosVozPropia, ahora))
             return;
         callarTodo();
         Registro::anotar(QStringLiteral("Duplex: interrupción"));
@@ -109,6 +115,10 @@ void ModoProyectos::revisarIgnorado()
         return;
     const QString texto = *ignorado_;
     ignorado_.reset();
+    // Held back while the room spoke on: its echo of several sentences is
+    // still its echo once the guard is over.
+    if (filtroEco_.esEcoSeguido(texto, segundosVozPropia, reloj_.ahora()))
+        return;
     parcial(texto);
 }
 
@@ -169,7 +179,12 @@ void ModoProyectos::cerrarFrase()
             }
         }
     }
-    if (filtroEco_.esEco(texto, reloj_.ahora())) {
+    const QDateTime ahora = reloj_.ahora();
+    // Heard while the room spoke, it may be the echo of several sentences,
+    // cut or run together.
+    const bool sobreLaSala = salaHabla() || (inicio.isValid() && ultimaVezHablo_.isValid() && inicio < ultimaVezHablo_);
+    if (filtroEco_.esEco(texto, ahora)
+        || (sobreLaSala && filtroEco_.esEcoSeguido(texto, segundosVozPropia, ahora))) {
         Registro::anotar(QStringLiteral("Eco propio descartado (%1 palabras)").arg(palabras(n).size()));
         return;
     }

@@ -19,14 +19,14 @@ void ModoProyectos::decir(const QString& texto, std::function<void(bool)> alTerm
     const int turno = ++turnoHabla_;
     // The engine ends a text on its own thread.
     motor_->hablar(texto, voz, velocidad,
-                   [receptor = receptor_, turno, alTerminar = std::move(alTerminar)](int, bool oido) {
-                       Receptor<ModoProyectos>::enviar(receptor, [turno, oido, alTerminar](ModoProyectos& m) {
-                           m.finDecir(turno, oido, alTerminar);
+                   [receptor = receptor_, turno, texto, alTerminar = std::move(alTerminar)](int, bool oido) {
+                       Receptor<ModoProyectos>::enviar(receptor, [turno, texto, oido, alTerminar](ModoProyectos& m) {
+                           m.finDecir(turno, texto, oido, alTerminar);
                        });
                    });
 }
 
-void ModoProyectos::finDecir(int turno, bool oido, const std::function<void(bool)>& alTerminar)
+void ModoProyectos::finDecir(int turno, const QString& texto, bool oido, const std::function<void(bool)>& alTerminar)
 {
     // Only the newest turn speaks for the room: a turn cut by a newer one
     // ends while the newer still talks.
@@ -34,7 +34,11 @@ void ModoProyectos::finDecir(int turno, bool oido, const std::function<void(bool
         if (oido || estado_ == Estado::hablando)
             setEstado(estadoEnReposo());
         ultimaVezHablo_ = reloj_.ahora();
-        if (oido && !cancelaEco_ && !motor_->hablando() && fase_ != FaseDialogo::esperandoModalidad) {
+        // After a question the answer starts a segment of its own, never
+        // one with the question's echo, which would be dropped with it.
+        const bool pregunta = texto.trimmed().endsWith(QLatin1Char('?'));
+        if (oido && !motor_->hablando()
+            && (pregunta || (!cancelaEco_ && fase_ != FaseDialogo::esperandoModalidad))) {
             setTranscripcion(QString());
             silencio_.cancelar();
             ignorarHasta_ = reloj_.ahora().addMSecs(500);

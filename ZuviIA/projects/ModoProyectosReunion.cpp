@@ -12,13 +12,18 @@
 
 void ModoProyectos::iniciarReunion()
 {
-    AjustesSala::setModoGrupo(ajustes_, true);
-    fase_ = FaseDialogo::enPresentaciones;
-    perfiles_.setPresentes({});
+    // The new conversation is applied as the selection the moment it is
+    // made (the window does it): the meeting starts after that, or applying
+    // it would end the introductions and group mode just begun.
     const auto actual = almacen_.actual();
     if (!actual || !actual->mensajes.isEmpty())
         almacen_.nueva();
+    AjustesSala::setModoGrupo(ajustes_, true);
+    fase_ = FaseDialogo::enPresentaciones;
+    perfiles_.setPresentes({});
+    reunionEnPresentaciones_.reset();
     if (const auto reunion = almacen_.actual()) {
+        reunionEnPresentaciones_ = reunion->id;
         usarCarpeta(*reunion);
         const QString titulo = Minuta::titulo(reloj_.ahora());
         almacen_.cambiar(reunion->id, true, [&](Conversacion& c) {

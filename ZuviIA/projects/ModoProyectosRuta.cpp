@@ -60,6 +60,10 @@ void ModoProyectos::procesar(const QString& texto, const std::vector<float>& aud
         fase_ = FaseDialogo::libre;
     if (d.instruccionEnGrupo)
         Registro::anotar(QStringLiteral("Modo grupo: parece una instrucción, se atiende"));
+    // A stop holds until the person's next utterance; the room's own echo
+    // is not one. A stop said now silences the answer again.
+    if (d.paso != Paso::ecoCorto)
+        cola_.reanudar();
 
     switch (d.paso) {
     case Paso::ecoCorto:

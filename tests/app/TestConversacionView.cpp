@@ -29,6 +29,7 @@
 #include "core/TextoHablado.h"
 #include "plataforma/Ajustes.h"
 #include "plataforma/Carpetas.h"
+#include "projects/AjustesSala.h"
 #include "projects/ModoProyectos.h"
 
 #include <QAbstractButton>
@@ -733,6 +734,47 @@ private slots:
         QFETCH(bool, activo);
         QFETCH(ModoProyectos::Estado, estado);
         QTEST(Compositor::estadoTexto(activo, estado), "esperado");
+    }
+
+    // A meeting from any start, with the window applying each new selection
+    // at once: the introductions it began go on, in group mode, in a
+    // meeting conversation (a new one unless the selected one is empty).
+    void reunionDesdeCualquierInicio_data()
+    {
+        QTest::addColumn<QString>("inicio");
+        QTest::addColumn<bool>("nueva");
+        QTest::newRow("sin conversación") << "ninguna" << true;
+        QTest::newRow("con mensajes") << "mensajes" << true;
+        QTest::newRow("vacía") << "vacia" << false;
+    }
+
+    void reunionDesdeCualquierInicio()
+    {
+        QFETCH(QString, inicio);
+        QFETCH(bool, nueva);
+        if (inicio == QLatin1String("ninguna")) {
+            m.almacen->setSeleccion(std::nullopt);
+        } else if (inicio == QLatin1String("mensajes")) {
+            m.almacen->cambiar(*m.almacen->seleccion(), true, [&](Conversacion& c) {
+                c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("Hola"), reloj.ahora());
+            });
+        }
+        const auto antes = m.almacen->seleccion();
+        m.modo->iniciar();
+        QTRY_VERIFY(m.modo->activo() && !m.modo->ultimaFrase().isEmpty());
+        m.modo->iniciarReunion();
+        QCOMPARE(m.modo->fase(), FaseDialogo::enPresentaciones);
+        QVERIFY(AjustesSala::modoGrupo(*m.ajustes));
+        QVERIFY(m.almacen->actual() && m.almacen->actual()->esReunion.value_or(false));
+        QCOMPARE(m.almacen->seleccion() != antes, nueva);
+        m.modo->procesar(QStringLiteral("Me llamo Ana y soy diseñadora"), {});
+        QCOMPARE(m.modo->ultimaFrase(), QStringLiteral("Hola, Ana."));
+        m.modo->procesar(QStringLiteral("Me llamo Pedro y programo"), {});
+        m.modo->procesar(QStringLiteral("Listo"), {});
+        QVERIFY(m.modo->ultimaFrase().startsWith(QLatin1String("Gracias. Hoy estamos Ana y Pedro.")));
+        QCOMPARE(m.almacen->actual()->asistentes.value_or(QStringList()), (QStringList{"Ana", "Pedro"}));
+        QVERIFY(AjustesSala::modoGrupo(*m.ajustes));
+        m.modo->terminar();
     }
 };
 

@@ -2,6 +2,9 @@
 
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
+
 class TestDetectorVozEncima : public QObject {
     Q_OBJECT
 
@@ -50,12 +53,64 @@ private slots:
         QFETCH(QList<QPointF>, bloques);
         QFETCH(QList<int>, disparos);
         DetectorVozEncima d;
+        // Half a second of the room's voice with its echo, measured first.
+        for (std::size_t i = 0; i < DetectorVozEncima::medidasMinimas; ++i)
+            QVERIFY(!d.bloque(0.04f, 0.05f));
         QList<int> vistos;
         for (qsizetype i = 0; i < bloques.size(); ++i) {
             if (d.bloque(float(bloques[i].x()), float(bloques[i].y())))
                 vistos << int(i);
         }
         QCOMPARE(vistos, disparos);
+    }
+
+    // The room speaks sentences whose echo reaches the microphone `retraso`
+    // blocks after the output level rises, at `ganancia` dB of the output.
+    // None of its own sentences is cut; a person talking over it at
+    // `persona` times the output level is heard, within a few blocks.
+    void ecoDeLaSala_data()
+    {
+        QTest::addColumn<double>("ganancia");
+        QTest::addColumn<int>("retraso");
+        QTest::addColumn<double>("persona");
+        // The later and louder the echo, the louder a voice must be over it.
+        QTest::newRow("0 dB, 8 bloques tarde") << 0.0 << 8 << 5.0;
+        QTest::newRow("-6 dB, 8 bloques tarde") << -6.0 << 8 << 3.0;
+        QTest::newRow("-20 dB, 8 bloques tarde") << -20.0 << 8 << 1.0;
+        QTest::newRow("0 dB, 12 bloques tarde") << 0.0 << 12 << 5.0;
+        QTest::newRow("0 dB al instante") << 0.0 << 0 << 2.0;
+    }
+
+    void ecoDeLaSala()
+    {
+        QFETCH(double, ganancia);
+        QFETCH(int, retraso);
+        QFETCH(double, persona);
+        const float g = float(std::pow(10.0, ganancia / 20.0));
+        DetectorVozEncima d;
+        int cortes = 0;
+        // The voice rises and falls with the syllables; the level is the
+        // peak of the blocks played, falling a tenth a block.
+        const auto voz = [](int t) { return 0.1f * (1.0f + 0.6f * float(std::sin(t / 3.0))); };
+        for (int frase = 0; frase < 6; ++frase) {
+            d.reiniciar();
+            float salida = 0;
+            for (int t = 0; t < 120; ++t) {
+                salida = std::max(voz(t), 0.9f * salida);
+                const float mic = 0.002f + (t >= retraso ? g * voz(t - retraso) : 0.0f);
+                cortes += d.bloque(mic, salida) ? 1 : 0;
+            }
+        }
+        QCOMPARE(cortes, 0);
+        float salida = 0;
+        int oida = -1;
+        for (int t = 0; t < 40 && oida < 0; ++t) {
+            salida = std::max(voz(t), 0.9f * salida);
+            const float mic = 0.002f + (t >= retraso ? g * voz(t - retraso) : 0.0f) + float(persona) * salida;
+            if (d.bloque(mic, salida))
+                oida = t;
+        }
+        QVERIFY2(oida >= 0 && oida < 20, qPrintable(QString::number(oida)));
     }
 
     // A loud room echo is learned and raises the threshold; barge-in blocks

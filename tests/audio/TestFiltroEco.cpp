@@ -118,6 +118,35 @@ private slots:
         QCOMPARE(f.todasDichas(oido, 60, en(oidoEn)), todas60);
     }
 
+    // Three sentences said 0, 2 and 4 s in; heard at `oidoEn`. An echo
+    // that runs across two sentences matches neither one alone.
+    void ecoSeguido_data()
+    {
+        QTest::addColumn<QString>("oido");
+        QTest::addColumn<double>("oidoEn");
+        QTest::addColumn<bool>("unaFrase");
+        QTest::addColumn<bool>("seguido");
+        QTest::newRow("cruza dos frases") << "el archivo quedó guardado en la carpeta del proyecto ahora reviso"
+                                          << 5.0 << false << true;
+        QTest::newRow("una frase entera") << "ya abrí el archivo del informe" << 5.0 << true << true;
+        QTest::newRow("otra cosa") << "haz un resumen de la reunión" << 5.0 << false << false;
+        QTest::newRow("fuera de los segundos") << "el archivo quedó guardado en la carpeta del proyecto ahora reviso"
+                                               << 16.0 << false << false;
+        QTest::newRow("dos palabras nunca") << "proyecto ahora" << 5.0 << false << false;
+    }
+
+    void ecoSeguido()
+    {
+        QFETCH(QString, oido);
+        QFETCH(double, oidoEn);
+        FiltroEco f(25);
+        f.registrar("Ya abrí el archivo del informe.", en(0));
+        f.registrar("Quedó guardado en la carpeta del proyecto.", en(2));
+        f.registrar("Ahora reviso las tablas.", en(4));
+        QTEST(f.esEco(oido, en(oidoEn)), "unaFrase");
+        QTEST(f.esEcoSeguido(oido, 10, en(oidoEn)), "seguido");
+    }
+
     void sinNadaDicho()
     {
         FiltroEco f;

@@ -4,6 +4,7 @@
 #include "comun/CapasMotorFalsas.h"
 #include "comun/SintetizadorFalso.h"
 
+#include <QPointF>
 #include <QTest>
 
 #include <atomic>
@@ -40,28 +41,61 @@ class TestMotorConversacionMusica : public QObject {
     Q_OBJECT
 
 private slots:
-    // Only changes are reported; exactly 0.4 is no music.
+    // Readings as (second, music confidence). Only changes are reported;
+    // exactly 0.4 is no music; the state holds five seconds after the last
+    // musical reading, so music read now and then is music throughout.
     void anunciaLosCambios_data()
     {
-        QTest::addColumn<QList<double>>("musicas");
+        QTest::addColumn<QList<QPointF>>("lecturas");
         QTest::addColumn<QList<bool>>("anuncios");
-        QTest::newRow("0.5, 0.5, 0.3") << QList<double>{0.5, 0.5, 0.3} << QList<bool>{true, false};
-        QTest::newRow("0.4 no es música") << QList<double>{0.4, 0.4} << QList<bool>{};
-        QTest::newRow("va y vuelve") << QList<double>{0.9, 0.1, 0.41} << QList<bool>{true, false, true};
+        QTest::newRow("0.5, 0.5, 0.3 seguidas") << QList<QPointF>{{0, 0.5}, {0.75, 0.5}, {1.5, 0.3}} << QList<bool>{true};
+        QTest::newRow("0.4 no es música") << QList<QPointF>{{0, 0.4}, {6, 0.4}} << QList<bool>{};
+        QTest::newRow("termina cinco segundos después")
+            << QList<QPointF>{{0, 0.5}, {0.75, 0.5}, {4, 0.3}, {5.74, 0.3}, {5.75, 0.3}} << QList<bool>{true, false};
+        QTest::newRow("música tenue que va y viene")
+            << QList<QPointF>{{0, 0.9}, {1, 0.1}, {3, 0.2}, {4, 0.41}, {6, 0.1}, {8.5, 0.1}, {9, 0.1}, {10, 0.5}}
+            << QList<bool>{true, false, true};
     }
 
     void anunciaLosCambios()
     {
-        QFETCH(QList<double>, musicas);
+        QFETCH(QList<QPointF>, lecturas);
         QFETCH(QList<bool>, anuncios);
         Banco b;
         QList<bool> vistos;
         b.motor.alMusica([&](bool m) { vistos << m; });
         b.motor.arrancar(std::nullopt, std::nullopt, false);
         QVERIFY(b.clasificador->resultado);
-        for (double m : musicas)
-            b.clasificador->resultado(m, 0.1);
+        std::chrono::milliseconds ya(0);
+        for (const QPointF& l : lecturas) {
+            const auto en = std::chrono::milliseconds(qRound64(l.x() * 1000));
+            b.reloj.avanzar(en - ya);
+            ya = en;
+            b.clasificador->resultado(l.y(), 0.1);
+        }
         QCOMPARE(vistos, anuncios);
+    }
+
+    // An utterance over quiet music whose readings are mostly under the
+    // threshold is still mostly over music; one after it ended is not.
+    void dominanteConMusicaTenue()
+    {
+        Banco b;
+        b.motor.arrancar(std::nullopt, std::nullopt, false);
+        const QDateTime inicio = b.reloj.ahora();
+        for (double m : {0.6, 0.2, 0.3, 0.1, 0.5, 0.2, 0.1, 0.3, 0.2, 0.1}) {
+            b.clasificador->resultado(m, 0.5);
+            b.reloj.avanzar(std::chrono::milliseconds(750));
+        }
+        QVERIFY(b.motor.musicaDominante(inicio));
+        QVERIFY(b.motor.hayMusicaAhora());
+        b.reloj.avanzar(std::chrono::milliseconds(1000));
+        const QDateTime despues = b.reloj.ahora();
+        for (int i = 0; i < 8; ++i) {
+            b.clasificador->resultado(0.1, 0.5);
+            b.reloj.avanzar(std::chrono::milliseconds(750));
+        }
+        QVERIFY(!b.motor.musicaDominante(despues));
     }
 
     // Kept blocks reach the classifier at running frame positions, from 0
@@ -89,6 +123,10 @@ private slots:
         QVERIFY(b.motor.hayMusicaAhora());
         b.reloj.avanzar(std::chrono::milliseconds(1));
         QVERIFY(!b.motor.hayMusicaAhora());
+        // A quiet reading while the music state holds still hears it.
+        b.clasificador->resultado(0.4, 0);
+        QVERIFY(b.motor.hayMusicaAhora());
+        b.reloj.avanzar(std::chrono::milliseconds(2500));
         b.clasificador->resultado(0.4, 0);
         QVERIFY(!b.motor.hayMusicaAhora());
     }
@@ -122,6 +160,9 @@ private slots:
         QVERIFY(b.motor.hablando());
         b.clasificador->resultado(musica, 0.2);
         b.reproductor->nivel(0.1f);
+        // The room's own voice measured first, its echo quiet.
+        for (std::size_t i = 0; i < DetectorVozEncima::medidasMinimas; ++i)
+            QVERIFY(b.empujar(0.01f));
         QVERIFY(b.empujar(0.9f));
         QVERIFY(b.empujar(0.9f));
         QCOMPARE(vistos.load(), avisos);

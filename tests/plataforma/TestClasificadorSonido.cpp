@@ -2,12 +2,12 @@
 // espeak-ng's Spanish voice, noise, and the voice over the chord. Only
 // orderings are checked, never exact scores.
 #include "comun/HablaSintetica.h"
+#include "comun/LecturasClasificador.h"
 #include "plataforma/ClasificadorSonido.h"
 
 #include <QTest>
 
-#include <mutex>
-#include <thread>
+#include <atomic>
 #include <random>
 
 namespace {
@@ -68,33 +68,15 @@ struct Medias {
     int cuantos = 0;
 };
 
-// Feeds the audio in 1024-frame blocks and waits for its windows.
+// The mean of the real classifier's readings.
 Medias clasificar(const std::vector<float>& audio)
 {
-    auto c = ClasificadorSonido::crear();
-    std::mutex m;
     Medias r;
-    if (!c->preparar(frecuencia, 1, [&](double musica, double habla) {
-            std::lock_guard g(m);
-            r.musica += musica;
-            r.habla += habla;
-            ++r.cuantos;
-        }))
-        return r;
-    int64_t posicion = 0;
-    for (size_t i = 0; i + 1024 <= audio.size(); i += 1024) {
-        auto b = std::make_shared<BloqueAudio>();
-        b->frecuencia = frecuencia;
-        b->muestras.assign(audio.begin() + std::ptrdiff_t(i), audio.begin() + std::ptrdiff_t(i + 1024));
-        c->analizar(b, posicion);
-        posicion += 1024;
-        // Faster than capture, slow enough for the worker's queue.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (const auto& [musica, habla] : LecturasClasificador::leer(audio, frecuencia)) {
+        r.musica += musica;
+        r.habla += habla;
+        ++r.cuantos;
     }
-    const int esperados = int(double(audio.size()) / frecuencia / (ClasificadorSonido::segundosVentana / 2)) - 2;
-    for (int i = 0; i < 1000 && [&] { std::lock_guard g(m); return r.cuantos < esperados; }(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::lock_guard g(m);
     if (r.cuantos == 0)
         return r;
     return {r.musica / r.cuantos, r.habla / r.cuantos, r.cuantos};

@@ -152,6 +152,41 @@ private slots:
         QCOMPARE(dichos, (QStringList{"Uno.", "Tres."}));
     }
 
+    // Silenced half-way, the answer that keeps streaming is not spoken,
+    // code state kept; once the person was heard out, or a new answer
+    // begins, sentences speak again.
+    void calladaMientrasLlega_data()
+    {
+        QTest::addColumn<bool>("nueva");
+        QTest::newRow("la persona fue oída") << false;
+        QTest::newRow("otra respuesta") << true;
+    }
+
+    void calladaMientrasLlega()
+    {
+        QFETCH(bool, nueva);
+        cola->agregar(QStringLiteral("Primera oración aquí. Segunda oración aquí. "));
+        QVERIFY(terminar(true));
+        cola->callar();
+        oirTodo();
+        cola->agregar(QStringLiteral("Tercera oración aquí.\n```\n"));
+        cola->agregar(QStringLiteral("Cuarta oración aquí.\n"));
+        cola->extraer(true);
+        oirTodo();
+        QCOMPARE(dichos, (QStringList{"Primera oración aquí.", "Segunda oración aquí."}));
+        if (nueva) {
+            cola->nuevaRespuesta();
+            cola->agregar(QStringLiteral("Quinta oración aquí.\n"));
+        } else {
+            // The code block opened while silenced closes here.
+            cola->reanudar();
+            cola->agregar(QStringLiteral("```\nQuinta oración aquí.\n"));
+        }
+        oirTodo();
+        QCOMPARE(dichos.last(), QStringLiteral("Quinta oración aquí."));
+        QCOMPARE(dichos.size(), 3);
+    }
+
     // Outside a session nothing is said and the answer waits in the buffer.
     void inactiva()
     {

@@ -235,6 +235,70 @@ private slots:
             QCOMPARE(almacen->actual()->asistentes.value_or(QStringList()), asistentes);
         QTEST(modo->inmersivo(), "inmersivo");
     }
+
+    // A four-sentence answer streams; half-way the person talks over the
+    // room or says a stop. Nothing more of that answer is spoken, while the
+    // stream goes on; what arrived is kept in the conversation.
+    void unaParadaEsUnaParada_data()
+    {
+        QTest::addColumn<QString>("parada");
+        QTest::addColumn<bool>("enteraGuardada");
+        QTest::newRow("voz encima") << "encima" << true;
+        QTest::newRow("para") << "para" << false;
+    }
+
+    void unaParadaEsUnaParada()
+    {
+        QFETCH(QString, parada);
+        QFETCH(bool, enteraGuardada);
+        s.motor->porLetra.reset();
+        agente->escenario(R"({"turnos": [[{"sistema": "init"}, {"bloque": "text"},
+            {"delta": "Primera oración de la respuesta. "}, {"delta": "Segunda oración de la respuesta. "},
+            {"puerta": "alto"},
+            {"delta": "Tercera oración de la respuesta. "}, {"delta": "Cuarta oración de la respuesta."},
+            {"finBloque": true}, {"resultado": "Primera oración de la respuesta. Segunda oración de la respuesta. Tercera oración de la respuesta. Cuarta oración de la respuesta."}]]})");
+        asistente->setAgente(AgenteCLI::claude);
+        QVERIFY(s.abrirSala());
+        for (const char* frase : {"Yo solo", "Soy Ana"}) {
+            s.motor->completar();
+            modo->procesar(QString::fromUtf8(frase), {});
+        }
+        s.motor->completar();
+        modo->procesar(QStringLiteral("Crea una página web"), {});
+        const auto dicha = [this](const char* t) {
+            return s.motor->textosDichos().contains(QString::fromUtf8(t));
+        };
+        // Each text heard whole, until the room says the second sentence.
+        while (!dicha("Segunda oración de la respuesta.")) {
+            s.motor->completar();
+            QTRY_VERIFY_WITH_TIMEOUT(s.motor->hablando(), 20000);
+        }
+        QVERIFY(dicha("Primera oración de la respuesta."));
+        if (parada == QLatin1String("encima")) {
+            s.motor->vozEncima();
+            AvanceReloj::avanzar(reloj, std::chrono::milliseconds(50));
+        } else {
+            modo->procesar(QStringLiteral("Para"), {});
+        }
+        QVERIFY(!s.motor->hablando() || s.motor->textosDichos().last().startsWith(QLatin1String("Listo")));
+        const qsizetype dichasAlParar = s.motor->textosDichos().size();
+        QTRY_VERIFY_WITH_TIMEOUT(agente->enPuerta(QStringLiteral("alto")) || !asistente->ejecutando(), 20000);
+        agente->abrirPuerta(QStringLiteral("alto"));
+        QTRY_VERIFY_WITH_TIMEOUT(!asistente->ejecutando(), 20000);
+        for (int i = 0; i < 5; ++i) {
+            s.motor->completar();
+            AvanceReloj::avanzar(reloj, std::chrono::milliseconds(500));
+        }
+        const QStringList dichas = s.motor->textosDichos();
+        QVERIFY2(!dichas.join(' ').contains(QLatin1String("Tercera")), qPrintable(dichas.join('\n')));
+        QVERIFY2(!dichas.join(' ').contains(QLatin1String("Cuarta")), qPrintable(dichas.join('\n')));
+        QVERIFY(!dichas.contains(QStringLiteral("Te dejo el resto en pantalla.")));
+        QVERIFY(dichas.size() <= dichasAlParar + 1);
+        const QString guardada = almacen->actual()->mensajes.last().texto;
+        QVERIFY(guardada.contains(QStringLiteral("Segunda oración")));
+        if (enteraGuardada)
+            QVERIFY(guardada.contains(QStringLiteral("Cuarta oración")));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestModoProyectosEscenas)

@@ -206,6 +206,102 @@ private slots:
         QCOMPARE(enviados(), QStringList{});
     }
 
+    // The room speaks three sentences while the recognizer hears their
+    // echo, across the sentences and with a word misheard: none is cut and
+    // nothing reaches the agent, with echo cancellation or without. A
+    // person's own words over the room still cut it, with cancellation.
+    void ecoDeLaSala_data()
+    {
+        QTest::addColumn<bool>("cancelacion");
+        QTest::addColumn<QStringList>("oidos");
+        QTest::addColumn<bool>("corta");
+        // One partial while each sentence is said, growing.
+        const QStringList eco{"del informe", "del informe quedó guardado en la carpeta",
+                              "del informe quedó guardado en la carpeta del proyecto ahora repaso las tablets"};
+        QTest::newRow("eco, con cancelación") << true << eco << false;
+        QTest::newRow("eco, sin cancelación") << false << eco << false;
+        QTest::newRow("persona, con cancelación") << true << QStringList{"cambia el color del botón"} << true;
+    }
+
+    void ecoDeLaSala()
+    {
+        QFETCH(bool, cancelacion);
+        QFETCH(QStringList, oidos);
+        QFETCH(bool, corta);
+        modo->terminar();
+        m.ajustes->escribir(QStringLiteral("cancelacionEco"), cancelacion);
+        modo->escucharSiempre();
+        avanzar();
+        QCOMPARE(modo->cancelaEco(), cancelacion);
+        const int callados = motor->callados;
+        const QStringList frases{"Ya abrí el archivo del informe.", "Quedó guardado en la carpeta del proyecto.",
+                                 "Ahora reviso las tablas."};
+        for (const QString& f : frases)
+            modo->encolar(f);
+        avanzar();
+        for (qsizetype i = 0; i < oidos.size(); ++i) {
+            motor->parcial(oidos[i]);
+            avanzar(100ms);
+            if (i + 1 < oidos.size())
+                motor->completar();
+            avanzar();
+        }
+        if (corta) {
+            QVERIFY(m.registro().contains(QStringLiteral("Duplex: interrupción")));
+            QVERIFY(motor->callados > callados);
+            avanzar(1500ms);
+            QVERIFY(AvanceReloj::hastaQue(m.reloj, [&] { return !enviados().isEmpty(); }));
+            QCOMPARE(enviados(), oidos.mid(oidos.size() - 1));
+            return;
+        }
+        sala.hablarTodo();
+        avanzar(3000ms);
+        QCOMPARE(motor->textosDichos(), frases);
+        QCOMPARE(motor->callados, callados);
+        QCOMPARE(enviados(), QStringList{});
+    }
+
+    // When the room finishes a question the answer starts a fresh segment,
+    // apart from the question's echo, with echo cancellation or without; a
+    // plain sentence under cancellation keeps the segment.
+    void preguntaAparte_data()
+    {
+        QTest::addColumn<bool>("cancelacion");
+        QTest::addColumn<QString>("dicho");
+        QTest::addColumn<int>("segmentos");
+        const QString saludo = QStringLiteral(
+            "Bienvenidos a nuestra zuvi inmersiva de inteligencia artificial. ¿Hoy trabajamos de forma individual o "
+            "en grupo?");
+        QTest::newRow("saludo") << false << saludo << 1;
+        QTest::newRow("saludo, con cancelación") << true << saludo << 1;
+        QTest::newRow("frase, con cancelación") << true << "Hola, Ana." << 0;
+    }
+
+    void preguntaAparte()
+    {
+        QFETCH(bool, cancelacion);
+        QFETCH(QString, dicho);
+        QFETCH(int, segmentos);
+        modo->terminar();
+        m.ajustes->escribir(QStringLiteral("cancelacionEco"), cancelacion);
+        modo->iniciar();
+        avanzar();
+        QCOMPARE(modo->fase(), FaseDialogo::esperandoModalidad);
+        motor->completar();
+        avanzar();
+        const int antes = motor->segmentosNuevos;
+        modo->decir(dicho);
+        avanzar();
+        motor->completar();
+        avanzar();
+        QCOMPARE(motor->segmentosNuevos, antes + segmentos);
+        if (segmentos == 0)
+            return;
+        motor->usuario(QStringLiteral("individual"));
+        avanzar(2000ms);
+        QCOMPARE(motor->textosDichos().last(), QStringLiteral("Perfecto. ¿Con quién trabajo hoy?"));
+    }
+
     // "sí" heard within half a second of "¿Sí?" is held back, not lost:
     // once the guard is over it counts.
     void respuestaRapida()
