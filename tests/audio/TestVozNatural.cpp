@@ -106,6 +106,16 @@ private slots:
         qunsetenv("SUSTITUTO_CUDA");
         qunsetenv("SUSTITUTO_DEMORA_MS");
         qunsetenv("SUSTITUTO_DESBOCADO");
+        qunsetenv("SUSTITUTO_SIN_TROZOS");
+        qunsetenv("SUSTITUTO_PASO_MS");
+        qunsetenv("SUSTITUTO_PUERTA");
+    }
+
+    // Chunks the streaming model made.
+    int trozos() const
+    {
+        QFile f(s->voz("trozos.jsonl"));
+        return f.open(QIODevice::ReadOnly) ? int(f.readAll().count('\n')) : 0;
     }
 
     // One line per generation the stand-in model ran.
@@ -126,7 +136,10 @@ private slots:
         QTest::addColumn<QString>("dispositivo");  // empty: no model loaded
         QTest::addColumn<QString>("fallo");
         QTest::newRow("natural en CPU") << "" << int(MotorVoz::neural) << "cpu/float32" << "";
-        QTest::newRow("natural en GPU") << "cuda" << int(MotorVoz::neural) << "cuda:0/bfloat16" << "";
+        // With a GPU, through faster-qwen3-tts; without it, qwen-tts alone.
+        QTest::newRow("natural en GPU") << "cuda" << int(MotorVoz::neural) << "cuda/bfloat16" << "";
+        QTest::newRow("GPU sin faster-qwen3-tts") << "cuda-sin-trozos" << int(MotorVoz::neural) << "cuda:0/bfloat16"
+                                                  << "";
         QTest::newRow("sin la descarga del modelo")
             << "sin-descarga" << int(MotorVoz::basica) << ""
             << "falta el modelo Qwen/Qwen3-TTS-12Hz-0.6B-Base en este computador";
@@ -141,8 +154,10 @@ private slots:
         QFETCH(int, motor);
         QFETCH(QString, dispositivo);
         QFETCH(QString, fallo);
-        if (caso == "cuda")
+        if (caso.startsWith("cuda"))
             qputenv("SUSTITUTO_CUDA", "1");
+        if (caso == "cuda-sin-trozos")
+            qputenv("SUSTITUTO_SIN_TROZOS", "1");
         if (caso == "sin-descarga")
             QDir(ModelosVozPrueba::cache() + "/models--Qwen--Qwen3-TTS-12Hz-0.6B-Base").removeRecursively();
         if (caso == "sin-pesos")
@@ -224,6 +239,46 @@ private slots:
         const QString larga = QString("Uno, dos, tres, cuatro, cinco, seis, siete, ocho, nueve, diez").repeated(4);
         QVERIFY(hablar(*voz, larga)->completo);
         QVERIFY(generaciones() >= 3);
+    }
+
+    // On an NVIDIA GPU each sentence streams in chunks of eight codec
+    // steps as they are made; a client that goes away stops the generation
+    // at the next chunk, and the model is free again for the next answer.
+    void trozosEnGpu()
+    {
+        qputenv("SUSTITUTO_CUDA", "1");
+        // The chunks after the first wait until the client heard it.
+        const QString puerta = s->voz("puerta");
+        qputenv("SUSTITUTO_PUERTA", puerta.toUtf8());
+        arrancada();
+        // 30 characters: 22 codec steps, three chunks.
+        std::atomic<int> hechosAlEmpezar{-1};
+        std::atomic<int> fin{0};
+        QVector<float> muestras;
+        const auto tarea = voz->sintetizar(
+            "Una frase para oír los trozos.",
+            [&](const QAudioBuffer& b) {
+                if (hechosAlEmpezar.load() < 0) {
+                    hechosAlEmpezar = trozos();
+                    QFile(puerta).open(QIODevice::WriteOnly);
+                }
+                for (qsizetype i = 0; i < b.frameCount(); ++i)
+                    muestras << b.constData<float>()[i];
+            },
+            [&](bool completo, bool) { fin = completo ? 1 : 2; });
+        QVERIFY(tarea);
+        QTRY_VERIFY_WITH_TIMEOUT(fin.load() != 0, 30000);
+        QCOMPARE(fin.load(), 1);
+        QCOMPARE(trozos(), 3);
+        QCOMPARE(hechosAlEmpezar.load(), 1);
+        QCOMPARE(muestras.size(), qsizetype(22 * 1920));
+        QVERIFY2(std::abs(frecuencia(muestras) - 220) < 5, qPrintable(QString::number(frecuencia(muestras))));
+
+        // About fifteen chunks if nobody stopped it.
+        qputenv("SUSTITUTO_PASO_MS", "20");
+        QVERIFY(!hablar(*voz, QString("Esto no termina nunca ").repeated(7) + '.', 1)->completo);
+        QVERIFY(hablar(*voz, "Fin.")->completo);
+        QVERIFY2(trozos() - 3 <= 4, qPrintable(QString::number(trozos() - 3)));
     }
 
     // A client that goes away stops the generation at the next sentence.

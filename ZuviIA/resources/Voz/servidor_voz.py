@@ -17,6 +17,7 @@ la voz natural habló.
 import base64
 import filecmp
 import gc
+import hmac
 import json
 import math
 import os
@@ -52,8 +53,16 @@ MOTOR_BASICO = "espeak-ng"
 MOTOR_NEURAL = "qwen3-tts"
 # Más que esto hasta la primera muestra ya se nota: se avisa una vez.
 LENTA_MS = 500
-# Una frase más larga se corta en sus comas: cada trozo se genera aparte.
-MAX_FRASE = 160
+# Una frase más larga se corta en sus comas, o antes de una conjunción:
+# cada trozo se genera aparte, y el primero es corto para que el primer
+# sonido llegue pronto.
+MAX_FRASE = 120
+MAX_PRIMERA = 60
+CONJUNCIONES = ("y", "e", "o", "u", "pero", "que", "porque", "aunque", "cuando", "mientras", "para", "donde",
+                "como", "sino", "si", "pues")
+# Ocho pasos del códec, 640 ms de audio: el primer trozo llega pronto sin
+# que decodificar cada uno cueste demasiado.
+PASOS_TROZO = 8
 LETRAS_POR_SEGUNDO = 14.0
 TOKENS_POR_SEGUNDO = 12.5
 # Lo que Python y PyTorch necesitan además de los pesos: una quinta parte,
@@ -254,21 +263,40 @@ def a_24k(muestras, tasa):
     return np.interp(np.arange(n) * (tasa / TASA_SALIDA), np.arange(len(x)), x).astype("<f4")
 
 
+def cortar(pieza, maximo):
+    """Una cláusula sin comas más larga que `maximo`, en trozos: antes de
+    la última conjunción que cabe, si no en el último espacio."""
+    trozos = []
+    while len(pieza) > maximo:
+        palabras = [m.start() for m in re.finditer(r"\s+", pieza) if 0 < m.start() <= maximo]
+        conjunciones = [i for i in palabras
+                        if pieza[i:].split(None, 1)[0].lower() in CONJUNCIONES and i >= maximo // 3]
+        corte = (conjunciones or palabras or [maximo])[-1]
+        trozos.append(pieza[:corte].strip())
+        pieza = pieza[corte:].strip()
+    if pieza:
+        trozos.append(pieza)
+    return trozos
+
+
 def frases(texto):
     """El texto en frases, para que la primera suene mientras se generan
-    las demás; una frase larga se corta en sus comas."""
+    las demás; una frase larga se corta en sus comas y, sin comas, antes
+    de una conjunción."""
     partes = re.split(r"(?<=[.!?…;:])\s+", texto.strip())
     salida = []
     for parte in partes:
         if not parte.strip():
             continue
         trozo = ""
-        for pieza in re.split(r"(?<=,)\s+", parte):
-            if trozo and len(trozo) + 1 + len(pieza) > MAX_FRASE:
-                salida.append(trozo)
-                trozo = pieza
-            else:
-                trozo = trozo + " " + pieza if trozo else pieza
+        for coma in re.split(r"(?<=,)\s+", parte):
+            for pieza in cortar(coma, MAX_PRIMERA if not salida and not trozo else MAX_FRASE):
+                maximo = MAX_PRIMERA if not salida else MAX_FRASE
+                if trozo and len(trozo) + 1 + len(pieza) > maximo:
+                    salida.append(trozo)
+                    trozo = pieza
+                else:
+                    trozo = trozo + " " + pieza if trozo else pieza
         salida.append(trozo)
     return salida
 
@@ -311,14 +339,22 @@ def memoria_modelo(carpeta, dtype):
     return pesos * (2 if str(dtype).endswith("float32") else 1)
 
 
-def comprobar_memoria(carpeta, dtype):
+def gb_para(necesita, libre):
+    """Los dos en GB con un decimal, sin que lo necesario llegue a verse
+    igual a lo libre."""
+    a, b = math.ceil(necesita / 1e8) / 10, math.floor(libre / 1e8) / 10
+    return ("%.1f" % a).replace(".", ","), ("%.1f" % b).replace(".", ",")
+
+
+def comprobar_memoria(carpeta, dtype, libre=None, donde="libres"):
     pesos = memoria_modelo(carpeta, dtype)
     necesita = pesos + max(MARGEN_MEMORIA, pesos // 5)
-    libre = memoria_libre()
+    libre = memoria_libre() if libre is None else libre
     if libre is not None and libre < necesita:
-        gb = lambda b: max(1, int(round(b / 1e9)))
-        raise ErrorPeticion(507, "No hay memoria suficiente para diseñar la voz: necesita unos %d GB libres y hay "
-                                 "%d GB. Cierra otros programas e inténtalo de nuevo." % (gb(necesita), gb(libre)))
+        raise ErrorPeticion(507, "No hay memoria suficiente para diseñar la voz: necesita unos %s GB %s y hay "
+                                 "%s GB. Cierra otros programas e inténtalo de nuevo." % (gb_para(necesita, libre)[0],
+                                                                                          donde,
+                                                                                          gb_para(necesita, libre)[1]))
 
 
 # --- Habla -----------------------------------------------------------------
@@ -393,6 +429,7 @@ class Neural:
         import torch
         from qwen_tts import Qwen3TTSModel
         self.clase = Qwen3TTSModel
+        self.torch = torch
         self.cuda = torch.cuda.is_available()
         self.bfloat16 = torch.bfloat16
         if self.cuda:
@@ -400,12 +437,36 @@ class Neural:
         else:
             self.opciones = {"device_map": "cpu", "dtype": torch.float32}
         self.carpeta = carpeta_modelo(MODELO)
-        self.modelo = self.clase.from_pretrained(self.carpeta, **self.opciones) if base else None
+        self.modelo = None
+        self.rapido = None
+        self.sin_trozos = None
+        if base:
+            self.cargar_base()
         # El modelo no admite dos generaciones a la vez.
         self.cerrojo = threading.Lock()
         self.clave = None
         self.prompt = None
         self.lenta_avisada = False
+
+    def cargar_base(self):
+        """En una GPU NVIDIA, faster-qwen3-tts, que entrega la frase por
+        trozos mientras la genera; si no, qwen-tts, frase a frase."""
+        if self.cuda:
+            try:
+                from faster_qwen3_tts import FasterQwen3TTS
+                self.rapido = FasterQwen3TTS.from_pretrained(self.carpeta, device="cuda", dtype=self.bfloat16)
+                self.modelo = self.rapido.model
+                return
+            except ImportError as e:
+                self.sin_trozos = motivo(e)
+            # Its CUDA graphs fail on some cards and drivers where qwen-tts
+            # itself runs: any failure here falls back to it.
+            except Exception as e:
+                self.sin_trozos = "faster-qwen3-tts falló al cargar (%s)" % type(e).__name__
+            self.rapido = None
+            gc.collect()
+            self.torch.cuda.empty_cache()
+        self.modelo = self.clase.from_pretrained(self.carpeta, **self.opciones)
 
     def _referencia(self):
         """El audio y el texto que se clonan: la voz diseñada mientras valga,
@@ -439,22 +500,38 @@ class Neural:
         return self.prompt
 
     def hablar(self, texto, escribir, sigue=lambda: True):
-        """Frase a frase; deja de generar en cuanto `sigue` dice que el
-        cliente se fue."""
+        """Frase a frase, y en la GPU trozo a trozo; deja de generar en
+        cuanto `sigue` dice que el cliente se fue."""
         inicio = time.monotonic()
-        primera = True
+        medido = []
+
+        def entregar(muestras, tasa):
+            if not medido:
+                medido.append(True)
+                self._medir(int((time.monotonic() - inicio) * 1000))
+            escribir(a_24k(muestras, tasa).tobytes())
         for frase in frases(texto):
             if not sigue():
                 return
             with self.cerrojo:
                 prompt = self._prompt()
-                wavs, tasa = self.modelo.generate_voice_clone(
+                if self.rapido is None:
+                    wavs, tasa = self.modelo.generate_voice_clone(
+                        text=frase, language="Spanish", voice_clone_prompt=prompt,
+                        max_new_tokens=tokens_para(frase))
+                    entregar(wavs[0], tasa)
+                    continue
+                trozos = self.rapido.generate_voice_clone_streaming(
                     text=frase, language="Spanish", voice_clone_prompt=prompt,
-                    max_new_tokens=tokens_para(frase))
-            if primera:
-                primera = False
-                self._medir(int((time.monotonic() - inicio) * 1000))
-            escribir(a_24k(wavs[0], tasa).tobytes())
+                    max_new_tokens=tokens_para(frase), chunk_size=PASOS_TROZO)
+                try:
+                    for muestras, tasa, _ in trozos:
+                        entregar(muestras, tasa)
+                        if not sigue():
+                            return
+                finally:
+                    # The next chunk is never made.
+                    trozos.close()
 
     def _medir(self, ms):
         if ms > LENTA_MS and not self.lenta_avisada:
@@ -468,13 +545,18 @@ class Neural:
         computadores; si aun así no cabe en float32, se carga en bfloat16.
         Sin memoria para ninguno, una frase en vez de un servicio muerto."""
         carpeta = carpeta_modelo(MODELO_DISENO)
-        soltar = not self.cuda and self.modelo is not None
+        # Also on the GPU: a 6 GB card holds the designer only alone.
+        soltar = self.modelo is not None
         if soltar:
-            self.modelo = None
+            self.modelo = self.rapido = None
             self.clave = self.prompt = None
             gc.collect()
+            if self.cuda:
+                self.torch.cuda.empty_cache()
         try:
             opciones = dict(self.opciones)
+            if self.cuda:
+                comprobar_memoria(carpeta, opciones["dtype"], self.torch.cuda.mem_get_info()[0], "libres en la GPU")
             try:
                 comprobar_memoria(carpeta, opciones["dtype"])
             except ErrorPeticion:
@@ -492,7 +574,7 @@ class Neural:
                 gc.collect()
         finally:
             if soltar:
-                self.modelo = self.clase.from_pretrained(self.carpeta, **self.opciones)
+                self.cargar_base()
         return wavs[0], tasa
 
     def disenar(self, descripcion):
@@ -683,12 +765,16 @@ class Manejador(BaseHTTPRequestHandler):
             raise ErrorPeticion(400, "El cuerpo debe ser un objeto JSON.")
         return objeto
 
+    def token_valido(self):
+        # Constant time: the comparison says nothing of how much matched.
+        dado = self.headers.get("X-ZuviIA-Token") or ""
+        return bool(TOKEN) and hmac.compare_digest(dado.encode("utf-8"), TOKEN.encode("utf-8"))
+
     def do_GET(self):
-        self.responder(403 if self.headers.get("X-ZuviIA-Token") != TOKEN else 405,
-                       {"error": "Método no permitido."})
+        self.responder(405 if self.token_valido() else 403, {"error": "Método no permitido."})
 
     def do_POST(self):
-        if not TOKEN or self.headers.get("X-ZuviIA-Token") != TOKEN:
+        if not self.token_valido():
             self.responder(403, {"error": "Token no válido."})
             return
         try:
@@ -763,6 +849,10 @@ def disenar(cuerpo):
         MOTORES.neural.disenar(descripcion)
     except ErrorPeticion:
         raise
+    except FaltaModelo:
+        # The install leaves it out where it does not fit in memory.
+        raise ErrorPeticion(422, "Este computador no tiene el modelo para diseñar voces: no se instaló porque no "
+                                 "cabe en su memoria.")
     except Exception as e:
         raise ErrorPeticion(500, "No se pudo diseñar la voz: %s. Reinstala la voz natural." % motivo(e))
     return {"ok": True, "rasgos": rasgos(descripcion)}
@@ -838,22 +928,13 @@ def disenar_original(neural):
         os.replace(destino + ".nuevo", destino)
 
 
-def comprobar():
-    """La prueba del instalador: diseña la voz original si falta, carga la
-    voz natural desde su descarga, dice una frase y saca una huella."""
-    print("Cargando la voz natural…", flush=True)
-    try:
-        # Primero el diseño, con el modelo base aún sin cargar.
-        neural = Neural(base=False)
-        disenar_original(neural)
-        neural.modelo = neural.clase.from_pretrained(neural.carpeta, **neural.opciones)
-    except ErrorPeticion as e:
-        print("✗ " + e.texto)
-        return 1
-    except Exception as e:
-        print("✗ La voz natural no se pudo cargar: %s. Vuelve a instalarla." % motivo(e))
-        return 1
-    neural.lenta_avisada = True
+# Una primera frase típica de una respuesta, para medir cuánto tarda en
+# empezar a sonar.
+FRASE_MEDIDA = "Listo, revisé el proyecto y encontré dos archivos que conviene cambiar antes de seguir."
+
+
+def medir_primera(neural):
+    """Milisegundos hasta la primera muestra y muestras dichas."""
     inicio = time.monotonic()
     medida = {"primera": None, "muestras": 0}
 
@@ -861,24 +942,51 @@ def comprobar():
         if medida["primera"] is None:
             medida["primera"] = int((time.monotonic() - inicio) * 1000)
         medida["muestras"] += len(datos) // 4
+    neural.hablar(FRASE_MEDIDA, escribir)
+    return medida["primera"], medida["muestras"]
+
+
+def comprobar():
+    """La prueba del instalador: carga la voz natural desde su descarga,
+    mide cuánto tarda en empezar a hablar, diseña la voz original si falta
+    y cabe, y saca una huella. Solo falla lo que deja sin voz natural."""
+    print("Cargando la voz natural…", flush=True)
     try:
-        neural.hablar("Hola, soy la zuvi.", escribir)
+        neural = Neural()
+    except ErrorPeticion as e:
+        print("✗ " + e.texto)
+        return 1
+    except Exception as e:
+        print("✗ La voz natural no se pudo cargar: %s. Vuelve a instalarla." % motivo(e))
+        return 1
+    neural.lenta_avisada = True
+    try:
+        primera, muestras = medir_primera(neural)
     except Exception as e:
         print("✗ La voz natural cargó pero no pudo hablar (%s). Vuelve a instalarla." % type(e).__name__)
         return 1
-    if not medida["muestras"]:
+    if not muestras:
         print("✗ La voz natural no produjo audio. Vuelve a instalarla.")
         return 1
-    print("La voz natural habló: la primera muestra tardó %d ms." % medida["primera"])
-    if medida["primera"] > LENTA_MS:
-        print("Aviso: en este computador la voz natural tarda más de medio segundo en empezar a hablar; "
-              "la voz básica (espeak-ng) responde antes.")
+    print("La voz natural habló: la primera muestra tardó %d ms." % primera)
+    if neural.sin_trozos:
+        print("Aviso: la GPU habla frase a frase, sin entregar trozos: %s." % neural.sin_trozos)
+    if os.environ.get("ZUVIIA_DISENO") == "0":
+        print("Aviso: este computador no tiene memoria para diseñar voces; la voz natural usa la voz de referencia.")
+    else:
+        try:
+            disenar_original(neural)
+        except ErrorPeticion as e:
+            print("Aviso: no se diseñó la voz original (%s); la voz natural usa la voz de referencia." % e.texto)
+        except Exception as e:
+            print("Aviso: no se diseñó la voz original (%s); la voz natural usa la voz de referencia." % motivo(e))
     huellas = "mfcc"
     if os.path.isfile(MODELO_HUELLA):
         try:
             prueba = np.sin(2 * np.pi * 180 * np.arange(TASA_HUELLA) / TASA_HUELLA).astype(np.float32)
             if HuellaNeural(MODELO_HUELLA).huella(prueba) is not None:
                 huellas = "sherpa-onnx"
+        # sherpa-onnx raises its own errors from C++; any of them means MFCC.
         except Exception:
             pass
     if huellas == "mfcc":
