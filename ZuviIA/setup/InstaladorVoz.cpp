@@ -126,10 +126,13 @@ void Instalador::terminarScriptVoz(std::shared_ptr<QPromise<void>> promesa, cons
 
 void Instalador::cancelarVozNeural()
 {
-    if (grupoVoz_ <= 0 || vozCancelada_)
+    if (!instalandoVoz_ || vozCancelada_)
         return;
+    // While the computer is measured there is no script yet: the install
+    // stops when the measure comes back.
     vozCancelada_ = true;
-    ::kill(-pid_t(grupoVoz_), SIGKILL);
+    if (grupoVoz_ > 0)
+        ::kill(-pid_t(grupoVoz_), SIGKILL);
 }
 
 void Instalador::esperarVoz(std::shared_ptr<QPromise<void>> promesa, int vueltas)

@@ -29,8 +29,10 @@ constexpr int controladorMinimo[] = {525, 60};
 
 // Published sizes of the two models (bfloat16 weights plus the speech
 // tokenizer), with room for PyTorch and the generation.
-constexpr int baseGpuGB = 3;
-constexpr int disenoGpuGB = 6;
+// Before Ampere there is no real bfloat16 and the service loads the models
+// in float32, twice the size.
+int baseGpuGB(const Gpu& g) { return g.ccMayor >= 8 ? 3 : 4; }
+int disenoGpuGB(const Gpu& g) { return g.ccMayor >= 8 ? 6 : 10; }
 constexpr int memoriaCpuGB = 6;
 constexpr int memoriaConGpuGB = 4;
 constexpr int disenoCpuGB = 16;
@@ -74,8 +76,10 @@ QString motivoGpu(const Gpu& g, QString* indice)
         }
     if (indice->isEmpty())
         return QStringLiteral("PyTorch ya no trae código para su arquitectura (capacidad %1)").arg(cc(g));
-    if (gbDe(g.memoriaMiB) < baseGpuGB)
-        return QStringLiteral("tiene %1 GB de memoria y la voz necesita %2 GB").arg(gbDe(g.memoriaMiB)).arg(baseGpuGB);
+    if (gbDe(g.memoriaMiB) < baseGpuGB(g))
+        return QStringLiteral("tiene %1 GB de memoria y la voz necesita %2 GB")
+            .arg(gbDe(g.memoriaMiB))
+            .arg(baseGpuGB(g));
     return {};
 }
 
@@ -127,8 +131,9 @@ Plan planear(const Maquina& m, int descargaGB)
         p.gpu = elegida->nombre;
     p.avisoGpu = elegida ? QString() : descartadas.join(u' ');
 
+    const bool memoriaSabida = m.memoriaGB >= 0;
     const int memoriaMinima = elegida ? memoriaConGpuGB : memoriaCpuGB;
-    if (memoria < memoriaMinima) {
+    if (memoriaSabida && memoria < memoriaMinima) {
         p.rechazo = QStringLiteral("La voz natural necesita al menos %1 GB de memoria y este computador tiene %2 GB; "
                                    "seguirá hablando la voz básica.")
                         .arg(memoriaMinima)
@@ -136,14 +141,14 @@ Plan planear(const Maquina& m, int descargaGB)
         return p;
     }
 
-    if (elegida && gbDe(elegida->memoriaMiB) >= disenoGpuGB)
+    if (elegida && gbDe(elegida->memoriaMiB) >= disenoGpuGB(*elegida))
         p.disenador = true;
-    else if (memoria >= disenoCpuGB)
+    else if (!memoriaSabida || memoria >= disenoCpuGB)
         p.disenador = true;
     else
         p.sinDisenador = elegida ? QStringLiteral("Diseñar voces necesita una GPU de %1 GB o %2 GB de memoria, y aquí hay "
                                                   "%3 GB en la GPU y %4 GB en el computador.")
-                                       .arg(disenoGpuGB)
+                                       .arg(disenoGpuGB(*elegida))
                                        .arg(disenoCpuGB)
                                        .arg(gbDe(elegida->memoriaMiB))
                                        .arg(memoria)
@@ -154,7 +159,7 @@ Plan planear(const Maquina& m, int descargaGB)
 
     // The designer's download is skipped where it cannot run.
     const int necesita = (p.disenador ? descargaGB : descargaGB / 2) + entornoGB;
-    if (disco < necesita) {
+    if (m.discoLibreGB >= 0 && disco < necesita) {
         p.rechazo = QStringLiteral("No hay espacio suficiente: la voz natural necesita unos %1 GB libres y quedan %2 GB.")
                         .arg(necesita)
                         .arg(disco);
@@ -164,8 +169,8 @@ Plan planear(const Maquina& m, int descargaGB)
 
     QStringList texto;
     if (elegida)
-        texto << QStringLiteral("Correrá en la GPU NVIDIA %1 (%2 GB): cada respuesta empezará a sonar en unos "
-                                "pocos segundos.")
+        texto << QStringLiteral("Correrá en la GPU NVIDIA %1 (%2 GB) y hablará por trozos: en las GPU recientes "
+                                "cada respuesta empieza a sonar en menos de medio segundo.")
                      .arg(elegida->nombre)
                      .arg(gbDe(elegida->memoriaMiB));
     else
@@ -205,10 +210,12 @@ Maquina leerSonda(const QString& salida)
             seccion = linea.mid(3).trimmed();
             continue;
         }
-        if (seccion == QLatin1String("memoria") && m.memoriaGB == 0)
-            m.memoriaGB = linea.trimmed().toDouble() * 1024 / 1e9;
-        else if (seccion == QLatin1String("disco") && m.discoLibreGB == 0)
-            m.discoLibreGB = linea.trimmed().toDouble() * 1024 / 1e9;
+        bool ok = false;
+        const double kb = linea.trimmed().toDouble(&ok);
+        if (seccion == QLatin1String("memoria") && ok && m.memoriaGB < 0)
+            m.memoriaGB = kb * 1024 / 1e9;
+        else if (seccion == QLatin1String("disco") && ok && m.discoLibreGB < 0)
+            m.discoLibreGB = kb * 1024 / 1e9;
         else if (seccion == QLatin1String("gpus"))
             gpus += linea + u'\n';
     }

@@ -16,9 +16,10 @@ struct Gpu {
     bool operator==(const Gpu&) const = default;
 };
 
+// Negative: not known; the install then decides without it.
 struct Maquina {
-    double memoriaGB = 0;     // MemTotal
-    double discoLibreGB = 0;  // where the voice and the models go
+    double memoriaGB = -1;     // MemTotal
+    double discoLibreGB = -1;  // where the voice and the models go
     QList<Gpu> gpus;
 };
 

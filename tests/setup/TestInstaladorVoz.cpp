@@ -252,7 +252,7 @@ private slots:
                                     << "  ✗ No hay espacio suficiente";
         QTest::newRow("tarjeta de 2 GB: la CPU")
             << "NVIDIA GeForce GT 1030, 2048, 535.183.01, 6.1\n" << 1000 << "listo(Qwen3-TTS local)"
-            << "La GPU NVIDIA GeForce GT 1030 no se usará: tiene 2 GB de memoria y la voz necesita 3 GB.";
+            << "La GPU NVIDIA GeForce GT 1030 no se usará: tiene 2 GB de memoria y la voz necesita 4 GB.";
     }
     void segunLaMaquina()
     {
@@ -274,6 +274,28 @@ private slots:
         QVERIFY(p.instalador->planVoz().has_value());
         if (estado.startsWith("error"))
             QVERIFY(p.herramientas.llamadas("uv").isEmpty());
+    }
+
+    // Where the first sound of a typical first sentence comes after more
+    // than 3 s the voice installs but stays off, and the card says how
+    // long it took and why.
+    void lentaQuedaApagada()
+    {
+        InstaladorPrueba p;
+        servirDescargas(p.herramientas);
+        qputenv("SUSTITUTO_DEMORA_MS", "3200");
+        const auto f = p.instalador->instalarVozNeural();
+        ESPERAR(f);
+        qunsetenv("SUSTITUTO_DEMORA_MS");
+        QVERIFY(VozNeural::instalada());
+        QCOMPARE(p.ajustes.booleanoOpcional("vozNeural"), std::optional<bool>(false));
+        QVERIFY(p.ajustes.valor(TextosVoz::claveMedida).toInt() > 3000);
+        QCOMPARE(describir(p.instalador->estadoVoz()), QString("listo(Voz básica (espeak-ng))"));
+        const TextosVoz::Vista v = p.instalador->vistaVoz();
+        QVERIFY2(v.tarjeta.startsWith("La voz natural quedó instalada pero apagada: en este computador tardó 3,"),
+                 qPrintable(v.tarjeta));
+        QVERIFY(v.estado.startsWith("Apagada: tarda 3,"));
+        QVERIFY(!p.voz->estado().listaParaHablar());
     }
 
     // sherpa-onnx that does not install leaves the voice installed, its

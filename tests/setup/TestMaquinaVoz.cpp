@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <cmath>
+
 using MaquinaVoz::Gpu;
 using MaquinaVoz::Maquina;
 
@@ -42,10 +44,19 @@ private slots:
                                          << "GPU NVIDIA NVIDIA GeForce GTX 1650 (4 GB)";
         QTest::newRow("tarjeta de 4 GB, 8 GB de memoria")
             << 8.2 << 200.0 << QList<Gpu>{gtx1650} << "cu129" << gtx1650.nombre << false
-            << "Diseñar voces necesita una GPU de 6 GB o 16 GB de memoria, y aquí hay 4 GB en la GPU y 8 GB en el "
+            << "Diseñar voces necesita una GPU de 10 GB o 16 GB de memoria, y aquí hay 4 GB en la GPU y 8 GB en el "
                "computador.";
-        QTest::newRow("tarjeta de 6 GB") << 8.2 << 200.0 << QList<Gpu>{rtx2060} << "cu129" << rtx2060.nombre << true
+        const Gpu rtx3050Portatil{"NVIDIA GeForce RTX 3050 Laptop GPU", 4096, "550.54.14", 8, 6};
+        QTest::newRow("Ampere de 4 GB, 8 GB de memoria")
+            << 8.2 << 200.0 << QList<Gpu>{rtx3050Portatil} << "cu129" << rtx3050Portatil.nombre << false
+            << "Diseñar voces necesita una GPU de 6 GB o 16 GB";
+        const Gpu rtx3050{"NVIDIA GeForce RTX 3050", 6144, "535.183.01", 8, 6};
+        QTest::newRow("tarjeta de 6 GB") << 8.2 << 200.0 << QList<Gpu>{rtx3050} << "cu129" << rtx3050.nombre << true
                                          << "(6 GB)";
+        // Turing has no real bfloat16: the models go in float32.
+        QTest::newRow("tarjeta de 6 GB anterior a Ampere")
+            << 8.2 << 200.0 << QList<Gpu>{rtx2060} << "cu129" << rtx2060.nombre << false
+            << "Diseñar voces necesita una GPU de 10 GB o 16 GB de memoria, y aquí hay 6 GB en la GPU";
         QTest::newRow("controlador 535, Ampere") << 16.4 << 200.0 << QList<Gpu>{rtx3060} << "cu129" << rtx3060.nombre
                                                  << true << "RTX 3060";
         QTest::newRow("24 GB") << 64.0 << 200.0 << QList<Gpu>{rtx4090} << "cu129" << rtx4090.nombre << true << "(24 GB)";
@@ -59,7 +70,7 @@ private slots:
         QTest::newRow("controlador 520") << 16.4 << 200.0 << QList<Gpu>{viejo} << "cpu" << "" << true
                                          << "anterior al 525.60 que pide PyTorch; actualízalo";
         QTest::newRow("tarjeta de 2 GB") << 16.4 << 200.0 << QList<Gpu>{gt1030} << "cpu" << "" << true
-                                         << "tiene 2 GB de memoria y la voz necesita 3 GB.";
+                                         << "tiene 2 GB de memoria y la voz necesita 4 GB.";
         QTest::newRow("la mayor de dos") << 16.4 << 200.0 << QList<Gpu>{gtx1650, rtx3060} << "cu129"
                                          << rtx3060.nombre << true << "(12 GB)";
         QTest::newRow("poco disco") << 16.4 << 11.9 << QList<Gpu>{rtx3060} << "" << "" << true
@@ -87,6 +98,22 @@ private slots:
         QCOMPARE(p.disenador, disenador);
         QVERIFY2(p.resumen.contains(aviso), qPrintable(p.resumen));
         QVERIFY(p.resumen.contains("si tarda más de 3 s queda instalada pero apagada"));
+    }
+
+    // What the measuring script printed; a figure it could not read is
+    // unknown, never zero, so it refuses nothing.
+    void leerSonda()
+    {
+        const Maquina m = MaquinaVoz::leerSonda("== memoria\n16318412\n== disco\n52428800\n== gpus\n"
+                                                "NVIDIA GeForce RTX 3060, 12288, 535.183.01, 8.6\n");
+        QVERIFY(std::abs(m.memoriaGB - 16.71) < 0.01);
+        QVERIFY(std::abs(m.discoLibreGB - 53.69) < 0.01);
+        QCOMPARE(m.gpus.size(), 1);
+        const Maquina nada = MaquinaVoz::leerSonda("== memoria\n== disco\n== gpus\n");
+        QVERIFY(nada.memoriaGB < 0 && nada.discoLibreGB < 0 && nada.gpus.isEmpty());
+        const MaquinaVoz::Plan p = MaquinaVoz::planear(nada, 8);
+        QVERIFY(p.posible);
+        QCOMPARE(p.indice, QString("cpu"));
     }
 
     void leerGpus()

@@ -12,6 +12,16 @@ class cuda:
         return os.environ.get("SUSTITUTO_CUDA") == "1"
 
     @staticmethod
+    def is_bf16_supported(including_emulation=True):
+        """Real bfloat16 from compute capability 8 on ($SUSTITUTO_CC,
+        default 8.6); below it only emulated."""
+        if not cuda.is_available():
+            return False
+        if int(os.environ.get("SUSTITUTO_CC", "8.6").split(".")[0]) >= 8:
+            return True
+        return bool(including_emulation)
+
+    @staticmethod
     def empty_cache():
         pass
 

@@ -165,7 +165,9 @@ class Neural:
         self.cuda = torch.cuda.is_available()
         self.bfloat16 = torch.bfloat16
         if self.cuda:
-            self.opciones = {"device_map": "cuda:0", "dtype": torch.bfloat16}
+            # Before Ampere PyTorch only emulates bfloat16, slowly.
+            real = torch.cuda.is_bf16_supported(including_emulation=False)
+            self.opciones = {"device_map": "cuda:0", "dtype": torch.bfloat16 if real else torch.float32}
         else:
             self.opciones = {"device_map": "cpu", "dtype": torch.float32}
         self.carpeta = carpeta_modelo(conf.modelo)
@@ -186,7 +188,8 @@ class Neural:
         if self.cuda:
             try:
                 from faster_qwen3_tts import FasterQwen3TTS
-                self.rapido = FasterQwen3TTS.from_pretrained(self.carpeta, device="cuda", dtype=self.bfloat16)
+                self.rapido = FasterQwen3TTS.from_pretrained(self.carpeta, device="cuda",
+                                                             dtype=self.opciones["dtype"])
                 self.modelo = self.rapido.model
                 return
             except ImportError as e:

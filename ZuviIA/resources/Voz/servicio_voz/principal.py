@@ -64,7 +64,9 @@ def vigilar_entrada():
 
 # Una primera frase típica de una respuesta, para medir cuánto tarda en
 # empezar a sonar.
-FRASE_MEDIDA = "Listo, revisé el proyecto y encontré dos archivos que conviene cambiar antes de seguir."
+# Sin una primera cláusula corta que la adelante: lo que se mide es lo que
+# tarda un trozo de largo corriente.
+FRASE_MEDIDA = "Revisé el proyecto y encontré dos archivos que conviene cambiar antes de seguir."
 
 
 def medir_primera(neural):
