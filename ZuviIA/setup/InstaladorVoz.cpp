@@ -172,8 +172,12 @@ EstadoPaso Instalador::estadoVozVisto() const
 TextosVoz::Vista Instalador::vistaVoz() const
 {
     const QString aqui = !planVoz_ ? QString() : planVoz_->posible ? planVoz_->resumen : planVoz_->rechazo;
-    return TextosVoz::vista(VozNeural::instalada(), VozNeural::activada(ajustes_), voz_.estado(), aqui,
-                            TextosVoz::medida(ajustes_));
+    TextosVoz::Vista v = TextosVoz::vista(VozNeural::instalada(), VozNeural::activada(ajustes_), voz_.estado(), aqui,
+                                          TextosVoz::medida(ajustes_));
+    // Installed without the designer: the card says what is missing and why.
+    if (VozNeural::instalada() && planVoz_ && !planVoz_->sinDisenador.isEmpty())
+        v.tarjeta += u' ' + planVoz_->sinDisenador;
+    return v;
 }
 
 void Instalador::refrescarVozNeural()
