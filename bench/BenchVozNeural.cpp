@@ -1,9 +1,12 @@
 // From the "/hablar" request to the first audio buffer at the client, and
 // the real-time factor of a whole ten-word sentence, against the real
 // voice service started by the real client in a temporary home: with the
-// basic voice (espeak-ng), and with the neural path over the stand-ins of
-// its packages (tools/sustitutos_voz), which measures the service's own
-// work around the model, not the model.
+// basic voice (espeak-ng), and with the neural paths over the stand-ins of
+// their packages (tools/sustitutos_voz): whole sentences (qwen-tts, the
+// CPU) and chunks on a GPU (faster-qwen3-tts). The stand-ins take a set
+// time per codec step (80 ms of audio), the argument in ms, and 20 ms
+// before the first: so the figures show what the service's own work and
+// its cutting add to a model of that speed, not the model.
 #include "audio/VozNeural.h"
 #include "comun/ModelosVozPrueba.h"
 #include "plataforma/Ajustes.h"
@@ -29,8 +32,11 @@ struct Servicio {
     std::unique_ptr<Ajustes> ajustes;
     std::unique_ptr<VozNeural> voz;
 
-    explicit Servicio(bool natural)
+    explicit Servicio(bool natural, bool gpu, int pasoMs)
     {
+        qputenv("SUSTITUTO_CUDA", gpu ? "1" : "0");
+        qputenv("SUSTITUTO_PASO_MS", QByteArray::number(pasoMs));
+        qputenv("SUSTITUTO_DEMORA_MS", natural ? "20" : "0");
         qputenv("HOME", hogar.path().toUtf8());
         qputenv("XDG_DATA_HOME", (hogar.path() + "/datos").toUtf8());
         qputenv("XDG_CONFIG_HOME", (hogar.path() + "/config").toUtf8());
@@ -58,9 +64,9 @@ struct Servicio {
     }
 };
 
-void primerBuffer(benchmark::State& state, bool natural)
+void primerBuffer(benchmark::State& state, bool natural, bool gpu = false)
 {
-    Servicio servicio(natural);
+    Servicio servicio(natural, gpu, int(state.range(0)));
     auto& voz = *servicio.voz;
     if (!voz.estado().listaParaHablar()
         || (voz.estado().motor == MotorVoz::neural) != natural) {
@@ -94,8 +100,30 @@ void primerBuffer(benchmark::State& state, bool natural)
 }
 void BM_VozPrimerBuffer(benchmark::State& state) { primerBuffer(state, false); }
 void BM_VozNaturalPrimerBuffer(benchmark::State& state) { primerBuffer(state, true); }
-BENCHMARK(BM_VozPrimerBuffer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
-BENCHMARK(BM_VozNaturalPrimerBuffer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+void BM_VozNaturalTrozosGpu(benchmark::State& state) { primerBuffer(state, true, true); }
+BENCHMARK(BM_VozPrimerBuffer)->UseManualTime()->Unit(benchmark::kMillisecond)->Arg(0)->Iterations(50);
+// No model time; 267 ms a step is 0.3x real time (a desktop CPU), 97 ms
+// qwen-tts on an RTX 4090 (0.82x).
+BENCHMARK(BM_VozNaturalPrimerBuffer)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(0)
+    ->Iterations(50);
+BENCHMARK(BM_VozNaturalPrimerBuffer)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(97)
+    ->Arg(267)
+    ->Iterations(3);
+// 17 ms a step is faster-qwen3-tts on an RTX 4090 (4.78x), 35 ms on an
+// RTX 4060 (2.26x).
+BENCHMARK(BM_VozNaturalTrozosGpu)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(0)
+    ->Arg(17)
+    ->Arg(35)
+    ->Iterations(10);
 
 }
 

@@ -8,6 +8,15 @@
 #include <QNetworkRequest>
 #include <QPromise>
 
+namespace {
+
+// The longest silence before the basic voice takes over: the service
+// sends each piece as it is made, and a piece is a clause of a few
+// seconds of speech, so more than this means it is stuck or far too slow.
+constexpr std::chrono::seconds silencioMaximo{20};
+
+}
+
 void TareaVoz::cancelar()
 {
     cancelada_.store(true);
@@ -103,8 +112,7 @@ void ClienteVoz::hablar(int puerto, const QString& texto, std::shared_ptr<TareaV
             fin(false, false);
             return;
         }
-        QNetworkReply* r = post(puerto, QStringLiteral("/hablar"), {{QStringLiteral("texto"), texto}},
-                                std::chrono::seconds(90));
+        QNetworkReply* r = post(puerto, QStringLiteral("/hablar"), {{QStringLiteral("texto"), texto}}, silencioMaximo);
         tarea->enCurso(r);
         const auto cancelada = [tarea] { return tarea->cancelada(); };
         connect(r, &QNetworkReply::readyRead, r, [=] {

@@ -1,6 +1,8 @@
 #include "audio/TextosVoz.h"
 
-#include <QFileInfo>
+#include "plataforma/Ajustes.h"
+
+#include <QLocale>
 
 namespace TextosVoz {
 
@@ -8,23 +10,34 @@ namespace {
 
 const QString oferta = QStringLiteral(
     "Una voz neural (Qwen3-TTS) que corre en tu computador, sin internet. Se descarga una sola vez (~%1 GB). "
-    "%3 Mientras tanto habla la %2.");
-// Published first-sample times of the versions the installer pins.
-const QString esperaGpu = QStringLiteral(
-    "Con la GPU NVIDIA de este computador cada respuesta empieza a sonar en unos 2 a 5 segundos.");
-const QString esperaCpu = QStringLiteral(
-    "Este computador no tiene GPU NVIDIA: cada respuesta tardará unos 5 a 10 segundos en empezar a sonar.");
+    "%3Mientras tanto habla la %2.");
+
+QString segundos(int ms) { return QLocale(QLocale::Spanish).toString(ms / 1000.0, 'f', 1) + QStringLiteral(" s"); }
 
 QString minuscula(const QString& s) { return s.left(1).toLower() + s.mid(1); }
 
 }
 
-Vista vista(bool instalada, bool activada, const EstadoVoz& e, bool gpu)
+std::optional<int> medida(const Ajustes& ajustes)
+{
+    bool ok = false;
+    const int ms = ajustes.valor(claveMedida).toInt(&ok);
+    return ok && ms > 0 ? std::optional<int>(ms) : std::nullopt;
+}
+
+Vista vista(bool instalada, bool activada, const EstadoVoz& e, const QString& aqui, std::optional<int> primeraMs)
 {
     const QString b = minuscula(basica);
     if (!instalada)
-        return {basica, oferta.arg(QString::number(VozNeural::descargaGB), b, gpu ? esperaGpu : esperaCpu),
+        return {basica, oferta.arg(QString::number(VozNeural::descargaGB), b, aqui.isEmpty() ? aqui : aqui + u' '),
                 QStringLiteral("No instalada: habla la ") + b};
+    if (!activada && primeraMs && *primeraMs > maximoPrimeraMs)
+        return {basica,
+                QStringLiteral("La voz natural quedó instalada pero apagada: en este computador tardó %1 en empezar a "
+                               "hablar, y se enciende sola solo si empieza en menos de %2. Puedes encenderla en "
+                               "Configuración; mientras tanto habla la %3.")
+                    .arg(segundos(*primeraMs), segundos(maximoPrimeraMs), b),
+                QStringLiteral("Apagada: tarda ") + segundos(*primeraMs) + QStringLiteral(" en empezar")};
     if (!activada)
         return {basica, QStringLiteral("La voz natural está apagada en Configuración; habla la ") + b + u'.',
                 QStringLiteral("Apagada")};
@@ -49,11 +62,6 @@ Vista vista(bool instalada, bool activada, const EstadoVoz& e, bool gpu)
                 QStringLiteral("Lista (lenta en este computador)")};
     return {natural, QStringLiteral("La voz natural (Qwen3-TTS) habla desde tu computador, sin internet."),
             QStringLiteral("Lista")};
-}
-
-bool hayGpuNvidia()
-{
-    return QFileInfo::exists(QStringLiteral("/proc/driver/nvidia/version"));
 }
 
 }

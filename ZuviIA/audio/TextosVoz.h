@@ -4,6 +4,10 @@
 
 #include <QString>
 
+#include <optional>
+
+class Ajustes;
+
 // What every view says of the voice that speaks, from the service's
 // handshake: the natural voice is named only when its engine answered.
 namespace TextosVoz {
@@ -20,12 +24,18 @@ struct Vista {
     bool operator==(const Vista&) const = default;
 };
 
-// `instalada`: the install finished with the model loaded once;
-// `activada`: the "vozNeural" setting; `gpu`: an NVIDIA GPU the voice
-// would run on, which sets how long answers take to start.
-Vista vista(bool instalada, bool activada, const EstadoVoz& estado, bool gpu = false);
+// Above this the install leaves the natural voice off: the basic voice
+// answers at once.
+inline constexpr int maximoPrimeraMs = 3000;
+// The install's measure of the time to the first sample, in ms.
+inline const QString claveMedida = QStringLiteral("vozNeuralPrimeraMs");
+std::optional<int> medida(const Ajustes& ajustes);
 
-// The NVIDIA driver is loaded on this machine.
-bool hayGpuNvidia();
+// `instalada`: the install finished with the model loaded once;
+// `activada`: the "vozNeural" setting; `aqui`: what would run on this
+// computer and how soon answers would sound, said before the download;
+// `primeraMs`: the install's measure.
+Vista vista(bool instalada, bool activada, const EstadoVoz& estado, const QString& aqui = {},
+            std::optional<int> primeraMs = {});
 
 }

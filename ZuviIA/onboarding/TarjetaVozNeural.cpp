@@ -51,7 +51,11 @@ TarjetaVozNeural::TarjetaVozNeural(Instalador& ins, AsistenteVoz& voz, Reloj& re
     connect(&ins_, &Instalador::estadoVozCambiado, this, &TarjetaVozNeural::mostrar);
     connect(&ins_, &Instalador::trabajandoCambiado, this, &TarjetaVozNeural::mostrar);
     connect(&ins_, &Instalador::instalandoVozCambiado, this, &TarjetaVozNeural::mostrar);
+    connect(&ins_, &Instalador::planVozCambiado, this, &TarjetaVozNeural::mostrar);
     ins_.refrescarVozNeural();
+    // Before any download the card says what would run here.
+    if (!VozNeural::instalada())
+        ins_.medirMaquinaVoz();
     sondear();
     mostrar();
 }

@@ -142,10 +142,13 @@ void AjustesVozNeural::pintar()
     if (!usar_)
         return;
     const DisenoVoz& d = entorno_.diseno;
-    const TextosVoz::Vista vista = TextosVoz::vista(true, activada_, voz_);
+    const std::optional<int> medida = TextosVoz::medida(entorno_.ajustes);
+    const TextosVoz::Vista vista = TextosVoz::vista(true, activada_, voz_, {}, medida);
+    // Left off by the install because it started too slowly here: say so.
+    const bool lenta = !activada_ && medida && *medida > TextosVoz::maximoPrimeraMs;
     estado_->setText(vista.estado);
-    aviso_->setText(vista.reinstalar ? vista.tarjeta : QString());
-    aviso_->setVisible(vista.reinstalar);
+    aviso_->setText(vista.reinstalar || lenta ? vista.tarjeta : QString());
+    aviso_->setVisible(vista.reinstalar || lenta);
     reinstalar_->setVisible(vista.reinstalar);
     probar_->setEnabled(lista_);
     original_->setEnabled(!d.disenando());

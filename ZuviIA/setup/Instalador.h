@@ -4,6 +4,7 @@
 #include "core/HerramientaIA.h"
 #include "plataforma/Receptor.h"
 #include "setup/EstadoPaso.h"
+#include "setup/MaquinaVoz.h"
 
 #include <QFuture>
 #include <QObject>
@@ -143,6 +144,10 @@ public:
     bool vozNeuralLista() const;
     // The voice's texts for its card, from what the service announced.
     TextosVoz::Vista vistaVoz() const;
+    // What this computer can run of the natural voice, once measured.
+    const std::optional<MaquinaVoz::Plan>& planVoz() const { return planVoz_; }
+    // Measures the computer in the background, once.
+    void medirMaquinaVoz();
     // Re-reads the voice for its card: installed (ready or loading) or
     // missing. A running install keeps its status.
     void refrescarVozNeural();
@@ -166,6 +171,7 @@ signals:
     void sesionCambiada();
     void estadoVozCambiado();
     void instalandoVozCambiado();
+    void planVozCambiado();
     void registroCambiado();
     void trabajandoCambiado();
     void carpetasApoyoCambiadas();
@@ -208,6 +214,9 @@ private:
     void esperarVoz(std::shared_ptr<QPromise<void>> promesa, int vueltas);
     void setInstalandoVoz(bool valor);
     void terminarVoz(std::shared_ptr<QPromise<void>> promesa, const EstadoPaso& estado);
+    QFuture<MaquinaVoz::Plan> planearVoz();
+    void correrScriptVoz(std::shared_ptr<QPromise<void>> promesa, const MaquinaVoz::Plan& plan);
+    void terminarScriptVoz(std::shared_ptr<QPromise<void>> promesa, const ResultadoShell& r);
 
     Ajustes& ajustes_;
     Reloj& reloj_;
@@ -231,6 +240,8 @@ private:
     bool instalandoVoz_ = false;
     qint64 grupoVoz_ = 0;          // the running voice script's process group
     bool vozCancelada_ = false;
+    std::optional<MaquinaVoz::Plan> planVoz_;
+    bool midiendoVoz_ = false;
     QString registro_;
     int trabajos_ = 0;
     std::vector<std::shared_ptr<Ejecucion>> ejecuciones_;

@@ -32,42 +32,107 @@ QFuture<void> Instalador::instalarVozNeural()
     setInstalandoVoz(true);
     setEstadoVoz(EstadoPaso::trabajando());
     anotar(QStringLiteral("▸ Instalando la voz natural local (Qwen3-TTS)…"));
+    anotar(QStringLiteral("Revisando este computador…"));
+    // Measured again: memory or disk may have changed since the card said.
+    Futuros::luego(planearVoz(), receptor_, [this, promesa](const MaquinaVoz::Plan& plan) {
+        if (vozCancelada_) {
+            anotar(QStringLiteral("  ✗ Instalación de la voz natural cancelada."));
+            terminarVoz(promesa, estadoVozVisto());
+            return;
+        }
+        if (!plan.posible) {
+            anotar(QStringLiteral("  ✗ ") + plan.rechazo);
+            Registro::anotar(QStringLiteral("Voz natural: ") + plan.rechazo);
+            terminarVoz(promesa, EstadoPaso::error(plan.rechazo));
+            return;
+        }
+        anotar(plan.resumen);
+        correrScriptVoz(promesa, plan);
+    });
+    return promesa->future();
+}
+
+QFuture<MaquinaVoz::Plan> Instalador::planearVoz()
+{
+    return Futuros::luego(shellConSalida(MaquinaVoz::sonda(), false, {VozNeural::carpeta()}, bordes_.limites.sonda),
+                          receptor_, [this](const ResultadoShell& r) {
+                              const MaquinaVoz::Plan plan =
+                                  MaquinaVoz::planear(MaquinaVoz::leerSonda(r.salida), VozNeural::descargaGB);
+                              if (planVoz_ != plan) {
+                                  planVoz_ = plan;
+                                  emit planVozCambiado();
+                              }
+                              return plan;
+                          });
+}
+
+void Instalador::medirMaquinaVoz()
+{
+    if (planVoz_ || midiendoVoz_)
+        return;
+    midiendoVoz_ = true;
+    Futuros::luego(planearVoz(), receptor_, [this](const MaquinaVoz::Plan&) { midiendoVoz_ = false; });
+}
+
+void Instalador::correrScriptVoz(std::shared_ptr<QPromise<void>> promesa, const MaquinaVoz::Plan& plan)
+{
     // The check run at the end speaks with the reference voice.
     VozNeural::prepararReferencia(false, voz_.recursos());
-    const ms limite = bordes_.limites.voz;
     shellConSalida(ScriptsInstalador::instalarVoz(), true,
                    {VozNeural::carpeta(), QString::fromLatin1(VozNeural::modelo),
                     QString::fromLatin1(VozNeural::marcaInstalada), QString::fromLatin1(VozNeural::modeloDiseno),
-                    voz_.recursos() + QStringLiteral("/Voz/servidor_voz.py"), QString::number(VozNeural::descargaGB)},
-                   limite, [this](qint64 grupo) { grupoVoz_ = grupo; })
-        .then(Futuros::vigia(), Futuros::siVive(receptor_, [this, promesa, limite](const ResultadoShell& r) {
-            if (vozCancelada_) {
-                // A part-downloaded file would pass for a whole one later.
-                QFile::remove(VozNeural::carpeta() + QStringLiteral("/modelos/huella_voz.onnx.parte"));
-                anotar(QStringLiteral("  ✗ Instalación de la voz natural cancelada."));
-                terminarVoz(promesa, estadoVozVisto());
-                return;
-            }
-            if (!r.ok || !VozNeural::instalada()) {
-                const QString motivo = ScriptsInstalador::falloVoz(r.salida, r.agotado, limite);
-                Registro::anotar(QStringLiteral("Voz natural: ") + motivo);
-                terminarVoz(promesa, EstadoPaso::error(motivo));
-                return;
-            }
-            ajustes_.escribir(QStringLiteral("vozNeural"), true);
-            voz_.reiniciar();
-            setEstadoVoz(EstadoPaso::listo(QStringLiteral("Cargando…")));
-            esperarVoz(promesa, 0);
+                    voz_.recursos() + QStringLiteral("/Voz/servidor_voz.py"), QString::number(VozNeural::descargaGB),
+                    plan.indice, QString::fromLatin1(MaquinaVoz::torch), QString::fromLatin1(MaquinaVoz::torchaudio),
+                    plan.disenador ? QStringLiteral("1") : QStringLiteral("0")},
+                   bordes_.limites.voz, [this](qint64 grupo) { grupoVoz_ = grupo; })
+        .then(Futuros::vigia(), Futuros::siVive(receptor_, [this, promesa](const ResultadoShell& r) {
+            terminarScriptVoz(promesa, r);
         }));
-    return promesa->future();
+}
+
+void Instalador::terminarScriptVoz(std::shared_ptr<QPromise<void>> promesa, const ResultadoShell& r)
+{
+    if (vozCancelada_) {
+        // A part-downloaded file would pass for a whole one later.
+        QFile::remove(VozNeural::carpeta() + QStringLiteral("/modelos/huella_voz.onnx.parte"));
+        anotar(QStringLiteral("  ✗ Instalación de la voz natural cancelada."));
+        terminarVoz(promesa, estadoVozVisto());
+        return;
+    }
+    if (!r.ok || !VozNeural::instalada()) {
+        const QString motivo = ScriptsInstalador::falloVoz(r.salida, r.agotado, bordes_.limites.voz);
+        Registro::anotar(QStringLiteral("Voz natural: ") + motivo);
+        terminarVoz(promesa, EstadoPaso::error(motivo));
+        return;
+    }
+    // Switched on only where it starts speaking soon enough; otherwise it
+    // stays installed, off, and the card says how long it took.
+    const std::optional<int> primera = ScriptsInstalador::primeraMuestraMs(r.salida);
+    if (primera)
+        ajustes_.escribir(TextosVoz::claveMedida, *primera);
+    else
+        ajustes_.quitar(TextosVoz::claveMedida);
+    if (primera && *primera > TextosVoz::maximoPrimeraMs) {
+        ajustes_.escribir(QStringLiteral("vozNeural"), false);
+        voz_.detener();
+        terminarVoz(promesa, estadoVozVisto());
+        return;
+    }
+    ajustes_.escribir(QStringLiteral("vozNeural"), true);
+    voz_.reiniciar();
+    setEstadoVoz(EstadoPaso::listo(QStringLiteral("Cargando…")));
+    esperarVoz(promesa, 0);
 }
 
 void Instalador::cancelarVozNeural()
 {
-    if (grupoVoz_ <= 0 || vozCancelada_)
+    if (!instalandoVoz_ || vozCancelada_)
         return;
+    // While the computer is measured there is no script yet: the install
+    // stops when the measure comes back.
     vozCancelada_ = true;
-    ::kill(-pid_t(grupoVoz_), SIGKILL);
+    if (grupoVoz_ > 0)
+        ::kill(-pid_t(grupoVoz_), SIGKILL);
 }
 
 void Instalador::esperarVoz(std::shared_ptr<QPromise<void>> promesa, int vueltas)
@@ -106,8 +171,13 @@ EstadoPaso Instalador::estadoVozVisto() const
 
 TextosVoz::Vista Instalador::vistaVoz() const
 {
-    return TextosVoz::vista(VozNeural::instalada(), VozNeural::activada(ajustes_), voz_.estado(),
-                            TextosVoz::hayGpuNvidia());
+    const QString aqui = !planVoz_ ? QString() : planVoz_->posible ? planVoz_->resumen : planVoz_->rechazo;
+    TextosVoz::Vista v = TextosVoz::vista(VozNeural::instalada(), VozNeural::activada(ajustes_), voz_.estado(), aqui,
+                                          TextosVoz::medida(ajustes_));
+    // Installed without the designer: the card says what is missing and why.
+    if (VozNeural::instalada() && planVoz_ && !planVoz_->sinDisenador.isEmpty())
+        v.tarjeta += u' ' + planVoz_->sinDisenador;
+    return v;
 }
 
 void Instalador::refrescarVozNeural()

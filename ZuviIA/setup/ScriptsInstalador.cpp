@@ -102,8 +102,10 @@ echo "Blender conectado."
 )SH";
 
 // $1 voice folder, $2 voice model, $3 completion marker, $4 design model,
-// $5 the voice service, $6 the download in GB as the user is told. The
-// check run designs the natural voice's default voice when it is missing.
+// $5 the voice service, $6 the download in GB as the user is told, $7 the
+// PyTorch wheel index for this computer, $8 and $9 the pinned torch and
+// torchaudio, ${10} 1 where voices can be designed here. The check run
+// designs the natural voice's default voice when it is missing and can.
 const char* const vozInicio = R"SH(set -e
 D="$1"
 # Every download below goes through curl, which Debian does not always have.
@@ -119,7 +121,8 @@ mkdir -p "$D"
 echo "Comprobando la conexión…"
 r=0
 curl -fsS -m 20 -o "$D/.modelo-base.json" "https://huggingface.co/api/models/$2?blobs=true" &&
-  curl -fsS -m 20 -o "$D/.modelo-diseno.json" "https://huggingface.co/api/models/$4?blobs=true" || r=$?
+  { [ "${10}" != 1 ] || curl -fsS -m 20 -o "$D/.modelo-diseno.json" "https://huggingface.co/api/models/$4?blobs=true"; } ||
+  r=$?
 case $r in
   0) ;;
   # No name resolution, no connection, no answer in time.
@@ -134,8 +137,9 @@ case $r in
 esac
 echo "Comprobando el espacio en disco…"
 # The models' own file sizes, plus room for Python and its packages.
-modelos=$(python3 -c 'import json, sys
-print(sum(int(f.get("size") or 0) for p in sys.argv[1:] for f in json.load(open(p)).get("siblings", [])))' \
+modelos=$(python3 -c 'import json, os, sys
+print(sum(int(f.get("size") or 0) for p in sys.argv[1:] if os.path.exists(p)
+          for f in json.load(open(p)).get("siblings", [])))' \
   "$D/.modelo-base.json" "$D/.modelo-diseno.json" 2>/dev/null || echo 0)
 rm -f "$D/.modelo-base.json" "$D/.modelo-diseno.json"
 [ "$modelos" -gt 0 ] 2>/dev/null || modelos=$(( $6 * 1000000000 ))
@@ -152,25 +156,23 @@ fi
 const char* const vozResto = R"SH(rm -f "$D/$3"
 echo "Preparando Python…"
 uv venv --python 3.12 --allow-existing "$D/.venv"
-indice=cpu
-if command -v nvidia-smi >/dev/null 2>&1; then
-  cuda="$(nvidia-smi 2>/dev/null | sed -n 's/.*CUDA Version: *\([0-9][0-9]*\)\.\([0-9][0-9]*\).*/\1 \2/p' | head -n 1)"
-  if [ -n "$cuda" ]; then
-    mayor="${cuda% *}"; menor="${cuda#* }"
-    if [ "$mayor" -gt 12 ] || { [ "$mayor" -eq 12 ] && [ "$menor" -ge 8 ]; }; then indice=cu128
-    elif [ "$mayor" -eq 12 ] && [ "$menor" -ge 6 ]; then indice=cu126
-    else echo "Aviso: el controlador NVIDIA solo llega a CUDA $mayor.$menor y PyTorch necesita 12.6 o posterior; se usará la CPU."
-    fi
+if [ "$7" = cpu ]; then
+  echo "Instalando PyTorch $8 para CPU…"
+else
+  echo "Instalando PyTorch $8 para la GPU NVIDIA ($7)…"
+fi
+uv pip install --python "$D/.venv/bin/python" --index-url "https://download.pytorch.org/whl/$7" "torch==$8" "torchaudio==$9"
+echo "Instalando el motor de voz (Qwen3-TTS)…"
+# The pins keep the wheels above: qwen-tts would take torchaudio from PyPI.
+uv pip install --python "$D/.venv/bin/python" "qwen-tts==0.1.1" "torch==$8" "torchaudio==$9" numpy soundfile \
+  huggingface_hub
+if [ "$7" != cpu ]; then
+  echo "Instalando la voz por trozos para la GPU (faster-qwen3-tts)…"
+  # Without it the GPU speaks a sentence at a time, through qwen-tts.
+  if ! uv pip install --python "$D/.venv/bin/python" "faster-qwen3-tts==0.5.4" "torch==$8" "torchaudio==$9"; then
+    echo "Aviso: faster-qwen3-tts no se pudo instalar; la GPU hablará frase a frase."
   fi
 fi
-if [ "$indice" = cpu ]; then
-  echo "Instalando PyTorch para CPU…"
-else
-  echo "Instalando PyTorch para la GPU NVIDIA ($indice)…"
-fi
-uv pip install --python "$D/.venv/bin/python" --index-url "https://download.pytorch.org/whl/$indice" torch torchaudio
-echo "Instalando el motor de voz (Qwen3-TTS)…"
-uv pip install --python "$D/.venv/bin/python" "qwen-tts==0.1.1" numpy soundfile huggingface_hub
 echo "Instalando el motor de huellas de voz (sherpa-onnx)…"
 # Without it the voice prints use MFCC, which work too.
 if ! uv pip install --python "$D/.venv/bin/python" "sherpa-onnx==2.0.1"; then
@@ -185,10 +187,13 @@ if [ ! -f "$D/modelos/huella_voz.onnx" ]; then
 fi
 echo "Descargando el modelo de voz…"
 "$D/.venv/bin/python" -c 'import sys; from huggingface_hub import snapshot_download; snapshot_download(sys.argv[1])' "$2"
-echo "Descargando el modelo para diseñar voces…"
-"$D/.venv/bin/python" -c 'import sys; from huggingface_hub import snapshot_download; snapshot_download(sys.argv[1])' "$4"
+if [ "${10}" = 1 ]; then
+  echo "Descargando el modelo para diseñar voces…"
+  "$D/.venv/bin/python" -c 'import sys; from huggingface_hub import snapshot_download; snapshot_download(sys.argv[1])' "$4"
+fi
 echo "Probando la voz natural…"
-ZUVIIA_VOZ_DIR="$D" ZUVIIA_MODELO="$2" ZUVIIA_MODELO_DISENO="$4" HF_HUB_OFFLINE=1 TOKENIZERS_PARALLELISM=false \
+ZUVIIA_VOZ_DIR="$D" ZUVIIA_MODELO="$2" ZUVIIA_MODELO_DISENO="$4" ZUVIIA_DISENO="${10}" HF_HUB_OFFLINE=1 \
+  TOKENIZERS_PARALLELISM=false \
   "$D/.venv/bin/python" "$5" --comprobar
 : > "$D/$3"
 echo "Voz neural instalada."
@@ -320,6 +325,16 @@ QString conectarBlender()
 QString instalarVoz()
 {
     return QString::fromUtf8(vozInicio) + QString::fromUtf8(instalarUv) + QString::fromUtf8(vozResto);
+}
+
+std::optional<int> primeraMuestraMs(const QString& salida)
+{
+    static const QRegularExpression medida(QStringLiteral("^La voz natural habló: la primera muestra tardó (\\d+) ms\\.$"),
+                                           QRegularExpression::MultilineOption);
+    const auto m = medida.match(salida);
+    bool ok = false;
+    const int ms = m.captured(1).toInt(&ok);
+    return m.hasMatch() && ok ? std::optional<int>(ms) : std::nullopt;
 }
 
 QString falloVoz(const QString& salida, bool agotado, std::chrono::milliseconds limite)

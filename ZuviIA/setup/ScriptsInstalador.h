@@ -54,6 +54,8 @@ QString instalarVoz();
 // What the voice step shows of a failed install: the script's own reason,
 // the time limit, or a pointer to the log.
 QString falloVoz(const QString& salida, bool agotado, std::chrono::milliseconds limite);
+// The check run's measure of the time to the first sample, in ms.
+std::optional<int> primeraMuestraMs(const QString& salida);
 
 // Terminal emulators tried for the sign-in, in order.
 QStringList terminales();

@@ -429,6 +429,53 @@ private slots:
         QVERIFY(!tarjeta->sondeando());
     }
 
+    // Before anything is downloaded the card says what would run on this
+    // computer, and what cannot run here is refused at once.
+    void vozAntesDeDescargar_data()
+    {
+        QTest::addColumn<QString>("gpus");
+        QTest::addColumn<QString>("libresGB");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("alInstalar");  // the state after the click; empty: it installs
+        QTest::newRow("sin GPU") << "" << "1000" << "Correrá en la CPU, sin GPU NVIDIA que pueda usar" << "";
+        QTest::newRow("GPU") << "NVIDIA GeForce RTX 4060, 8188, 570.86.15, 8.9\n" << "1000"
+                             << "Correrá en la GPU NVIDIA NVIDIA GeForce RTX 4060 (8 GB)" << "";
+        QTest::newRow("poco disco")
+            << "" << "5" << "No hay espacio suficiente: la voz natural necesita unos 12 GB libres y quedan 5 GB."
+            << "error(No hay espacio suficiente: la voz natural necesita unos 12 GB libres y quedan 5 GB.)";
+    }
+    void vozAntesDeDescargar()
+    {
+        QFETCH(QString, gpus);
+        QFETCH(QString, libresGB);
+        QFETCH(QString, texto);
+        QFETCH(QString, alInstalar);
+        e.herramientas.marcar("libres-gb", libresGB.toUtf8());
+        if (!gpus.isEmpty()) {
+            e.herramientas.poner("nvidia-smi");
+            e.herramientas.marcar("gpus", gpus.toUtf8());
+        }
+        e.herramientas.marcar("colgar-curl");
+        // The fake tools' calls outlive a row.
+        const auto curl = [this, antes = e.herramientas.llamadas("curl").size()] {
+            return e.herramientas.llamadas("curl").mid(antes);
+        };
+        TarjetaVozNeural tarjeta(*e.instalador, *e.asistente, e.reloj, *e.locutor);
+        QTRY_VERIFY_WITH_TIMEOUT(tarjeta.tarjeta()->texto()->text().contains(texto), 20000);
+        QVERIFY(curl().isEmpty());
+        QTest::mouseClick(tarjeta.instalar(), Qt::LeftButton);
+        if (alInstalar.isEmpty()) {
+            // The download starts; cancelled here, it leaves nothing.
+            QTRY_VERIFY_WITH_TIMEOUT(!curl().isEmpty(), 20000);
+            QTest::mouseClick(tarjeta.cancelar(), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!e.instalador->instalandoVoz(), 20000);
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!e.instalador->instalandoVoz(), 20000);
+        QCOMPARE(describir(e.instalador->estadoVoz()), alInstalar);
+        QCOMPARE(curl(), QList<QStringList>{});
+    }
+
     void estadoOye_data()
     {
         QTest::addColumn<bool>("escuchando");

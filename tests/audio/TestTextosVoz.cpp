@@ -87,28 +87,38 @@ private slots:
         QVERIFY(v.reinstalar);
     }
 
-    // Before the download the card says how long answers will take to
-    // start on this machine.
-    void esperaSegunGpu_data()
+    // Before the download the card says what would run here; after the
+    // install measured it too slow, it says how slow and why it is off,
+    // until the user turns it on.
+    void segunLaMedida_data()
     {
-        QTest::addColumn<bool>("gpu");
-        QTest::addColumn<QString>("frase");
-        QTest::newRow("GPU NVIDIA") << true << "Con la GPU NVIDIA de este computador cada respuesta empieza a sonar "
-                                               "en unos 2 a 5 segundos.";
-        QTest::newRow("solo CPU") << false << "Este computador no tiene GPU NVIDIA: cada respuesta tardará unos 5 a "
-                                             "10 segundos en empezar a sonar.";
+        QTest::addColumn<bool>("instalada");
+        QTest::addColumn<bool>("activada");
+        QTest::addColumn<int>("medida");  // ms; 0: none
+        QTest::addColumn<QString>("estado");
+        QTest::addColumn<QString>("enTarjeta");
+        QTest::newRow("antes de instalar") << false << true << 0 << "No instalada: habla la voz básica (espeak-ng)"
+                                           << "(~8 GB). Correrá en la CPU. Mientras tanto";
+        QTest::newRow("lenta, apagada") << true << false << 7420 << "Apagada: tarda 7,4 s en empezar"
+                                        << "quedó instalada pero apagada: en este computador tardó 7,4 s en empezar "
+                                           "a hablar, y se enciende sola solo si empieza en menos de 3,0 s.";
+        QTest::newRow("rápida, apagada a mano") << true << false << 900 << "Apagada" << "apagada en Configuración";
+        QTest::newRow("lenta, encendida a mano") << true << true << 7420 << "Lista" << "sin internet";
     }
-    void esperaSegunGpu()
+    void segunLaMedida()
     {
-        QFETCH(bool, gpu);
-        QFETCH(QString, frase);
-        const QString tarjeta = TextosVoz::vista(false, true, {}, gpu).tarjeta;
-        QVERIFY2(tarjeta.contains(frase), qPrintable(tarjeta));
+        QFETCH(bool, instalada);
+        QFETCH(bool, activada);
+        QFETCH(int, medida);
+        QFETCH(QString, enTarjeta);
         EstadoVoz lista;
         lista.lista = true;
         lista.puerto = 4000;
         lista.motor = MotorVoz::neural;
-        QVERIFY(!TextosVoz::vista(true, true, lista, gpu).tarjeta.contains("segundos"));
+        const TextosVoz::Vista v = TextosVoz::vista(instalada, activada, lista, "Correrá en la CPU.",
+                                                    medida ? std::optional<int>(medida) : std::nullopt);
+        QTEST(v.estado, "estado");
+        QVERIFY2(v.tarjeta.contains(enTarjeta), qPrintable(v.tarjeta));
     }
 };
 

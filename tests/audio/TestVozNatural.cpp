@@ -106,6 +106,17 @@ private slots:
         qunsetenv("SUSTITUTO_CUDA");
         qunsetenv("SUSTITUTO_DEMORA_MS");
         qunsetenv("SUSTITUTO_DESBOCADO");
+        qunsetenv("SUSTITUTO_SIN_TROZOS");
+        qunsetenv("SUSTITUTO_PASO_MS");
+        qunsetenv("SUSTITUTO_PUERTA");
+        qunsetenv("SUSTITUTO_CC");
+    }
+
+    // Chunks the streaming model made.
+    int trozos() const
+    {
+        QFile f(s->voz("trozos.jsonl"));
+        return f.open(QIODevice::ReadOnly) ? int(f.readAll().count('\n')) : 0;
     }
 
     // One line per generation the stand-in model ran.
@@ -126,7 +137,12 @@ private slots:
         QTest::addColumn<QString>("dispositivo");  // empty: no model loaded
         QTest::addColumn<QString>("fallo");
         QTest::newRow("natural en CPU") << "" << int(MotorVoz::neural) << "cpu/float32" << "";
-        QTest::newRow("natural en GPU") << "cuda" << int(MotorVoz::neural) << "cuda:0/bfloat16" << "";
+        // With a GPU, through faster-qwen3-tts; without it, qwen-tts alone.
+        QTest::newRow("natural en GPU") << "cuda" << int(MotorVoz::neural) << "cuda/bfloat16" << "";
+        QTest::newRow("GPU anterior a Ampere, en float32") << "cuda-turing" << int(MotorVoz::neural)
+                                                          << "cuda/float32" << "";
+        QTest::newRow("GPU sin faster-qwen3-tts") << "cuda-sin-trozos" << int(MotorVoz::neural) << "cuda:0/bfloat16"
+                                                  << "";
         QTest::newRow("sin la descarga del modelo")
             << "sin-descarga" << int(MotorVoz::basica) << ""
             << "falta el modelo Qwen/Qwen3-TTS-12Hz-0.6B-Base en este computador";
@@ -141,8 +157,12 @@ private slots:
         QFETCH(int, motor);
         QFETCH(QString, dispositivo);
         QFETCH(QString, fallo);
-        if (caso == "cuda")
+        if (caso.startsWith("cuda"))
             qputenv("SUSTITUTO_CUDA", "1");
+        if (caso == "cuda-sin-trozos")
+            qputenv("SUSTITUTO_SIN_TROZOS", "1");
+        if (caso == "cuda-turing")
+            qputenv("SUSTITUTO_CC", "7.5");
         if (caso == "sin-descarga")
             QDir(ModelosVozPrueba::cache() + "/models--Qwen--Qwen3-TTS-12Hz-0.6B-Base").removeRecursively();
         if (caso == "sin-pesos")
@@ -224,6 +244,49 @@ private slots:
         const QString larga = QString("Uno, dos, tres, cuatro, cinco, seis, siete, ocho, nueve, diez").repeated(4);
         QVERIFY(hablar(*voz, larga)->completo);
         QVERIFY(generaciones() >= 3);
+    }
+
+    // On an NVIDIA GPU each sentence streams in chunks of eight codec
+    // steps as they are made; a client that goes away stops the generation
+    // at the next chunk, and the model is free again for the next answer.
+    void trozosEnGpu()
+    {
+        qputenv("SUSTITUTO_CUDA", "1");
+        // The chunks after the first wait until the client heard it.
+        const QString puerta = s->voz("puerta");
+        qputenv("SUSTITUTO_PUERTA", puerta.toUtf8());
+        arrancada();
+        // 30 characters: 22 codec steps, three chunks.
+        std::atomic<int> hechosAlEmpezar{-1};
+        std::atomic<int> fin{0};
+        QVector<float> muestras;
+        const auto tarea = voz->sintetizar(
+            "Una frase para oír los trozos.",
+            [&](const QAudioBuffer& b) {
+                if (hechosAlEmpezar.load() < 0) {
+                    hechosAlEmpezar = trozos();
+                    QFile(puerta).open(QIODevice::WriteOnly);
+                }
+                for (qsizetype i = 0; i < b.frameCount(); ++i)
+                    muestras << b.constData<float>()[i];
+            },
+            [&](bool completo, bool) { fin = completo ? 1 : 2; });
+        QVERIFY(tarea);
+        QTRY_VERIFY_WITH_TIMEOUT(fin.load() != 0, 30000);
+        QCOMPARE(fin.load(), 1);
+        QCOMPARE(trozos(), 3);
+        QCOMPARE(hechosAlEmpezar.load(), 1);
+        QCOMPARE(muestras.size(), qsizetype(22 * 1920));
+        QVERIFY2(std::abs(frecuencia(muestras) - 220) < 5, qPrintable(QString::number(frecuencia(muestras))));
+
+        // About fifteen chunks if nobody stopped it; the gate holds the
+        // second until the client has gone.
+        QFile::remove(puerta);
+        QVERIFY(!hablar(*voz, QString("Esto no termina nunca ").repeated(7) + '.', 1)->completo);
+        QFile(puerta).open(QIODevice::WriteOnly);
+        QVERIFY(hablar(*voz, "Fin.")->completo);
+        const int despues = trozos() - 3 - 1;
+        QVERIFY2(despues >= 1 && despues <= 2, qPrintable(QString::number(despues)));
     }
 
     // A client that goes away stops the generation at the next sentence.
@@ -347,15 +410,24 @@ private slots:
         QTRY_VERIFY(voz->estado().lenta);
     }
 
-    // The installer's check run: it designs the default natural voice once
-    // and puts it in place, then the natural voice loads from its download
-    // and speaks, or the run fails with its reason for the log.
+    // The installer's check run: the natural voice loads from its download
+    // and speaks, or the run fails with its reason for the log; then it
+    // designs the default natural voice once and puts it in place, where
+    // memory allows, with the base model freed on the GPU too. A designer
+    // that cannot run leaves the default voice installed.
     void comprobar_data()
     {
         QTest::addColumn<QString>("caso");
         QTest::addColumn<int>("salida");
         QTest::addColumn<QString>("linea");
         QTest::newRow("carga y habla") << "" << 0 << "La voz natural habló: la primera muestra tardó ";
+        QTest::newRow("sin memoria para diseñar")
+            << "sin-disenador" << 0
+            << "Aviso: este computador no tiene memoria para diseñar voces; la voz natural usa la voz de referencia.";
+        QTest::newRow("GPU sin sitio para el diseñador")
+            << "gpu-llena" << 0
+            << "Aviso: no se diseñó la voz original (No hay memoria suficiente para diseñar la voz: necesita unos "
+               "0,4 GB libres en la GPU y hay 0,1 GB.";
         QTest::newRow("sin la descarga")
             << "sin-descarga" << 1
             << "✗ La voz natural no se pudo cargar: falta el modelo Qwen/Qwen3-TTS-12Hz-0.6B-Base en este "
@@ -380,6 +452,12 @@ private slots:
         QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
         entorno.insert("ZUVIIA_VOZ_DIR", VozNeural::carpeta());
         entorno.insert("HF_HUB_OFFLINE", "1");
+        if (caso == "sin-disenador")
+            entorno.insert("ZUVIIA_DISENO", "0");
+        if (caso == "gpu-llena") {
+            entorno.insert("SUSTITUTO_CUDA", "1");
+            entorno.insert("SUSTITUTO_GPU_LIBRE_MB", "100");
+        }
         p.setProcessEnvironment(entorno);
         p.start(s->voz(".venv/bin/python"), {Carpetas::recursos() + "/Voz/servidor_voz.py", "--comprobar"});
         QVERIFY(p.waitForFinished(20000));
@@ -388,6 +466,14 @@ private slots:
         QVERIFY2(texto.contains(linea), qPrintable(texto));
         if (salida != 0)
             return;
+        QVERIFY(texto.contains("Huellas de voz: listas."));
+        if (!caso.isEmpty()) {
+            QVERIFY(!QFileInfo::exists(s->voz("voz_original.wav")));
+            // Freed for the designer and loaded again: the voice still speaks.
+            if (caso == "gpu-llena")
+                QCOMPARE(s->notas().size(), 2);
+            return;
+        }
         // The designed voice is the default and the reference, so the
         // natural voice never clones the basic voice's recording.
         const auto leer = [](const QString& ruta) {

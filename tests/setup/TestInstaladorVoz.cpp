@@ -87,9 +87,10 @@ private slots:
         QCOMPARE(p.ajustes.booleanoOpcional("vozNeural"), std::optional<bool>(true));
         const QString registro = p.instalador->registro();
         QVERIFY(registro.startsWith("▸ Instalando la voz natural local (Qwen3-TTS)…\n"));
-        QVERIFY2(registro.contains("Probando la voz natural…\nCargando la voz natural…\nDiseñando la voz original…\n"
-                                   "La voz natural habló: "),
+        // The default voice first, then the designer.
+        QVERIFY2(registro.contains("Probando la voz natural…\nCargando la voz natural…\nLa voz natural habló: "),
                  qPrintable(registro));
+        QVERIFY(registro.contains(" ms.\nDiseñando la voz original…\n"));
         QVERIFY(registro.contains("Huellas de voz: listas."));
         QVERIFY2(registro.endsWith("Voz neural instalada.\n"), qPrintable(registro));
         QCOMPARE(p.leer(d + "/modelos/huella_voz.onnx"), QByteArray("modelo de huellas"));
@@ -99,10 +100,6 @@ private slots:
         QVERIFY(!leerVoz("voz_original.wav").isEmpty());
         QCOMPARE(leerVoz("referencia.wav"), leerVoz("voz_original.wav"));
         QVERIFY(leerVoz("referencia.wav") != p.leer(Carpetas::recursos() + "/Voz/voz_zuvi.wav"));
-        QVERIFY(p.herramientas.llamadas("uv").contains(
-            QStringList{"pip", "install", "--python", d + "/.venv/bin/python", "--index-url",
-                        "https://download.pytorch.org/whl/cpu", "torch", "torchaudio"}));
-
         p.escribir(d + "/.venv/propio", "x");
         const auto otra = p.instalador->instalarVozNeural();
         ESPERAR(otra);
@@ -196,40 +193,109 @@ private slots:
         }
     }
 
-    // PyTorch for the GPU when the NVIDIA driver answers and is new
-    // enough, for the CPU otherwise.
+    // The pinned PyTorch from the index this computer's driver and card
+    // can run, said before anything is downloaded; a card the newest
+    // wheels no longer carry gets the older ones that do.
     void pytorchSegunGpu_data()
     {
-        QTest::addColumn<QString>("cuda");  // empty: no nvidia-smi
+        QTest::addColumn<QString>("gpus");  // nvidia-smi's rows; none: no nvidia-smi
         QTest::addColumn<QString>("indice");
         QTest::addColumn<QString>("linea");
-        QTest::newRow("sin GPU") << "" << "cpu" << "Instalando PyTorch para CPU…";
-        QTest::newRow("CUDA 12.8") << "12.8" << "cu128" << "Instalando PyTorch para la GPU NVIDIA (cu128)…";
-        QTest::newRow("CUDA 13.0") << "13.0" << "cu128" << "Instalando PyTorch para la GPU NVIDIA (cu128)…";
-        QTest::newRow("CUDA 12.6") << "12.6" << "cu126" << "Instalando PyTorch para la GPU NVIDIA (cu126)…";
-        QTest::newRow("controlador viejo")
-            << "12.2" << "cpu"
-            << "Aviso: el controlador NVIDIA solo llega a CUDA 12.2 y PyTorch necesita 12.6 o posterior; se usará "
-               "la CPU.\nInstalando PyTorch para CPU…";
+        QTest::newRow("sin GPU") << "" << "cpu" << "Correrá en la CPU, sin GPU NVIDIA que pueda usar";
+        QTest::newRow("controlador 535, capacidad 8.6")
+            << "NVIDIA GeForce RTX 3060, 12288, 535.183.01, 8.6\n" << "cu129"
+            << "Correrá en la GPU NVIDIA NVIDIA GeForce RTX 3060 (12 GB)";
+        QTest::newRow("controlador 570, capacidad 8.9")
+            << "NVIDIA GeForce RTX 4060, 8188, 570.86.15, 8.9\n" << "cu129"
+            << "Correrá en la GPU NVIDIA NVIDIA GeForce RTX 4060 (8 GB)";
+        QTest::newRow("controlador 580, Pascal")
+            << "NVIDIA GeForce GTX 1080, 8192, 580.65.06, 6.1\n" << "cu126"
+            << "Instalando PyTorch 2.8.0 para la GPU NVIDIA (cu126)…";
     }
     void pytorchSegunGpu()
     {
-        QFETCH(QString, cuda);
+        QFETCH(QString, gpus);
         QFETCH(QString, indice);
         QFETCH(QString, linea);
         InstaladorPrueba p;
         servirDescargas(p.herramientas);
-        if (!cuda.isEmpty()) {
+        if (!gpus.isEmpty()) {
             p.herramientas.poner("nvidia-smi");
-            p.herramientas.marcar("cuda-version", cuda.toUtf8());
+            p.herramientas.marcar("gpus", gpus.toUtf8());
         }
         const auto f = p.instalador->instalarVozNeural();
         ESPERAR(f);
         QCOMPARE(describir(p.instalador->estadoVoz()), QString("listo(Qwen3-TTS local)"));
         QVERIFY2(p.instalador->registro().contains(linea), qPrintable(p.instalador->registro()));
+        const QString python = VozNeural::carpeta() + "/.venv/bin/python";
         QVERIFY(p.herramientas.llamadas("uv").contains(
-            QStringList{"pip", "install", "--python", VozNeural::carpeta() + "/.venv/bin/python", "--index-url",
-                        "https://download.pytorch.org/whl/" + indice, "torch", "torchaudio"}));
+            QStringList{"pip", "install", "--python", python, "--index-url", "https://download.pytorch.org/whl/" + indice,
+                        "torch==2.8.0", "torchaudio==2.8.0"}));
+        // The voice engine keeps those wheels.
+        QVERIFY(p.herramientas.llamadas("uv").contains(QStringList{"pip", "install", "--python", python,
+                                                                   "qwen-tts==0.1.1", "torch==2.8.0",
+                                                                   "torchaudio==2.8.0", "numpy", "soundfile",
+                                                                   "huggingface_hub"}));
+    }
+
+    // What cannot work here is refused before any download, with the
+    // figures compared as shown; where only the designer does not fit,
+    // the default voice installs without it and the log says why.
+    void segunLaMaquina_data()
+    {
+        QTest::addColumn<QString>("gpus");
+        QTest::addColumn<int>("libresGB");
+        QTest::addColumn<QString>("estado");
+        QTest::addColumn<QString>("registro");
+        QTest::newRow("poco disco") << "" << 11 << "error(No hay espacio suficiente: la voz natural necesita unos 12 GB "
+                                                   "libres y quedan 11 GB.)"
+                                    << "  ✗ No hay espacio suficiente";
+        QTest::newRow("tarjeta de 2 GB: la CPU")
+            << "NVIDIA GeForce GT 1030, 2048, 535.183.01, 6.1\n" << 1000 << "listo(Qwen3-TTS local)"
+            << "La GPU NVIDIA GeForce GT 1030 no se usará: tiene 2 GB de memoria y la voz necesita 4 GB.";
+    }
+    void segunLaMaquina()
+    {
+        QFETCH(QString, gpus);
+        QFETCH(int, libresGB);
+        QFETCH(QString, estado);
+        QFETCH(QString, registro);
+        InstaladorPrueba p;
+        servirDescargas(p.herramientas);
+        p.herramientas.marcar("libres-gb", QByteArray::number(libresGB));
+        if (!gpus.isEmpty()) {
+            p.herramientas.poner("nvidia-smi");
+            p.herramientas.marcar("gpus", gpus.toUtf8());
+        }
+        const auto f = p.instalador->instalarVozNeural();
+        ESPERAR(f);
+        QCOMPARE(describir(p.instalador->estadoVoz()), estado);
+        QVERIFY2(p.instalador->registro().contains(registro), qPrintable(p.instalador->registro()));
+        QVERIFY(p.instalador->planVoz().has_value());
+        if (estado.startsWith("error"))
+            QVERIFY(p.herramientas.llamadas("uv").isEmpty());
+    }
+
+    // Where the first sound of a typical first sentence comes after more
+    // than 3 s the voice installs but stays off, and the card says how
+    // long it took and why.
+    void lentaQuedaApagada()
+    {
+        InstaladorPrueba p;
+        servirDescargas(p.herramientas);
+        qputenv("SUSTITUTO_DEMORA_MS", "3200");
+        const auto f = p.instalador->instalarVozNeural();
+        ESPERAR(f);
+        qunsetenv("SUSTITUTO_DEMORA_MS");
+        QVERIFY(VozNeural::instalada());
+        QCOMPARE(p.ajustes.booleanoOpcional("vozNeural"), std::optional<bool>(false));
+        QVERIFY(p.ajustes.valor(TextosVoz::claveMedida).toInt() > 3000);
+        QCOMPARE(describir(p.instalador->estadoVoz()), QString("listo(Voz básica (espeak-ng))"));
+        const TextosVoz::Vista v = p.instalador->vistaVoz();
+        QVERIFY2(v.tarjeta.startsWith("La voz natural quedó instalada pero apagada: en este computador tardó 3,"),
+                 qPrintable(v.tarjeta));
+        QVERIFY(v.estado.startsWith("Apagada: tarda 3,"));
+        QVERIFY(!p.voz->estado().listaParaHablar());
     }
 
     // sherpa-onnx that does not install leaves the voice installed, its

@@ -39,6 +39,20 @@ def _notar(objeto, archivo="sustituto.jsonl"):
         f.write(json.dumps(objeto, ensure_ascii=False) + "\n")
 
 
+def _muestras(texto, limite):
+    # A runaway generation runs until its token limit.
+    if os.environ.get("SUSTITUTO_DESBOCADO") == "1":
+        return limite * MUESTRAS_POR_TOKEN
+    return min(int(TASA * 0.06 * max(1, len(texto))), limite * MUESTRAS_POR_TOKEN)
+
+
+def _pasos(n):
+    """The time of n codec steps, $SUSTITUTO_PASO_MS each."""
+    paso = int(os.environ.get("SUSTITUTO_PASO_MS", "0"))
+    if paso and n:
+        time.sleep(n * paso / 1000.0)
+
+
 def _tono(frecuencia, n):
     t = np.arange(n) / TASA
     return (0.5 * np.sin(2 * np.pi * frecuencia * t)).astype(np.float32)
@@ -91,7 +105,7 @@ class Qwen3TTSModel:
             raise OSError("Error no file named pytorch_model.bin, model.safetensors, tf_model.h5, model.ckpt.index "
                           "or flax_model.msgpack found in directory %s." % ruta)
         _notar({"cargado": pretrained_model_name_or_path, "device_map": kwargs.get("device_map"),
-                "dtype": kwargs.get("dtype")})
+                "dtype": kwargs.get("dtype", kwargs.get("torch_dtype"))})
         return cls(ruta, config.get("tts_model_type"))
 
     def _generar(self, metodo, texto, idioma, kwargs):
@@ -103,10 +117,10 @@ class Qwen3TTSModel:
         demora = int(os.environ.get("SUSTITUTO_DEMORA_MS", "0"))
         if demora:
             time.sleep(demora / 1000.0)
-        # A runaway generation runs until its token limit.
-        if os.environ.get("SUSTITUTO_DESBOCADO") == "1":
-            return limite * MUESTRAS_POR_TOKEN
-        return min(int(TASA * 0.06 * max(1, len(texto))), limite * MUESTRAS_POR_TOKEN)
+        n = _muestras(texto, limite)
+        # The whole sentence is made before anything is returned.
+        _pasos(n // MUESTRAS_POR_TOKEN)
+        return n
 
     def create_voice_clone_prompt(self, ref_audio, ref_text=None, x_vector_only_mode=False):
         if self.tipo != "base":
