@@ -7,6 +7,7 @@
 // hole. Prints holes per minute of speech.
 #include "comun/GrabadorMonitor.h"
 #include "comun/ServidorPulsePropio.h"
+#include "comun/TonoPrueba.h"
 #include "plataforma/Reproductor.h"
 
 #include <QCoreApplication>
@@ -27,14 +28,6 @@ namespace {
 
 constexpr double segundosVoz = 30;
 constexpr float velocidad = 1.25f;
-
-std::vector<float> seno(size_t desde, size_t n)
-{
-    std::vector<float> m(n);
-    for (size_t i = 0; i < n; ++i)
-        m[i] = 0.3f * float(std::sin(2 * std::numbers::pi * 300 * double(desde + i) / Reproductor::frecuencia));
-    return m;
-}
 
 // Stops `padre` 120 ms every 2 s until killed.
 pid_t paradas(pid_t padre)
@@ -75,7 +68,7 @@ int main(int argc, char** argv)
         const auto inicio = steady_clock::now();
         double dado = 0;
         for (size_t i = 0; i < total; i += trozo) {
-            r->programar(seno(i, trozo));
+            r->programar(TonoPrueba::seno(i, trozo));
             dado += 0.1 / velocidad;
             std::this_thread::sleep_until(inicio + duration<double>(dado / 2));
         }
@@ -89,14 +82,9 @@ int main(int argc, char** argv)
     QTest::qWait(200);
 
     const auto& m = grabador.muestras();
-    constexpr size_t ventana = Reproductor::frecuencia / 100;
     std::vector<bool> sonando;
-    for (size_t i = 0; i + ventana <= m.size(); i += ventana) {
-        double s = 0;
-        for (size_t j = i; j < i + ventana; ++j)
-            s += double(m[j]) * m[j];
-        sonando.push_back(std::sqrt(s / ventana) > 0.02);
-    }
+    for (float r : TonoPrueba::niveles(m))
+        sonando.push_back(r > 0.02f);
     size_t primera = 0;
     while (primera < sonando.size() && !sonando[primera])
         ++primera;

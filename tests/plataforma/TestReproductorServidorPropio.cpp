@@ -3,6 +3,7 @@
 // server can hang without disturbing other tests.
 #include "comun/GrabadorMonitor.h"
 #include "comun/ServidorPulsePropio.h"
+#include "comun/TonoPrueba.h"
 #include "plataforma/Reproductor.h"
 
 #include <QTest>
@@ -16,13 +17,7 @@
 
 namespace {
 
-std::vector<float> seno(size_t desde, size_t n)
-{
-    std::vector<float> m(n);
-    for (size_t i = 0; i < n; ++i)
-        m[i] = 0.3f * float(std::sin(2 * std::numbers::pi * 300 * double(desde + i) / Reproductor::frecuencia));
-    return m;
-}
+using TonoPrueba::seno;
 
 // The 10 ms windows between the first and the last sound, quieter than a
 // tenth of the tone: holes inside the speech.
@@ -33,14 +28,7 @@ struct Escucha {
 
 Escucha escuchar(const std::vector<float>& m)
 {
-    constexpr size_t ventana = Reproductor::frecuencia / 100;
-    std::vector<float> rms;
-    for (size_t i = 0; i + ventana <= m.size(); i += ventana) {
-        double s = 0;
-        for (size_t j = i; j < i + ventana; ++j)
-            s += double(m[j]) * m[j];
-        rms.push_back(float(std::sqrt(s / ventana)));
-    }
+    const std::vector<float> rms = TonoPrueba::niveles(m);
     const auto sonando = [](float r) { return r > 0.02f; };
     const auto primera = std::find_if(rms.begin(), rms.end(), sonando);
     const auto ultima = std::find_if(rms.rbegin(), rms.rend(), sonando).base();
