@@ -175,9 +175,11 @@ public:
         return {};
     }
 
-    // The player is going away: nothing more will play.
+    // The player is going away: nothing more will play, and every marker
+    // still queued is told so.
     void apagar()
     {
+        recoger();
         descartar(false);
         cerrar();
     }
