@@ -9,6 +9,7 @@
 #include "plataforma/Ajustes.h"
 #include "plataforma/DispositivosSistema.h"
 
+#include <QCoreApplication>
 #include <QStandardPaths>
 #include <QTest>
 #include <QThread>
@@ -26,7 +27,7 @@ public:
     std::atomic<bool> listadoEnHiloPrincipal = false;
     std::vector<Registro> listar(bool entrada) override
     {
-        if (QThread::currentThread() == qApp->thread())
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
             listadoEnHiloPrincipal = true;
         return real().listar(entrada);
     }
