@@ -2,7 +2,9 @@
 // end to end: how long the call keeps the caller (the window's thread), and
 // how long after the server answers again the words have been heard. One
 // measurement per process, since only the first reading starts the engine:
-// run it a few times. The server is the program's own.
+// run it a few times. The server is the program's own. With --salida the
+// reading names its output, as the window does once the user chose one.
+#include "audio/AudioDispositivos.h"
 #include "audio/Locutor.h"
 #include "comun/HogarTemporal.h"
 #include "comun/ServidorPulsePropio.h"
@@ -26,6 +28,12 @@ int main(int argc, char** argv)
     qputenv("PULSE_SERVER", servidor.direccion().toUtf8());
     HogarTemporal hogar;
     Ajustes ajustes(hogar.en(".config/cl.norp.ZuviIA.conf"));
+    std::optional<uint32_t> salida;
+    if (app.arguments().contains(QStringLiteral("--salida"))) {
+        for (const DispositivoAudio& d : AudioDispositivos::dispositivos(false, DispositivosSistema::sistema()))
+            if (d.uid == QStringLiteral("zuvi_altavoz"))
+                salida = d.id;
+    }
     if (!servidor.parar()) {
         std::fprintf(stderr, "el servidor de sonido no se detuvo\n");
         return 1;
@@ -33,7 +41,7 @@ int main(int argc, char** argv)
     Locutor locutor({ajustes, DispositivosSistema::sistema(), Reproductor::crear(), Sintetizador::crear()});
     QElapsedTimer reloj;
     reloj.start();
-    locutor.decir(QStringLiteral("Hola, esto se lee en voz alta."));
+    locutor.decir(QStringLiteral("Hola, esto se lee en voz alta."), std::nullopt, salida);
     const qint64 llamada = reloj.nsecsElapsed();
     const bool parado = servidor.parado();
     QTest::qWait(1000);

@@ -68,6 +68,9 @@ AsistenteVoz::Voz vozDe(Locutor& locutor, EscuchaZuvi& escucha)
         QObject::connect(&locutor, &Locutor::hablandoCambiado, contexto,
                          [&locutor, alCambiar] { alCambiar(locutor.hablando()); });
     };
+    voz.noSeOyo = [&locutor](QObject* contexto, std::function<void()> alFallar) {
+        QObject::connect(&locutor, &Locutor::noSeOyo, contexto, std::move(alFallar));
+    };
     return voz;
 }
 

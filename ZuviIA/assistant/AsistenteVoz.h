@@ -77,6 +77,9 @@ public:
         // `decir` starts or ends; taken at the first reading. None: what is
         // read is not followed, so no reading shows as in progress.
         std::function<void(QObject* contexto, std::function<void(bool hablando)> alCambiar)> seguir;
+        // Tells `alFallar` on `contexto`'s thread, once per reading, when what
+        // `decir` read could not be heard; taken with `seguir`.
+        std::function<void(QObject* contexto, std::function<void()> alFallar)> noSeOyo;
     };
 
     // Reads the stored settings, lists the devices once and follows their

@@ -26,6 +26,8 @@ const QString avisoMicrofono = QStringLiteral(
 const QString avisoVoz = QStringLiteral("Zuvi IA necesita el modelo de reconocimiento de voz en español: "
                                         "instálalo desde el asistente de configuración, en el paso de voz.");
 const QString avisoNoEscuche = QStringLiteral("No te escuché. Revisa el micrófono e inténtalo de nuevo.");
+const QString avisoNoSeOyo = QStringLiteral(
+    "No pude leer la respuesta en voz alta: la salida de sonido no respondió. Revisa el sonido del computador.");
 
 } // namespace
 
@@ -219,7 +221,12 @@ void AsistenteVoz::hablar(const QString& respuesta)
             if (!hablando)
                 setLeyendo(std::nullopt);
         });
+        if (voz_.noSeOyo)
+            voz_.noSeOyo(this, [this] { setAviso(avisoNoSeOyo); });
     }
+    // A new reading clears the last one's failure; its own says so again.
+    if (aviso_ == avisoNoSeOyo)
+        setAviso(std::nullopt);
     voz_.decir(texto, voz, salida);
     if (voz_.seguir)
         setLeyendo(respuesta);

@@ -3,8 +3,11 @@
 #include "audio/AudioDispositivos.h"
 #include "audio/MotorConversacion.h"
 #include "audio/VozNeural.h"
+#include "core/Futuros.h"
 #include "core/Registro.h"
 #include "plataforma/Ajustes.h"
+
+#include <QtConcurrent>
 
 Locutor::Locutor(Capas capas, QObject* parent)
     : QObject(parent), dispositivos_(capas.dispositivos), reproductor_(capas.reproductor),
@@ -23,7 +26,30 @@ Locutor::~Locutor()
 
 void Locutor::decir(const QString& texto, const std::optional<VozSistema>& vozApple, std::optional<uint32_t> salida)
 {
-    preparar(salida);
+    const int numero = ++numero_;
+    setHablando(true);
+    if (!salida || !reproductor_) {
+        hablar(texto, vozApple, salidaActual_, numero);
+        return;
+    }
+    // The output's name comes from the sound server, which may hang: it is
+    // asked off this thread, and a callar or a newer decir meanwhile wins.
+    QtConcurrent::run([&d = dispositivos_, id = *salida]() -> std::optional<QString> {
+        for (const DispositivoAudio& a : AudioDispositivos::dispositivos(false, d)) {
+            if (a.id == id)
+                return a.uid;
+        }
+        return std::nullopt;
+    }).then(Futuros::vigia(), Futuros::siVive(receptor_, [this, texto, vozApple, numero](std::optional<QString> uid) {
+        if (numero_ == numero)
+            hablar(texto, vozApple, uid, numero);
+    }));
+}
+
+void Locutor::hablar(const QString& texto, const std::optional<VozSistema>& vozApple,
+                     const std::optional<QString>& uid, int numero)
+{
+    preparar(uid);
     std::optional<QString> voz;
     if (vozApple)
         voz = vozApple->identificador;
@@ -31,13 +57,14 @@ void Locutor::decir(const QString& texto, const std::optional<VozSistema>& vozAp
         if (const auto mejor = MotorConversacion::mejorVoz(std::nullopt, sintetizador_->voces()))
             voz = mejor->identificador;
     }
-    const int numero = ++numero_;
-    setHablando(true);
     // The system voice keeps its own pace: the user's rate comes from the player.
-    salida_->hablar(texto, voz, 0.5f, [receptor = receptor_, numero](FinHabla) {
-        Receptor<Locutor>::enviar(receptor, [numero](Locutor& l) {
-            if (l.numero_ == numero)
-                l.setHablando(false);
+    salida_->hablar(texto, voz, 0.5f, [receptor = receptor_, numero](FinHabla fin) {
+        Receptor<Locutor>::enviar(receptor, [numero, fin](Locutor& l) {
+            if (l.numero_ != numero)
+                return;
+            l.setHablando(false);
+            if (fin == FinHabla::fallo)
+                emit l.noSeOyo();
         });
     });
 }
@@ -51,18 +78,10 @@ void Locutor::callar()
 
 // The player is opened again only for another output; none keeps the one
 // it plays on.
-void Locutor::preparar(std::optional<uint32_t> salida)
+void Locutor::preparar(const std::optional<QString>& uid)
 {
     if (!reproductor_)
         return;
-    std::optional<QString> uid = salidaActual_;
-    if (salida) {
-        uid.reset();
-        for (const DispositivoAudio& d : AudioDispositivos::dispositivos(false, dispositivos_)) {
-            if (d.id == *salida)
-                uid = d.uid;
-        }
-    }
     if (preparado_ && uid == salidaActual_)
         return;
     preparado_ = true;

@@ -47,9 +47,15 @@ public:
 
 signals:
     void hablandoCambiado();
+    // What decir was saying could not be heard (the output failed or did
+    // not open); once per decir.
+    void noSeOyo();
 
 private:
-    void preparar(std::optional<uint32_t> salida);
+    void hablar(const QString& texto, const std::optional<VozSistema>& vozApple, const std::optional<QString>& uid,
+                int numero);
+    // `uid`: the output's sound-server name (none: the default output).
+    void preparar(const std::optional<QString>& uid);
     void setHablando(bool valor);
 
     DispositivosSistema& dispositivos_;

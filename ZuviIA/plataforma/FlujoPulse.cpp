@@ -119,7 +119,10 @@ QString FlujoPulse::abrir(std::chrono::milliseconds limite, qint64 bytesBuffer, 
     const char* dispositivo = dispositivo_ ? dispositivo_->constData() : nullptr;
     pa_buffer_attr atributos;
     atributos.maxlength = uint32_t(-1);
-    atributos.prebuf = uint32_t(-1);
+    // Playback starts as soon as anything is queued: its owner holds speech
+    // back until it has its own prebuffer, and pads the gaps between.
+    atributos.prebuf = sentido_ == Sentido::reproduccion ? uint32_t(formato.channels * sizeof(float) * formato.rate / 100)
+                                                         : uint32_t(-1);
     atributos.minreq = uint32_t(-1);
     atributos.tlength = sentido_ == Sentido::reproduccion ? uint32_t(bytesBuffer) : uint32_t(-1);
     atributos.fragsize = sentido_ == Sentido::captura ? uint32_t(bytesBuffer) : uint32_t(-1);
@@ -260,10 +263,12 @@ qint64 FlujoPulse::usReproducidos()
     const pa_sample_spec* formato = pa_stream_get_sample_spec(flujo_);
     const auto us = [formato](int64_t bytes) { return bytes < 0 ? 0 : qint64(pa_bytes_to_usec(uint64_t(bytes), formato)); };
     // What the server read, less what its output still holds, moved on by
-    // the time since it said so; never past what was written, never back.
+    // the time since it said so while it plays (a stream that ran dry
+    // waits); never past what was written, never back.
     timeval ahora{};
     pa_gettimeofday(&ahora);
-    qint64 oido = us(t->read_index) - qint64(t->sink_usec) + qint64(pa_timeval_diff(&ahora, &t->timestamp));
+    const qint64 desde = t->playing ? qint64(pa_timeval_diff(&ahora, &t->timestamp)) : 0;
+    qint64 oido = us(t->read_index) - qint64(t->sink_usec) + desde;
     oido = std::min(oido, us(t->write_index));
     usUltimo_ = std::max(usUltimo_, oido);
     return usUltimo_;

@@ -30,7 +30,7 @@ public:
     FlujoPulse& operator=(const FlujoPulse&) = delete;
 
     // Connects and opens the stream, holding about `bytesBuffer` on the
-    // server. Capture calls `alDatos` on libpulse's thread when there is
+    // server; playback starts with the first 10 ms written. Capture calls `alDatos` on libpulse's thread when there is
     // something to leer(); it must not wait. Empty when open, else why not.
     QString abrir(std::chrono::milliseconds limite, qint64 bytesBuffer, std::function<void()> alDatos = {});
     // Closes the stream and its connection; no callback runs after it.

@@ -28,11 +28,13 @@ struct Observadores {
     std::map<int, std::function<void(float)>> nivel;
 };
 
-// What callers queue: speech with the speed it was asked at, or an end marker.
+// What callers queue: speech with the speed it was asked at, or an end
+// marker, under the generation it was queued in.
 struct Elemento {
     std::vector<float> muestras;
     float ritmo = 1;
     std::function<void(bool)> fin;
+    unsigned generacion = 0;
 };
 
 // Shared between the callers' threads and the player's thread.
@@ -48,8 +50,20 @@ constexpr int msTic = 10;
 // How long the output stays open with nothing to play: long enough to join
 // the sentences of one answer, short enough not to hold the sound server
 // playing silence.
-constexpr int msAbiertoSinAudio = 300;
-constexpr qint64 usBuffer = 80000;
+constexpr qint64 framesAbiertoSinAudio = Reproductor::frecuencia * 300 / 1000;
+// Queued at the server while speaking: a stall of the application shorter
+// than this leaves no hole.
+constexpr qint64 usBuffer = 300000;
+// An utterance starts once this much of it is at hand (or all of it), so a
+// producer that streams has a margin from its first word.
+constexpr size_t framesPrebuffer = Reproductor::frecuencia * 250 / 1000;
+// Silence kept queued between utterances: enough for the clock to run
+// through a short stall, little enough that the next utterance does not
+// wait long behind it.
+constexpr qint64 framesSilencio = Reproductor::frecuencia * 80 / 1000;
+// Speech without its end for this long: the producer is not coming back
+// soon, and what is queued plays out rather than waiting.
+constexpr int msSinProductor = 500;
 
 // Lives on the player's thread: turns the queue into one stream to the sound
 // server, stretched by Ritmo, and fires each end marker once the server says
@@ -74,6 +88,7 @@ public:
         sink_.reset();
         escritos_ = 0;
         finAudio_ = 0;
+        empezada_ = false;
         niveles_.clear();
         sumaNivel_ = 0;
         framesNivel_ = 0;
@@ -123,7 +138,9 @@ public:
         escribir();
         avisarNiveles();
         avisarMarcas();
-        if (fifo_.empty() && marcas_.empty() && quieto_.elapsed() > msAbiertoSinAudio)
+        // Counted from when the last speech was heard: closing drops what
+        // the server still holds.
+        if (fifo_.empty() && marcas_.empty() && !enFrase() && reproducidos() >= finAudio_ + framesAbiertoSinAudio)
             cerrar();
     }
 
@@ -150,17 +167,19 @@ public:
         }
         escritos_ = 0;
         finAudio_ = 0;
+        empezada_ = false;
         niveles_.clear();
         sumaNivel_ = 0;
         framesNivel_ = 0;
-        quieto_.start();
         tic_.start();
         return {};
     }
 
-    // The player is going away: nothing more will play.
+    // The player is going away: nothing more will play, and every marker
+    // still queued is told so.
     void apagar()
     {
+        recoger();
         descartar(false);
         cerrar();
     }
@@ -182,12 +201,22 @@ private:
             descartar(true);
         }
         for (Elemento& e : nuevos) {
+            // Queued before a stop that came while this thread was busy
+            // (opening the output): dropped, and its marker still told.
+            if (e.generacion != generacion_) {
+                if (e.fin)
+                    e.fin(false);
+                continue;
+            }
             if (e.fin) {
                 agregar(ritmo_.vaciar());
                 marcas_.push_back({escritos_ + qint64(fifo_.size()), std::move(e.fin)});
+                enFrase_ = false;
             } else {
                 ritmo_.setVelocidad(e.ritmo);
                 agregar(ritmo_.procesar(e.muestras));
+                enFrase_ = true;
+                entrega_.start();
             }
         }
     }
@@ -203,6 +232,7 @@ private:
     {
         fifo_.clear();
         ritmo_.limpiar();
+        enFrase_ = false;
         auto marcas = std::move(marcas_);
         marcas_.clear();
         // The next speech opens it again; nothing reopens it for silence.
@@ -217,24 +247,43 @@ private:
         return sink_ ? sink_->usReproducidos() * Reproductor::frecuencia / 1000000 : 0;
     }
 
-    // Fills the server's buffer: speech first, silence after it, so the
-    // stream never runs dry while a marker waits and its clock stays true.
+    // Speech waits for its producer: silence inside an utterance would be
+    // a hole, so the server's prebuffer covers a late producer instead.
+    bool enFrase() const { return enFrase_ && entrega_.isValid() && entrega_.elapsed() < msSinProductor; }
+
+    // Fills the server's buffer with speech once the utterance has its
+    // prebuffer; between utterances keeps a little silence queued, so the
+    // stream's clock runs on while a marker waits.
     void escribir()
     {
         const qint64 libres = sink_->libres() / qint64(sizeof(float));
         if (libres <= 0)
             return;
-        std::vector<float> trozo(size_t(libres), 0.0f);
-        const size_t voz = std::min(fifo_.size(), trozo.size());
+        if (!empezada_)
+            empezada_ = !fifo_.empty() && (!enFrase() || fifo_.size() >= framesPrebuffer);
+        else if (fifo_.empty() && !enFrase())
+            empezada_ = false;
+        size_t voz = 0;
+        size_t largo = 0;
+        if (empezada_) {
+            // Speech alone: silence inside it would be a hole, so an empty
+            // queue waits for the producer.
+            voz = std::min(fifo_.size(), size_t(libres));
+            largo = voz;
+        } else {
+            largo = size_t(std::clamp(framesSilencio - (escritos_ - reproducidos()), qint64(0), libres));
+        }
+        if (largo == 0)
+            return;
+        std::vector<float> trozo(largo, 0.0f);
         std::copy(fifo_.begin(), fifo_.begin() + std::ptrdiff_t(voz), trozo.begin());
         fifo_.erase(fifo_.begin(), fifo_.begin() + std::ptrdiff_t(voz));
-        const qint64 hechos = sink_->escribir(reinterpret_cast<const char*>(trozo.data()), libres * qint64(sizeof(float)));
+        const qint64 hechos = sink_->escribir(reinterpret_cast<const char*>(trozo.data()), qint64(trozo.size() * sizeof(float)));
         if (hechos <= 0)
             return;
         const size_t n = size_t(hechos) / sizeof(float);
         if (voz > 0) {
             finAudio_ = escritos_ + qint64(std::min(voz, n));
-            quieto_.start();
         }
         medirNivel(trozo.data(), n);
         escritos_ += qint64(n);
@@ -299,10 +348,12 @@ private:
     std::deque<Marca> marcas_;
     qint64 escritos_ = 0;  // frames handed to the server this session
     qint64 finAudio_ = 0;  // where the last speech written ends
+    bool empezada_ = false;   // the utterance's speech is being written
+    bool enFrase_ = false;    // speech came after the last end marker
+    QElapsedTimer entrega_;   // since the last speech came
     std::deque<NivelBloque> niveles_;
     double sumaNivel_ = 0;
     int framesNivel_ = 0;
-    QElapsedTimer quieto_;
 };
 
 // Every player's thread, so that none is still in the sound library when
@@ -391,10 +442,12 @@ public:
 
     void detener() override
     {
+        // What is still queued stays for the player's thread, which drops
+        // it by its older generation and tells its markers: a stop while
+        // that thread opens the output loses no end notice.
         {
             std::lock_guard g(cola_->mutex);
             ++cola_->generacion;
-            cola_->elementos.clear();
         }
         despertar();
     }
@@ -411,7 +464,7 @@ public:
             return;
         {
             std::lock_guard g(cola_->mutex);
-            cola_->elementos.push_back({std::move(muestras), cola_->ritmo, {}});
+            cola_->elementos.push_back({std::move(muestras), cola_->ritmo, {}, cola_->generacion});
         }
         despertar();
     }
@@ -420,7 +473,7 @@ public:
     {
         {
             std::lock_guard g(cola_->mutex);
-            cola_->elementos.push_back({{}, cola_->ritmo, std::move(alSonar)});
+            cola_->elementos.push_back({{}, cola_->ritmo, std::move(alSonar), cola_->generacion});
         }
         despertar();
     }

@@ -61,6 +61,7 @@ class TestAsistenteDictado : public QObject {
     std::unique_ptr<AsistenteVoz> asistente;
     QList<Dicho> dichos;
     int callados = 0;
+    std::function<void()> alFallar;  // the reading's failure, as the voice tells it
 
     // One block, which plays the recognizer's next step.
     void empujar() { QVERIFY(microfono.empujar(Senales::seno(1024, 16000, 0.1f))); }
@@ -127,6 +128,9 @@ private slots:
             dichos << Dicho{t, vz, s};
         };
         v.callar = [this] { ++callados; };
+        v.seguir = [](QObject*, std::function<void(bool)>) {};
+        alFallar = {};
+        v.noSeOyo = [this](QObject*, std::function<void()> f) { alFallar = std::move(f); };
         asistente = std::make_unique<AsistenteVoz>(*ajustes, reloj, *almacen, sistema, *deteccion, sonidos, std::move(v));
         asistente->setCarpeta(hogar.ruta());
     }
@@ -383,6 +387,19 @@ private slots:
         QCOMPARE(dichos[1].texto, QString("Listo."));
         QCOMPARE(dichos[1].voz, std::optional<QString>());
         QCOMPARE(dichos[1].salida, std::optional<uint32_t>());
+    }
+
+    // A reading that could not be heard says so over the composer; the next
+    // reading clears it.
+    void lecturaQueNoSeOye()
+    {
+        asistente->hablar("Primera respuesta.");
+        QVERIFY(alFallar);
+        alFallar();
+        QVERIFY(asistente->aviso());
+        QVERIFY(asistente->aviso()->startsWith("No pude leer la respuesta en voz alta"));
+        asistente->hablar("Segunda respuesta.");
+        QCOMPARE(asistente->aviso(), std::optional<QString>());
     }
 };
 

@@ -81,14 +81,20 @@ private slots:
     void salida()
     {
         Banco b;
+        using Salidas = std::vector<std::optional<QString>>;
+        // The output's name is asked off the caller's thread.
         b.locutor->decir("Uno.", std::nullopt, 7);
+        QTRY_COMPARE_WITH_TIMEOUT(b.reproductor->salidas, (Salidas{QString("altavoz")}), 10000);
+        // The same output again, or none named, opens nothing; a newer
+        // decir wins over one whose output is still being asked.
         b.locutor->decir("Dos.", std::nullopt, 7);
         b.locutor->decir("Tres.");
         b.locutor->decir("Cuatro.", std::nullopt, 8);
+        QTRY_COMPARE_WITH_TIMEOUT(b.reproductor->salidas, (Salidas{QString("altavoz"), QString("auriculares")}), 10000);
         // Unplugged: the default output.
         b.locutor->decir("Cinco.", std::nullopt, 99);
-        QCOMPARE(b.reproductor->salidas,
-                 (std::vector<std::optional<QString>>{QString("altavoz"), QString("auriculares"), std::nullopt}));
+        QTRY_COMPARE_WITH_TIMEOUT(b.reproductor->salidas,
+                                  (Salidas{QString("altavoz"), QString("auriculares"), std::nullopt}), 10000);
     }
 
     // Two decir in a row with the neural voice: the first request stops and
