@@ -78,7 +78,7 @@ private slots:
                 QFAIL(donde + ": no terminó\n" + app.readAll());
             }
             const QByteArray salida = app.readAll();
-            QVERIFY2(app.exitStatus() == QProcess::NormalExit, donde + ": terminó por una señal\n" + salida);
+            QVERIFY2(app.exitStatus() == QProcess::NormalExit, donde + ": terminó por la señal " + QByteArray::number(app.exitCode()) + "\n" + salida);
             QVERIFY2(app.exitCode() == 0, donde + ": estado " + QByteArray::number(app.exitCode()) + "\n" + salida);
         }
     }
