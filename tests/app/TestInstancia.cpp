@@ -408,6 +408,8 @@ private slots:
     // user's instance takes the path over.
     void socketDeOtroUsuario()
     {
+        if (::geteuid() != 0)
+            QSKIP("Hace falta ser root para escuchar como otro usuario");
         OyenteAjeno ajeno(socket());
         QVERIFY(ajeno.escuchando());
         QCOMPARE(InstanciaUnica::entregar(socket(), intento("Mi clave es 1234", "claude")).estado, Estado::sinInstancia);
@@ -428,6 +430,8 @@ private slots:
     // all the same, and a later start reaches it, not the listener.
     void arranqueConSocketAjeno()
     {
+        if (::geteuid() != 0)
+            QSKIP("Hace falta ser root para escuchar como otro usuario");
         OyenteAjeno ajeno(socket());
         QVERIFY(ajeno.escuchando());
         QProcess primera;
