@@ -10,6 +10,7 @@
 // same through the real zuviia's window on the X display: run under
 // tools/servicios-prueba.sh xvfb-run -a -s "-screen 0 1280x1024x24".
 #include "AlmacenPrueba.h"
+#include "comun/BusPropio.h"
 #include "EntornoHogar.h"
 #ifdef ZUVI_XTEST
 #include "TecladoX.h"
@@ -51,6 +52,7 @@ double ahora()
 // edit (full control is refused to root), the fake agent as claude.
 struct HogarEnter {
     QTemporaryDir dir;
+    BusPropio bus; // the intents' name away from any other run's
     QByteArray almacen;
 
     HogarEnter(int cuantas, int mensajes)
@@ -94,7 +96,7 @@ struct HogarEnter {
 
     QProcessEnvironment entorno() const
     {
-        auto e = entornoHogar(dir.path());
+        auto e = bus.en(entornoHogar(dir.path()));
         e.insert("ZUVI_FALSO_REGISTRO", registroAgente());
         e.insert(QString::fromLatin1(marcaHijo), "1");
         return e;

@@ -5,6 +5,7 @@
 // takes while its window sits open, showing a conversation of 50 messages
 // or one of 500 answers; its anonymous memory after 10 s at rest. Run under
 // tools/servicios-prueba.sh.
+#include "comun/BusPropio.h"
 #include "comun/MotorSalaGuionado.h"
 #include "AlmacenPrueba.h"
 #include "EntornoHogar.h"
@@ -39,6 +40,7 @@ namespace {
 // opens, may instead hold `respuestas` answers and as many questions.
 struct HogarProceso {
     QTemporaryDir dir;
+    BusPropio bus; // the intents' name away from any other run's
 
     explicit HogarProceso(int cuantas, int respuestas = 0)
     {
@@ -74,7 +76,7 @@ struct HogarProceso {
     QString en(const QString& r) const { return dir.path() + QLatin1Char('/') + r; }
     QString registro() const { return en("estado/ZuviIA/zuvi.log"); }
 
-    QProcessEnvironment entorno() const { return entornoHogar(dir.path()); }
+    QProcessEnvironment entorno() const { return bus.en(entornoHogar(dir.path())); }
 };
 
 // Seconds from `reloj` until the log holds `linea`; none on a time-out.

@@ -4,12 +4,15 @@
 #include "app/Intents.h"
 #include "assistant/TextosTurno.h"
 #include "core/Registro.h"
+#include "plataforma/Carpetas.h"
+#include "plataforma/Privado.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +35,19 @@ std::optional<QString> motivoRechazo(const QByteArray& linea)
     if (!Enlaces::esNuestro(QUrl::fromEncoded(linea, QUrl::StrictMode)))
         return QStringLiteral("solo se aceptan enlaces «zuviia:»");
     return std::nullopt;
+}
+
+// Who listens on the other end: anyone but this user could read what is
+// sent, or hold the path to keep every start from opening its window.
+std::optional<uid_t> uidAjeno(const QLocalSocket& socket)
+{
+    ucred credenciales{};
+    socklen_t largo = sizeof credenciales;
+    if (::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credenciales, &largo) != 0)
+        return uid_t(-1);
+    if (credenciales.uid == ::geteuid())
+        return std::nullopt;
+    return credenciales.uid;
 }
 
 // One line from `socket` before `plazo`, without its line feed.
@@ -60,7 +76,16 @@ QString InstanciaUnica::rutaPorDefecto()
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime))
         return QDir::cleanPath(runtime) + QStringLiteral("/zuviia.sock");
-    return QDir::tempPath() + QStringLiteral("/zuviia-%1.sock").arg(::getuid());
+    // The temporary folder is everyone's: another user may have made the
+    // folder first, or left a link there.
+    const QString carpeta = Carpetas::ejecucionApp();
+    const auto motivo = Privado::carpetaConfiable(carpeta);
+    if (!motivo)
+        return carpeta + QStringLiteral("/zuviia.sock");
+    const QString propia = Carpetas::estadoApp();
+    Privado::carpeta(propia);
+    Registro::anotar(QStringLiteral("Instancia: no se usa %1 para el socket (%2); se usa %3").arg(carpeta, *motivo, propia));
+    return propia + QStringLiteral("/zuviia.sock");
 }
 
 InstanciaUnica::InstanciaUnica(QString ruta, Reloj& reloj, QObject* parent)
@@ -89,6 +114,11 @@ InstanciaUnica::Entrega InstanciaUnica::entregar(const QString& ruta, const QByt
     socket.connectToServer(ruta);
     if (!socket.waitForConnected(int(limite.count())))
         return {Estado::sinInstancia, {}};
+    if (const auto ajeno = uidAjeno(socket)) {
+        Registro::anotar(QStringLiteral("Instancia: %1 lo escucha otro usuario (uid %2); no se le envía nada")
+                             .arg(ruta, QString::number(qlonglong(*ajeno))));
+        return {Estado::sinInstancia, {}};
+    }
     socket.write(linea + '\n');
     const auto respuesta = leerLinea(socket, plazo);
     if (!respuesta)
@@ -133,12 +163,19 @@ bool InstanciaUnica::escuchar()
         return true;
     if (servidor_->serverError() != QAbstractSocket::AddressInUseError)
         Registro::anotar(QStringLiteral("Instancia: no se pudo escuchar en %1: %2").arg(ruta_, servidor_->errorString()));
-    // Someone answers there: another instance runs.
+    // Someone of this user answers there: another instance runs.
     QLocalSocket prueba;
     prueba.connectToServer(ruta_);
-    if (prueba.waitForConnected(500))
-        return false;
-    Registro::anotar(QStringLiteral("Instancia: se quita el socket abandonado %1").arg(ruta_));
+    if (prueba.waitForConnected(500)) {
+        const auto ajeno = uidAjeno(prueba);
+        if (!ajeno)
+            return false;
+        Registro::anotar(QStringLiteral("Instancia: se quita el socket %1 de otro usuario (uid %2)")
+                             .arg(ruta_, QString::number(qlonglong(*ajeno))));
+    } else {
+        Registro::anotar(QStringLiteral("Instancia: se quita el socket abandonado %1").arg(ruta_));
+    }
+    prueba.abort();
     QLocalServer::removeServer(ruta_);
     if (servidor_->listen(ruta_))
         return true;

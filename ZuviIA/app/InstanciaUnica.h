@@ -36,7 +36,8 @@ public:
     };
 
     // $XDG_RUNTIME_DIR/zuviia.sock; without that folder, one of this user's
-    // in the temporary folder.
+    // in the temporary folder, made 0700 and checked; when that one cannot
+    // be trusted, the state folder.
     static QString rutaPorDefecto();
 
     InstanciaUnica(QString ruta, Reloj& reloj, QObject* parent = nullptr);
@@ -52,8 +53,9 @@ public:
     // What a start tells the user when the delivery failed.
     static QString explicar(const Entrega& entrega);
 
-    // Listens at the socket. A socket file left by an instance that ended
-    // is removed first; false when a live instance holds it.
+    // Listens at the socket. A socket file left by an instance that ended,
+    // or held by another user, is removed first; false when a live
+    // instance of this user holds it.
     bool escuchar();
 
     QString ruta() const { return ruta_; }

@@ -3,6 +3,7 @@
 #include "core/EjecutorProceso.h"
 #include "core/Registro.h"
 #include "plataforma/Ajustes.h"
+#include "plataforma/Privado.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -116,7 +117,7 @@ bool VozNeural::activada(const Ajustes& ajustes)
 void VozNeural::prepararReferencia(bool forzar, const QString& recursos)
 {
     const QString dir = carpeta();
-    QDir().mkpath(dir);
+    Privado::carpeta(dir);
     const QString wav = dir + QStringLiteral("/referencia.wav");
     const QString txt = dir + QStringLiteral("/referencia.txt");
     if (!forzar && QFileInfo::exists(wav))

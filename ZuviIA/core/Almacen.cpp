@@ -6,6 +6,7 @@
 #include "core/Perfiles.h"
 #include "core/Registro.h"
 #include "plataforma/Carpetas.h"
+#include "plataforma/Privado.h"
 #include "plataforma/Reloj.h"
 
 #include <QDir>
@@ -21,7 +22,7 @@
 Almacen::Almacen(Reloj& reloj, Perfiles& perfiles, const QString& carpetaDatos, Carga carga, QObject* parent)
     : QObject(parent), reloj_(reloj), perfiles_(perfiles)
 {
-    QDir().mkpath(carpetaDatos);
+    Privado::carpeta(carpetaDatos);
     archivo_ = carpetaDatos + QStringLiteral("/conversaciones.json");
     escritor_ = std::make_unique<EscritorAlmacen>(archivo_);
     respuesta_ = std::make_unique<RespuestaEnCurso>(reloj_, archivo_);

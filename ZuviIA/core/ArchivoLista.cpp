@@ -2,6 +2,7 @@
 
 #include "core/Registro.h"
 #include "plataforma/ArchivoMapeado.h"
+#include "plataforma/Privado.h"
 
 #include <QCalendar>
 #include <QFile>
@@ -90,7 +91,7 @@ bool guardar(const QString& archivo, const QByteArray& datos)
 std::optional<QString> escribir(const QString& archivo, const QByteArray& datos)
 {
     QSaveFile f(archivo);
-    if (f.open(QIODevice::WriteOnly) && f.write(datos) == datos.size() && f.commit())
+    if (f.open(QIODevice::WriteOnly) && Privado::restringir(f) && f.write(datos) == datos.size() && f.commit())
         return std::nullopt;
     return f.errorString();
 }

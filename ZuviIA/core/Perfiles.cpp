@@ -7,9 +7,11 @@
 #include "core/Registro.h"
 #include "plataforma/Ajustes.h"
 #include "plataforma/Carpetas.h"
+#include "plataforma/Privado.h"
 #include "plataforma/Reloj.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 
 namespace {
@@ -29,7 +31,12 @@ QString primeraPalabra(const QString& clave)
 Perfiles::Perfiles(Ajustes& ajustes, Reloj& reloj, const QString& carpetaDatos, QObject* parent)
     : QObject(parent), ajustes_(ajustes), reloj_(reloj), carpetaDatos_(carpetaDatos)
 {
-    QDir().mkpath(carpetaDatos);
+    Privado::carpeta(carpetaDatos);
+    // Voice prints an older version left readable by others.
+    for (const QString& voz : {carpetaDatos + QStringLiteral("/voz"), carpetaHuellas(carpetaDatos)}) {
+        if (QFileInfo(voz).isDir())
+            Privado::carpeta(voz);
+    }
     archivo_ = carpetaDatos + QStringLiteral("/perfiles.json");
     cargar();
 }

@@ -1,6 +1,7 @@
 #include "core/Registro.h"
 
 #include "plataforma/Carpetas.h"
+#include "plataforma/Privado.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,12 +75,13 @@ private:
     void escribir(const QByteArray& linea)
     {
         const QString ruta = archivo();
+        // Once a run, before its first line: the folder is made, or one an
+        // older version left open to others is closed.
+        if (!carpetaLista_)
+            carpetaLista_ = Privado::carpeta(ruta.section(QLatin1Char('/'), 0, -2));
         QFile f(ruta);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
-            QDir().mkpath(ruta.section(QLatin1Char('/'), 0, -2));
-            if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-                return;
-        }
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            return;
         f.write(linea);
     }
 
@@ -91,6 +93,7 @@ private:
     quint64 escritas_ = 0;
     bool fin_ = false;
     std::once_flag rutaUnaVez_;
+    bool carpetaLista_ = false; // only the writer's thread
     QString ruta_;
     std::thread hilo_;
 };

@@ -1,8 +1,11 @@
 #include "plataforma/Ajustes.h"
 
 #include "plataforma/Carpetas.h"
+#include "plataforma/Privado.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QEvent>
 #include <QMutexLocker>
 #include <QThread>
@@ -10,6 +13,8 @@
 Ajustes::Ajustes(const QString& archivo, Reloj& reloj, QObject* parent)
     : QObject(parent), reloj_(reloj), settings_(std::make_unique<QSettings>(archivo, QSettings::IniFormat))
 {
+    // One an older version left readable by others.
+    Privado::archivo(archivo);
     // QSettings would write the file on its next event-loop pass after
     // every change (two fdatasync each): the pace here is ours.
     settings_->installEventFilter(this);
@@ -36,6 +41,11 @@ void Ajustes::volcar()
     // on the same file still holds back.
     if (!std::exchange(programado_, false))
         return;
+    // QSettings keeps an existing file's mode: made private first, it stays so.
+    const QString archivo = settings_->fileName();
+    QDir().mkpath(QFileInfo(archivo).path());
+    Privado::crear(archivo);
+    Privado::archivo(archivo);
     settings_->sync();
 }
 

@@ -1,3 +1,4 @@
+#include "comun/Capturas.h"
 #include "comun/MotorSalaGuionado.h"
 #include "comun/BordesVentana.h"
 #include "app/BurbujaMensaje.h"
@@ -83,7 +84,7 @@ private slots:
 
         lista->verticalScrollBar()->setValue(0);
         QTest::qWait(100);
-        const QString ruta = qEnvironmentVariable("ZUVI_CAPTURA", QStringLiteral("captura-conversacion.png"));
+        const QString ruta = Capturas::ruta(QStringLiteral("captura-conversacion.png"));
         QVERIFY(ventana.grab().save(ruta));
     }
 

@@ -2,6 +2,7 @@
 // model loads at once, a sound server of this test's own), ended by SIGTERM
 // again and again: every quit is a clean exit with status 0, never a crash
 // in the teardown of the sound threads.
+#include "comun/BusPropio.h"
 #include "comun/HogarTemporal.h"
 #include "comun/ServidorPulsePropio.h"
 
@@ -36,6 +37,10 @@ private slots:
         ServidorPulsePropio servidor;
         QVERIFY(servidor.arrancar());
         AlimentadorTuberia alimentador(servidor.tuberia());
+        // Its intents' name on a bus of its own, not where other tests'
+        // applications take it.
+        BusPropio bus;
+        QVERIFY(!bus.direccion().isEmpty());
         HogarTemporal hogar;
         QTemporaryDir runtime;
         // An installed Spanish model; the stand-in library loads it when
@@ -44,7 +49,7 @@ private slots:
         QVERIFY(QDir().mkpath(modelo));
         QFile(modelo + "/soltar").open(QIODevice::WriteOnly);
 
-        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment entorno = bus.en(QProcessEnvironment::systemEnvironment());
         entorno.insert("HOME", hogar.ruta());
         entorno.insert("XDG_CONFIG_HOME", hogar.en(".config"));
         entorno.insert("XDG_DATA_HOME", hogar.en(".local/share"));
@@ -73,7 +78,7 @@ private slots:
                 QFAIL(donde + ": no terminó\n" + app.readAll());
             }
             const QByteArray salida = app.readAll();
-            QVERIFY2(app.exitStatus() == QProcess::NormalExit, donde + ": terminó por una señal\n" + salida);
+            QVERIFY2(app.exitStatus() == QProcess::NormalExit, donde + ": terminó por la señal " + QByteArray::number(app.exitCode()) + "\n" + salida);
             QVERIFY2(app.exitCode() == 0, donde + ": estado " + QByteArray::number(app.exitCode()) + "\n" + salida);
         }
     }

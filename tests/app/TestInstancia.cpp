@@ -6,6 +6,7 @@
 #include "core/Registro.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -14,9 +15,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -50,6 +55,108 @@ int instanciaAparte(int argc, char** argv)
     std::printf("listo\n");
     std::fflush(stdout);
     return app.exec();
+}
+
+// A listener at `ruta` that another user holds: bound here, then listening
+// as the system's unprivileged user in a child process. What a client
+// sends comes back over a pipe, each connection ended by a 0x01 byte.
+class OyenteAjeno {
+public:
+    static constexpr uid_t otroUsuario = 65534;
+    static constexpr char finConexion = '\x01';
+
+    explicit OyenteAjeno(const QString& ruta)
+    {
+        sockaddr_un direccion{};
+        direccion.sun_family = AF_UNIX;
+        qstrncpy(direccion.sun_path, QFile::encodeName(ruta).constData(), sizeof direccion.sun_path);
+        int tubo[2];
+        if (::pipe2(tubo, O_CLOEXEC) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            // Only calls that are safe after a fork of a threaded program.
+            ::close(tubo[0]);
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&direccion), sizeof direccion) != 0
+                || ::setresgid(otroUsuario, otroUsuario, otroUsuario) != 0
+                || ::setresuid(otroUsuario, otroUsuario, otroUsuario) != 0 || ::listen(fd, 8) != 0)
+                ::_exit(1);
+            if (::write(tubo[1], "L", 1) != 1)
+                ::_exit(1);
+            for (;;) {
+                const int c = ::accept(fd, nullptr, nullptr);
+                if (c < 0)
+                    ::_exit(0);
+                char datos[4096];
+                ssize_t n;
+                while ((n = ::read(c, datos, sizeof datos)) > 0)
+                    if (::write(tubo[1], datos, size_t(n)) != n)
+                        ::_exit(1);
+                ::close(c);
+                if (::write(tubo[1], &finConexion, 1) != 1)
+                    ::_exit(1);
+            }
+        }
+        ::close(tubo[1]);
+        tubo_ = tubo[0];
+        escuchando_ = pid_ > 0 && leer(1) == "L";
+    }
+
+    ~OyenteAjeno()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (tubo_ >= 0)
+            ::close(tubo_);
+    }
+
+    OyenteAjeno(const OyenteAjeno&) = delete;
+    OyenteAjeno& operator=(const OyenteAjeno&) = delete;
+
+    bool escuchando() const { return escuchando_; }
+
+    // What the next connection sent, once it is closed.
+    QByteArray conexion()
+    {
+        QByteArray datos;
+        for (QByteArray b = leer(1); !b.isEmpty() && b.front() != finConexion; b = leer(1))
+            datos += b;
+        return datos;
+    }
+
+    // Everything relayed so far, without waiting.
+    QByteArray hastaAhora()
+    {
+        QByteArray datos;
+        for (QByteArray b = leer(0); !b.isEmpty(); b = leer(0))
+            datos += b;
+        return datos;
+    }
+
+private:
+    // One byte, waiting at most `segundos`; empty when none came.
+    QByteArray leer(int segundos) const
+    {
+        pollfd p{tubo_, POLLIN, 0};
+        char c;
+        if (::poll(&p, 1, segundos * 15000) != 1 || ::read(tubo_, &c, 1) != 1)
+            return {};
+        return QByteArray(1, c);
+    }
+
+    pid_t pid_ = -1;
+    int tubo_ = -1;
+    bool escuchando_ = false;
+};
+
+QByteArray registro()
+{
+    Registro::vaciar();
+    QFile f(Registro::archivo());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 }
@@ -261,6 +368,86 @@ private slots:
     {
         qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
         QCOMPARE(InstanciaUnica::rutaPorDefecto(), socket());
+    }
+
+    // Without $XDG_RUNTIME_DIR: a folder of this user's in the temporary
+    // folder, or the state folder when that one cannot be trusted.
+    void rutaSinRuntime_data()
+    {
+        QTest::addColumn<bool>("enlace");
+        QTest::addColumn<QString>("carpeta");
+        QTest::newRow("carpeta propia") << false << QStringLiteral("tmp/zuviia-%1").arg(::getuid());
+        QTest::newRow("un enlace en su lugar") << true << QStringLiteral(".local/state/ZuviIA");
+    }
+
+    void rutaSinRuntime()
+    {
+        QFETCH(bool, enlace);
+        QFETCH(QString, carpeta);
+        QVERIFY(QDir().mkpath(hogar.en("tmp")));
+        const QString temporal = hogar.en(QStringLiteral("tmp/zuviia-%1").arg(::getuid()));
+        QDir(temporal).removeRecursively();
+        QFile::remove(temporal);
+        if (enlace)
+            QVERIFY(QFile::link(runtime.path(), temporal));
+        const QByteArray tmpdir = qgetenv("TMPDIR");
+        qputenv("TMPDIR", hogar.en("tmp").toUtf8());
+        qunsetenv("XDG_RUNTIME_DIR");
+        const QString ruta = InstanciaUnica::rutaPorDefecto();
+        qputenv("TMPDIR", tmpdir);
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+        QCOMPARE(ruta, hogar.en(carpeta + "/zuviia.sock"));
+        struct stat s {};
+        QCOMPARE(::stat(QFile::encodeName(hogar.en(carpeta)).constData(), &s), 0);
+        QCOMPARE(s.st_mode & 0777, 0700u);
+        if (enlace)
+            QVERIFY(registro().contains("es un enlace"));
+    }
+
+    // Another user listens at the path: nothing is sent there, and this
+    // user's instance takes the path over.
+    void socketDeOtroUsuario()
+    {
+        if (::geteuid() != 0)
+            QSKIP("Hace falta ser root para escuchar como otro usuario");
+        OyenteAjeno ajeno(socket());
+        QVERIFY(ajeno.escuchando());
+        QCOMPARE(InstanciaUnica::entregar(socket(), intento("Mi clave es 1234", "claude")).estado, Estado::sinInstancia);
+        QCOMPARE(ajeno.conexion(), QByteArray());
+        QVERIFY(registro().contains(QStringLiteral("Instancia: %1 lo escucha otro usuario (uid 65534); no se le envía nada")
+                                        .arg(socket())
+                                        .toUtf8()));
+
+        InstanciaUnica primera(socket(), Reloj::sistema());
+        QVERIFY(primera.escuchar());
+        QSignalSpy recibidos(&primera, &InstanciaUnica::enlaceRecibido);
+        QCOMPARE(iniciar({"zuviia://abrir"}), 0);
+        QCOMPARE(recibidos.size(), 1);
+        QCOMPARE(ajeno.conexion(), QByteArray()); // the check whether it lived
+    }
+
+    // The real application with the path taken by another user: it starts
+    // all the same, and a later start reaches it, not the listener.
+    void arranqueConSocketAjeno()
+    {
+        if (::geteuid() != 0)
+            QSKIP("Hace falta ser root para escuchar como otro usuario");
+        OyenteAjeno ajeno(socket());
+        QVERIFY(ajeno.escuchando());
+        QProcess primera;
+        primera.setProcessEnvironment(entorno());
+        primera.start(QStringLiteral(ZUVI_EJECUTABLE));
+        QTRY_VERIFY_WITH_TIMEOUT(InstanciaUnica::entregar(socket(), QUrl("zuviia://abrir")), 20000);
+        QCOMPARE(iniciar({"zuviia://modo-proyectos"}), 0);
+        QCOMPARE(primera.state(), QProcess::Running);
+        QTRY_VERIFY_WITH_TIMEOUT(registro().contains("Zuvi inmersiva: abrir"), 10000);
+        QVERIFY(registro().contains("de otro usuario (uid 65534)"));
+        // Only connections that ended without a byte: each start checked first.
+        const QByteArray oido = ajeno.hastaAhora();
+        QCOMPARE(oido, QByteArray(oido.size(), OyenteAjeno::finConexion));
+        primera.terminate();
+        QVERIFY(primera.waitForFinished(10000));
+        QCOMPARE(primera.exitCode(), 0);
     }
 
     void entrega_data()

@@ -15,6 +15,7 @@
 #include "onboarding/TarjetaReconocimiento.h"
 #include "onboarding/Tarjeta.h"
 #include "onboarding/TarjetaVozNeural.h"
+#include "comun/Capturas.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -389,7 +390,7 @@ private slots:
         QVERIFY(tarjeta.escuchar()->isEnabled());
         QVERIFY(!tarjeta.sondeando());
         tarjeta.resize(620, tarjeta.sizeHint().height());
-        tarjeta.grab().save(QDir::temp().filePath("tarjeta-voz-" + QString(QTest::currentDataTag()).replace(' ', '-')
+        tarjeta.grab().save(Capturas::ruta("tarjeta-voz-" + QString(QTest::currentDataTag()).replace(' ', '-')
                                                   + ".png"));
     }
 
@@ -728,9 +729,9 @@ private slots:
         PasoCuentas cuentas(*e.instalador, *e.asistente);
         cuentas.resize(640, 520);
         cuentas.show();
-        QVERIFY(cuentas.grab().save(QStringLiteral(ZUVI_CAPTURAS "/paso-cuentas-fallida.png")));
+        QVERIFY(cuentas.grab().save(Capturas::ruta(QStringLiteral("paso-cuentas-fallida.png"))));
         paso.resize(640, 620);
-        QVERIFY(paso.grab().save(QStringLiteral(ZUVI_CAPTURAS "/paso-listo-cuenta-fallida.png")));
+        QVERIFY(paso.grab().save(Capturas::ruta(QStringLiteral("paso-listo-cuenta-fallida.png"))));
     }
 };
 

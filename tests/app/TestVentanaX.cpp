@@ -6,6 +6,7 @@
 #include "vistas/Iconos.h"
 #include "app/MenuZuvi.h"
 #include "app/ModoProyectosView.h"
+#include "comun/Capturas.h"
 #include "comun/ModoProyectosPrueba.h"
 #include "app/ModeloConversaciones.h"
 #include "app/TransicionSala.h"
@@ -36,7 +37,7 @@
 #include <QUuid>
 
 // The real window on a real X server (Xvfb), with a tray host on the test
-// session bus. Screenshots go to the build folder to be looked at.
+// session bus. Screenshots go to $ZUVI_CAPTURAS when set, to be looked at.
 class TestVentanaX : public QObject {
     Q_OBJECT
 
@@ -56,7 +57,7 @@ class TestVentanaX : public QObject {
         const QPixmap imagen = ventana->screen()->grabWindow(ventana->winId());
         QVERIFY(!imagen.isNull());
         QCOMPARE(imagen.size(), ventana->size() * ventana->devicePixelRatio());
-        QVERIFY(imagen.save(QStringLiteral(ZUVI_CAPTURAS "/") + nombre));
+        QVERIFY(imagen.save(Capturas::ruta(nombre)));
     }
 
     // The labels and buttons under `raiz` whose text does not fit the

@@ -1,5 +1,6 @@
 #include "BancoAjustes.h"
 #include "settings/AjustesVozNeural.h"
+#include "comun/Capturas.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -190,7 +191,7 @@ private slots:
         QVERIFY(p.reinstalar()->isVisibleTo(&p));
         QVERIFY(!p.disenar()->isEnabled());
         QVERIFY(p.probar()->isEnabled());
-        p.grab().save(QDir::temp().filePath("ajustes-voz-sin-cargar.png"));
+        p.grab().save(Capturas::ruta(QStringLiteral("ajustes-voz-sin-cargar.png")));
         p.reinstalar()->click();
         QCOMPARE(reinstalaciones, 1);
     }

@@ -1,4 +1,5 @@
 #include "BancoAjustes.h"
+#include "comun/Capturas.h"
 #include "comun/BordesVentana.h"
 #include "app/BandejaZuvi.h"
 #include "vistas/Iconos.h"
@@ -17,7 +18,7 @@
 #include <QToolButton>
 
 // The settings window on a real X server (Xvfb), opened the ways a user
-// opens it; a screenshot of every section goes to the build folder.
+// opens it; a screenshot of every section goes to $ZUVI_CAPTURAS when set.
 class TestAjustesX : public QObject {
     Q_OBJECT
 
@@ -33,7 +34,7 @@ class TestAjustesX : public QObject {
         QTest::qWait(300);  // the first frames are painted
         const QPixmap imagen = ventana->screen()->grabWindow(ventana->winId());
         QVERIFY(!imagen.isNull());
-        QVERIFY(imagen.save(QStringLiteral(ZUVI_CAPTURAS "/") + nombre));
+        QVERIFY(imagen.save(Capturas::ruta(nombre)));
     }
 
     // An application over the bench, its socket in the test's runtime folder.

@@ -1,5 +1,6 @@
 #include "setup/BancoActualizador.h"
 
+#include "comun/Capturas.h"
 #include "comun/BordesVentana.h"
 #include "comun/ModelosPrueba.h"
 #include "comun/PermisosVozFalsos.h"
@@ -23,7 +24,7 @@ class TestCapturaAjustes : public QObject {
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTest::qWait(300);
-        QVERIFY(w.grab().save(QStringLiteral(ZUVI_CAPTURAS "/") + nombre));
+        QVERIFY(w.grab().save(Capturas::ruta(nombre)));
     }
 
 private slots:

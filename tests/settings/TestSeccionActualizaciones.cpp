@@ -1,4 +1,5 @@
 #include "setup/BancoActualizador.h"
+#include "comun/Capturas.h"
 
 #include "vistas/TextoCorto.h"
 #include "settings/SeccionActualizaciones.h"
@@ -117,7 +118,7 @@ private slots:
         QVERIFY2(lineas * revision->fontMetrics().lineSpacing() <= revision->height(), qPrintable(revision->text()));
         QVERIFY(!revision->text().endsWith(QChar(0x2026))
                 || QTextDocumentFragment::fromHtml(revision->toolTip()).toPlainText() == revision->completo());
-        QVERIFY(s.grab().save(QStringLiteral(ZUVI_CAPTURAS "/seccion-actualizaciones-fallida.png")));
+        QVERIFY(s.grab().save(Capturas::ruta(QStringLiteral("seccion-actualizaciones-fallida.png"))));
     }
 
     // The section follows a real updater over a loopback server: offered,

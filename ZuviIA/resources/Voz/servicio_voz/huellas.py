@@ -126,10 +126,14 @@ def registrar(conf, cuerpo, huellas):
     vector = huellas.huella(audio_de(cuerpo))
     if vector is None:
         return {"ok": False}
-    os.makedirs(conf.huellas, exist_ok=True)
+    # Las huellas son de cada persona: solo el usuario las lee.
+    os.makedirs(conf.huellas, mode=0o700, exist_ok=True)
+    os.chmod(conf.huellas, 0o700)
     destino = os.path.join(conf.huellas, ident + ".npz")
     temporal = os.path.join(conf.huellas, "." + ident + ".tmp.npz")
-    np.savez(temporal, huella=vector, motor=np.array(huellas.nombre))
+    descriptor = os.open(temporal, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+    with os.fdopen(descriptor, "wb") as archivo:
+        np.savez(archivo, huella=vector, motor=np.array(huellas.nombre))
     os.replace(temporal, destino)
     return {"ok": True}
 
