@@ -361,6 +361,9 @@ private:
 struct HiloPlayer {
     QPointer<QThread> hilo;
     QPointer<Motor> motor;
+    // Set under mutexHilos once the exit has ended the thread: its engine
+    // may be deleted from then on, so the player posts nothing more to it.
+    std::shared_ptr<bool> terminado;
 };
 
 std::mutex mutexHilos;
@@ -369,6 +372,9 @@ void esperarAlSalir(std::vector<HiloPlayer>& hilos)
 {
     std::lock_guard g(mutexHilos);
     for (HiloPlayer& h : hilos) {
+        if (*h.terminado)
+            continue;
+        *h.terminado = true;
         if (h.motor)
             QMetaObject::invokeMethod(
                 h.motor.data(),
@@ -412,7 +418,7 @@ public:
         auto& hilos = hilosPlayer();
         hilos.erase(std::remove_if(hilos.begin(), hilos.end(), [](const HiloPlayer& h) { return !h.hilo; }),
                     hilos.end());
-        hilos.push_back({hilo_, motor_});
+        hilos.push_back({hilo_, motor_, terminado_});
     }
 
     // Never waits: a stalled sound server holds the player's thread, not
@@ -420,6 +426,10 @@ public:
     ~ReproductorQt() override
     {
         detener();
+        std::lock_guard g(mutexHilos);
+        if (*terminado_)
+            return;
+        *terminado_ = true;
         QMetaObject::invokeMethod(
             motor_,
             [m = motor_, h = hilo_] {
@@ -437,7 +447,7 @@ public:
             motor_->preparar(salida);
             return;
         }
-        QMetaObject::invokeMethod(motor_, [m = motor_, salida] { m->preparar(salida); }, Qt::QueuedConnection);
+        alMotor([m = motor_, salida] { m->preparar(salida); });
     }
 
     void detener() override
@@ -510,13 +520,22 @@ private:
     // New work is handed on at once rather than at the next tick.
     void despertar()
     {
-        QMetaObject::invokeMethod(motor_, &Motor::avanzar, Qt::QueuedConnection);
+        alMotor([m = motor_] { m->avanzar(); });
+    }
+
+    template <typename F>
+    void alMotor(F accion)
+    {
+        std::lock_guard g(mutexHilos);
+        if (!*terminado_)
+            QMetaObject::invokeMethod(motor_, std::move(accion), Qt::QueuedConnection);
     }
 
     std::shared_ptr<Cola> cola_;
     std::shared_ptr<Observadores> observadores_;
     QThread* hilo_;  // deletes itself once finished
     Motor* motor_;   // deleted once its thread has finished
+    std::shared_ptr<bool> terminado_ = std::make_shared<bool>(false);
 };
 
 } // namespace
