@@ -2,7 +2,7 @@
 // capture block on the capture thread (48 kHz, fakes at the edges); and,
 // under tools/servicios-prueba.sh, the process CPU time over a long silent
 // capture from the test server's pipe microphone with the scripted
-// recognizer, the delay from a block being cut by capture to the
+// recognizer, without and with the sound classifier, the delay from a block being cut by capture to the
 // recognizer receiving it, and what the GUI thread waits while the sound
 // server is stopped. ZUVI_BENCH_SEGUNDOS shortens the 60 s capture.
 #include "audio/MotorConversacion.h"
@@ -85,8 +85,10 @@ void BM_ConversacionEnSilencio(benchmark::State& state)
     const int segundos = SilencioPrueba::segundos();
     SilencioPrueba::Oido oido;
     auto& [hogar, voz, reconocedor, ajustes] = oido;
+    // Arg 1: with the sound classifier the room listens with.
     MotorConversacion motor({.reloj = Reloj::sistema(), .microfono = Microfono::sistema(), .reconocedor = reconocedor,
-                             .ajustes = ajustes, .dispositivos = DispositivosSistema::sistema()});
+                             .ajustes = ajustes, .dispositivos = DispositivosSistema::sistema(),
+                             .clasificador = state.range(0) == 1 ? ClasificadorSonido::crear() : nullptr});
     for (auto _ : state) {
         // Silence written in real time; the writer's own CPU is left out.
         EscritorTuberia escritor(0.0f);
@@ -111,7 +113,7 @@ void BM_ConversacionEnSilencio(benchmark::State& state)
     state.counters["demora_p99_ms"] = percentil(ms, 0.99);
     state.counters["demora_max_ms"] = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
 }
-BENCHMARK(BM_ConversacionEnSilencio)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ConversacionEnSilencio)->ArgName("clasificador")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // Turns the event loop for `ms`, noting its longest gap between turns.
 void girar(int ms, qint64& peor)

@@ -37,6 +37,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QScrollBar>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
@@ -117,6 +118,13 @@ struct Sala {
         asistente.reset();
     }
 };
+
+double cpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 double media(const std::vector<qint64>& ns, size_t desde, size_t cuantos)
 {
@@ -248,12 +256,35 @@ bool abrir(Sala& sala, const QUuid& id)
     return true;
 }
 
+// Milliseconds on `reloj` until the list's place has not changed for
+// 100 ms, at its end.
+double hastaQuieto(Sala& sala, const QElapsedTimer& reloj)
+{
+    ListaMensajes* lista = listaDe(sala);
+    if (!lista)
+        return -1;
+    QScrollBar* barra = lista->verticalScrollBar();
+    int antes = barra->value();
+    double desde = double(reloj.nsecsElapsed()) / 1e6;
+    while (double(reloj.nsecsElapsed()) / 1e6 - desde < 100 || barra->value() != barra->maximum()) {
+        QThread::msleep(1);
+        QApplication::processEvents();
+        if (barra->value() != antes) {
+            antes = barra->value();
+            desde = double(reloj.nsecsElapsed()) / 1e6;
+        }
+        if (reloj.elapsed() > 10000)
+            return -1;
+    }
+    return desde;
+}
+
 void abrirConversacion(benchmark::State& estado)
 {
     Sala sala(true);
     const QUuid largo = conversacionLarga(sala, int(estado.range(0)));
     const QUuid otra = sala.almacen->conversaciones().at(5).id;
-    double ms = 0, peor = 0;
+    double ms = 0, peor = 0, quieto = 0;
     for (auto _ : estado) {
         estado.PauseTiming();
         if (!abrir(sala, otra))
@@ -266,21 +297,20 @@ void abrirConversacion(benchmark::State& estado)
         const double t = double(reloj.nsecsElapsed()) / 1e6;
         ms += t;
         peor = std::max(peor, t);
+        // Then until it rests at its end: a list that moves there on its
+        // own keeps changing after the first paint.
+        estado.PauseTiming();
+        quieto = std::max(quieto, hastaQuieto(sala, reloj));
+        estado.ResumeTiming();
     }
     estado.counters["ms al abrir"] = ms / double(estado.iterations());
     estado.counters["ms peor"] = peor;
+    estado.counters["ms peor hasta quieto"] = quieto;
     if (ListaMensajes* lista = listaDe(sala))
         estado.counters["burbujas hechas"] = double(lista->burbujas().size());
 }
 BENCHMARK(abrirConversacion)->ArgName("mensajes")->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)
     ->UseRealTime()->Iterations(5);
-
-double cpu()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
 
 // The window at rest over a conversation of `respuestas` answers.
 void cpuEnReposo(benchmark::State& estado)
@@ -356,6 +386,8 @@ QString respuestaLarga(int64_t caso)
         return QString(100 * 1000, u'[');
     case 2:
         return QStringLiteral("[a](").repeated(25 * 1000);
+    case 4:
+        return respuestas::markdown(100 * 1000);
     default:
         return respuestas::bloqueDeCodigo(100 * 1000);
     }
@@ -393,7 +425,7 @@ void respuestaEnPantalla(benchmark::State& estado)
     // Every line but the last, which ends the turn and is measured apart.
     const size_t cuantas = size_t(lineas.size()) - 1;
     std::vector<qint64> ns(cuantas);
-    double primeros = 0, ultimos = 0, peor = 0, huecos = 0, fin = 0;
+    double primeros = 0, ultimos = 0, peor = 0, huecos = 0, fin = 0, cpuTurno = 0, nucleo = 0;
 
     for (auto _ : estado) {
         estado.PauseTiming();
@@ -403,6 +435,7 @@ void respuestaEnPantalla(benchmark::State& estado)
         estado.ResumeTiming();
 
         QElapsedTimer reloj, ritmo;
+        const double cpuAntes = cpu();
         ritmo.start();
         for (size_t i = 0; i < cuantas; ++i) {
             // The wait between fragments is no part of their cost.
@@ -413,6 +446,9 @@ void respuestaEnPantalla(benchmark::State& estado)
             QApplication::processEvents();
             ns[i] = reloj.nsecsElapsed();
         }
+        const double segundos = double(ritmo.nsecsElapsed()) / 1e9;
+        cpuTurno += cpu() - cpuAntes;
+        nucleo += 100.0 * (cpu() - cpuAntes) / segundos;
         fin = std::max(fin, finDeTurno(sala, lineas.last(), sesion));
 
         estado.PauseTiming();
@@ -428,12 +464,14 @@ void respuestaEnPantalla(benchmark::State& estado)
     contar(estado, primeros, ultimos, peor);
     estado.counters["huecos >50ms"] = huecos / double(estado.iterations());
     estado.counters["ms fin del turno"] = fin;
+    estado.counters["s cpu"] = cpuTurno / double(estado.iterations());
+    estado.counters["% de un nucleo"] = nucleo / double(estado.iterations());
 }
 // respuesta 0: the markdown report, 1: a line of "[", 2: a line of "[a](",
-// 3: a code block.
+// 3: a code block, 4: a report half as long.
 BENCHMARK(respuestaEnPantalla)
     ->ArgNames({"respuesta", "ritmo"})
-    ->ArgsProduct({{0, 1, 2, 3}, {0, 1000}})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1000}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(2);

@@ -234,8 +234,8 @@ BENCHMARK(fragmentoEnBarra)->Arg(10)->Arg(2000)->Unit(benchmark::kMicrosecond)->
 // A turn's start in the window over a real store (up to 20,000
 // conversations of 20 messages): the question goes into
 // a conversation not changed today, which moves under "Hoy", the store is
-// saved, and the events that follow run (repaint included). Each repetition
-// takes another such conversation.
+// saved, the answer opens, and the events that follow run (repaint
+// included). Each repetition takes another such conversation.
 void turnoEnBarra(benchmark::State& estado)
 {
     const Hogar hogar(int(estado.range(0)), int(estado.range(1)));
@@ -260,6 +260,11 @@ void turnoEnBarra(benchmark::State& estado)
         almacen->setSeleccion(id);
         almacen->cambiar(id, true, [](Conversacion& c) {
             c.mensajes.append(Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("¿Y las pruebas?"), QDateTime::currentDateTime()));
+        });
+        // The answer opens right after, while the writer may still hold
+        // the list it was handed.
+        almacen->cambiar(id, false, [](Conversacion& c) {
+            c.mensajes.append(Mensaje::nuevo(Mensaje::Rol::agente, QString(), QDateTime::currentDateTime(), AgenteCLI::claude));
         });
         QCoreApplication::processEvents();
         peor = std::max(peor, reloj.nsecsElapsed() / 1e6);

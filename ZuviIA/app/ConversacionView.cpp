@@ -115,11 +115,10 @@ void ConversacionView::alCambiarSeleccion()
 
 void ConversacionView::seguirConversacion()
 {
+    // Found where the store last found it: every streamed fragment asks.
     const std::optional<QUuid> id = entorno_.almacen.seleccion();
-    bool conMensajes = false;
-    for (const Conversacion& c : entorno_.almacen.conversaciones())
-        if (id && c.id == *id)
-            conMensajes = !c.mensajes.isEmpty();
+    const std::optional<Conversacion> actual = entorno_.almacen.actual();
+    const bool conMensajes = actual && !actual->mensajes.isEmpty();
     if (lista_->conversacion() != id || !conMensajes)
         lista_->mostrar(conMensajes ? id : std::nullopt);
     pila_->setCurrentWidget(conMensajes ? static_cast<QWidget*>(lista_) : desplazableVacia_);
@@ -134,12 +133,8 @@ QWidget* ConversacionView::contenido() const
 
 QString ConversacionView::titulo() const
 {
-    const std::optional<QUuid> id = entorno_.almacen.seleccion();
-    std::optional<QString> titulo;
-    for (const Conversacion& c : entorno_.almacen.conversaciones())
-        if (id && c.id == *id && !c.mensajes.isEmpty())
-            titulo = c.titulo;
-    return tituloVentana(titulo);
+    const std::optional<Conversacion> actual = entorno_.almacen.actual();
+    return tituloVentana(actual && !actual->mensajes.isEmpty() ? std::optional(actual->titulo) : std::nullopt);
 }
 
 void ConversacionView::seguirTitulo()

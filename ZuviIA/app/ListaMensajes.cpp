@@ -87,21 +87,42 @@ ListaMensajes::ListaMensajes(Almacen& almacen, AsistenteVoz& voz, Reloj& reloj, 
         if (siguiendo_)
             verticalScrollBar()->setValue(v.toInt());
     });
-    connect(bajada_, &QVariantAnimation::finished, this, &ListaMensajes::anteponerSiHaceFalta);
+    connect(bajada_, &QVariantAnimation::finished, this, [this] {
+        if (siguiendo_)
+            seguirFinal();
+        anteponerSiHaceFalta();
+    });
 }
 
 void ListaMensajes::irAlFinal()
 {
     setSiguiendo(true);
-    QScrollBar* barra = verticalScrollBar();
     if (deUna_) {
-        bajada_->fijar(barra->maximum());
-        barra->setValue(barra->maximum());
+        bajada_->stop();
+        seguirFinal();
         return;
     }
+    QScrollBar* barra = verticalScrollBar();
     if (bajada_->state() == QAbstractAnimation::Stopped)
         bajada_->fijar(barra->value());
+    // Laid out first, so the move goes to the end with a new message in;
+    // the range it sets is no jump.
+    encaminando_ = true;
+    colocar();
+    encaminando_ = false;
     bajada_->ir(barra->maximum());
+}
+
+// Keeps the end in view as it grows: straight there, a line or so at a
+// time, so a frame repaints only what was added. A move under way is not
+// restarted for every fragment: it ends here, once it has arrived.
+void ListaMensajes::seguirFinal()
+{
+    if (bajada_->state() != QAbstractAnimation::Stopped)
+        return;
+    QScrollBar* barra = verticalScrollBar();
+    bajada_->fijar(barra->maximum());
+    barra->setValue(barra->maximum());
 }
 
 // The slider's position is already the new one when the action is told.
@@ -203,12 +224,16 @@ void ListaMensajes::sincronizar()
     const QUuid ultimo = mensajes.isEmpty() ? QUuid() : mensajes.last().id;
     const qsizetype largo = mensajes.isEmpty() ? -1 : mensajes.last().texto.size();
     if (ultimo != idUltimo_ || largo != largoUltimo_) {
-        if (ultimo != idUltimo_ && !mensajes.isEmpty() && mensajes.last().rol == Mensaje::Rol::usuario)
+        const bool otro = ultimo != idUltimo_;
+        if (otro && !mensajes.isEmpty() && mensajes.last().rol == Mensaje::Rol::usuario)
             setSiguiendo(true);
         idUltimo_ = ultimo;
         largoUltimo_ = largo;
-        if (siguiendo_) {
+        // A new message is a move the reader sees; a longer text is not.
+        if (siguiendo_ && otro) {
             irAlFinal();
+        } else if (siguiendo_) {
+            seguirFinal();
         } else {
             novedades_ = true;
             seguirBoton();
@@ -321,7 +346,7 @@ void ListaMensajes::seguirTurno()
 
 void ListaMensajes::alCambiarRango(int, int maximo)
 {
-    if (siguiendo_ && bajada_->destino() != maximo)
-        irAlFinal();
+    if (siguiendo_ && !encaminando_ && bajada_->destino() != maximo)
+        seguirFinal();
     anteponerSiHaceFalta();
 }

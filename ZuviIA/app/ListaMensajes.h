@@ -53,8 +53,8 @@ public:
     // The end is kept in view as the last message grows.
     bool siguiendo() const { return siguiendo_; }
     QToolButton* botonFinal() const { return botonFinal_; }
-    // Shows the end and follows it from now on; the one place the list
-    // scrolls to its end.
+    // Shows the end and follows it from now on, moving there where the
+    // reader sees it.
     void irAlFinal();
 
 protected:
@@ -64,6 +64,7 @@ private:
     void programar();
     void seguirTurno();
     void alCambiarRango(int minimo, int maximo);
+    void seguirFinal();
     void vaciar();
     void construir(const QList<Mensaje>& mensajes);
     BurbujaMensaje* crearBurbuja(const Mensaje& mensaje, int posicion);
@@ -98,4 +99,6 @@ private:
     qsizetype largoUltimo_ = -1;
     AnimacionResorte* bajada_ = nullptr;
     bool deUna_ = true;
+    // irAlFinal lays the column out before it moves.
+    bool encaminando_ = false;
 };

@@ -55,7 +55,7 @@ float MotorConversacion::pisoSiguiente(float rms, float piso)
 
 bool MotorConversacion::esVoz(float rms, float piso)
 {
-    return rms > std::max(2.5f * piso, 0.006f);
+    return rms > std::max(2.5f * piso, pisoVoz);
 }
 
 std::vector<float> MotorConversacion::promediar16k(const BloqueAudio& bloque)
@@ -113,6 +113,7 @@ void MotorConversacion::arrancar(std::optional<uint32_t> dispositivo, std::optio
         prepararVoz(salida);
         if (clasificador_) {
             posicionAnalisis_ = 0;
+            callado_ = 0;
             clasificador_->preparar(captura_->frecuencia(), captura_->canales(),
                                     [this](double musica, double habla) { registrarClasificacion(musica, habla); });
         }
@@ -313,7 +314,7 @@ void MotorConversacion::alBloque(const BloqueAudio& entrada)
             avisos->nivel(0);
         return;
     }
-    guardarReciente(bloque);
+    guardarReciente(bloque, x);
     registrarNivel(x);
     detectarVoz(x);
     detectarVozEncima(x, *avisos);
@@ -325,14 +326,11 @@ void MotorConversacion::alBloque(const BloqueAudio& entrada)
         avisos->nivel(n);
 }
 
-void MotorConversacion::guardarReciente(const BloqueAudio& bloque)
+void MotorConversacion::guardarReciente(const BloqueAudio& bloque, float rms)
 {
     auto copia = std::make_shared<const BloqueAudio>(bloque);
-    if (clasificador_) {
-        const int64_t p = posicionAnalisis_;
-        posicionAnalisis_ += copia->frames();
-        clasificador_->analizar(copia, p);
-    }
+    if (clasificador_)
+        clasificar(copia, rms);
     const double duracion = double(copia->frames()) / double(copia->frecuencia);
     std::lock_guard g(lock_);
     recientes_.push_back(std::move(copia));
@@ -341,6 +339,27 @@ void MotorConversacion::guardarReciente(const BloqueAudio& bloque)
         duracionRecientes_ -= double(recientes_.front()->frames()) / double(recientes_.front()->frecuencia);
         recientes_.pop_front();
     }
+}
+
+// A room at rest is mostly silence, and analysing it would cost more than
+// all the rest of listening. Once a whole window has stayed below the
+// voice floor nothing more is analysed, and every half window says what
+// the classifier says of silence: neither music nor speech. The next block
+// above the floor starts a fresh analysis, as its position has jumped.
+void MotorConversacion::clasificar(const std::shared_ptr<const BloqueAudio>& copia, float rms)
+{
+    const int64_t p = posicionAnalisis_;
+    posicionAnalisis_ += copia->frames();
+    const auto ventana = int64_t(ClasificadorSonido::segundosVentana * copia->frecuencia);
+    const int64_t antes = callado_;
+    callado_ = rms > pisoVoz ? 0 : callado_ + copia->frames();
+    if (callado_ <= ventana) {
+        clasificador_->analizar(copia, p);
+        return;
+    }
+    const int64_t medio = std::max<int64_t>(1, ventana / 2);
+    if (antes <= ventana || (antes - ventana) / medio != (callado_ - ventana) / medio)
+        registrarClasificacion(0, 0);
 }
 
 void MotorConversacion::registrarNivel(float x)

@@ -169,7 +169,9 @@ public:
     static QStringList terminos(const Ajustes& ajustes);
     // The running noise floor after a block of that RMS.
     static float pisoSiguiente(float rms, float piso);
-    // Voice when the RMS stands above 2.5 times the floor and above 0.006.
+    // Below it no block is voice, whatever the noise floor.
+    static constexpr float pisoVoz = 0.006f;
+    // Voice when the RMS stands above 2.5 times the floor and above pisoVoz.
     static bool esVoz(float rms, float piso);
     // How many of the newest blocks (durations in seconds, oldest first) to
     // re-feed so that they cover `segundos`: blocks are taken from the newest
@@ -214,7 +216,8 @@ private:
     void avisarMicrofono(const QString& texto);
     void cambioDeDispositivos();
     void alBloque(const BloqueAudio& entrada);
-    void guardarReciente(const BloqueAudio& bloque);
+    void guardarReciente(const BloqueAudio& bloque, float rms);
+    void clasificar(const std::shared_ptr<const BloqueAudio>& copia, float rms);
     void registrarNivel(float x);
     void detectarVoz(float x);
     void acumularAudio(const BloqueAudio& bloque, int numero);
@@ -285,6 +288,8 @@ private:
     float nivelMax_ = 0;
     DetectorVozEncima vozEncima_;
     int64_t posicionAnalisis_ = 0;
+    // Frames in a row below the voice floor.
+    int64_t callado_ = 0;
 
     // Speech and the output-level tap; both let go in the destructor.
     std::unique_ptr<SalidaVoz> salida_;

@@ -313,6 +313,7 @@ void Almacen::cambiar(const QUuid& id, bool guardarAhora, const std::function<vo
     const qsizetype i = indice(id);
     if (i < 0)
         return;
+    const bool retirada = soltarLista();
     Conversacion& c = conversaciones_[i];
     // A shallow copy: only what the change touches gets copied.
     const Conversacion antes = c;
@@ -320,8 +321,16 @@ void Almacen::cambiar(const QUuid& id, bool guardarAhora, const std::function<vo
     c.actualizada = reloj_.ahora();
     if (!(c == antes))
         emit conversacionCambiada(id);
-    if (guardarAhora)
+    if (guardarAhora || retirada)
         guardar();
+}
+
+// The last save may still share the list with the writer, and changing it
+// then would copy every conversation on this thread: a save the writer has
+// not begun is taken back, to be asked for again with the change in.
+bool Almacen::soltarLista()
+{
+    return !conversaciones_.isDetached() && escritor_->retirar();
 }
 
 void Almacen::anexarTexto(const QUuid& id, const QUuid& mensaje, const QString& texto, bool guardarAhora)
@@ -331,6 +340,7 @@ void Almacen::anexarTexto(const QUuid& id, const QUuid& mensaje, const QString& 
     const qsizetype i = indice(id);
     if (i < 0)
         return;
+    const bool retirada = soltarLista();
     Conversacion& c = conversaciones_[i];
     // Appended in place: a copy kept to compare would make every fragment
     // copy the whole growing answer. The message is nearly always the last.
@@ -340,7 +350,7 @@ void Almacen::anexarTexto(const QUuid& id, const QUuid& mensaje, const QString& 
         m->texto += texto;
         c.actualizada = reloj_.ahora();
         emit conversacionCambiada(id);
-        if (guardarAhora)
+        if (guardarAhora || retirada)
             guardar();
         else
             respuesta_->anotar(id, mensaje, m->texto);

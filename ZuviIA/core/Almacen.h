@@ -128,6 +128,7 @@ private:
     void usar(const QUuid& id) const;
     void compactar();
     EscritorAlmacen::Instantanea instantanea() const;
+    bool soltarLista();
 
     Reloj& reloj_;
     Perfiles& perfiles_;

@@ -14,6 +14,8 @@ struct EscritorAlmacen::Estado {
     QString archivo;
     std::optional<Instantanea> pendiente;
     bool escribiendo = false;
+    // The thread still shares the store's list it was handed.
+    bool copiando = false;
     bool fin = false;
     // Touched only by the thread.
     bool fallando = false;
@@ -66,6 +68,7 @@ void trabajar(const std::shared_ptr<EscritorAlmacen::Estado>& e)
         std::optional<EscritorAlmacen::Instantanea> compartida = std::move(e->pendiente);
         e->pendiente.reset();
         e->escribiendo = true;
+        e->copiando = true;
         cerrojo.unlock();
         // The store's next change would copy its whole list on the GUI
         // thread while this one still shares it: the copy is made here,
@@ -74,6 +77,10 @@ void trabajar(const std::shared_ptr<EscritorAlmacen::Estado>& e)
             QList<Conversacion>(compartida->conversaciones.cbegin(), compartida->conversaciones.cend()),
             compartida->ilegibles};
         compartida.reset();
+        cerrojo.lock();
+        e->copiando = false;
+        c.cambio.notify_all();
+        cerrojo.unlock();
         codificarYEscribir(*e, x);
         cerrojo.lock();
         e->escribiendo = false;
@@ -116,6 +123,17 @@ void EscritorAlmacen::pedir(Instantanea instantanea)
     std::lock_guard cerrojo(c.mutex);
     estado_->pendiente = std::move(instantanea);
     c.cambio.notify_all();
+}
+
+bool EscritorAlmacen::retirar()
+{
+    Comun& c = comun();
+    std::unique_lock cerrojo(c.mutex);
+    c.cambio.wait(cerrojo, [&] { return !estado_->copiando; });
+    if (!estado_->pendiente)
+        return false;
+    estado_->pendiente.reset();
+    return true;
 }
 
 void EscritorAlmacen::esperar()

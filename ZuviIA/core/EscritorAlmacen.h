@@ -34,6 +34,11 @@ public:
 
     // Returns at once.
     void pedir(Instantanea instantanea);
+    // Takes back the request the thread has not begun, after the copy it
+    // may be making of an earlier one: from then on the store's list is
+    // shared with nothing here. True when a request was taken back, to be
+    // asked for again.
+    bool retirar();
     // Until every request so far has been written or has failed.
     void esperar();
     // As esperar, up to `limite`; false when a write is still under way.

@@ -59,10 +59,10 @@ class TestMovimientoVistas : public QObject {
         return true;
     }
 
-    static int animando(const QObject& raiz)
+    static int animando(const QObject& raiz, Qt::FindChildOptions donde = Qt::FindChildrenRecursively)
     {
         int n = 0;
-        for (const auto* a : raiz.findChildren<QAbstractAnimation*>())
+        for (const auto* a : raiz.findChildren<QAbstractAnimation*>(donde))
             n += a->state() == QAbstractAnimation::Running ? 1 : 0;
         return n;
     }
@@ -272,6 +272,44 @@ private slots:
         m.nivel(0.6f);
         QCOMPARE(animando(b), 0);
         QCOMPARE(b.nivelMostrado(), double(0.6f));
+    }
+
+    // The list reaches its end on its own without a move: a conversation
+    // opened, and its last answer growing while the reader is there, land
+    // at the end on the layout that shows them.
+    void listaSinMoverseAlFinal()
+    {
+        Conversacion c = EntornoPrueba::conversacion(QStringLiteral("Informe"), e.reloj.ahora());
+        for (int i = 0; i < 12; ++i)
+            c.mensajes.insert(0, Mensaje::nuevo(i % 2 ? Mensaje::Rol::agente : Mensaje::Rol::usuario,
+                                                QStringLiteral("Un párrafo de la conversación, con su texto."), e.reloj.ahora(),
+                                                i % 2 ? std::optional(AgenteCLI::claude) : std::nullopt));
+        e.abrir({c});
+        QWidget ventana;
+        auto* capa = new QVBoxLayout(&ventana);
+        auto* lista = new ListaMensajes(*e.almacen, *e.asistente, e.reloj, &ventana);
+        capa->addWidget(lista);
+        ventana.resize(700, 320);
+        ventana.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+        QScrollBar* barra = lista->verticalScrollBar();
+        const auto quieta = [&] {
+            return animando(*lista, Qt::FindDirectChildrenOnly) == 0 && barra->value() == barra->maximum();
+        };
+
+        lista->mostrar(c.id);
+        QVERIFY(quieta());
+        QTRY_VERIFY(barra->maximum() > 0);
+        QVERIFY(quieta());
+
+        for (int i = 0; i < 4; ++i) {
+            const int antes = barra->maximum();
+            e.almacen->anexarTexto(c.id, c.mensajes.last().id, QStringLiteral("\n\nOtro párrafo del informe."), false);
+            lista->sincronizar();
+            QVERIFY(quieta());
+            QTRY_VERIFY(barra->maximum() > antes);
+            QVERIFY(quieta());
+        }
     }
 
     // A window's views after a conversation and a spoken turn: once every

@@ -112,6 +112,31 @@ private slots:
         QCOMPARE(b.clasificador->posiciones, (std::vector<int64_t>{0}));
     }
 
+    // A room at rest: once a whole window has stayed quiet nothing more is
+    // analysed, the music heard before is over, and the next block above
+    // the voice floor is analysed again.
+    void silencioSinAnalizar()
+    {
+        Banco b;
+        QList<bool> vistos;
+        b.motor.alMusica([&](bool m) { vistos << m; });
+        b.motor.arrancar(std::nullopt, std::nullopt, false);
+        b.clasificador->resultado(0.9, 0);
+        const int frames = 1024;
+        const int64_t ventana = int64_t(ClasificadorSonido::segundosVentana * b.microfono.frecuencia);
+        const int callados = int(3 * ventana / frames);
+        for (int i = 0; i < callados; ++i)
+            QVERIFY(b.microfono.empujar(Senales::seno(frames, b.microfono.frecuencia, 0.0f)));
+        QCOMPARE(qsizetype(b.clasificador->posiciones.size()), qsizetype(ventana / frames));
+        QCOMPARE(vistos, (QList<bool>{true, false}));
+        QVERIFY(!b.motor.hayMusicaAhora());
+
+        QVERIFY(b.microfono.empujar(Senales::seno(frames, b.microfono.frecuencia, 0.1f)));
+        QCOMPARE(b.clasificador->posiciones.back(), int64_t(callados) * frames);
+        QVERIFY(b.microfono.empujar(Senales::seno(frames, b.microfono.frecuencia, 0.0f)));
+        QCOMPARE(b.clasificador->posiciones.back(), int64_t(callados + 1) * frames);
+    }
+
     void hayMusicaAhora()
     {
         Banco b;
