@@ -121,7 +121,7 @@ void abrirDesdeBytes(benchmark::State& estado)
         Conversacion c = Codificacion::decodificarConversaciones(json).elementos.first();
         QElapsedTimer reloj;
         reloj.start();
-        benchmark::DoNotOptimize(c.mensajes.decodificar());
+        benchmark::DoNotOptimize(c.mensajes.motivoIlegible());
         estado.SetIterationTime(double(reloj.nsecsElapsed()) / 1e9);
     }
 }

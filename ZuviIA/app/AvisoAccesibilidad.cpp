@@ -79,7 +79,7 @@ void AvisoAccesibilidad::cerrarWayland()
 void AvisoAccesibilidad::pedir()
 {
     // Linux has no prompt to show first: the settings are the whole request.
-    abrirPanel_(QStringLiteral("Privacy_Accessibility"));
+    abrirPanel_(QStringLiteral("panel-accesibilidad"));
     pedido_ = true;
     seguir();
 }

@@ -69,7 +69,10 @@ QVariant ModeloConversaciones::data(const QModelIndex& indice, int rol) const
 
 Qt::ItemFlags ModeloConversaciones::flags(const QModelIndex& indice) const
 {
-    if (!indice.isValid() || indice.row() >= entradas_.size() || entradas_[indice.row()].posicion < 0)
+    if (!indice.isValid() || indice.row() >= entradas_.size())
+        return Qt::NoItemFlags;
+    // A section header.
+    if (entradas_[indice.row()].posicion < 0)
         return Qt::ItemIsEnabled;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }

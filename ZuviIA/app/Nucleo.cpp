@@ -79,9 +79,18 @@ ModoProyectos::Bordes bordesSala(Reloj& reloj, Ajustes& ajustes, Almacen& almace
 {
     auto motor =
         std::make_unique<MotorConversacion>(MotorConversacion::conHabla(capasEscucha(reloj, ajustes), vozNeural));
-    ModoProyectos::Bordes b{reloj, ajustes, almacen, perfiles, asistente,
-                            std::make_unique<MotorSalaReal>(std::move(motor)),
-                            {}, {}, {}, {}, {}, {}};
+    ModoProyectos::Bordes b{.reloj = reloj,
+                            .ajustes = ajustes,
+                            .almacen = almacen,
+                            .perfiles = perfiles,
+                            .asistente = asistente,
+                            .motor = std::make_unique<MotorSalaReal>(std::move(motor)),
+                            .pausarEscucha = {},
+                            .reanudarEscucha = {},
+                            .pedirPermisos = {},
+                            .identificar = {},
+                            .elegir = {},
+                            .registrarHuella = {}};
     b.pausarEscucha = [&escucha] {
         escucha.setPausas(escucha.pausas() + 1);
         escucha.detener();
@@ -176,45 +185,44 @@ Nucleo::~Nucleo() = default;
 
 Entorno Nucleo::entorno() const
 {
-    Entorno e{*ajustes_,
-              reloj_,
-              *almacen_,
-              *perfiles_,
-              *estadoIA_,
-              *asistente_,
-              *modo_,
-              router_.get(),
-              comprobacion_.get(),
-              // The assistant's own voice speaks through the same speaker.
-              [l = locutor_.get()] { l->callar(); },
-              &Instalador::abrirPrivacidad,
-              actualizador_.get(),
-              &Permisos::sistema()};
-    e.instalador = instalador_.get();
-    // The banner shows the wake listener's notices too.
-    e.escucha = escucha_.get();
-    e.locutor = locutor_.get();
-    e.reconocimiento = reconocimiento_.get();
-    return e;
+    return Entorno{.ajustes = *ajustes_,
+                   .reloj = reloj_,
+                   .almacen = *almacen_,
+                   .perfiles = *perfiles_,
+                   .estadoIA = *estadoIA_,
+                   .asistente = *asistente_,
+                   .modo = *modo_,
+                   .router = router_.get(),
+                   .permisos = comprobacion_.get(),
+                   // The assistant's own voice speaks through the same speaker.
+                   .callarVoz = [l = locutor_.get()] { l->callar(); },
+                   .abrirPrivacidad = &Instalador::abrirPrivacidad,
+                   .actualizador = actualizador_.get(),
+                   .accesibilidad = &Permisos::sistema(),
+                   .instalador = instalador_.get(),
+                   // The banner shows the wake listener's notices too.
+                   .escucha = escucha_.get(),
+                   .locutor = locutor_.get(),
+                   .reconocimiento = reconocimiento_.get()};
 }
 
 EntornoAjustes Nucleo::entornoAjustes() const
 {
-    return EntornoAjustes{*ajustes_,
-                          reloj_,
-                          *asistente_,
-                          *escucha_,
-                          *modo_,
-                          *estadoIA_,
-                          *perfiles_,
-                          *almacen_,
-                          *vozNeural_,
-                          *locutor_,
-                          *diseno_,
-                          Permisos::sistema(),
-                          actualizador_.get(),
-                          {},
-                          [i = instalador_.get()] { i->instalarVozNeural(); }};
+    return EntornoAjustes{.ajustes = *ajustes_,
+                          .reloj = reloj_,
+                          .asistente = *asistente_,
+                          .escucha = *escucha_,
+                          .modo = *modo_,
+                          .estadoIA = *estadoIA_,
+                          .perfiles = *perfiles_,
+                          .almacen = *almacen_,
+                          .vozNeural = *vozNeural_,
+                          .locutor = *locutor_,
+                          .diseno = *diseno_,
+                          .permisos = Permisos::sistema(),
+                          .actualizador = actualizador_.get(),
+                          .mostrarPrincipal = {},
+                          .reinstalarVoz = [i = instalador_.get()] { i->instalarVozNeural(); }};
 }
 
 TareasInicio::Servicios Nucleo::servicios() const

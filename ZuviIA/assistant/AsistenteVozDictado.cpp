@@ -4,6 +4,7 @@
 #include "audio/EscuchaZuvi.h"
 #include "audio/MotorDictado.h"
 #include "core/Cambiar.h"
+#include "core/Errores.h"
 #include "core/Registro.h"
 #include "core/TextoHablado.h"
 #include "plataforma/Ajustes.h"
@@ -113,7 +114,8 @@ void AsistenteVoz::arrancarDictado()
                 Receptor<AsistenteVoz>::enviar(receptor, [=](AsistenteVoz& a) { a.errorDictado(captura); });
             });
     } catch (const std::exception& e) {
-        setAviso(QString::fromUtf8(e.what()));
+        Registro::anotar(QStringLiteral("Dictado: no arrancó: ") + QString::fromUtf8(e.what()));
+        setAviso(mensajeParaUsuario(e, QStringLiteral("No pude abrir el micrófono.")));
         return;
     }
     setEscuchando(true);

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "core/Errores.h"
+
 #include <QString>
 
 #include <cstdint>
-#include <stdexcept>
 
 // The three ways a dictation start fails, each with its Spanish message.
-class ErrorDictado : public std::runtime_error {
+class ErrorDictado : public ErrorZuvi {
 public:
     enum class Caso { dispositivo, sinReconocedor, formato };
 
@@ -16,13 +17,14 @@ public:
 
     Caso caso() const { return caso_; }
     int32_t estado() const { return estado_; }
-    QString descripcion() const { return QString::fromUtf8(what()); }
+    QString descripcion() const { return mensaje(); }
+    using ErrorZuvi::mensaje;
 
     static QString mensaje(Caso caso, int32_t estado);
 
 private:
     ErrorDictado(Caso caso, int32_t estado)
-        : std::runtime_error(mensaje(caso, estado).toStdString()), caso_(caso), estado_(estado) {}
+        : ErrorZuvi(mensaje(caso, estado)), caso_(caso), estado_(estado) {}
 
     Caso caso_;
     int32_t estado_;

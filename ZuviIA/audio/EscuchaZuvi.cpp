@@ -1,5 +1,6 @@
 #include "audio/EscuchaZuvi.h"
 
+#include "core/Errores.h"
 #include "core/Registro.h"
 #include "core/Texto.h"
 
@@ -169,9 +170,8 @@ void EscuchaZuvi::arrancar()
     try {
         motor_->arrancar(dispositivo, std::nullopt, false);
     } catch (const std::exception& e) {
-        const QString descripcion = QString::fromUtf8(e.what());
-        Registro::anotar(QStringLiteral("Oye Zuvi: ERROR ") + descripcion);
-        setAviso(descripcion);
+        Registro::anotar(QStringLiteral("Oye Zuvi: ERROR ") + QString::fromUtf8(e.what()));
+        setAviso(mensajeParaUsuario(e, QStringLiteral("No pude abrir el micrófono.")));
         return;
     }
     setEscuchando(true);

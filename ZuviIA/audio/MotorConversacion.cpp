@@ -106,7 +106,7 @@ void MotorConversacion::arrancar(std::optional<uint32_t> dispositivo, std::optio
         abrirCaptura();
         if (cancelacionEco) {
             if (!eco_)
-                throw std::runtime_error("La cancelación de eco no está disponible en este equipo.");
+                throw ErrorZuvi(QStringLiteral("La cancelación de eco no está disponible en este equipo."));
             eco_->activar(captura_->frecuencia(), captura_->canales());
             cancelaEco_ = true;
         }

@@ -93,7 +93,7 @@ public:
     // = the system default), prepares playback on that output and starts the
     // first segment. Throws ErrorDictado (sinReconocedor, dispositivo,
     // formato), ErrorCaptura when the microphone refuses to start, and the
-    // player's or echo cancellation's std::runtime_error; always stopped after
+    // player's or echo cancellation's ErrorZuvi; always stopped after
     // a failure.
     void arrancar(std::optional<uint32_t> dispositivo, std::optional<uint32_t> salida, bool cancelacionEco);
     // Safe when not running.

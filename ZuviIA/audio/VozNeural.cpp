@@ -54,7 +54,10 @@ ErrorVoz::ErrorVoz(int codigo, const QString& descripcion)
 {
 }
 
-ErrorTransporteVoz::ErrorTransporteVoz(const QString& descripcion) : std::runtime_error(descripcion.toStdString()) {}
+ErrorTransporteVoz::ErrorTransporteVoz(const QString& detalle)
+    : ErrorZuvi(QStringLiteral("La voz neural no respondió. Inténtalo de nuevo en un momento.")), detalle_(detalle)
+{
+}
 
 VozNeural::VozNeural(Ajustes& ajustes, Reloj& reloj, QString recursos, QObject* parent)
     : QObject(parent),

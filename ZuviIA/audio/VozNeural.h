@@ -35,10 +35,15 @@ private:
     int codigo_;
 };
 
-// The request never got an HTTP answer (refused, timed out, cut).
-class ErrorTransporteVoz : public std::runtime_error {
+// The request never got an HTTP answer (refused, timed out, cut). The
+// network layer's own words are English: they stay in detalle(), for the log.
+class ErrorTransporteVoz : public ErrorZuvi {
 public:
-    explicit ErrorTransporteVoz(const QString& descripcion);
+    explicit ErrorTransporteVoz(const QString& detalle);
+    QString detalle() const { return detalle_; }
+
+private:
+    QString detalle_;
 };
 
 // The engine the service announced: the natural voice only when the

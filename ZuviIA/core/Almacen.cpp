@@ -191,10 +191,10 @@ bool Almacen::abrir(const QUuid& id)
     if (i < 0)
         return true;
     usar(id);
-    QString motivo;
-    if (std::as_const(conversaciones_)[i].mensajes.decodificar(&motivo))
+    const auto motivo = std::as_const(conversaciones_)[i].mensajes.motivoIlegible();
+    if (!motivo)
         return true;
-    apartar(i, motivo);
+    apartar(i, *motivo);
     return false;
 }
 

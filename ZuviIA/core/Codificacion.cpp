@@ -24,7 +24,7 @@ constexpr qint64 epoca2001Ms = 978307200000;
 [[noreturn]] void fallo(QLatin1StringView clave, const char* esperado)
 {
     throw ErrorDecodificacion(QStringLiteral("la clave «%1» no es %2").arg(clave, QString::fromUtf8(esperado))
-                                  .toStdString());
+                                  );
 }
 
 // One lookup per key; a missing key and null both read as unset.
@@ -41,7 +41,7 @@ auto requerido(const QJsonObject& o, QLatin1StringView clave, F leer)
 {
     const auto v = campo(o, clave);
     if (!v)
-        throw ErrorDecodificacion(QStringLiteral("falta la clave «%1»").arg(clave).toStdString());
+        throw ErrorDecodificacion(QStringLiteral("falta la clave «%1»").arg(clave));
     return leer(*v, clave);
 }
 
@@ -189,7 +189,7 @@ QJsonArray lista(const QByteArray& datos)
         throw ErrorDecodificacion(QStringLiteral("JSON no válido: %1 en el byte %2")
                                       .arg(Texto::errorEnEspanol(error.error))
                                       .arg(error.offset)
-                                      .toStdString());
+                                      );
     if (!doc.isArray())
         throw ErrorDecodificacion("el archivo no es una lista");
     return doc.array();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Errores.h"
 #include "core/Modelos.h"
 
 #include <QByteArray>
@@ -18,9 +19,10 @@
 // does not decode is kept as read, in its place, and the rest still load.
 namespace Codificacion {
 
-class ErrorDecodificacion : public std::runtime_error {
+class ErrorDecodificacion : public ErrorZuvi {
 public:
-    using std::runtime_error::runtime_error;
+    using ErrorZuvi::ErrorZuvi;
+    explicit ErrorDecodificacion(const char* mensaje) : ErrorZuvi(QString::fromUtf8(mensaje)) {}
 };
 
 double segundosDesde2001(const QDateTime& fecha);

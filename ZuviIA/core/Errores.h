@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QString>
-
-#include <stdexcept>
+#include "plataforma/ErrorZuvi.h"
 
 // How failures travel, everywhere above plataforma:
 // - An operation the caller cannot go on from throws a class derived from
@@ -13,8 +11,14 @@
 // - No bool with a QString& out-parameter.
 // - Qt's errorString() is English: it may go to the log as a detail, and a
 //   message says the same through Texto::errorEnEspanol.
-class ErrorZuvi : public std::runtime_error {
-public:
-    explicit ErrorZuvi(const QString& mensaje) : std::runtime_error(mensaje.toStdString()) {}
-    QString mensaje() const { return QString::fromUtf8(what()); }
-};
+// - Whoever shows a failure to the user catches ErrorZuvi; anything else it
+//   catches goes to the log, and the user reads a sentence of its own.
+
+// The sentence a user may read for a caught exception: its own when it is
+// one of ours, `ajeno` otherwise (whatever a library says is for the log).
+inline QString mensajeParaUsuario(const std::exception& e, const QString& ajeno)
+{
+    if (const auto* nuestro = dynamic_cast<const ErrorZuvi*>(&e))
+        return nuestro->mensaje();
+    return ajeno;
+}

@@ -103,8 +103,7 @@ void LectorJson::fallar(const char* que) const
 {
     throw Error(QStringLiteral("JSON no válido: %1 en el byte %2")
                     .arg(QString::fromUtf8(que))
-                    .arg(p_ - inicio_)
-                    .toStdString());
+                    .arg(p_ - inicio_));
 }
 
 void LectorJson::espacios()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plataforma/ErrorZuvi.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -13,9 +15,9 @@
 // throw LectorJson::Error with a Spanish message.
 class LectorJson {
 public:
-    class Error : public std::runtime_error {
+    class Error : public ErrorZuvi {
     public:
-        using std::runtime_error::runtime_error;
+        using ErrorZuvi::ErrorZuvi;
     };
 
     // The bytes must outlive the reader.

@@ -19,12 +19,12 @@ using Codificacion::ErrorDecodificacion;
 [[noreturn]] void fallo(const char* clave, const char* esperado)
 {
     throw ErrorDecodificacion(
-        QStringLiteral("la clave «%1» no es %2").arg(QLatin1StringView(clave), QString::fromUtf8(esperado)).toStdString());
+        QStringLiteral("la clave «%1» no es %2").arg(QLatin1StringView(clave), QString::fromUtf8(esperado)));
 }
 
 [[noreturn]] void falta(const char* clave)
 {
-    throw ErrorDecodificacion(QStringLiteral("falta la clave «%1»").arg(QLatin1StringView(clave)).toStdString());
+    throw ErrorDecodificacion(QStringLiteral("falta la clave «%1»").arg(QLatin1StringView(clave)));
 }
 
 void objeto(LectorJson& l)

@@ -84,14 +84,12 @@ bool Mensajes::codificada() const { return bloque_ && !bloque_->leido.load(std::
 
 bool Mensajes::decodificada() const { return !codificada(); }
 
-bool Mensajes::decodificar(QString* motivo) const
+std::optional<QString> Mensajes::motivoIlegible() const
 {
     lista();
-    if (!bloque_ || !bloque_->error)
-        return true;
-    if (motivo)
-        *motivo = *bloque_->error;
-    return false;
+    if (!bloque_)
+        return std::nullopt;
+    return bloque_->error;
 }
 
 void Mensajes::compactar()

@@ -90,7 +90,7 @@ public:
     static Mensajes codificados(QByteArray json, qsizetype cuantos, std::optional<QString> respuesta);
 
     // Decoded (once) when only bytes are held; a list whose bytes do not
-    // decode reads as empty: see decodificar.
+    // decode reads as empty: see motivoIlegible.
     const QList<Mensaje>& lista() const;
     operator const QList<Mensaje>&() const { return lista(); }
 
@@ -138,8 +138,8 @@ public:
     bool codificada() const;
     // Whether the list is decoded now (and so held in memory as values).
     bool decodificada() const;
-    // Decodes now; false, with the reason, when the bytes do not decode.
-    bool decodificar(QString* motivo = nullptr) const;
+    // Decodes now; the reason when the bytes do not decode, none when they do.
+    std::optional<QString> motivoIlegible() const;
     // Back to bytes alone: a decoded list keeps its bytes, a changed one is
     // encoded again.
     void compactar();

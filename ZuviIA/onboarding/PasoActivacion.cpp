@@ -4,7 +4,7 @@
 #include "audio/EscuchaZuvi.h"
 #include "core/InicioSesion.h"
 #include "plataforma/Permisos.h"
-#include "setup/AtajoSiri.h"
+#include "setup/LanzadorSala.h"
 #include "onboarding/Encabezado.h"
 #include "onboarding/InsigniaEstado.h"
 #include "onboarding/Rotulos.h"
@@ -141,14 +141,14 @@ void PasoActivacion::cambiarInicio(bool on)
 
 void PasoActivacion::comprobarAtajo()
 {
-    setAtajo(AtajoSiri::instalado() ? EstadoPaso::listo() : EstadoPaso::falta());
+    setAtajo(LanzadorSala::instalado() ? EstadoPaso::listo() : EstadoPaso::falta());
 }
 
 void PasoActivacion::crearAtajo()
 {
     try {
-        AtajoSiri::crear();
-    } catch (const AtajoSiri::ErrorAtajo& e) {
+        LanzadorSala::crear();
+    } catch (const LanzadorSala::ErrorLanzador& e) {
         setAtajo(EstadoPaso::error(e.mensaje()));
         return;
     }

@@ -121,7 +121,7 @@ PasoConexiones::PasoConexiones(Instalador& ins, QWidget* parent) : QWidget(paren
     capa->addWidget(aviso_);
     capa->addStretch(1);
 
-    for (auto senal : {&Instalador::conexionesCambiadas, &Instalador::appsConexionCambiadas, &Instalador::faltaMacCambiada,
+    for (auto senal : {&Instalador::conexionesCambiadas, &Instalador::appsConexionCambiadas, &Instalador::faltaControlEquipoCambiada,
                        &Instalador::trabajandoCambiado})
         connect(&ins_, senal, this, &PasoConexiones::mostrar);
     // Permissions granted in the system's settings show on coming back.
@@ -143,7 +143,7 @@ void PasoConexiones::mostrar()
         boton->setVisible(estado && estado->es(EstadoPaso::Tipo::falta));
         boton->setEnabled(!ins_.trabajando());
     }
-    const QStringList& falta = ins_.faltaMac();
+    const QStringList& falta = ins_.faltaControlEquipo();
     aviso_->setVisible(!falta.isEmpty());
     falta_->setText(faltaControl(falta));
     pista_->setText(pistaControl(falta));

@@ -11,7 +11,7 @@ class Reproductor;
 class CancelacionEco {
 public:
     virtual ~CancelacionEco() = default;
-    // On for a capture of that format. Throws std::runtime_error with a
+    // On for a capture of that format. Throws ErrorZuvi with a
     // Spanish message when it cannot be turned on.
     virtual void activar(int frecuencia, int canales) = 0;
     virtual void desactivar() = 0;

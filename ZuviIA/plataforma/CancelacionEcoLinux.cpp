@@ -49,7 +49,7 @@ public:
     void activar(int frecuencia, int canales) override
     {
         if (frecuencia % 100 != 0 || canales < 1 || canales > 2)
-            throw std::runtime_error("La cancelación de eco no admite el formato de este micrófono.");
+            throw ErrorZuvi(QStringLiteral("La cancelación de eco no admite el formato de este micrófono."));
         webrtc::Config config;
         config.Set<webrtc::ExtendedFilter>(new webrtc::ExtendedFilter(true));
         config.Set<webrtc::DelayAgnostic>(new webrtc::DelayAgnostic(true));
@@ -57,7 +57,7 @@ public:
         if (!apm || apm->echo_cancellation()->enable_drift_compensation(false) != 0 ||
             apm->echo_cancellation()->set_suppression_level(webrtc::EchoCancellation::kHighSuppression) != 0 ||
             apm->echo_cancellation()->Enable(true) != 0 || apm->high_pass_filter()->Enable(true) != 0)
-            throw std::runtime_error("No se pudo activar la cancelación de eco.");
+            throw ErrorZuvi(QStringLiteral("No se pudo activar la cancelación de eco."));
         std::lock_guard g(estado_->mutex);
         Estado& e = *estado_;
         e.apm = std::move(apm);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plataforma/ErrorZuvi.h"
+
 #include <QString>
 
 #include <chrono>
@@ -23,11 +25,11 @@ struct BloqueAudio {
 };
 
 // Why a microphone could not be opened or started.
-class ErrorCaptura : public std::runtime_error {
+class ErrorCaptura : public ErrorZuvi {
 public:
     enum class Tipo { dispositivo, formato, arranque };
     ErrorCaptura(Tipo tipo, int32_t estado, const std::string& mensaje)
-        : std::runtime_error(mensaje), tipo_(tipo), estado_(estado) {}
+        : ErrorZuvi(QString::fromStdString(mensaje)), tipo_(tipo), estado_(estado) {}
     Tipo tipo() const { return tipo_; }
     // The system's status code (dispositivo).
     int32_t estado() const { return estado_; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plataforma/ErrorZuvi.h"
+
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -9,9 +11,9 @@ struct soxr;
 
 // The converter could not be made for those rates. Passing the audio on
 // unconverted would feed the recognizer at the wrong speed.
-class ErrorRemuestreo : public std::runtime_error {
+class ErrorRemuestreo : public ErrorZuvi {
 public:
-    using std::runtime_error::runtime_error;
+    using ErrorZuvi::ErrorZuvi;
 };
 
 // Streaming conversion of mono float audio from one sample rate to another

@@ -117,7 +117,7 @@ private:
             r_ = g.isEmpty() ? b_.recognizer_new(modelo_.get(), 16000.0f)
                              : b_.recognizer_new_grm(modelo_.get(), 16000.0f, g.toUtf8().constData());
             if (!r_)
-                throw std::runtime_error("No se pudo preparar el reconocimiento de voz.");
+                throw ErrorZuvi(QStringLiteral("No se pudo preparar el reconocimiento de voz."));
         }
         return r_;
     }
@@ -239,7 +239,7 @@ private:
             if (m)
                 promesa->set_value(ModeloCompartido(m, b->model_free));
             else
-                promesa->set_exception(std::make_exception_ptr(std::runtime_error(fallo.toStdString())));
+                promesa->set_exception(std::make_exception_ptr(ErrorZuvi(fallo)));
         }).detach();
         return carga;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plataforma/ErrorZuvi.h"
+
 #include "plataforma/Reconocedor.h"
 
 #include <QString>
@@ -11,10 +13,10 @@
 
 // Why libvosk cannot be used: the library or one of its functions is
 // missing. The text is for the log and the recognizer's reason.
-class ErrorBibliotecaVosk : public std::runtime_error {
+class ErrorBibliotecaVosk : public ErrorZuvi {
 public:
-    explicit ErrorBibliotecaVosk(const QString& motivo) : std::runtime_error(motivo.toStdString()) {}
-    QString motivo() const { return QString::fromUtf8(what()); }
+    using ErrorZuvi::ErrorZuvi;
+    QString motivo() const { return mensaje(); }
 };
 
 // The few C functions of libvosk this application uses, bound at run time so

@@ -7,6 +7,7 @@
 #include "core/Almacen.h"
 #include "core/Cambiar.h"
 #include "core/Perfiles.h"
+#include "core/Errores.h"
 #include "core/Registro.h"
 #include "core/Texto.h"
 #include "core/TextoHablado.h"
@@ -293,21 +294,24 @@ void ModoProyectos::continuarEntrada(quint64 sesion, bool microfono, bool voz)
     const auto salida = DispositivoAudio::idDe(asistente_.salidas(), asistente_.salidaUID());
     const bool eco = ajustes_.booleano(QStringLiteral("cancelacionEco"), false);
     std::optional<QString> error;
+    const auto fallo = [&error](const std::exception& e) {
+        Registro::anotar(QStringLiteral("Modo proyectos: ERROR al iniciar motor: ") + QString::fromUtf8(e.what()));
+        error = mensajeParaUsuario(e, QStringLiteral("el sistema no lo abrió."));
+    };
     try {
         motor_->arrancar(entrada, salida, eco);
     } catch (const std::exception& primero) {
-        error = QString::fromUtf8(primero.what());
+        fallo(primero);
         if (eco) {
             try {
                 motor_->arrancar(entrada, salida, false);
                 error.reset();
             } catch (const std::exception& segundo) {
-                error = QString::fromUtf8(segundo.what());
+                fallo(segundo);
             }
         }
     }
     if (error) {
-        Registro::anotar(QStringLiteral("Modo proyectos: ERROR al iniciar motor: ") + *error);
         setAviso(QStringLiteral("No pude usar el micrófono: ") + *error);
         setInmersivo(false);
         terminar();

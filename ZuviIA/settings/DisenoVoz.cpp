@@ -56,9 +56,8 @@ QString DisenoVoz::mensaje(std::exception_ptr error)
     } catch (const ErrorVoz& e) {
         return QString::fromUtf8(e.what());
     } catch (const ErrorTransporteVoz& e) {
-        // The network layer's own words are English.
-        Registro::anotar(QStringLiteral("Diseño de voz sin respuesta: ") + QString::fromUtf8(e.what()));
-        return QStringLiteral("La voz neural no respondió. Inténtalo de nuevo en un momento.");
+        Registro::anotar(QStringLiteral("Diseño de voz sin respuesta: ") + e.detalle());
+        return e.mensaje();
     } catch (...) {
     }
     return QStringLiteral("No se pudo diseñar la voz.");

@@ -17,13 +17,13 @@ QList<FilaPermiso::Datos> SeccionAvanzado::filas(const Lectura& l)
 {
     const QString wayland = QStringLiteral("Una sesión Wayland no lo permite: al entrar al computador elige una sesión X11.");
     return {
-        {QStringLiteral("Micrófono"), l.microfono, QStringLiteral("Privacy_Microphone"),
+        {QStringLiteral("Micrófono"), l.microfono, QStringLiteral("panel-microfono"),
          QStringLiteral("No hay micrófono: conecta uno y revisa que aparezca en la configuración de sonido.")},
         {QStringLiteral("Reconocimiento de voz"), l.reconocimiento, {},
          QStringLiteral("Falta el modelo de voz en español: instálalo con el asistente de instalación (más abajo, "
                         "«Abrir»), en el paso de voz.")},
-        {QStringLiteral("Accesibilidad (controlar apps)"), l.accesibilidad, QStringLiteral("Privacy_Accessibility"), wayland},
-        {QStringLiteral("Grabación de pantalla (ver la pantalla)"), l.pantalla, QStringLiteral("Privacy_ScreenCapture"),
+        {QStringLiteral("Accesibilidad (controlar apps)"), l.accesibilidad, QStringLiteral("panel-accesibilidad"), wayland},
+        {QStringLiteral("Grabación de pantalla (ver la pantalla)"), l.pantalla, QStringLiteral("panel-pantalla"),
          wayland},
     };
 }

@@ -6,7 +6,7 @@
 #include "plataforma/Ajustes.h"
 #include "projects/AjustesSala.h"
 #include "projects/ModoProyectos.h"
-#include "setup/AtajoSiri.h"
+#include "setup/LanzadorSala.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -106,9 +106,9 @@ void SeccionEscucha::cambiarInicio(bool on)
 void SeccionEscucha::crear()
 {
     try {
-        AtajoSiri::crear();
+        LanzadorSala::crear();
         atajo_->setText(QString::fromUtf8(atajoListo));
-    } catch (const AtajoSiri::ErrorAtajo& e) {
+    } catch (const LanzadorSala::ErrorLanzador& e) {
         // The cause is the file system's, in English: for the log.
         Registro::anotar(e.mensaje());
         atajo_->setText(QStringLiteral("No se pudo crear el lanzador. Revisa que puedas escribir en la carpeta "

@@ -1,5 +1,7 @@
 #include "setup/Ed25519.h"
 
+#include "core/Errores.h"
+
 #include <sodium.h>
 
 #include <stdexcept>
@@ -11,7 +13,7 @@ namespace {
 void iniciar()
 {
     if (sodium_init() < 0)
-        throw std::runtime_error("libsodium no se pudo iniciar");
+        throw ErrorZuvi(QStringLiteral("libsodium no se pudo iniciar"));
 }
 
 const unsigned char* u(QByteArrayView v) { return reinterpret_cast<const unsigned char*>(v.data()); }
@@ -33,7 +35,7 @@ Par desdeSemilla(QByteArrayView semilla)
 {
     iniciar();
     if (semilla.size() != bytesSemilla)
-        throw std::invalid_argument("la semilla Ed25519 debe tener 32 bytes");
+        throw ErrorZuvi(QStringLiteral("la semilla Ed25519 debe tener 32 bytes"));
     Par par{QByteArray(bytesClavePublica, '\0'), QByteArray(bytesClaveSecreta, '\0')};
     crypto_sign_seed_keypair(u(par.publica), u(par.secreta), u(semilla));
     return par;
@@ -43,7 +45,7 @@ QByteArray firmar(QByteArrayView mensaje, QByteArrayView secreta)
 {
     iniciar();
     if (secreta.size() != bytesClaveSecreta)
-        throw std::invalid_argument("la clave secreta Ed25519 debe tener 64 bytes");
+        throw ErrorZuvi(QStringLiteral("la clave secreta Ed25519 debe tener 64 bytes"));
     QByteArray firma(bytesFirma, '\0');
     crypto_sign_detached(u(firma), nullptr, u(mensaje), static_cast<unsigned long long>(mensaje.size()),
                          u(secreta));

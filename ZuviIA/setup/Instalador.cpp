@@ -248,10 +248,10 @@ struct PanelAjustes {
     const char* gnome;
 };
 constexpr PanelAjustes paneles[] = {
-    {"Privacy_Microphone", "sound"},
-    {"Privacy_SpeechRecognition", "sound"},
-    {"Privacy_Accessibility", "universal-access"},
-    {"Privacy_ScreenCapture", "privacy"},
+    {"panel-microfono", "sound"},
+    {"panel-reconocimiento", "sound"},
+    {"panel-accesibilidad", "universal-access"},
+    {"panel-pantalla", "privacy"},
 };
 
 }

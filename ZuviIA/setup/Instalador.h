@@ -38,7 +38,7 @@ class Instalador : public QObject {
     Q_PROPERTY(AgentesElegidos agentesElegidos READ agentesElegidos WRITE setAgentesElegidos NOTIFY agentesElegidosCambiados)
     Q_PROPERTY(EstadosConexiones conexiones READ conexiones NOTIFY conexionesCambiadas)
     Q_PROPERTY(AppsConexiones appsConexion READ appsConexion NOTIFY appsConexionCambiadas)
-    Q_PROPERTY(QStringList faltaMac READ faltaMac NOTIFY faltaMacCambiada)
+    Q_PROPERTY(QStringList faltaControlEquipo READ faltaControlEquipo NOTIFY faltaControlEquipoCambiada)
     Q_PROPERTY(QStringList skillsPack READ skillsPack NOTIFY skillsPackCambiado)
     Q_PROPERTY(QStringList skillsFaltantes READ skillsFaltantes NOTIFY skillsFaltantesCambiadas)
     Q_PROPERTY(EstadoPaso estadoSkills READ estadoSkills NOTIFY estadoSkillsCambiado)
@@ -85,7 +85,7 @@ public:
     void setAgentesElegidos(const AgentesElegidos& valor);
     const EstadosConexiones& conexiones() const { return conexiones_; }
     const AppsConexiones& appsConexion() const { return appsConexion_; }
-    const QStringList& faltaMac() const { return faltaMac_; }
+    const QStringList& faltaControlEquipo() const { return faltaControlEquipo_; }
     const QStringList& skillsPack() const { return skillsPack_; }
     const QStringList& skillsFaltantes() const { return skillsFaltantes_; }
     const EstadoPaso& estadoSkills() const { return estadoSkills_; }
@@ -153,7 +153,7 @@ public:
     void refrescarVozNeural();
 
     // Opens the desktop's settings closest to a privacy pane
-    // ("Privacy_Microphone", "Privacy_Accessibility"...).
+    // ("panel-microfono", "panel-accesibilidad"...).
     static void abrirPrivacidad(const QString& panel);
     // Starts this executable again one second later and quits.
     static void reabrirApp();
@@ -163,7 +163,7 @@ signals:
     void agentesElegidosCambiados();
     void conexionesCambiadas();
     void appsConexionCambiadas();
-    void faltaMacCambiada();
+    void faltaControlEquipoCambiada();
     void skillsPackCambiado();
     void skillsFaltantesCambiadas();
     void estadoSkillsCambiado();
@@ -230,7 +230,7 @@ private:
     AgentesElegidos agentesElegidos_{Agente::claudeCode, Agente::codex};
     EstadosConexiones conexiones_;
     AppsConexiones appsConexion_;
-    QStringList faltaMac_;
+    QStringList faltaControlEquipo_;
     QStringList skillsPack_;
     QStringList skillsFaltantes_;
     EstadoPaso estadoSkills_ = EstadoPaso::comprobando();

@@ -63,9 +63,9 @@ QFuture<EstadoPaso> Instalador::estadoConexion(Conexion c)
             faltan << QStringLiteral("Grabación de pantalla");
         if (!skillInstalada(skillDe(c)))
             faltan << QStringLiteral("skill de control");
-        if (faltaMac_ != faltan) {
-            faltaMac_ = faltan;
-            emit faltaMacCambiada();
+        if (faltaControlEquipo_ != faltan) {
+            faltaControlEquipo_ = faltan;
+            emit faltaControlEquipoCambiada();
         }
         // No setting grants the rest on Wayland: what Linux allows is done
         // once the skill is there.

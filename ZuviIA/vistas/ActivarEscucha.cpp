@@ -10,7 +10,7 @@ namespace ActivacionEscucha {
 std::optional<QString> panelQueFalta(const ComprobacionPermisos::Respuesta& r)
 {
     if (!r.microfono)
-        return QStringLiteral("Privacy_Microphone");
+        return QStringLiteral("panel-microfono");
     return std::nullopt;
 }
 

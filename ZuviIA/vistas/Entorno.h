@@ -36,7 +36,7 @@ struct Entorno {
     ComprobacionPermisos* permisos = nullptr;
     // Stops every voice the application speaks with, at once.
     std::function<void()> callarVoz = {};
-    // Opens the settings pane that grants `panel` ("Privacy_Microphone"…).
+    // Opens the settings pane that grants `panel` ("panel-microfono"…).
     std::function<void(const QString& panel)> abrirPrivacidad = {};
     // The banners' edges; a screen built without them shows neither
     // the update nor the accessibility banner.

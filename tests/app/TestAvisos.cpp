@@ -206,7 +206,7 @@ private slots:
         QCOMPARE(aviso.tarjeta()->detalle()->completo(), AvisoAccesibilidad::detalle(false));
         QCOMPARE(boton->text(), QStringLiteral("Dar permiso"));
         boton->click();
-        QCOMPARE(abiertos, QStringList{"Privacy_Accessibility"});
+        QCOMPARE(abiertos, QStringList{"panel-accesibilidad"});
         QCOMPARE(aviso.tarjeta()->detalle()->completo(), AvisoAccesibilidad::detalle(true));
         QCOMPARE(boton->text(), QStringLiteral("Abrir de nuevo"));
         boton->click();

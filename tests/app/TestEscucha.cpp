@@ -237,8 +237,8 @@ private slots:
 
     void panel()
     {
-        QCOMPARE(ActivacionEscucha::panelQueFalta({false, false}), std::optional<QString>("Privacy_Microphone"));
-        QCOMPARE(ActivacionEscucha::panelQueFalta({false, true}), std::optional<QString>("Privacy_Microphone"));
+        QCOMPARE(ActivacionEscucha::panelQueFalta({false, false}), std::optional<QString>("panel-microfono"));
+        QCOMPARE(ActivacionEscucha::panelQueFalta({false, true}), std::optional<QString>("panel-microfono"));
         QCOMPARE(ActivacionEscucha::panelQueFalta({true, false}), std::nullopt);
         QCOMPARE(ActivacionEscucha::panelQueFalta({true, true}), std::nullopt);
     }
@@ -279,7 +279,7 @@ private slots:
         // The last answer (an earlier test's) shows first.
         QTRY_COMPARE(avisoPermisos()->boton()->text(), QStringLiteral("Elegir micrófono"));
         avisoPermisos()->boton()->click();
-        QTRY_COMPARE(e.paneles, QStringList{"Privacy_Microphone"});
+        QTRY_COMPARE(e.paneles, QStringList{"panel-microfono"});
         QCOMPARE(e.modo->aviso(), std::optional(ModoProyectos::textoSinEscucha(false, true)));
         QVERIFY(!e.modo->activo());
         QVERIFY(!e.ajustes->contiene(QStringLiteral("escuchaSiempre")));

@@ -2,7 +2,7 @@
 #include "vistas/BotonMicrofono.h"
 #include "vistas/Iconos.h"
 #include "core/InicioSesion.h"
-#include "setup/AtajoSiri.h"
+#include "setup/LanzadorSala.h"
 #include "onboarding/Encabezado.h"
 #include "onboarding/InsigniaEstado.h"
 #include "onboarding/PasoActivacion.h"
@@ -229,7 +229,7 @@ private slots:
         QVERIFY(paso.reabrir()->isEnabled());
         e.permisos.pantalla = true;
         emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-        QTRY_VERIFY_WITH_TIMEOUT(!e.instalador->faltaMac().contains(QStringLiteral("Grabación de pantalla")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!e.instalador->faltaControlEquipo().contains(QStringLiteral("Grabación de pantalla")), 20000);
         QVERIFY(!paso.reabrir()->isVisible());
     }
 
@@ -518,7 +518,7 @@ private slots:
         QVERIFY(paso.estadoEscucha()->isVisible());
         QCOMPARE(paso.estadoEscucha()->text(), QStringLiteral("Falta el modelo de voz (paso Voz)"));
         QTest::mouseClick(paso.anadirAtajo(), Qt::LeftButton);
-        QVERIFY(QFile::exists(AtajoSiri::archivo()));
+        QVERIFY(QFile::exists(LanzadorSala::archivo()));
         QCOMPARE(paso.atajo()->actual().texto, QStringLiteral("Listo"));
         QVERIFY(!paso.anadirAtajo()->isVisible());
     }

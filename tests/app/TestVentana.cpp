@@ -17,6 +17,7 @@
 #include "comun/AgenteFalso.h"
 #include "comun/ModoProyectosPrueba.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -43,6 +44,49 @@ QStringList titulos(const ModeloConversaciones& m)
         t << m.index(i).data().toString();
     return t;
 }
+
+// The rows a view knows, kept only from the model's row signals: a signal
+// that names the wrong row leaves it apart from the model.
+class EspejoFilas {
+public:
+    explicit EspejoFilas(const QAbstractItemModel& m) : modelo_(m), filas_(todas())
+    {
+        QObject::connect(&m, &QAbstractItemModel::rowsInserted, &m, [this](const QModelIndex&, int a, int b) {
+            for (int f = a; f <= b; ++f)
+                filas_.insert(f, texto(f));
+        });
+        QObject::connect(&m, &QAbstractItemModel::rowsRemoved, &m,
+                         [this](const QModelIndex&, int a, int b) { filas_.remove(a, b - a + 1); });
+        QObject::connect(&m, &QAbstractItemModel::rowsMoved, &m,
+                         [this](const QModelIndex&, int a, int b, const QModelIndex&, int destino) {
+                             const int n = b - a + 1;
+                             const QStringList movidas = filas_.mid(a, n);
+                             filas_.remove(a, n);
+                             const int donde = destino > a ? destino - n : destino;
+                             for (int i = 0; i < n; ++i)
+                                 filas_.insert(donde + i, movidas[i]);
+                         });
+        QObject::connect(&m, &QAbstractItemModel::dataChanged, &m,
+                         [this](const QModelIndex& a, const QModelIndex& b) {
+                             for (int f = a.row(); f <= b.row(); ++f)
+                                 filas_[f] = texto(f);
+                         });
+        QObject::connect(&m, &QAbstractItemModel::modelReset, &m, [this] { filas_ = todas(); });
+    }
+    const QStringList& filas() const { return filas_; }
+
+private:
+    QString texto(int f) const { return modelo_.index(f, 0).data().toString(); }
+    QStringList todas() const
+    {
+        QStringList t;
+        for (int i = 0; i < modelo_.rowCount(); ++i)
+            t << texto(i);
+        return t;
+    }
+    const QAbstractItemModel& modelo_;
+    QStringList filas_;
+};
 
 bool vivo(qint64 pid)
 {
@@ -304,7 +348,9 @@ private slots:
         abrirVentana({EntornoPrueba::conversacion("A", hace(2)), EntornoPrueba::conversacion("B", hace(3)),
                       EntornoPrueba::conversacion("C", hace(40)), EntornoPrueba::conversacion("D", hace(41))});
         const auto lista = e.almacen->conversaciones();
-        const ModeloConversaciones& modelo = *barra().modelo();
+        ModeloConversaciones& modelo = *barra().modelo();
+        QAbstractItemModelTester probador(&modelo, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const EspejoFilas espejo(modelo);
         const auto cadaUnaEnSuFila = [&] {
             for (const Conversacion& c : lista)
                 if (modelo.index(modelo.fila(c.id)).data(ModeloConversaciones::RolId).toUuid() != c.id)
@@ -319,6 +365,7 @@ private slots:
                 x.mensajes.append(Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("Otra"), e.reloj.ahora()));
             });
             QVERIFY2(cadaUnaEnSuFila(), qPrintable(titulo));
+            QCOMPARE(espejo.filas(), titulos(modelo));
         }
         QCOMPARE(titulos(modelo), (QStringList{"Hoy", "B", "A", "C", "Anteriores", "D"}));
     }

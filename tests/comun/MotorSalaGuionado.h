@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plataforma/ErrorZuvi.h"
 #include "plataforma/Reloj.h"
 #include "projects/MotorSala.h"
 
@@ -126,7 +127,10 @@ public:
     {
         arranques.push_back({entrada, salida, eco});
         if (fallo == QLatin1String("siempre") || (fallo == QLatin1String("eco") && eco))
-            throw std::runtime_error("el dispositivo no responde");
+            throw ErrorZuvi(QStringLiteral("el dispositivo no responde"));
+        // A library's own words, never meant for the user.
+        if (fallo == QLatin1String("ajeno"))
+            throw std::runtime_error("device busy");
         corriendo_ = true;
         cancelaEco_ = eco && ecoDelSistema;
         ++segmento_;

@@ -251,9 +251,9 @@ private slots:
         c.mensajes = Mensajes::codificados(lista, 1, std::nullopt);
         QVERIFY(c.mensajes.codificada());
         QCOMPARE(c.mensajes.size(), 1);
-        QString motivo;
-        QVERIFY(!c.mensajes.decodificar(&motivo));
-        QVERIFY(motivo.contains("rol"));
+        const auto motivo = c.mensajes.motivoIlegible();
+        QVERIFY(motivo);
+        QVERIFY(motivo->contains("rol"));
         QVERIFY(c.mensajes.isEmpty());
         QVERIFY(c.mensajes.lista().isEmpty());
         QCOMPARE(QJsonDocument::fromJson(Codificacion::codificar(QList<Conversacion>{c})).array().first()

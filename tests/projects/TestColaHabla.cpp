@@ -1,3 +1,4 @@
+#include "comun/OracionesHabladas.h"
 #include "projects/ColaHabla.h"
 
 #include <QTest>
@@ -49,38 +50,16 @@ private slots:
 
     void respuesta_data()
     {
-        QTest::addColumn<QStringList>("fragmentos");
-        QTest::addColumn<QStringList>("esperados");
-        const QString s200 = QString(199, QLatin1Char('a')) + QLatin1Char('.');
-        const QString s50 = QString(49, QLatin1Char('b')) + QLatin1Char('.');
-        QTest::newRow("punto temprano no corta") << QStringList{"Hola. Esto es una prueba", " larga. Y sigue"}
-                                                 << QStringList{"Hola. Esto es una prueba larga.", "Y sigue"};
+        filasDeOracionesHabladas();
         QTest::newRow("oración entre fragmentos")
             << QStringList{"Voy a revisar el ", "archivo principal. Luego", " te cuento."}
             << QStringList{"Voy a revisar el archivo principal.", "Luego te cuento."};
-        QTest::newRow("coma de la primera oración")
-            << QStringList{"Primero reviso los archivos del proyecto, después te cuento, si puedo"}
-            << QStringList{"Primero reviso los archivos del proyecto,", "después te cuento, si puedo"};
         QTest::newRow("coma de una oración posterior")
             << QStringList{"Primera oración ya dicha. Y luego una coma lejana en esta frase larga, que no corta."}
             << QStringList{"Primera oración ya dicha.", "Y luego una coma lejana en esta frase larga, que no corta."};
-        QTest::newRow("bloque de código callado") << QStringList{"Mira:\n```\ncodigo();\n```\nListo el cambio."}
-                                                  << QStringList{"Mira:", "Listo el cambio."};
         QTest::newRow("cercas en una línea")
             << QStringList{"Antes de nada: ```x``` fin.\n", "Y esto se dice.\n"}
             << QStringList{"Antes de nada:", "Y esto se dice."};
-        QTest::newRow("enlace y marcas")
-            << QStringList{"Está en https://x.cl/a ahora.\n", "**Negrita** y `código` | tabla.\n", "- una viñeta\n"}
-            << QStringList{"Está en el enlace ahora.", "Negrita y código   tabla.", "una viñeta"};
-        QTest::newRow("sin letras") << QStringList{"Esto sí se dice.\n", "... ---\n", "(ignorado)\n"}
-                                    << QStringList{"Esto sí se dice."};
-        QTest::newRow("cuatro oraciones")
-            << QStringList{"Oración número uno. Oración número dos. Oración número tres. Oración número cuatro. "
-                           "Oración número cinco. Oración número seis."}
-            << QStringList{"Oración número uno.", "Oración número dos.", "Oración número tres.",
-                           "Oración número cuatro.", "Te dejo el resto en pantalla."};
-        QTest::newRow("519 letras") << QStringList{s200 + " " + s200 + " " + s200 + " " + s50}
-                                    << QStringList{s200, s200, "Te dejo el resto en pantalla.", s50};
     }
 
     // Each fragment as it streams, the rest at the end of the block, and
@@ -94,7 +73,7 @@ private slots:
         QVERIFY(cola->recibioFragmento());
         cola->extraer(true);
         oirTodo();
-        QTEST(dichos, "esperados");
+        QTEST(dichos, "dichos");
         QVERIFY(!cola->hablando());
     }
 

@@ -1,4 +1,5 @@
 #include "assistant/TurnoAgente.h"
+#include "comun/OracionesHabladas.h"
 #include "comun/SalaPrueba.h"
 
 #include <QSignalSpy>
@@ -18,6 +19,7 @@ class TestSalaProyectos : public QObject {
     MotorSalaGuionado* motor = nullptr;
     std::function<void(ModoProyectos::AlPermisos)> retenido;
     ModoProyectos::AlPermisos respuesta;
+    ModoProyectos::AlPermisos respuestaAnterior;
 
     void avanzar(std::chrono::milliseconds ms = 20ms) { sala.avanzar(ms); }
 
@@ -48,6 +50,10 @@ class TestSalaProyectos : public QObject {
             m.permisos = [this](ModoProyectos::AlPermisos listo) { respuesta = std::move(listo); };
         else if (e == QLatin1String("conceder"))
             respuesta(true, true);
+        else if (e == QLatin1String("guardar"))
+            respuestaAnterior = respuesta;
+        else if (e == QLatin1String("negarAnterior"))
+            respuestaAnterior(false, false);
         else if (e == QLatin1String("negar"))
             m.permisos = [](ModoProyectos::AlPermisos listo) { listo(false, true); };
         else
@@ -82,6 +88,7 @@ private slots:
         QTest::newRow("dos aperturas en un turno") << "iniciar iniciar paso" << true << E::hablando << true << true << 1 << 0 << 1 << 1;
         QTest::newRow("apertura mientras arranca") << "retener siempre paso iniciar conceder paso" << true << E::hablando << true << true << 1 << 0 << 1 << 1;
         QTest::newRow("terminar durante los permisos") << "retener siempre paso terminar conceder paso" << false << E::inactivo << false << false << 0 << 0 << 0 << 0;
+        QTest::newRow("respuesta de una sesión anterior") << "retener iniciar paso terminar guardar iniciar paso negarAnterior conceder paso" << false << E::hablando << true << true << 1 << 0 << 1 << 1;
         QTest::newRow("terminar sin sesión") << "terminar" << false << E::inactivo << false << false << 0 << 0 << 0 << 0;
         QTest::newRow("terminar devuelve la pausa") << "siempre paso terminar" << false << E::inactivo << false << false << 1 << 1 << 1 << 0;
         QTest::newRow("escucha siempre guarda la pausa") << "siempre paso terminar siempre paso terminar" << true << E::inactivo << false << false << 1 << 0 << 2 << 0;
@@ -117,9 +124,13 @@ private slots:
         QTest::addColumn<bool>("eco");
         QTest::addColumn<bool>("activo");
         QTest::addColumn<int>("arranques");
-        QTest::newRow("sin eco al segundo intento") << "eco" << true << true << 2;
-        QTest::newRow("falla con y sin eco") << "siempre" << true << false << 2;
-        QTest::newRow("falla sin eco pedido") << "siempre" << false << false << 1;
+        QTest::addColumn<QString>("aviso");
+        QTest::addColumn<QString>("anotado");
+        const QString propio = QStringLiteral("el dispositivo no responde");
+        QTest::newRow("sin eco al segundo intento") << "eco" << true << true << 2 << QString() << QString();
+        QTest::newRow("falla con y sin eco") << "siempre" << true << false << 2 << propio << propio;
+        QTest::newRow("falla sin eco pedido") << "siempre" << false << false << 1 << propio << propio;
+        QTest::newRow("error ajeno") << "ajeno" << false << false << 1 << "el sistema no lo abrió." << "device busy";
     }
 
     void fallaElMotor()
@@ -140,12 +151,14 @@ private slots:
                                                          "idioma=es-CL, local=true)")));
             return;
         }
-        QCOMPARE(modo->aviso(), QStringLiteral("No pude usar el micrófono: el dispositivo no responde"));
+        QFETCH(QString, aviso);
+        QFETCH(QString, anotado);
+        QCOMPARE(modo->aviso().value_or(QString()), QStringLiteral("No pude usar el micrófono: ") + aviso);
         QCOMPARE(modo->inmersivo(), false);
         QCOMPARE(modo->estado(), ModoProyectos::Estado::inactivo);
         QCOMPARE(m.reanudaciones, 1);
         QVERIFY(m.registro().contains(
-            QStringLiteral("Modo proyectos: ERROR al iniciar motor: el dispositivo no responde")));
+            QStringLiteral("Modo proyectos: ERROR al iniciar motor: ") + anotado));
     }
 
     // A turn cut by a newer one ends while the newer still speaks: the
@@ -218,32 +231,7 @@ private slots:
 
     // The agent's answer as it streams: cut into sentences, cleaned for the
     // voice, and limited to four sentences and 519 characters.
-    void respuestaHablada_data()
-    {
-        QTest::addColumn<QStringList>("fragmentos");
-        QTest::addColumn<QStringList>("dichos");
-        const QString s200 = QString(199, QLatin1Char('a')) + QLatin1Char('.');
-        const QString s50 = QString(49, QLatin1Char('b')) + QLatin1Char('.');
-        QTest::newRow("punto temprano no corta") << QStringList{"Hola. Esto es una prueba", " larga. Y sigue"}
-                                                 << QStringList{"Hola. Esto es una prueba larga.", "Y sigue"};
-        QTest::newRow("coma de la primera oración")
-            << QStringList{"Primero reviso los archivos del proyecto, después te cuento, si puedo"}
-            << QStringList{"Primero reviso los archivos del proyecto,", "después te cuento, si puedo"};
-        QTest::newRow("bloque de código callado") << QStringList{"Mira:\n```\ncodigo();\n```\nListo el cambio."}
-                                                  << QStringList{"Mira:", "Listo el cambio."};
-        QTest::newRow("enlace y marcas")
-            << QStringList{"Está en https://x.cl/a ahora.\n", "**Negrita** y `código` | tabla.\n", "- una viñeta\n"}
-            << QStringList{"Está en el enlace ahora.", "Negrita y código   tabla.", "una viñeta"};
-        QTest::newRow("sin letras") << QStringList{"Esto sí se dice.\n", "... ---\n", "(ignorado)\n"}
-                                    << QStringList{"Esto sí se dice."};
-        QTest::newRow("cuatro oraciones")
-            << QStringList{"Oración número uno. Oración número dos. Oración número tres. Oración número cuatro. "
-                           "Oración número cinco. Oración número seis."}
-            << QStringList{"Oración número uno.", "Oración número dos.", "Oración número tres.",
-                           "Oración número cuatro.", "Te dejo el resto en pantalla."};
-        QTest::newRow("519 letras") << QStringList{s200 + " " + s200 + " " + s200 + " " + s50}
-                                    << QStringList{s200, s200, "Te dejo el resto en pantalla.", s50};
-    }
+    void respuestaHablada_data() { filasDeOracionesHabladas(); }
 
     void respuestaHablada()
     {

@@ -34,11 +34,11 @@ private slots:
         QTest::addColumn<int>("fila");
         QTest::addColumn<QString>("nombre");
         QTest::addColumn<QString>("panel");
-        QTest::newRow("micrófono") << 0 << "Micrófono" << "Privacy_Microphone";
+        QTest::newRow("micrófono") << 0 << "Micrófono" << "panel-microfono";
         // A missing Spanish model is installed, not switched on.
         QTest::newRow("voz") << 1 << "Reconocimiento de voz" << "";
-        QTest::newRow("accesibilidad") << 2 << "Accesibilidad (controlar apps)" << "Privacy_Accessibility";
-        QTest::newRow("pantalla") << 3 << "Grabación de pantalla (ver la pantalla)" << "Privacy_ScreenCapture";
+        QTest::newRow("accesibilidad") << 2 << "Accesibilidad (controlar apps)" << "panel-accesibilidad";
+        QTest::newRow("pantalla") << 3 << "Grabación de pantalla (ver la pantalla)" << "panel-pantalla";
     }
 
     void filas()
@@ -71,7 +71,7 @@ private slots:
         QVERIFY(!filasDe(&s)[1]->findChild<QPushButton*>("abrirConfiguracion"));
         QVERIFY(concedido(filasDe(&s)[2]));
         filasDe(&s)[0]->findChild<QPushButton*>("abrirConfiguracion")->click();
-        QCOMPARE(abiertos, QStringList{"Privacy_Microphone"});
+        QCOMPARE(abiertos, QStringList{"panel-microfono"});
 
         permisos.mic = true;
         permisos.acceso = false;

@@ -5,7 +5,7 @@
 #include "settings/SeccionEscucha.h"
 #include "settings/SeccionIA.h"
 #include "settings/SeccionVoz.h"
-#include "setup/AtajoSiri.h"
+#include "setup/LanzadorSala.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -437,7 +437,7 @@ private slots:
     {
         QFETCH(bool, bloqueado);
         b.abrirCon();
-        const QString carpeta = QFileInfo(AtajoSiri::archivo()).path();
+        const QString carpeta = QFileInfo(LanzadorSala::archivo()).path();
         QDir(carpeta).removeRecursively();
         if (bloqueado) {
             QFile tapon(carpeta);
@@ -447,7 +447,7 @@ private slots:
         QVERIFY(!s.atajo()->isVisibleTo(&s));
         s.crearAtajo()->click();
         QVERIFY(s.atajo()->isVisibleTo(&s));
-        QCOMPARE(QFileInfo::exists(AtajoSiri::archivo()), !bloqueado);
+        QCOMPARE(QFileInfo::exists(LanzadorSala::archivo()), !bloqueado);
         if (bloqueado)
             QVERIFY(s.atajo()->text().startsWith(QStringLiteral("No se pudo")));
         else

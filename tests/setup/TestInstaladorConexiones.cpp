@@ -34,7 +34,7 @@ private slots:
         QTest::addColumn<bool>("mcp");               // Claude Code knows a "blender" server
         QTest::addColumn<QString>("estado");
         QTest::addColumn<QStringList>("apps");
-        QTest::addColumn<QStringList>("faltaMac");
+        QTest::addColumn<QStringList>("faltaControlEquipo");
         const int mac = int(Conexion::mac), office = int(Conexion::office), blender = int(Conexion::blender),
                   impresora = int(Conexion::impresora);
         QTest::newRow("control: todo") << mac << QStringList{} << QStringList{"zuvi-ia-control-mac"} << true << false
@@ -83,7 +83,7 @@ private slots:
         QFETCH(bool, mcp);
         QFETCH(QString, estado);
         QFETCH(QStringList, apps);
-        QFETCH(QStringList, faltaMac);
+        QFETCH(QStringList, faltaControlEquipo);
         InstaladorPrueba p;
         for (const QString& e : entradas)
             p.entrada(e.section('=', 0, 0), e.section('=', 1));
@@ -102,7 +102,7 @@ private slots:
         QCOMPARE(describir(p.instalador->conexiones().value(c)), estado);
         QCOMPARE(p.instalador->appsConexion().value(c), apps);
         if (c == Conexion::mac)
-            QCOMPARE(p.instalador->faltaMac(), faltaMac);
+            QCOMPARE(p.instalador->faltaControlEquipo(), faltaControlEquipo);
         QCOMPARE(p.instalador->conexiones().size(), Conexiones::todas().size());
     }
 

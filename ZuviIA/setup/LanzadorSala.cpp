@@ -1,4 +1,4 @@
-#include "setup/AtajoSiri.h"
+#include "setup/LanzadorSala.h"
 
 #include "core/InicioSesion.h"
 #include "core/Registro.h"
@@ -12,7 +12,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
-namespace AtajoSiri {
+namespace LanzadorSala {
 
 namespace {
 
@@ -49,7 +49,7 @@ void crear(const QString& ejecutable)
     if (actual.open(QIODevice::ReadOnly) && actual.readAll() == contenido)
         return;
     if (const auto error = EntradaEscritorio::escribirArchivo(ruta, contenido))
-        throw ErrorAtajo(QStringLiteral("No se pudo crear el lanzador «Modo proyectos»: %1.").arg(*error));
+        throw ErrorLanzador(QStringLiteral("No se pudo crear el lanzador «Modo proyectos»: %1.").arg(*error));
 }
 
 bool instalado() { return instalado(InicioSesion::ejecutable()); }
@@ -65,7 +65,7 @@ void abrirAjustesDeVoces()
 {
     const QString programa = QStandardPaths::findExecutable(QStringLiteral("gnome-control-center"));
     if (programa.isEmpty() || !QProcess::startDetached(programa, {QStringLiteral("universal-access")}))
-        Registro::anotar(QStringLiteral("Atajo: no hay una configuración de voces del sistema que abrir"));
+        Registro::anotar(QStringLiteral("Lanzador: no hay una configuración de voces del sistema que abrir"));
 }
 
 }

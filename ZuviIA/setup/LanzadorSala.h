@@ -9,9 +9,9 @@
 // The "Modo proyectos" launcher: a desktop entry in the user's applications
 // folder that opens zuviia://modo-proyectos, so the desktop's launcher and
 // search start the room. Stateless; the entry file is the shortcut.
-namespace AtajoSiri {
+namespace LanzadorSala {
 
-class ErrorAtajo : public ErrorZuvi {
+class ErrorLanzador : public ErrorZuvi {
 public:
     using ErrorZuvi::ErrorZuvi;
 };
@@ -25,7 +25,7 @@ QString archivo();
 QString entrada(const QString& ejecutable);
 
 // Writes the entry atomically for the running executable (or `ejecutable`);
-// an entry that is already ours is left alone. Throws ErrorAtajo with a
+// an entry that is already ours is left alone. Throws ErrorLanzador with a
 // Spanish message when it cannot be written.
 void crear();
 void crear(const QString& ejecutable);

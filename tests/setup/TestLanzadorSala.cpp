@@ -1,13 +1,13 @@
 #include "comun/HogarTemporal.h"
 #include "plataforma/Carpetas.h"
 #include "plataforma/EntradaEscritorio.h"
-#include "setup/AtajoSiri.h"
+#include "setup/LanzadorSala.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
 
-class TestAtajoSiri : public QObject {
+class TestLanzadorSala : public QObject {
     Q_OBJECT
 
 private slots:
@@ -17,26 +17,26 @@ private slots:
     {
         HogarTemporal hogar("casa de O'Brien 100%");
         const QString exe = hogar.en("opt/Zuvi IA/bin/zuviia");
-        AtajoSiri::crear(exe);
-        AtajoSiri::crear(exe);
+        LanzadorSala::crear(exe);
+        LanzadorSala::crear(exe);
         const QString carpeta = Carpetas::datos() + "/applications";
         QCOMPARE(QDir(carpeta).entryList(QDir::Files | QDir::Hidden),
                  QStringList{"cl.norp.ZuviIA.modo-proyectos.desktop"});
-        QCOMPARE(AtajoSiri::archivo(), carpeta + "/cl.norp.ZuviIA.modo-proyectos.desktop");
-        const auto claves = EntradaEscritorio::leerArchivo(AtajoSiri::archivo());
+        QCOMPARE(LanzadorSala::archivo(), carpeta + "/cl.norp.ZuviIA.modo-proyectos.desktop");
+        const auto claves = EntradaEscritorio::leerArchivo(LanzadorSala::archivo());
         QVERIFY(claves);
         QCOMPARE(claves->value("Name"), QString("Modo proyectos"));
         QCOMPARE(claves->value("Exec"), "\"" + hogar.ruta().replace("%", "%%") + "/opt/Zuvi IA/bin/zuviia\" "
                                         "zuviia://modo-proyectos");
-        QVERIFY(AtajoSiri::instalado(exe));
-        QVERIFY(!AtajoSiri::instalado(hogar.en("otra/zuviia")));
+        QVERIFY(LanzadorSala::instalado(exe));
+        QVERIFY(!LanzadorSala::instalado(hogar.en("otra/zuviia")));
     }
 
     void instalado_data()
     {
         QTest::addColumn<QString>("contenido");   // empty: no file
         QTest::addColumn<bool>("instalado");
-        const QString nuestro = AtajoSiri::entrada("/opt/ZuviIA/bin/zuviia");
+        const QString nuestro = LanzadorSala::entrada("/opt/ZuviIA/bin/zuviia");
         QTest::newRow("no existe") << "" << false;
         QTest::newRow("nuestro") << nuestro << true;
         QTest::newRow("oculto") << nuestro + "Hidden=true\n" << false;
@@ -51,11 +51,11 @@ private slots:
         HogarTemporal hogar;
         if (!contenido.isEmpty()) {
             QDir().mkpath(Carpetas::datos() + "/applications");
-            QFile f(AtajoSiri::archivo());
+            QFile f(LanzadorSala::archivo());
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(contenido.toUtf8());
         }
-        QCOMPARE(AtajoSiri::instalado("/opt/ZuviIA/bin/zuviia"), instalado);
+        QCOMPARE(LanzadorSala::instalado("/opt/ZuviIA/bin/zuviia"), instalado);
     }
 
     void sinCarpeta()
@@ -66,14 +66,14 @@ private slots:
         QVERIFY(bloqueo.open(QIODevice::WriteOnly));
         bloqueo.close();
         try {
-            AtajoSiri::crear("/opt/ZuviIA/bin/zuviia");
+            LanzadorSala::crear("/opt/ZuviIA/bin/zuviia");
             QFAIL("sin error");
-        } catch (const AtajoSiri::ErrorAtajo& e) {
+        } catch (const LanzadorSala::ErrorLanzador& e) {
             QVERIFY2(e.mensaje().startsWith("No se pudo crear el lanzador «Modo proyectos»: "), qPrintable(e.mensaje()));
         }
-        QVERIFY(!AtajoSiri::instalado("/opt/ZuviIA/bin/zuviia"));
+        QVERIFY(!LanzadorSala::instalado("/opt/ZuviIA/bin/zuviia"));
     }
 };
 
-QTEST_GUILESS_MAIN(TestAtajoSiri)
-#include "TestAtajoSiri.moc"
+QTEST_GUILESS_MAIN(TestLanzadorSala)
+#include "TestLanzadorSala.moc"
