@@ -120,6 +120,12 @@ ModoProyectos::Bordes bordesSala(Reloj& reloj, Ajustes& ajustes, Almacen& almace
 Nucleo::Nucleo() : reloj_(Reloj::sistema())
 {
     ajustes_ = std::make_unique<Ajustes>(Ajustes::archivoPorDefecto(), reloj_);
+    if (const auto dano = ajustes_->dano())
+        Registro::anotar(dano->caso == Ajustes::Dano::Caso::apartado
+                             ? QStringLiteral("Ajustes: %1 %2; se apartó como %3 y se siguió con las líneas legibles")
+                                   .arg(ajustes_->archivo(), dano->motivo, dano->copia)
+                             : QStringLiteral("Ajustes: no se pudo leer %1 (%2); no se escribirá en él en esta sesión")
+                                   .arg(ajustes_->archivo(), dano->motivo));
     perfiles_ = std::make_unique<Perfiles>(*ajustes_, reloj_, Carpetas::datosApp());
     almacen_ = std::make_unique<Almacen>(reloj_, *perfiles_, Carpetas::datosApp(), Almacen::Carga::enSegundoPlano);
     estadoIA_ = std::make_unique<EstadoIA>(reloj_, [] { return DetectorIA::buscarTodo(); },
