@@ -17,8 +17,12 @@ std::optional<QString> AvisoAjustes::titulo(const Ajustes& ajustes, const QStrin
     if (dano->caso == Ajustes::Dano::Caso::apartado)
         return QStringLiteral("No pude leer tus ajustes; guardé una copia en %1 y usé los valores de fábrica.")
             .arg(AvisoAlmacen::rutaCorta(dano->copia, casa));
+    const QString archivo = AvisoAlmacen::rutaCorta(ajustes.archivo(), casa);
+    if (dano->caso == Ajustes::Dano::Caso::sinGuardar)
+        return QStringLiteral("No pude guardar tus ajustes en %1: %2. Tus cambios se perderán al cerrar Zuvi IA.")
+            .arg(archivo, dano->motivo);
     return QStringLiteral("No pude leer tus ajustes de %1: %2. Usé los valores de fábrica y no cambiaré ese archivo.")
-        .arg(AvisoAlmacen::rutaCorta(ajustes.archivo(), casa), dano->motivo);
+        .arg(archivo, dano->motivo);
 }
 
 AvisoAjustes::AvisoAjustes(Ajustes& ajustes, AvisoAlmacen::Mostrar mostrar, QWidget* parent)

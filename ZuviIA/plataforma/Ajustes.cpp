@@ -159,6 +159,16 @@ void Ajustes::volcar()
     if (!std::exchange(programado_, false))
         return;
     settings_->sync();
+    const bool fallo = settings_->status() == QSettings::AccessError;
+    cerrojo.unlock();
+    // Said once a run, on the owner's thread, where every write is made.
+    if (fallo && !std::exchange(sinGuardarDicho_, true) && !dano_ && QThread::currentThread() == thread()) {
+        const QFileInfo info(archivo_);
+        const bool conPermiso = info.exists() ? info.isWritable() : QFileInfo(info.absolutePath()).isWritable();
+        dano_ = Dano{Dano::Caso::sinGuardar, QString(),
+                     conPermiso ? QStringLiteral("no se pudo escribir") : QStringLiteral("no tengo permiso para escribirlo")};
+        emit danoCambiado();
+    }
 }
 
 // Called with a change made: the file follows within pausaEscritura.

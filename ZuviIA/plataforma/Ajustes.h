@@ -40,6 +40,7 @@ public:
         enum class Caso {
             apartado, // copied aside to `copia`; the lines that read are kept
             ilegible, // left as it is and never written by this object
+            sinGuardar, // read, but a write of this run failed
         };
         Caso caso;
         QString copia;
@@ -96,6 +97,7 @@ private:
     Reloj& reloj_;
     const QString archivo_;
     std::optional<Dano> dano_; // owner thread only
+    bool sinGuardarDicho_ = false;
     // Where the settings of a run that must not write the file go.
     std::unique_ptr<QTemporaryDir> memoria_;
     mutable QMutex mutex_;

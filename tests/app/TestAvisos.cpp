@@ -202,8 +202,17 @@ private slots:
         aviso.descartar()->click();
         QVERIFY(aviso.isHidden());
         QCOMPARE(ilegibles.dano(), std::nullopt);
-        // A file that reads says nothing.
-        QVERIFY(AvisoAjustes(ajustes).isHidden());
+        // A file that reads says nothing, until a write of it fails.
+        QFile(casa.en("no-es-carpeta")).open(QIODevice::WriteOnly);
+        Ajustes sinCarpeta(casa.en("no-es-carpeta/zuvi.conf"), reloj);
+        AvisoAjustes sano(sinCarpeta);
+        QVERIFY(sano.isHidden());
+        sinCarpeta.escribir("nivel", "editar");
+        reloj.avanzar(Ajustes::pausaEscritura);
+        QVERIFY(!sano.isHidden());
+        QCOMPARE(sano.tarjeta()->titulo()->text(),
+                 "No pude guardar tus ajustes en ~/no-es-carpeta/zuvi.conf: " + sinCarpeta.dano()->motivo +
+                     ". Tus cambios se perderán al cerrar Zuvi IA.");
     }
 
     void accesibilidadConcedida()

@@ -153,6 +153,30 @@ private slots:
         }
     }
 
+    // A write that fails is said once, with the file and why.
+    void escrituraQueFalla()
+    {
+        HogarTemporal hogar;
+        RelojFalso reloj;
+        QFile(hogar.en("no-es-carpeta")).open(QIODevice::WriteOnly);
+        Ajustes ajustes(hogar.en("no-es-carpeta/zuvi.conf"), reloj);
+        QCOMPARE(ajustes.dano(), std::nullopt);
+        QSignalSpy avisos(&ajustes, &Ajustes::danoCambiado);
+        ajustes.escribir("nivel", "editar");
+        reloj.avanzar(Ajustes::pausaEscritura);
+        QCOMPARE(avisos.size(), 1);
+        QVERIFY(ajustes.dano().has_value());
+        QCOMPARE(ajustes.dano()->caso, Ajustes::Dano::Caso::sinGuardar);
+        QVERIFY(!ajustes.dano()->motivo.isEmpty());
+        // What this run keeps is still read back.
+        QCOMPARE(ajustes.texto("nivel"), "editar");
+        ajustes.descartarDano();
+        ajustes.escribir("nivel", "total");
+        reloj.avanzar(Ajustes::pausaEscritura);
+        QCOMPARE(avisos.size(), 2);
+        QCOMPARE(ajustes.dano(), std::nullopt);
+    }
+
     void legibles_data()
     {
         QTest::addColumn<QByteArray>("datos");
