@@ -1,6 +1,7 @@
 // The application started over a damaged settings file in a fresh home:
 // the file is set aside byte for byte, the window says where, the log
 // names it, and the keys that could be read (setup done, the agent) stay.
+#include "../../bench/EntornoHogar.h"
 #include "app/AvisoAjustes.h"
 #include "app/TarjetaAviso.h"
 #include "app/ZuviIAApp.h"
@@ -63,13 +64,7 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly) && f.write(danado) == danado.size());
         }
 
-        auto entorno = QProcessEnvironment::systemEnvironment();
-        entorno.insert("HOME", hogar.path());
-        entorno.insert("XDG_CONFIG_HOME", en("config"));
-        entorno.insert("XDG_DATA_HOME", en("datos"));
-        entorno.insert("XDG_STATE_HOME", en("estado"));
-        entorno.insert("XDG_CACHE_HOME", en("cache"));
-        entorno.insert("XDG_RUNTIME_DIR", en("runtime"));
+        auto entorno = entornoHogar(hogar.path());
         entorno.insert("QT_QPA_PLATFORM", "offscreen");
         entorno.insert(marcaHijo, "1");
         QProcess app;

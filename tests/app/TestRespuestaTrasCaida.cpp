@@ -2,6 +2,7 @@
 // answer: the next start finds the answer in the store, all but its last
 // second, with the note that it was cut, in the first turn of a new
 // conversation and in a later turn of an older one.
+#include "../../bench/EntornoHogar.h"
 #include "core/Codificacion.h"
 #include "core/RespuestaEnCurso.h"
 
@@ -68,13 +69,7 @@ class TestRespuestaTrasCaida : public QObject {
 
     QProcessEnvironment entorno() const
     {
-        auto e = QProcessEnvironment::systemEnvironment();
-        e.insert("HOME", hogar.path());
-        e.insert("XDG_DATA_HOME", en("datos"));
-        e.insert("XDG_CONFIG_HOME", en("config"));
-        e.insert("XDG_STATE_HOME", en("estado"));
-        e.insert("XDG_CACHE_HOME", en("cache"));
-        e.insert("XDG_RUNTIME_DIR", en("runtime"));
+        auto e = entornoHogar(hogar.path());
         e.insert("QT_QPA_PLATFORM", "offscreen");
         e.insert("ZUVI_FALSO_ESCENARIO", en("escenario.json"));
         e.insert("ZUVI_FALSO_REGISTRO", en("agente.jsonl"));
