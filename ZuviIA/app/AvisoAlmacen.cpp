@@ -12,13 +12,40 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+QString AvisoAlmacen::rutaCorta(const QString& ruta, const QString& casa)
+{
+    const QString limpia = QDir::cleanPath(ruta);
+    const QString raiz = QDir::cleanPath(casa);
+    if (!raiz.isEmpty() && raiz != QStringLiteral("/") && limpia.startsWith(raiz + QLatin1Char('/')))
+        return QStringLiteral("~") + limpia.mid(raiz.size());
+    return limpia;
+}
+
 QString AvisoAlmacen::titulo(const QString& apartado, const QString& casa)
 {
-    QString ruta = QDir::cleanPath(apartado);
-    const QString raiz = QDir::cleanPath(casa);
-    if (!raiz.isEmpty() && raiz != QStringLiteral("/") && ruta.startsWith(raiz + QLatin1Char('/')))
-        ruta = QStringLiteral("~") + ruta.mid(raiz.size());
-    return QStringLiteral("No pude leer tus conversaciones; guardé una copia en %1 y empecé de cero.").arg(ruta);
+    return QStringLiteral("No pude leer tus conversaciones; guardé una copia en %1 y empecé de cero.")
+        .arg(rutaCorta(apartado, casa));
+}
+
+TarjetaAviso* AvisoAlmacen::armar(QWidget* aviso, QToolButton*& descartar)
+{
+    auto* capa = new QVBoxLayout(aviso);
+    capa->setContentsMargins(24, 12, 24, 0);
+    auto* tarjeta =
+        new TarjetaAviso(QStringLiteral("exclamationmark.triangle.fill"), QColor(0xff, 0x3b, 0x30), 0.10, aviso);
+    tarjeta->titulo()->setWordWrap(true);
+    tarjeta->setBoton(QStringLiteral("Mostrar en el gestor de archivos"));
+    tarjeta->boton()->setObjectName(QStringLiteral("mostrarCopia"));
+    descartar = new QToolButton(tarjeta);
+    descartar->setObjectName(QStringLiteral("descartarAviso"));
+    descartar->setAutoRaise(true);
+    descartar->setText(QStringLiteral("✕"));
+    descartar->setToolTip(QStringLiteral("Cerrar"));
+    descartar->setAccessibleName(QStringLiteral("Cerrar el aviso"));
+    if (auto* fila = qobject_cast<QHBoxLayout*>(tarjeta->layout()))
+        fila->addWidget(descartar, 0, Qt::AlignTop);
+    capa->addWidget(tarjeta);
+    return tarjeta;
 }
 
 AvisoAlmacen::AvisoAlmacen(Almacen& almacen, Mostrar mostrar, QWidget* parent)
@@ -26,21 +53,7 @@ AvisoAlmacen::AvisoAlmacen(Almacen& almacen, Mostrar mostrar, QWidget* parent)
       mostrar_(mostrar ? std::move(mostrar) : Mostrar([this](const QString& ruta) { MostrarCarpeta::archivo(this, ruta); }))
 {
     setObjectName(QStringLiteral("avisoAlmacen"));
-    auto* capa = new QVBoxLayout(this);
-    capa->setContentsMargins(24, 12, 24, 0);
-    tarjeta_ = new TarjetaAviso(QStringLiteral("exclamationmark.triangle.fill"), QColor(0xff, 0x3b, 0x30), 0.10, this);
-    tarjeta_->titulo()->setWordWrap(true);
-    tarjeta_->setBoton(QStringLiteral("Mostrar en el gestor de archivos"));
-    tarjeta_->boton()->setObjectName(QStringLiteral("mostrarCopia"));
-    descartar_ = new QToolButton(tarjeta_);
-    descartar_->setObjectName(QStringLiteral("descartarAviso"));
-    descartar_->setAutoRaise(true);
-    descartar_->setText(QStringLiteral("✕"));
-    descartar_->setToolTip(QStringLiteral("Cerrar"));
-    descartar_->setAccessibleName(QStringLiteral("Cerrar el aviso"));
-    if (auto* fila = qobject_cast<QHBoxLayout*>(tarjeta_->layout()))
-        fila->addWidget(descartar_, 0, Qt::AlignTop);
-    capa->addWidget(tarjeta_);
+    tarjeta_ = armar(this, descartar_);
     connect(tarjeta_, &TarjetaAviso::pulsado, this, [this] {
         if (const auto ruta = almacen_.apartado())
             mostrar_(*ruta);

@@ -22,6 +22,10 @@ public:
 
     // The copy's path as the banner says it, the home folder as "~".
     static QString titulo(const QString& apartado, const QString& casa);
+    static QString rutaCorta(const QString& ruta, const QString& casa);
+    // The card of a banner about a file set aside, in `aviso`'s layout,
+    // with its close button.
+    static TarjetaAviso* armar(QWidget* aviso, QToolButton*& descartar);
 
     TarjetaAviso* tarjeta() const { return tarjeta_; }
     QToolButton* descartar() const { return descartar_; }

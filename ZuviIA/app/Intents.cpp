@@ -82,7 +82,7 @@ std::optional<QString> Intents::enviarInstruccion(const QString& instruccion, co
 {
     // Refused before anything moves: no window, no agent change.
     if (const auto larga = TextosTurno::instruccionLarga(instruccion)) {
-        Registro::anotar(QStringLiteral("Intento «Enviar instrucción» rechazado: %1 caracteres").arg(instruccion.size()));
+        Registro::anotar(QStringLiteral("Intento «Enviar instrucción» rechazado: %1 caracteres").arg(TextosTurno::caracteres(instruccion)));
         return larga;
     }
     const std::optional<AgenteCLI> elegido = agenteDe(agente);

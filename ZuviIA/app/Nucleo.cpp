@@ -41,6 +41,27 @@ namespace {
 
 void anotar(const QString& linea) { Registro::anotar(linea); }
 
+void anotarDanoAjustes(const Ajustes& ajustes)
+{
+    const auto dano = ajustes.dano();
+    if (!dano)
+        return;
+    const QString archivo = ajustes.archivo();
+    switch (dano->caso) {
+    case Ajustes::Dano::Caso::apartado:
+        Registro::anotar(QStringLiteral("Ajustes: %1 %2; se apartó como %3 y se siguió con las líneas legibles")
+                             .arg(archivo, dano->motivo, dano->copia));
+        break;
+    case Ajustes::Dano::Caso::ilegible:
+        Registro::anotar(QStringLiteral("Ajustes: no se pudo leer %1 (%2); no se escribirá en él en esta sesión")
+                             .arg(archivo, dano->motivo));
+        break;
+    case Ajustes::Dano::Caso::sinGuardar:
+        Registro::anotar(QStringLiteral("Ajustes: no se pudo guardar %1 (%2)").arg(archivo, dano->motivo));
+        break;
+    }
+}
+
 // The system's microphone, recognizer and devices, on the application's
 // clock and settings.
 MotorConversacion::Capas capasEscucha(Reloj& reloj, Ajustes& ajustes)
@@ -132,6 +153,9 @@ ModoProyectos::Bordes bordesSala(Reloj& reloj, Ajustes& ajustes, Almacen& almace
 Nucleo::Nucleo() : reloj_(Reloj::sistema())
 {
     ajustes_ = std::make_unique<Ajustes>(Ajustes::archivoPorDefecto(), reloj_);
+    anotarDanoAjustes(*ajustes_);
+    QObject::connect(ajustes_.get(), &Ajustes::danoCambiado, ajustes_.get(),
+                     [a = ajustes_.get()] { anotarDanoAjustes(*a); });
     perfiles_ = std::make_unique<Perfiles>(*ajustes_, reloj_, Carpetas::datosApp());
     almacen_ = std::make_unique<Almacen>(reloj_, *perfiles_, Carpetas::datosApp(), Almacen::Carga::enSegundoPlano);
     estadoIA_ = std::make_unique<EstadoIA>(reloj_, [] { return DetectorIA::buscarTodo(); },

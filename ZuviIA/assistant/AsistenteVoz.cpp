@@ -138,7 +138,7 @@ bool AsistenteVoz::enviar(const std::optional<QString>& instruccion, const std::
     // for its minutes, is not theirs to shorten.
     const QString pedido = mostrar.value_or(instruccion.value_or(texto_));
     if (const auto larga = TextosTurno::instruccionLarga(pedido)) {
-        Registro::anotar(QStringLiteral("Instrucción rechazada: %1 caracteres").arg(pedido.size()));
+        Registro::anotar(QStringLiteral("Instrucción rechazada: %1 caracteres").arg(TextosTurno::caracteres(pedido)));
         setAviso(*larga);
         return false;
     }

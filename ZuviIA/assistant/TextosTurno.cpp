@@ -151,14 +151,27 @@ bool esCarpetaPerdida(const QString& texto)
     return texto.startsWith(u"La carpeta «") && texto.endsWith(u"» ya no existe: elige otra en el proyecto.");
 }
 
+qsizetype caracteres(QStringView texto)
+{
+    qsizetype n = texto.size();
+    for (qsizetype i = 1; i < texto.size(); ++i)
+        if (texto[i].isLowSurrogate() && texto[i - 1].isHighSurrogate())
+            --n;
+    return n;
+}
+
 std::optional<QString> instruccionLarga(const QString& instruccion)
 {
+    // Each character takes one or two units: only a long text is counted.
     if (instruccion.size() <= largoMaximoInstruccion)
+        return std::nullopt;
+    const qsizetype largo = caracteres(instruccion);
+    if (largo <= largoMaximoInstruccion)
         return std::nullopt;
     const QLocale es(QLocale::Spanish, QLocale::Chile);
     return QStringLiteral("La instrucción es demasiado larga: puede tener hasta %1 caracteres y esta tiene %2. "
                           "Acórtala o divídela en partes.")
-        .arg(es.toString(largoMaximoInstruccion), es.toString(instruccion.size()));
+        .arg(es.toString(largoMaximoInstruccion), es.toString(largo));
 }
 
 bool rechazaNivel(AgenteCLI agente, NivelPermiso nivel, bool comoRoot)

@@ -353,7 +353,7 @@ void Almacen::anexarTexto(const QUuid& id, const QUuid& mensaje, const QString& 
         if (guardarAhora || retirada)
             guardar();
         else
-            respuesta_->anotar(id, mensaje, m->texto);
+            respuesta_->anotar(id, *m);
         return;
     }
 }

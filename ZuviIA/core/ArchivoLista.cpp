@@ -1,10 +1,10 @@
 #include "core/ArchivoLista.h"
 
 #include "core/Registro.h"
+#include "plataforma/Apartado.h"
 #include "plataforma/ArchivoMapeado.h"
 #include "plataforma/Privado.h"
 
-#include <QCalendar>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -36,15 +36,7 @@ Carga apartar(const QString& archivo, const QDateTime& ahora, const QString& mot
 
 namespace ArchivoLista {
 
-QString nombreApartado(const QString& archivo, const QDateTime& ahora)
-{
-    const QString base = archivo + QStringLiteral(".ilegible-")
-        + ahora.toLocalTime().toString(QStringLiteral("yyyyMMdd-HHmmss"), QCalendar(QCalendar::System::Gregorian));
-    QString nombre = base;
-    for (int n = 2; QFileInfo(nombre).exists() || QFileInfo(nombre).isSymLink(); ++n)
-        nombre = base + QLatin1Char('-') + QString::number(n);
-    return nombre;
-}
+QString nombreApartado(const QString& archivo, const QDateTime& ahora) { return Apartado::nombre(archivo, ahora); }
 
 Carga cargar(const QString& archivo, const QDateTime& ahora, const std::function<void(const QByteArray&)>& decodificar,
              QString* apartado)

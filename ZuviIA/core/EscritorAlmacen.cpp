@@ -19,6 +19,8 @@ struct EscritorAlmacen::Estado {
     bool fin = false;
     // Touched only by the thread.
     bool fallando = false;
+    // Its copy under the lock, for the readers of esperarArchivo.
+    bool fallo = false;
 
     bool ocupado() const { return pendiente.has_value() || escribiendo; }
 };
@@ -83,6 +85,7 @@ void trabajar(const std::shared_ptr<EscritorAlmacen::Estado>& e)
         cerrojo.unlock();
         codificarYEscribir(*e, x);
         cerrojo.lock();
+        e->fallo = e->fallando;
         e->escribiendo = false;
         c.cambio.notify_all();
     }
@@ -150,7 +153,7 @@ bool EscritorAlmacen::esperar(std::chrono::milliseconds limite)
     return c.cambio.wait_for(cerrojo, limite, [&] { return !estado_->ocupado(); });
 }
 
-void EscritorAlmacen::esperarArchivo(const QString& archivo)
+bool EscritorAlmacen::esperarArchivo(const QString& archivo)
 {
     Comun& c = comun();
     std::unique_lock cerrojo(c.mutex);
@@ -158,4 +161,6 @@ void EscritorAlmacen::esperarArchivo(const QString& archivo)
         return std::none_of(c.vivos.begin(), c.vivos.end(),
                             [&](const Estado* e) { return e->archivo == archivo && e->ocupado(); });
     });
+    return std::none_of(c.vivos.begin(), c.vivos.end(),
+                        [&](const Estado* e) { return e->archivo == archivo && e->fallo; });
 }

@@ -45,8 +45,9 @@ public:
     bool esperar(std::chrono::milliseconds limite);
 
     // Until every writer of `archivo` in this process has done what it
-    // was asked: a reader of the file sees the last save.
-    static void esperarArchivo(const QString& archivo);
+    // was asked: a reader of the file sees the last save. False when one
+    // of them failed its last write.
+    static bool esperarArchivo(const QString& archivo);
 
 private:
     std::shared_ptr<Estado> estado_;

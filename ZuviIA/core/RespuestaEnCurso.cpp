@@ -1,6 +1,7 @@
 #include "core/RespuestaEnCurso.h"
 
 #include "core/ArchivoLista.h"
+#include "core/Codificacion.h"
 #include "core/EscritorAlmacen.h"
 #include "core/Registro.h"
 
@@ -68,9 +69,9 @@ RespuestaEnCurso::~RespuestaEnCurso()
     hilo_.waitForDone();
 }
 
-void RespuestaEnCurso::anotar(const QUuid& conversacion, const QUuid& mensaje, const QString& texto)
+void RespuestaEnCurso::anotar(const QUuid& conversacion, const Mensaje& mensaje)
 {
-    copias_.insert(mensaje, Copia{conversacion, mensaje, texto});
+    copias_.insert(mensaje.id, Copia{conversacion, mensaje.id, mensaje.texto, mensaje.fecha, mensaje.agente});
     sucio_ = true;
     if (pendiente_.pendiente())
         return;
@@ -97,8 +98,10 @@ void RespuestaEnCurso::guardado()
     copias_.clear();
     sucio_ = false;
     hilo_.start([e = estado_] {
-        // Only once the store holds what this file held.
-        EscritorAlmacen::esperarArchivo(e->archivoAlmacen);
+        // Only once the store holds what this file held: a failed write
+        // leaves the file as it is.
+        if (!EscritorAlmacen::esperarArchivo(e->archivoAlmacen))
+            return;
         e->previas.clear();
         e->escribir({});
     });
@@ -108,6 +111,32 @@ QList<RespuestaEnCurso::Copia> RespuestaEnCurso::previas() const { return previa
 
 void RespuestaEnCurso::esperar() { hilo_.waitForDone(); }
 
+namespace {
+
+// True when the conversation took the copy.
+bool fusionarEn(Conversacion& c, const RespuestaEnCurso::Copia& copia)
+{
+    const QString completa = copia.texto + QStringLiteral("\n\n") + RespuestaEnCurso::nota();
+    for (auto m = c.mensajes.rbegin(); m != c.mensajes.rend(); ++m) {
+        if (m->id != copia.mensaje)
+            continue;
+        if (m->rol != Mensaje::Rol::agente || copia.texto.size() <= m->texto.size())
+            return false;
+        m->texto = completa;
+        return true;
+    }
+    // Added to the conversation in memory only, then cut off.
+    if (copia.texto.isEmpty())
+        return false;
+    Mensaje m = Mensaje::nuevo(Mensaje::Rol::agente, completa,
+                               copia.fecha.isValid() ? copia.fecha : c.actualizada, copia.agente);
+    m.id = copia.mensaje;
+    c.mensajes.append(std::move(m));
+    return true;
+}
+
+}
+
 int RespuestaEnCurso::fusionar(QList<Conversacion>& conversaciones, const QList<Copia>& copias)
 {
     int cambiados = 0;
@@ -115,15 +144,7 @@ int RespuestaEnCurso::fusionar(QList<Conversacion>& conversaciones, const QList<
         for (Conversacion& c : conversaciones) {
             if (c.id != copia.conversacion)
                 continue;
-            for (auto m = c.mensajes.rbegin(); m != c.mensajes.rend(); ++m) {
-                if (m->id != copia.mensaje)
-                    continue;
-                if (m->rol == Mensaje::Rol::agente && copia.texto.size() > m->texto.size()) {
-                    m->texto = copia.texto + QStringLiteral("\n\n") + nota();
-                    ++cambiados;
-                }
-                break;
-            }
+            cambiados += fusionarEn(c, copia) ? 1 : 0;
             break;
         }
     }
@@ -133,10 +154,16 @@ int RespuestaEnCurso::fusionar(QList<Conversacion>& conversaciones, const QList<
 QByteArray RespuestaEnCurso::codificar(const QList<Copia>& copias)
 {
     QJsonArray lista;
-    for (const Copia& c : copias)
-        lista.append(QJsonObject{{QStringLiteral("conversacion"), textoUuid(c.conversacion)},
-                                 {QStringLiteral("mensaje"), textoUuid(c.mensaje)},
-                                 {QStringLiteral("texto"), c.texto}});
+    for (const Copia& c : copias) {
+        QJsonObject o{{QStringLiteral("conversacion"), textoUuid(c.conversacion)},
+                      {QStringLiteral("mensaje"), textoUuid(c.mensaje)},
+                      {QStringLiteral("texto"), c.texto}};
+        if (c.fecha.isValid())
+            o.insert(QStringLiteral("fecha"), Codificacion::segundosDesde2001(c.fecha));
+        if (c.agente)
+            o.insert(QStringLiteral("agente"), valorCrudo(*c.agente));
+        lista.append(o);
+    }
     return QJsonDocument(lista).toJson(QJsonDocument::Compact);
 }
 
@@ -153,7 +180,12 @@ std::optional<QList<RespuestaEnCurso::Copia>> RespuestaEnCurso::decodificar(cons
         const QJsonValue texto = o.value(QLatin1String("texto"));
         if (conversacion.isNull() || mensaje.isNull() || !texto.isString())
             return std::nullopt;
-        copias << Copia{conversacion, mensaje, texto.toString()};
+        // Absent from older files; a bad one only loses the message's date
+        // or agent, never its words.
+        const QJsonValue fecha = o.value(QLatin1String("fecha"));
+        const auto leida = fecha.isDouble() ? Codificacion::fechaDesde2001(fecha.toDouble()) : std::nullopt;
+        copias << Copia{conversacion, mensaje, texto.toString(), leida.value_or(QDateTime()),
+                        agenteDesde(o.value(QLatin1String("agente")).toString())};
     }
     return copias;
 }

@@ -26,11 +26,15 @@ class RespuestaEnCurso : public QObject {
     Q_OBJECT
 
 public:
-    // One answer as it stood at the last write.
+    // One answer as it stood at the last write, with what rebuilds its
+    // message when the store never saw it. Files of older versions hold
+    // no date nor agent.
     struct Copia {
         QUuid conversacion;
         QUuid mensaje;
         QString texto;
+        QDateTime fecha{};
+        std::optional<AgenteCLI> agente{};
         bool operator==(const Copia&) const = default;
     };
 
@@ -47,10 +51,11 @@ public:
 
     QString archivo() const { return archivo_; }
 
-    // The whole text of an answer so far: on disk within `intervalo`.
-    void anotar(const QUuid& conversacion, const QUuid& mensaje, const QString& texto);
+    // The whole answer so far: on disk within `intervalo`.
+    void anotar(const QUuid& conversacion, const Mensaje& mensaje);
     // The store has just asked to write everything in memory: once that is
-    // on disk the file goes, and what waited to be written is dropped.
+    // on disk the file goes (a failed write keeps it), and what waited to
+    // be written is dropped.
     void guardado();
     // What the last process left, read on the file's thread; blocks until
     // it is (any thread but that one).
@@ -60,8 +65,10 @@ public:
     void esperar();
 
     // Puts each copy into its message: the longer text, then the note. A
-    // copy whose message is gone, is no longer an answer, or already holds
-    // as much is left out. The number of messages changed.
+    // message the store never saw is added at its conversation's end. A
+    // copy whose conversation is gone, whose message is no longer an
+    // answer, or already holds as much is left out. The number of messages
+    // changed.
     static int fusionar(QList<Conversacion>& conversaciones, const QList<Copia>& copias);
 
     static QByteArray codificar(const QList<Copia>& copias);

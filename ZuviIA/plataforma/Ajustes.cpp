@@ -1,20 +1,142 @@
 #include "plataforma/Ajustes.h"
 
+#include "plataforma/Apartado.h"
 #include "plataforma/Carpetas.h"
 #include "plataforma/Privado.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
+#include <QSaveFile>
+#include <QStringDecoder>
 #include <QThread>
 
+namespace {
+
+using Dano = Ajustes::Dano;
+
+bool comillasCerradas(QByteArrayView valor)
+{
+    bool dentro = false;
+    for (qsizetype i = 0; i < valor.size(); ++i) {
+        if (valor[i] == '\\')
+            ++i;
+        else if (valor[i] == '"')
+            dentro = !dentro;
+    }
+    return !dentro;
+}
+
+// A line as QSettings writes it: a section, a comment, a blank, or a key
+// and a value whose quotes close and whose "@Type(…)" is whole; text only.
+bool lineaLegible(QByteArrayView linea)
+{
+    if (linea.endsWith('\r'))
+        linea.chop(1);
+    for (const char c : linea)
+        if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f)
+            return false;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString texto = utf8(linea);
+    if (utf8.hasError())
+        return false;
+    const QString t = texto.trimmed();
+    if (t.isEmpty() || t.startsWith(u';') || t.startsWith(u'#'))
+        return true;
+    if (t.startsWith(u'['))
+        return t.endsWith(u']');
+    const qsizetype igual = t.indexOf(u'=');
+    if (igual <= 0)
+        return false;
+    const QString valor = t.mid(igual + 1).trimmed();
+    if (!comillasCerradas(valor.toUtf8()))
+        return false;
+    QStringView sinComillas(valor);
+    if (sinComillas.size() >= 2 && sinComillas.startsWith(u'"') && sinComillas.endsWith(u'"'))
+        sinComillas = sinComillas.sliced(1, sinComillas.size() - 2);
+    return !sinComillas.startsWith(u'@') || sinComillas.endsWith(u')');
+}
+
+std::optional<QString> guardarEntero(const QString& ruta, const QByteArray& datos)
+{
+    QSaveFile f(ruta);
+    if (f.open(QIODevice::WriteOnly) && f.write(datos) == datos.size() && f.commit())
+        return std::nullopt;
+    return f.errorString();
+}
+
+Dano ilegible(const QString& motivo) { return Dano{Dano::Caso::ilegible, QString(), motivo}; }
+
+// Looks at the file before QSettings reads it, and sets a damaged one
+// aside.
+std::optional<Dano> revisar(const QString& archivo, const QDateTime& ahora)
+{
+    const QFileInfo info(archivo);
+    if (!info.exists())
+        return std::nullopt;
+    if (!info.isFile())
+        return ilegible(QStringLiteral("no es un archivo"));
+    const QString copia = Apartado::nombre(archivo, ahora);
+    if (info.size() > Ajustes::tamanoMaximo) {
+        // Moved whole, unread: the copy is the file itself.
+        if (!QFile::rename(archivo, copia))
+            return ilegible(QStringLiteral("es demasiado grande y no pude apartarlo"));
+        return Dano{Dano::Caso::apartado, copia, QStringLiteral("es demasiado grande")};
+    }
+    QFile f(archivo);
+    if (!f.open(QIODevice::ReadOnly))
+        return ilegible(info.isReadable() ? QStringLiteral("no se pudo abrir (%1)").arg(f.errorString())
+                                          : QStringLiteral("no tengo permiso para leerlo"));
+    const QByteArray datos = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return ilegible(QStringLiteral("no se pudo leer (%1)").arg(f.errorString()));
+    const auto limpias = Ajustes::legibles(datos);
+    if (!limpias)
+        return std::nullopt;
+    if (const auto error = guardarEntero(copia, datos))
+        return ilegible(QStringLiteral("está dañado y no pude guardar una copia (%1)").arg(*error));
+    QFile::setPermissions(copia, info.permissions());
+    Privado::archivo(copia);
+    if (const auto error = guardarEntero(archivo, *limpias))
+        return Dano{Dano::Caso::ilegible, copia, QStringLiteral("está dañado y no pude reescribirlo (%1)").arg(*error)};
+    return Dano{Dano::Caso::apartado, copia, QStringLiteral("está dañado")};
+}
+
+}
+
+std::optional<QByteArray> Ajustes::legibles(const QByteArray& datos)
+{
+    if (datos.isEmpty())
+        return std::nullopt;
+    QList<QByteArray> lineas = datos.split('\n');
+    // QSettings ends every line with a line feed: a last line without one
+    // was cut short.
+    bool danado = !lineas.takeLast().isEmpty();
+    QByteArray limpias;
+    for (const QByteArray& linea : std::as_const(lineas)) {
+        if (lineaLegible(linea))
+            limpias += linea + '\n';
+        else
+            danado = true;
+    }
+    return danado ? std::optional(limpias) : std::nullopt;
+}
+
 Ajustes::Ajustes(const QString& archivo, Reloj& reloj, QObject* parent)
-    : QObject(parent), reloj_(reloj), settings_(std::make_unique<QSettings>(archivo, QSettings::IniFormat))
+    : QObject(parent), reloj_(reloj), archivo_(archivo), dano_(revisar(archivo, reloj.ahora()))
 {
     // One an older version left readable by others.
     Privado::archivo(archivo);
+    QString usado = archivo;
+    if (dano_ && dano_->caso == Dano::Caso::ilegible) {
+        // Never written over: this run keeps its settings in memory.
+        memoria_ = std::make_unique<QTemporaryDir>();
+        usado = memoria_->filePath(QFileInfo(archivo).fileName());
+    }
+    settings_ = std::make_unique<QSettings>(usado, QSettings::IniFormat);
     // QSettings would write the file on its next event-loop pass after
     // every change (two fdatasync each): the pace here is ours.
     settings_->installEventFilter(this);
@@ -47,6 +169,16 @@ void Ajustes::volcar()
     Privado::crear(archivo);
     Privado::archivo(archivo);
     settings_->sync();
+    const bool fallo = settings_->status() == QSettings::AccessError;
+    cerrojo.unlock();
+    // Said once a run, on the owner's thread, where every write is made.
+    if (fallo && !std::exchange(sinGuardarDicho_, true) && !dano_ && QThread::currentThread() == thread()) {
+        const QFileInfo info(archivo_);
+        const bool conPermiso = info.exists() ? info.isWritable() : QFileInfo(info.absolutePath()).isWritable();
+        dano_ = Dano{Dano::Caso::sinGuardar, QString(),
+                     conPermiso ? QStringLiteral("no se pudo escribir") : QStringLiteral("no tengo permiso para escribirlo")};
+        emit danoCambiado();
+    }
 }
 
 // Called with a change made: the file follows within pausaEscritura.
@@ -75,8 +207,20 @@ QString Ajustes::archivoPorDefecto()
 
 QString Ajustes::archivo() const
 {
+    if (memoria_)
+        return archivo_;
     QMutexLocker cerrojo(&mutex_);
     return settings_->fileName();
+}
+
+std::optional<Ajustes::Dano> Ajustes::dano() const { return dano_; }
+
+void Ajustes::descartarDano()
+{
+    if (!dano_)
+        return;
+    dano_.reset();
+    emit danoCambiado();
 }
 
 bool Ajustes::contiene(const QString& clave) const

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSettings>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVariant>
 
 #include "plataforma/Reloj.h"
@@ -19,6 +20,11 @@
 // by this process emits cambiado(clave) and is seen at once by every reader
 // in the process, while the file itself is written at most once a second,
 // at quit and when this object goes. Safe to call from any thread.
+//
+// A file that cannot be read as settings is never written over: a damaged
+// one is first copied aside, byte for byte, and only the lines that read
+// are kept; one that cannot be read at all is left alone, and this run
+// keeps its settings in memory.
 class Ajustes : public QObject {
     Q_OBJECT
 
@@ -26,6 +32,21 @@ public:
     static constexpr const char* dominio = "cl.norp.ZuviIA";
 
     static constexpr std::chrono::seconds pausaEscritura{1};
+    // Far above any real settings file: a larger one is set aside unread.
+    static constexpr qint64 tamanoMaximo = 4 * 1024 * 1024;
+
+    // What the file was when this object opened it, when not usable.
+    struct Dano {
+        enum class Caso {
+            apartado, // copied aside to `copia`; the lines that read are kept
+            ilegible, // left as it is and never written by this object
+            sinGuardar, // read, but a write of this run failed
+        };
+        Caso caso;
+        QString copia;
+        QString motivo; // Spanish, for the user and the log
+        bool operator==(const Dano&) const = default;
+    };
 
     explicit Ajustes(const QString& archivo, Reloj& reloj = Reloj::sistema(), QObject* parent = nullptr);
     ~Ajustes() override;
@@ -54,8 +75,17 @@ public:
     // Writes what this object holds back to the file now.
     void volcar();
 
+    std::optional<Dano> dano() const;
+    // The user has read about it.
+    void descartarDano();
+
+    // The lines of an INI settings file that read as settings, each ended
+    // by a line feed; none when the whole file reads.
+    static std::optional<QByteArray> legibles(const QByteArray& datos);
+
 signals:
     void cambiado(const QString& clave);
+    void danoCambiado();
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
@@ -65,6 +95,11 @@ private:
     void programar();
 
     Reloj& reloj_;
+    const QString archivo_;
+    std::optional<Dano> dano_; // owner thread only
+    bool sinGuardarDicho_ = false;
+    // Where the settings of a run that must not write the file go.
+    std::unique_ptr<QTemporaryDir> memoria_;
     mutable QMutex mutex_;
     std::unique_ptr<QSettings> settings_;
     bool programado_ = false; // guarded by mutex_

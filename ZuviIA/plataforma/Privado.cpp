@@ -25,9 +25,10 @@ void estrechar(const QByteArray& ruta, mode_t modo, bool esCarpeta)
         return;
     struct stat s {};
     if (::fstat(fd, &s) == 0 && s.st_uid == ::geteuid() && (S_ISDIR(s.st_mode) == esCarpeta)
-        && (esCarpeta || S_ISREG(s.st_mode)) && (s.st_mode & 07777) != modo) {
+        && (esCarpeta || S_ISREG(s.st_mode)) && (s.st_mode & 07777 & ~modo) != 0) {
+        // Only takes away: a file the user made unreadable on purpose stays so.
         // O_PATH descriptors take no fchmod; /proc names the very inode.
-        ::chmod(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), modo);
+        ::chmod(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), s.st_mode & modo);
     }
     ::close(fd);
 }

@@ -31,6 +31,8 @@ constexpr auto primeraRevision = 15s;
 constexpr auto entreRevisiones = std::chrono::hours(6);
 constexpr auto inactividadManifiesto = 20s;
 constexpr qint64 limiteManifiesto = 64 * 1024;
+// A few kilobytes: a server that trickles them never keeps "Buscando…".
+constexpr auto plazoManifiesto = 60s;
 
 Actualizador::Estado caso(EstadoActualizacion::Caso c, const QString& texto = {}) { return {c, texto}; }
 
@@ -157,7 +159,7 @@ void Actualizador::revisar(bool silencioso, Fin fin)
     pedido.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("ZuviIA/") + instalacion_.version);
     auto cuerpo = std::make_shared<QByteArray>();
     DescargaHttp::iniciar(
-        *red_, reloj_, pedido, {inactividadManifiesto, limiteManifiesto},
+        *red_, reloj_, pedido, {inactividadManifiesto, limiteManifiesto, plazoManifiesto},
         [cuerpo](QByteArrayView datos) {
             cuerpo->append(datos);
             return true;

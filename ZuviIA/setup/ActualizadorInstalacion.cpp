@@ -21,6 +21,10 @@ using namespace std::chrono_literals;
 
 constexpr auto inactividadArchivo = 60s;
 constexpr qint64 limiteArchivo = qint64(1) << 30;
+// A release of a few hundred megabytes fits in the deadline at the lowest
+// rate a connection that still works keeps.
+constexpr auto plazoArchivo = std::chrono::hours(2);
+constexpr qint64 ritmoMinimoArchivo = 4 * 1024;
 constexpr auto entreEsperas = 60s;
 // The swap script waits 60 s for this process to end, then gives up and
 // says so in its log; past this the script is taken for gone.
@@ -115,7 +119,7 @@ void Actualizador::bajar(Fin fin)
     pedido.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     pedido.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("ZuviIA/") + instalacion_.version);
     DescargaHttp::iniciar(
-        *red_, reloj_, pedido, {inactividadArchivo, limiteArchivo},
+        *red_, reloj_, pedido, {inactividadArchivo, limiteArchivo, plazoArchivo, ritmoMinimoArchivo},
         [archivo, suma](QByteArrayView datos) {
             suma->addData(datos);
             return archivo->write(datos.data(), datos.size()) == datos.size();

@@ -24,6 +24,34 @@ DescargaHttp::DescargaHttp(QNetworkReply* respuesta, Reloj& reloj, Limites limit
     connect(respuesta, &QNetworkReply::downloadProgress, this, &DescargaHttp::vigilar);
     connect(respuesta, &QNetworkReply::finished, this, &DescargaHttp::terminar);
     vigilar();
+    if (limites_.plazo.count() > 0)
+        plazo_ = reloj_.despues(limites_.plazo, this, [this] {
+            cortar(mensajePlazo(), QStringLiteral("sin terminar en %1 s").arg(limites_.plazo.count() / 1000));
+        });
+    if (limites_.ritmoMinimo > 0)
+        ritmo_ = reloj_.despues(ventanaRitmo, this, [this] { medirRitmo(); });
+}
+
+QString DescargaHttp::mensajePlazo()
+{
+    return QStringLiteral("el servidor de actualizaciones tarda demasiado en responder; se intentará más tarde");
+}
+
+QString DescargaHttp::mensajeLenta()
+{
+    return QStringLiteral("la descarga va demasiado lenta; se intentará más tarde");
+}
+
+void DescargaHttp::medirRitmo()
+{
+    const qint64 enVentana = recibidos_ - alEmpezarVentana_;
+    if (enVentana < limites_.ritmoMinimo * ventanaRitmo.count())
+        return cortar(mensajeLenta(), QStringLiteral("%1 bytes en %2 s, menos de %3 por segundo")
+                                          .arg(enVentana)
+                                          .arg(ventanaRitmo.count())
+                                          .arg(limites_.ritmoMinimo));
+    alEmpezarVentana_ = recibidos_;
+    ritmo_ = reloj_.despues(ventanaRitmo, this, [this] { medirRitmo(); });
 }
 
 QString DescargaHttp::mensajeRed(QNetworkReply::NetworkError error)
@@ -100,13 +128,20 @@ void DescargaHttp::leer()
         cortar(QStringLiteral("no se pudo guardar la descarga"), {});
 }
 
+void DescargaHttp::pararRelojes()
+{
+    silencio_.cancelar();
+    plazo_.cancelar();
+    ritmo_.cancelar();
+}
+
 void DescargaHttp::cortar(const QString& mensaje, const QString& detalle)
 {
     if (cortada_)
         return;
     cortada_ = true;
     fin_ = {false, mensaje, detalle};
-    silencio_.cancelar();
+    pararRelojes();
     // Not from inside the reply's own signal: Qt would report it twice.
     if (respuesta_)
         QMetaObject::invokeMethod(respuesta_, &QNetworkReply::abort, Qt::QueuedConnection);
@@ -129,7 +164,7 @@ void DescargaHttp::terminar()
         }
     }
     cortada_ = true;
-    silencio_.cancelar();
+    pararRelojes();
     auto alTerminar = std::move(alTerminar_);
     respuesta_->deleteLater();
     if (alTerminar)

@@ -13,8 +13,9 @@
 class QNetworkAccessManager;
 class QNetworkRequest;
 
-// One GET that must answer 200, stays quiet no longer than `inactividad`
-// and sends no more than `limite` bytes. Up to `maxRedirecciones`
+// One GET that must answer 200, stays quiet no longer than `inactividad`,
+// ends within `plazo`, keeps to `ritmoMinimo` and sends no more than
+// `limite` bytes: a server that trickles bytes never holds it for ever. Up to `maxRedirecciones`
 // redirects are followed, over http and https only and never from https
 // down to http; the final answer is the one that must be 200. The body
 // goes to `recibir` as it arrives (false stops the download); `alTerminar`
@@ -31,7 +32,13 @@ public:
     struct Limites {
         std::chrono::milliseconds inactividad;
         qint64 limite;
+        // The whole transfer, redirects included; zero: no such end.
+        std::chrono::milliseconds plazo{0};
+        // Bytes per second, as a mean over each `ventanaRitmo`; zero: any.
+        qint64 ritmoMinimo = 0;
     };
+    // Longer than any idle limit: a transfer that stops is said as such.
+    static constexpr std::chrono::seconds ventanaRitmo{120};
 
     static void iniciar(QNetworkAccessManager& red, Reloj& reloj, const QNetworkRequest& pedido, Limites limites,
                         std::function<bool(QByteArrayView)> recibir, std::function<void(const Fin&)> alTerminar);
@@ -40,6 +47,9 @@ public:
 
     // A short Spanish sentence for what Qt reports in English.
     static QString mensajeRed(QNetworkReply::NetworkError error);
+    // What the user reads when `plazo` or `ritmoMinimo` ends a download.
+    static QString mensajePlazo();
+    static QString mensajeLenta();
 
 private:
     DescargaHttp(QNetworkReply* respuesta, Reloj& reloj, Limites limites, std::function<bool(QByteArrayView)> recibir,
@@ -47,7 +57,9 @@ private:
 
     void leer();
     void vigilar();
+    void medirRitmo();
     void cortar(const QString& mensaje, const QString& detalle);
+    void pararRelojes();
     void terminar();
 
     QPointer<QNetworkReply> respuesta_;
@@ -56,7 +68,11 @@ private:
     std::function<bool(QByteArrayView)> recibir_;
     std::function<void(const Fin&)> alTerminar_;
     Temporizador silencio_;
+    Temporizador plazo_;
+    Temporizador ritmo_;
     qint64 recibidos_ = 0;
+    // recibidos_ when the current window of the rate began.
+    qint64 alEmpezarVentana_ = 0;
     bool cortada_ = false;
     Fin fin_;
 };

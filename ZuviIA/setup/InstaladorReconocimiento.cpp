@@ -26,6 +26,10 @@ const QString danado = QStringLiteral(
 
 // The archive is never larger than this, whatever a server says.
 constexpr qint64 limiteArchivo = 200LL * 1024 * 1024;
+// The model (tens of megabytes) at the lowest rate a working connection
+// keeps, within a deadline: a server that trickles it never holds the step.
+constexpr auto plazoArchivo = std::chrono::hours(2);
+constexpr qint64 ritmoMinimoArchivo = 4 * 1024;
 
 // On the worker: unpacks into a hidden folder beside the models, checks
 // the model and only then moves it into place, so a half-made model never
@@ -170,7 +174,7 @@ void InstaladorReconocimiento::instalar()
     QNetworkRequest pedido(modelo_.url);
     pedido.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     DescargaHttp::iniciar(
-        *red_, reloj_, pedido, {inactividad, limiteArchivo},
+        *red_, reloj_, pedido, {inactividad, limiteArchivo, plazoArchivo, ritmoMinimoArchivo},
         [this, numero, datos](QByteArrayView trozo) {
             if (numero != numero_)
                 return false;

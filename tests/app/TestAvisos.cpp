@@ -5,15 +5,18 @@
 #include "plataforma/Ajustes.h"
 
 #include "app/AvisoAccesibilidad.h"
+#include "app/AvisoAjustes.h"
 #include "app/AvisoActualizacion.h"
 #include "app/AvisoAlmacen.h"
 #include "vistas/IndicadorActividad.h"
 #include "app/TarjetaAviso.h"
 #include "vistas/TextoCorto.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 using namespace std::chrono_literals;
 using Caso = EstadoActualizacion::Caso;
@@ -177,6 +180,39 @@ private slots:
         QFETCH(QString, ruta);
         QCOMPARE(AvisoAlmacen::titulo(apartado, casa),
                  "No pude leer tus conversaciones; guardé una copia en " + ruta + " y empecé de cero.");
+    }
+
+    // A settings file that could not be read: the banner names it and
+    // why, shows it in the file manager, and goes when dismissed.
+    void ajustesIlegibles()
+    {
+        HogarTemporal casa;
+        const QString archivo = casa.en(".config/carpeta.conf");
+        QVERIFY(QDir().mkpath(archivo));
+        RelojFalso reloj;
+        Ajustes ilegibles(archivo, reloj);
+        QStringList mostradas;
+        AvisoAjustes aviso(ilegibles, [&](const QString& r) { mostradas << r; });
+        QVERIFY(!aviso.isHidden());
+        QCOMPARE(aviso.tarjeta()->titulo()->text(),
+                 "No pude leer tus ajustes de ~/.config/carpeta.conf: no es un archivo. Usé los valores de fábrica "
+                 "y no cambiaré ese archivo.");
+        aviso.tarjeta()->boton()->click();
+        QCOMPARE(mostradas, QStringList{archivo});
+        aviso.descartar()->click();
+        QVERIFY(aviso.isHidden());
+        QCOMPARE(ilegibles.dano(), std::nullopt);
+        // A file that reads says nothing, until a write of it fails.
+        QFile(casa.en("no-es-carpeta")).open(QIODevice::WriteOnly);
+        Ajustes sinCarpeta(casa.en("no-es-carpeta/zuvi.conf"), reloj);
+        AvisoAjustes sano(sinCarpeta);
+        QVERIFY(sano.isHidden());
+        sinCarpeta.escribir("nivel", "editar");
+        reloj.avanzar(Ajustes::pausaEscritura);
+        QVERIFY(!sano.isHidden());
+        QCOMPARE(sano.tarjeta()->titulo()->text(),
+                 "No pude guardar tus ajustes en ~/no-es-carpeta/zuvi.conf: " + sinCarpeta.dano()->motivo +
+                     ". Tus cambios se perderán al cerrar Zuvi IA.");
     }
 
     void accesibilidadConcedida()

@@ -140,6 +140,9 @@ private slots:
         QTest::newRow("instrucción demasiado larga")
             << QStringList{"--enviar", QString(TextosTurno::largoMaximoInstruccion + 1, u'x')} << std::optional<P>()
             << true;
+        const QString emojis = QStringLiteral("😀").repeated(50001);
+        QTest::newRow("emojis, la mitad y uno") << QStringList{"--enviar", emojis}
+                                                << std::optional(P{Tipo::enviarInstruccion, emojis, ""}) << false;
         QTest::newRow("agente sin enviar") << QStringList{"--dictar", "--agente", "codex"} << std::optional<P>() << true;
         QTest::newRow("dos acciones") << QStringList{"--dictar", "--abrir"} << std::optional<P>() << true;
         QTest::newRow("opción desconocida") << QStringList{"--dictar", "--rapido"} << std::optional<P>() << true;
@@ -257,6 +260,9 @@ private slots:
         QTest::newRow("cifras") << "1" << "2" << "«2»";
         QTest::newRow("instrucción de un mega") << QString(1 << 20, u'x') << "claude"
                                                 << "puede tener hasta 100.000 caracteres y esta tiene 1.048.576";
+        // Counted in characters: an emoji is one, not two.
+        QTest::newRow("emojis, uno más") << QStringLiteral("😀").repeated(TextosTurno::largoMaximoInstruccion + 1)
+                                         << "claude" << "puede tener hasta 100.000 caracteres y esta tiene 100.001.";
     }
 
     void pedidoRechazadoPorBus()

@@ -248,23 +248,33 @@ private slots:
 
     void instruccionLarga_data()
     {
+        QTest::addColumn<QString>("caracter");
         QTest::addColumn<qsizetype>("largo");
         QTest::addColumn<QString>("frase"); // "" = it fits
-        QTest::newRow("corta") << qsizetype(12) << "";
-        QTest::newRow("justo al límite") << TextosTurno::largoMaximoInstruccion << "";
-        QTest::newRow("un carácter más")
-            << TextosTurno::largoMaximoInstruccion + 1
-            << "La instrucción es demasiado larga: puede tener hasta 100.000 caracteres y esta tiene 100.001. "
-               "Acórtala o divídela en partes.";
-        QTest::newRow("un mega") << qsizetype(1 << 20)
-                                 << "La instrucción es demasiado larga: puede tener hasta 100.000 caracteres y esta "
-                                    "tiene 1.048.576. Acórtala o divídela en partes.";
+        const QString emoji = QStringLiteral("😀");
+        const auto frase = [](const char* tiene) {
+            return QStringLiteral("La instrucción es demasiado larga: puede tener hasta 100.000 caracteres y esta "
+                                  "tiene %1. Acórtala o divídela en partes.")
+                .arg(QString::fromUtf8(tiene));
+        };
+        QTest::newRow("corta") << "á" << qsizetype(12) << "";
+        QTest::newRow("justo al límite") << "á" << TextosTurno::largoMaximoInstruccion << "";
+        QTest::newRow("un carácter más") << "á" << TextosTurno::largoMaximoInstruccion + 1 << frase("100.001");
+        QTest::newRow("un mega") << "á" << qsizetype(1 << 20) << frase("1.048.576");
+        // Two UTF-16 units each, one character each.
+        QTest::newRow("emojis, la mitad y uno") << emoji << qsizetype(50001) << "";
+        QTest::newRow("emojis justo al límite") << emoji << TextosTurno::largoMaximoInstruccion << "";
+        QTest::newRow("emojis, uno más") << emoji << TextosTurno::largoMaximoInstruccion + 1 << frase("100.001");
+        // A half of a pair alone is still one character.
+        QTest::newRow("mitades sueltas") << QString(QChar(0xD83D)) << TextosTurno::largoMaximoInstruccion + 1
+                                         << frase("100.001");
     }
 
     void instruccionLarga()
     {
+        QFETCH(QString, caracter);
         QFETCH(qsizetype, largo);
-        QTEST(TextosTurno::instruccionLarga(QString(largo, u'á')).value_or(QString()), "frase");
+        QTEST(TextosTurno::instruccionLarga(caracter.repeated(largo)).value_or(QString()), "frase");
     }
 
     void ultimoAviso_data()

@@ -94,7 +94,8 @@ private slots:
         QTest::newRow("el almacén ya tiene más") << "Hola mundo." << true << "Hola" << true << "Hola mundo.";
         QTest::newRow("el almacén ya tiene lo mismo") << "Hola" << true << "Hola" << true << "Hola";
         QTest::newRow("ya es un error") << "Detenido." << false << "Hola mundo" << true << "Detenido.";
-        QTest::newRow("mensaje que ya no está") << "" << true << "Hola mundo" << false << "";
+        // Killed before the store saved the answer it had just opened.
+        QTest::newRow("mensaje que el almacén no vio") << "" << true << "Hola mundo" << false << "Hola mundo" + nota;
     }
 
     // A copy completes only an answer the store holds less of.
@@ -110,10 +111,20 @@ private slots:
                                   conRespuesta("otra")};
         const QList<Conversacion> antes = lista;
         const QUuid mensaje = mismoMensaje ? lista[0].mensajes.last().id : QUuid::createUuid();
-        const int cambiados = RespuestaEnCurso::fusionar(lista, {{lista[0].id, mensaje, copia}});
+        const QDateTime fecha(QDate(2026, 12, 1), QTime(10, 0, 7), Qt::UTC);
+        const int cambiados =
+            RespuestaEnCurso::fusionar(lista, {{lista[0].id, mensaje, copia, fecha, AgenteCLI::codex}});
 
         QCOMPARE(lista[0].mensajes.last().texto, queda);
         QCOMPARE(cambiados, queda == guardado ? 0 : 1);
+        QCOMPARE(lista[0].mensajes.size(), antes[0].mensajes.size() + (mismoMensaje ? 0 : 1));
+        if (!mismoMensaje) {
+            const Mensaje& nuevo = lista[0].mensajes.last();
+            QCOMPARE(nuevo.id, mensaje);
+            QCOMPARE(nuevo.rol, Mensaje::Rol::agente);
+            QCOMPARE(nuevo.fecha, fecha);
+            QCOMPARE(nuevo.agente, AgenteCLI::codex);
+        }
         QCOMPARE(lista[1], antes[1]);
         QCOMPARE(lista[0].mensajes.first(), antes[0].mensajes.first());
         // A conversation that is gone takes nothing.
@@ -126,9 +137,15 @@ private slots:
         QTest::addColumn<int>("copias"); // -1: unreadable
 
         QTest::newRow("vacía") << QByteArray("[]") << 0;
+        // As older versions wrote it: no date nor agent.
         QTest::newRow("una") << QByteArray(R"([{"conversacion":"AAAAAAAA-0000-4000-8000-000000000001",)"
                                            R"("mensaje":"BBBBBBBB-0000-4000-8000-000000000002","texto":"hola"}])")
                              << 1;
+        QTest::newRow("con fecha y agente")
+            << QByteArray(R"([{"conversacion":"AAAAAAAA-0000-4000-8000-000000000001",)"
+                          R"("mensaje":"BBBBBBBB-0000-4000-8000-000000000002","texto":"hola",)"
+                          R"("fecha":818431207.5,"agente":"codex"}])")
+            << 1;
         QTest::newRow("cortada") << QByteArray("[{\"conversacion\":\"AAAA") << -1;
         QTest::newRow("objeto") << QByteArray("{}") << -1;
         QTest::newRow("sin texto") << QByteArray(R"([{"conversacion":"AAAAAAAA-0000-4000-8000-000000000001",)"
@@ -155,15 +172,19 @@ private slots:
     void unaEscrituraPorSegundo()
     {
         const QUuid c = QUuid::createUuid();
-        const QUuid m = QUuid::createUuid();
+        Mensaje m = Mensaje::nuevo(Mensaje::Rol::agente, QString(), e.reloj.ahora(), AgenteCLI::claude);
+        const auto anotar = [&](auto& r, const QString& texto) {
+            m.texto = texto;
+            r->anotar(c, m);
+        };
         const auto texto = [&] { return enDisco().value(0).texto; };
         auto r = std::make_unique<RespuestaEnCurso>(e.reloj, Almacenes::archivo());
-        r->anotar(c, m, "a");
+        anotar(r, "a");
         r->esperar();
         QCOMPARE(texto(), "a");
         e.reloj.avanzar(400ms);
-        r->anotar(c, m, "ab");
-        r->anotar(c, m, "abc");
+        anotar(r, "ab");
+        anotar(r, "abc");
         e.reloj.avanzar(599ms);
         r->esperar();
         QCOMPARE(texto(), "a");
@@ -171,15 +192,15 @@ private slots:
         r->esperar();
         QCOMPARE(texto(), "abc");
 
-        r->anotar(c, m, "abcd");
+        anotar(r, "abcd");
         r->guardado();
         e.reloj.avanzar(5s);
         r->esperar();
         QVERIFY(!QFile::exists(archivoRespuesta()));
 
         // What waits when the store closes is written on the way out.
-        r->anotar(c, m, "e");
-        r->anotar(c, m, "ef");
+        anotar(r, "e");
+        anotar(r, "ef");
         r.reset();
         QCOMPARE(texto(), "ef");
     }
@@ -199,7 +220,8 @@ private slots:
         e.reloj.avanzar(1s);
         almacen->esperarGuardado();
         QCOMPARE(Almacenes::leer(Almacenes::archivo()), antes);
-        QCOMPARE(enDisco(), (QList<RespuestaEnCurso::Copia>{{c.id, c.mensajes.last().id, "Hola mundo"}}));
+        const Mensaje& m = c.mensajes.last();
+        QCOMPARE(enDisco(), (QList<RespuestaEnCurso::Copia>{{c.id, m.id, "Hola mundo", m.fecha, m.agente}}));
 
         almacen->guardar();
         almacen->esperarGuardado();

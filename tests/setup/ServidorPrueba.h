@@ -7,6 +7,7 @@
 #include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -14,11 +15,13 @@
 
 // A small HTTP/1.1 server on 127.0.0.1 that answers GETs from a table of
 // paths, and can answer badly: another status, a body that stops halfway
-// and hangs, or one cut short. Given a TLS configuration it speaks https.
+// and hangs, one cut short, or one that trickles a byte at a time. Given a
+// TLS configuration it speaks https.
 class ServidorPrueba : public QObject {
 public:
     struct Respuesta {
-        enum class Modo { completa, estancada, truncada };
+        // goteo: one byte of the body every few milliseconds.
+        enum class Modo { completa, estancada, truncada, goteo };
         int estado = 200;
         QByteArray cuerpo;
         Modo modo = Modo::completa;
@@ -53,6 +56,8 @@ public:
         return QUrl(QStringLiteral("%1://127.0.0.1:%2%3").arg(esquema_).arg(servidor_->serverPort()).arg(ruta));
     }
     int pedidos(const QString& ruta) const { return pedidos_.value(ruta); }
+    // Bytes sent one at a time so far.
+    int gotas() const { return gotas_; }
     QByteArray ultimoAgente() const { return agente_; }
 
 private:
@@ -80,6 +85,18 @@ private:
             s->write(cabecera + r.cuerpo);
             return;
         }
+        if (r.modo == Respuesta::Modo::goteo) {
+            s->write(cabecera);
+            auto* gota = new QTimer(s);
+            connect(gota, &QTimer::timeout, s, [this, s, cuerpo = r.cuerpo, i = qsizetype(0)]() mutable {
+                if (i < cuerpo.size() && s->state() == QAbstractSocket::ConnectedState) {
+                    s->write(cuerpo.mid(i++, 1));
+                    ++gotas_;
+                }
+            });
+            gota->start(5);
+            return;
+        }
         s->write(cabecera + r.cuerpo.left(r.cuerpo.size() / 2));
         s->flush();
         if (r.modo == Respuesta::Modo::truncada)
@@ -93,4 +110,5 @@ private:
     QHash<QString, int> pedidos_;
     QHash<QTcpSocket*, QByteArray> buffers_;
     QByteArray agente_;
+    int gotas_ = 0;
 };

@@ -4,6 +4,7 @@
 #include "comun/RelojFalso.h"
 
 #include "Publicacion.h"
+#include "core/Registro.h"
 #include "plataforma/Ajustes.h"
 #include "setup/Actualizador.h"
 #include "setup/DescargaHttp.h"
@@ -206,6 +207,53 @@ private slots:
         b.servidor.servir(b.rutaArchivo(), {200, b.zip});
         b.bajar();
         QCOMPARE(b.act->estado(), estado(Caso::lista, "1.3"));
+    }
+
+    // A server that trickles a byte at a time, never quiet long enough for
+    // the idle limit: the check ends at its deadline and the download at its
+    // lowest rate, each said in Spanish and in the log, and a later check
+    // can start.
+    void unServidorQueGotea()
+    {
+        Banco b;
+        const QByteArray manifiesto = ArbolPrueba::leer(b.hogar.en("salida-13/ultima.json"));
+        // Five seconds on the clock after each byte, until the state moves
+        // on: the seconds it took.
+        const auto pasarElTiempo = [&](Caso mientras) {
+            int segundos = 0;
+            while (segundos < 3600) {
+                const int antes = b.servidor.gotas();
+                if (!QTest::qWaitFor([&] { return b.servidor.gotas() > antes || b.act->estado().caso != mientras; },
+                                     15000))
+                    return -1;
+                if (b.act->estado().caso != mientras)
+                    break;
+                b.reloj.avanzar(5s);
+                segundos += 5;
+            }
+            return segundos;
+        };
+        const auto enRegistro = [](const QString& texto) {
+            Registro::vaciar();
+            return QString::fromUtf8(ArbolPrueba::leer(Registro::archivo())).contains(texto);
+        };
+
+        b.servidor.servir("/ultima.json", {200, manifiesto, Modo::goteo});
+        b.act->buscar(false);
+        QCOMPARE(pasarElTiempo(Caso::buscando), 60);
+        QCOMPARE(b.act->estado(), estado(Caso::error, DescargaHttp::mensajePlazo()));
+        QVERIFY(enRegistro("Actualizaciones: no se pudo revisar (" + DescargaHttp::mensajePlazo() +
+                           ": sin terminar en 60 s)"));
+
+        b.servidor.servir("/ultima.json", {200, manifiesto});
+        b.servidor.servir(b.rutaArchivo(), {200, b.zip, Modo::goteo});
+        b.revisar();
+        QCOMPARE(b.act->estado(), estado(Caso::disponible, "1.3"));
+        b.act->descargar();
+        QCOMPARE(pasarElTiempo(Caso::descargando), int(DescargaHttp::ventanaRitmo.count()));
+        QCOMPARE(b.act->estado(), estado(Caso::error, DescargaHttp::mensajeLenta()));
+        QVERIFY(enRegistro("Actualizaciones: falló la descarga (" + DescargaHttp::mensajeLenta()));
+        QCOMPARE(b.preparadas(), QStringList());
     }
 
     // A verified 1.3 must not be installed once 1.4 is known and its

@@ -121,6 +121,65 @@ private slots:
         if (desdeSeguro && mensaje == DescargaHttp::mensajeRed(QNetworkReply::InsecureRedirectError))
             QCOMPARE(plano->pedidos("/1"), 0);
     }
+
+    void goteo_data()
+    {
+        QTest::addColumn<int>("plazo");       // s, 0: none
+        QTest::addColumn<int>("ritmoMinimo"); // bytes per second, 0: any
+        QTest::addColumn<QString>("mensaje"); // empty: still running
+        QTest::addColumn<int>("corte");       // s on the clock when it ends
+        const int ventana = int(DescargaHttp::ventanaRitmo.count());
+        QTest::newRow("plazo") << 45 << 0 << DescargaHttp::mensajePlazo() << 45;
+        // Far more than the trickle gives, however slowly this test runs.
+        QTest::newRow("ritmo mínimo") << 0 << 1000 << DescargaHttp::mensajeLenta() << ventana;
+        QTest::newRow("el plazo antes que el ritmo")
+            << ventana / 2 << 1000 << DescargaHttp::mensajePlazo() << ventana / 2;
+        QTest::newRow("sin más límite que el silencio") << 0 << 0 << "" << 3 * ventana;
+    }
+
+    // A server that sends a byte now and then, never quiet long enough for
+    // the idle limit, is cut by the deadline or the lowest rate.
+    void goteo()
+    {
+        QFETCH(int, plazo);
+        QFETCH(int, ritmoMinimo);
+        QFETCH(QString, mensaje);
+        QFETCH(int, corte);
+        plano = std::make_unique<ServidorPrueba>();
+        plano->servir("/lento", {200, QByteArray(100000, 'x'), ServidorPrueba::Respuesta::Modo::goteo});
+
+        // What the download's callbacks touch outlives the network.
+        RelojFalso reloj;
+        qint64 recibidos = 0;
+        std::optional<DescargaHttp::Fin> fin;
+        QNetworkAccessManager red;
+        DescargaHttp::iniciar(
+            red, reloj, QNetworkRequest(plano->url("/lento")),
+            {30s, 1 << 20, std::chrono::seconds(plazo), ritmoMinimo},
+            [&](QByteArrayView datos) {
+                recibidos += datos.size();
+                return true;
+            },
+            [&](const DescargaHttp::Fin& f) { fin = f; });
+        // Some bytes before each step of the clock: the idle limit never
+        // comes.
+        int segundos = 0;
+        while (!fin && segundos < corte) {
+            const qint64 antes = recibidos;
+            QTRY_VERIFY_WITH_TIMEOUT(recibidos > antes || fin, 15000);
+            reloj.avanzar(5s);
+            segundos += 5;
+        }
+        if (mensaje.isEmpty()) {
+            QVERIFY(!fin);
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(fin.has_value(), 15000);
+        QCOMPARE(segundos, corte);
+        QVERIFY(!fin->ok);
+        QCOMPARE(fin->mensaje, mensaje);
+        QVERIFY(!fin->detalle.isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDescargaHttp)

@@ -1,0 +1,194 @@
+// The real application killed with SIGKILL while the agent streams an
+// answer: the next start finds the answer in the store, all but its last
+// second, with the note that it was cut, in the first turn of a new
+// conversation and in a later turn of an older one.
+#include "../../bench/EntornoHogar.h"
+#include "core/Codificacion.h"
+#include "core/RespuestaEnCurso.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <signal.h>
+
+namespace {
+
+const QString pregunta = QStringLiteral("Cuéntame algo largo");
+
+// Claude's stream of an answer of `n` words, one every 10 ms.
+QJsonObject escenarioLento(int n)
+{
+    QJsonArray pasos{QJsonObject{{"sistema", "init"}}, QJsonObject{{"bloque", "text"}}};
+    for (int i = 0; i < n; ++i)
+        pasos.append(QJsonObject{{"delta", QStringLiteral("p%1 ").arg(i)}, {"esperar", 10}});
+    pasos.append(QJsonObject{{"finBloque", true}});
+    pasos.append(QJsonObject{{"resultado", "fin"}});
+    return QJsonObject{{"turnos", QJsonArray{pasos}}};
+}
+
+// How many words p0, p1, … begin `texto`, in order; -1 when another word
+// comes among them.
+int palabrasEnOrden(const QString& texto)
+{
+    const QStringList palabras = texto.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    for (int i = 0; i < palabras.size(); ++i)
+        if (palabras[i] != QStringLiteral("p%1").arg(i))
+            return -1;
+    return int(palabras.size());
+}
+
+}
+
+class TestRespuestaTrasCaida : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir hogar;
+
+    QString en(const QString& r) const { return hogar.path() + QLatin1Char('/') + r; }
+    QString archivoAlmacen() const { return en("datos/ZuviIA/conversaciones.json"); }
+    QString archivoRespuesta() const { return en("datos/ZuviIA/respuesta-en-curso.json"); }
+
+    static QByteArray leer(const QString& ruta)
+    {
+        QFile f(ruta);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    static bool escribir(const QString& ruta, const QByteArray& datos)
+    {
+        QFile f(ruta);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(datos) == datos.size();
+    }
+
+    QProcessEnvironment entorno() const
+    {
+        auto e = entornoHogar(hogar.path());
+        e.insert("QT_QPA_PLATFORM", "offscreen");
+        e.insert("ZUVI_FALSO_ESCENARIO", en("escenario.json"));
+        e.insert("ZUVI_FALSO_REGISTRO", en("agente.jsonl"));
+        return e;
+    }
+
+    void arrancar(QProcess& app) const
+    {
+        app.setProcessEnvironment(entorno());
+        app.setProcessChannelMode(QProcess::ForwardedChannels);
+        app.start(QStringLiteral(ZUVI_EJECUTABLE));
+        QVERIFY(app.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(en("runtime/zuviia.sock")) || app.state() != QProcess::Running,
+                                 60000);
+        QCOMPARE(app.state(), QProcess::Running);
+    }
+
+    static void terminar(QProcess& app)
+    {
+        app.terminate();
+        if (!app.waitForFinished(30000)) {
+            app.kill();
+            app.waitForFinished();
+        }
+    }
+
+    QList<Conversacion> enDisco() const
+    {
+        return Codificacion::decodificarConversaciones(leer(archivoAlmacen())).elementos;
+    }
+
+    int palabrasEnCurso() const
+    {
+        const auto copias = RespuestaEnCurso::decodificar(leer(archivoRespuesta()));
+        return copias && !copias->isEmpty() ? palabrasEnOrden(copias->first().texto) : 0;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(hogar.isValid()); }
+
+    void init()
+    {
+        QDir(hogar.path()).removeRecursively();
+        for (const char* d : {"datos/ZuviIA", "config", "runtime", ".local/bin", "Proyectos/web"})
+            QVERIFY(QDir().mkpath(en(QString::fromLatin1(d))));
+        QFile::setPermissions(en("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY(QFile::link(QStringLiteral(ZUVI_AGENTE_FALSO), en(".local/bin/claude")));
+        QVERIFY(escribir(en("config/cl.norp.ZuviIA.conf"), "[General]\nconfiguracionCompleta=true\nnivel=editar\n"));
+        QVERIFY(escribir(en("escenario.json"), QJsonDocument(escenarioLento(5000)).toJson()));
+    }
+
+    void muerteEnPlenaRespuesta_data()
+    {
+        QTest::addColumn<bool>("conversacionPrevia");
+        QTest::newRow("primer turno de una conversación nueva") << false;
+        QTest::newRow("turno posterior") << true;
+    }
+
+    void muerteEnPlenaRespuesta()
+    {
+        QFETCH(bool, conversacionPrevia);
+        Conversacion previa;
+        if (conversacionPrevia) {
+            const QDateTime ayer(QDate(2026, 12, 11), QTime(9, 0), Qt::UTC);
+            previa.id = QUuid::createUuid();
+            previa.titulo = QStringLiteral("La web");
+            previa.creada = previa.actualizada = ayer;
+            previa.carpeta = en("Proyectos/web");
+            previa.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("Hola"), ayer)
+                            << Mensaje::nuevo(Mensaje::Rol::agente, QStringLiteral("Hola, dime."), ayer,
+                                              AgenteCLI::claude);
+            QVERIFY(escribir(archivoAlmacen(), Codificacion::codificar(QList<Conversacion>{previa})));
+        }
+
+        QProcess primera;
+        arrancar(primera);
+        QProcess enviar;
+        enviar.setProcessEnvironment(entorno());
+        enviar.start(QStringLiteral(ZUVI_EJECUTABLE), {QStringLiteral("--enviar"), pregunta});
+        QVERIFY(enviar.waitForFinished(30000));
+        QCOMPARE(enviar.exitCode(), 0);
+
+        // The answer's words reach their file while it streams: some, then
+        // more, and the kill comes right after that.
+        QTRY_VERIFY_WITH_TIMEOUT(palabrasEnCurso() >= 30, 60000);
+        const int primeras = palabrasEnCurso();
+        QTRY_VERIFY_WITH_TIMEOUT(palabrasEnCurso() > primeras, 30000);
+        const int vistas = palabrasEnCurso();
+        ::kill(pid_t(primera.processId()), SIGKILL);
+        QVERIFY(primera.waitForFinished(10000));
+
+        QProcess segunda;
+        arrancar(segunda);
+        // The merged store is on disk before the answer's file goes.
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(archivoRespuesta()), 60000);
+        const QList<Conversacion> lista = enDisco();
+        terminar(segunda);
+
+        QCOMPARE(lista.size(), 1);
+        const Conversacion& c = lista.first();
+        const qsizetype antes = conversacionPrevia ? previa.mensajes.size() : 0;
+        QCOMPARE(c.mensajes.size(), antes + 2);
+        if (conversacionPrevia) {
+            QCOMPARE(c.id, previa.id);
+            for (qsizetype i = 0; i < antes; ++i)
+                QCOMPARE(c.mensajes[i], previa.mensajes[i]);
+        }
+        QCOMPARE(c.mensajes[antes].texto, pregunta);
+        const Mensaje& respuesta = c.mensajes[antes + 1];
+        QCOMPARE(respuesta.rol, Mensaje::Rol::agente);
+        QCOMPARE(respuesta.agente, AgenteCLI::claude);
+        QVERIFY(respuesta.fecha >= c.mensajes[antes].fecha);
+        const QString nota = QStringLiteral("\n\n") + RespuestaEnCurso::nota();
+        QVERIFY2(respuesta.texto.endsWith(nota), qPrintable(respuesta.texto.right(80)));
+        // At least what was on disk when the kill came, in order.
+        const int guardadas = palabrasEnOrden(respuesta.texto.chopped(nota.size()));
+        QVERIFY2(guardadas >= vistas, qPrintable(QStringLiteral("%1 de %2").arg(guardadas).arg(vistas)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRespuestaTrasCaida)
+#include "TestRespuestaTrasCaida.moc"
