@@ -61,6 +61,9 @@ SesionClaude::SesionClaude(const QUuid& id, ClaveSesion clave, const QString& ru
     EjecutorProceso::Opciones opciones;
     opciones.conEntrada = true;
     opciones.marcado = true;
+    // The fork of the application takes tens of milliseconds: never on the
+    // window's thread.
+    opciones.aparte = true;
     // Decoding happens before the split: the runner's decoder keeps a
     // character whole across reads, and a line feed is never inside one.
     proceso_ = EjecutorProceso::lanzar(

@@ -212,6 +212,9 @@ void TurnoAgente::turnoCodex(const QString& instruccion, const QString& ruta, qu
     QByteArray porEntrada;
     EjecutorProceso::Opciones opciones;
     opciones.marcado = true;
+    // Forked on the runner's thread, the window never waits for it; the
+    // prompt written below follows the start there.
+    opciones.aparte = true;
     if (argumentos.last().toUtf8().size() > maxArgumento) {
         porEntrada = argumentos.last().toUtf8();
         argumentos.last() = QStringLiteral("-");

@@ -30,6 +30,7 @@ struct ProcesoEnMarcha::Estado {
     qint64 pid = 0;
     std::optional<int> estado;
     QByteArray marca;   // the value of the child's mark; empty: unmarked
+    bool pendiente = false; // started on the runner's thread, not there yet
 };
 
 namespace {
@@ -310,14 +311,59 @@ private:
 
 namespace {
 
-// Runs `accion` on the child's thread while the caller's thread holds
-// the state lock, so the child object cannot go away in between.
+// Runs `accion` on the runner's thread, where the child object lives and
+// goes, in the order asked: after a start still on its way there.
 template <typename F>
 void enElHijo(const std::shared_ptr<ProcesoEnMarcha::Estado>& estado, F accion)
 {
     std::lock_guard cerrojo(estado->mutex);
-    if (Hijo* hijo = estado->hijo)
-        QMetaObject::invokeMethod(hijo, [hijo, accion] { accion(*hijo); }, Qt::QueuedConnection);
+    if (!estado->hijo && !estado->pendiente)
+        return;
+    QMetaObject::invokeMethod(
+        HiloProcesos::shared().raiz(), [estado, accion] {
+            Hijo* hijo = nullptr;
+            {
+                std::lock_guard dentro(estado->mutex);
+                hijo = estado->hijo;
+            }
+            if (hijo)
+                accion(*hijo);
+        },
+        Qt::QueuedConnection);
+}
+
+// The start of a child on the runner's thread: the fork of a large
+// process takes tens of milliseconds the caller's thread does not wait.
+void arrancarAparte(const std::shared_ptr<ProcesoEnMarcha::Estado>& estado, const QString& ruta,
+                    const QStringList& argumentos, const QString& carpeta, const EjecutorProceso::AlTexto& alSalida,
+                    const EjecutorProceso::AlTexto& alError, const EjecutorProceso::AlFin& alFin,
+                    const EjecutorProceso::Opciones& opciones)
+{
+    auto hijo = std::make_unique<Hijo>(estado, alSalida, alError, alFin);
+    std::optional<QString> fallo;
+    try {
+        hijo->arrancar(ruta, argumentos, carpeta, opciones);
+    } catch (const ErrorProceso& e) {
+        fallo = e.mensaje();
+    }
+    if (!fallo) {
+        hijo.release()->setParent(HiloProcesos::shared().raiz());
+        std::lock_guard cerrojo(estado->mutex);
+        estado->pendiente = false;
+        return;
+    }
+    hijo.reset();
+    // Told as an exec that failed after lanzar returned.
+    if (alError)
+        alError(*fallo);
+    if (alFin)
+        alFin(EjecutorProceso::sinIniciar);
+    {
+        std::lock_guard cerrojo(estado->mutex);
+        estado->pendiente = false;
+        estado->estado = EjecutorProceso::sinIniciar;
+    }
+    estado->fin.notify_all();
 }
 
 }
@@ -423,6 +469,18 @@ std::shared_ptr<ProcesoEnMarcha> lanzar(const QString& ruta, const QStringList& 
 {
     auto estado = std::make_shared<ProcesoEnMarcha::Estado>();
     auto& hilo = HiloProcesos::shared();
+    if (opciones.aparte && !hilo.esEste()) {
+        if (const auto motivo = motivoPrevio(ruta, carpeta))
+            throw ErrorProceso(mensajeDeFallo(ruta, *motivo));
+        {
+            std::lock_guard cerrojo(estado->mutex);
+            estado->pendiente = true;
+        }
+        QMetaObject::invokeMethod(
+            hilo.raiz(), [=] { arrancarAparte(estado, ruta, argumentos, carpeta, alSalida, alError, alFin, opciones); },
+            Qt::QueuedConnection);
+        return std::make_shared<ProcesoEnMarcha>(estado);
+    }
     std::exception_ptr fallo;
     auto arrancar = [&] {
         auto hijo = std::make_unique<Hijo>(estado, std::move(alSalida), std::move(alError), std::move(alFin));

@@ -81,6 +81,11 @@ struct Opciones {
     // as this application's agent: acabar() and terminarTodos() find its
     // processes by it, and a later start those left by a crash.
     bool marcado = false;
+    // Started on the runner's thread: lanzar returns at once, before the
+    // fork, and pid() reads 0 until it is done. What cannot start is then
+    // told as an exec that failed (alError, then alFin sinIniciar); writes
+    // and signals asked meanwhile follow the start in order.
+    bool aparte = false;
 };
 
 // The end status of a child whose exec failed after lanzar returned.

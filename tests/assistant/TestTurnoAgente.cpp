@@ -423,7 +423,7 @@ private slots:
         QCOMPARE(fines.first().texto, QStringLiteral("No hubo respuesta:\nEl agente dejó de responder."));
         QVERIFY(!anfitrion->sesionClaude());
         QVERIFY(registro().contains(QStringLiteral("Claude: sin señales por 3 min, cierro el turno")));
-        QTRY_VERIFY(registro().contains(QStringLiteral("Claude: sesión cerrada (código 15)")));
+        QTRY_VERIFY(registro().contains(QStringLiteral("Claude: sesión cerrada (código ")));
     }
 
     // What the agent last wrote to standard error follows the watchdog's

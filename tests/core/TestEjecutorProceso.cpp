@@ -329,6 +329,38 @@ private slots:
         QVERIFY(p->esperar(10s));
     }
 
+    // A start on the runner's thread returns before the fork, even with
+    // that thread held up; what is written meanwhile arrives in order.
+    void aparteNoEsperaNiDesordena()
+    {
+        QSemaphore suelta;
+        std::atomic<bool> dentro{false};
+        Grabacion ocupado, g;
+        auto p = EjecutorProceso::lanzar(
+            "/bin/sh", {"-c", "echo x; sleep 30"}, "/",
+            [&](const QString&) {
+                dentro = true;
+                suelta.tryAcquire(1, 10000);
+            },
+            {}, [&ocupado](int e) { ocupado.anotar('f', QString::number(e)); });
+        QTRY_VERIFY(dentro);
+        EjecutorProceso::Opciones opciones;
+        opciones.conEntrada = true;
+        opciones.aparte = true;
+        auto otro = lanzar(g, "/bin/cat", {}, "/", opciones);
+        QCOMPARE(otro->pid(), 0);
+        otro->escribir("uno\n");
+        otro->escribir("dos\n");
+        otro->cerrarEntrada();
+        suelta.release();
+        QVERIFY(otro->esperar(10s));
+        QVERIFY(otro->pid() > 0);
+        QCOMPARE(g.todo('s'), QStringLiteral("uno\ndos\n"));
+        QCOMPARE(otro->estadoFinal(), std::optional(0));
+        p->terminar();
+        QVERIFY(p->esperar(10s));
+    }
+
     // An exec that fails once the child is forked (here a script whose
     // interpreter is missing) is still reported, after lanzar returned.
     void execFallidoSeAvisa()
