@@ -14,6 +14,7 @@
 #include "assistant/AsistenteVoz.h"
 #include "audio/EscuchaZuvi.h"
 #include "core/Almacen.h"
+#include "core/EjecutorProceso.h"
 #include "core/Registro.h"
 #include "plataforma/Ajustes.h"
 #include "plataforma/Apagado.h"
@@ -106,6 +107,11 @@ ZuviIAApp::ZuviIAApp(int& argc, char** argv)
         QThreadPool::globalInstance()->start([] {
             if (const int n = Segador::rematar(Segador::carpeta()); n > 0)
                 Registro::anotar(QStringLiteral("Instalador: terminados %1 scripts que quedaron de una ejecución "
+                                                "anterior interrumpida")
+                                     .arg(n));
+            // An agent left working by a crash of the last run.
+            if (const int n = EjecutorProceso::rematarAgentes(); n > 0)
+                Registro::anotar(QStringLiteral("Agentes: terminados %1 procesos que quedaron de una ejecución "
                                                 "anterior interrumpida")
                                      .arg(n));
         });

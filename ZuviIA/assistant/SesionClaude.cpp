@@ -60,6 +60,10 @@ SesionClaude::SesionClaude(const QUuid& id, ClaveSesion clave, const QString& ru
     lector_->alLinea = std::move(alLinea);
     EjecutorProceso::Opciones opciones;
     opciones.conEntrada = true;
+    opciones.marcado = true;
+    // The fork of the application takes tens of milliseconds: never on the
+    // window's thread.
+    opciones.aparte = true;
     // Decoding happens before the split: the runner's decoder keeps a
     // character whole across reads, and a line feed is never inside one.
     proceso_ = EjecutorProceso::lanzar(
@@ -119,4 +123,9 @@ void SesionClaude::cerrar()
 {
     proceso_->cerrarEntrada();
     proceso_->terminar();
+}
+
+void SesionClaude::acabar()
+{
+    proceso_->acabar();
 }

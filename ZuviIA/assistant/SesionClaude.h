@@ -47,6 +47,9 @@ public:
     // Closes standard input and terminates the process; its end still
     // arrives through alFin.
     void cerrar();
+    // Kills what is left of the process and of every command it started,
+    // wherever those went; for after cerrar()'s grace.
+    void acabar();
 
     // The two request lines, each with its line feed.
     static QByteArray lineaTurno(const QString& instruccion);

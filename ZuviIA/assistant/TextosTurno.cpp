@@ -24,16 +24,8 @@ QString enMinusculasSinPuntos(const QString& actividad)
 QString sinSenales(const QString& errores, AgenteCLI agente)
 {
     const QString frase = QStringLiteral("El agente dejó de responder.");
-    const QStringList lineas = errores.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (auto it = lineas.rbegin(); it != lineas.rend(); ++it) {
-        const QString ultima = it->trimmed();
-        if (ultima.isEmpty())
-            continue;
-        // A reason may span lines (Codex prints an answer's JSON body).
-        const auto explicada = explicarError(ultima, agente);
-        return frase + QLatin1Char('\n')
-            + explicada.value_or(explicarError(Texto::ultimos(errores, 600), agente).value_or(Texto::ultimos(ultima, 300)));
-    }
+    if (const auto falla = explicarFalla(errores, agente))
+        return frase + QLatin1Char('\n') + *falla;
     return frase;
 }
 
@@ -59,6 +51,8 @@ std::optional<QString> explicarError(const QString& texto, AgenteCLI agente)
     } conocidos[] = {
         {"cannot be used with root/sudo", Falla::raiz},
         {"invalid api key", Falla::clave},
+        {"incorrect api key", Falla::clave},
+        {"invalid x-api-key", Falla::clave},
         {"missing api key", Falla::clave},
         {"openai_api_key", Falla::clave},
         {"anthropic_api_key", Falla::clave},
@@ -68,6 +62,8 @@ std::optional<QString> explicarError(const QString& texto, AgenteCLI agente)
         {"401 unauthorized", Falla::sesion},
         {"oauth token has expired", Falla::sesion},
         {"authentication_error", Falla::sesion},
+        {"403 forbidden", Falla::sesion},
+        {"permission_error", Falla::sesion},
         {"prompt is too long", Falla::larga},
         {"input exceeds the maximum length", Falla::larga},
         {"input_too_large", Falla::larga},
@@ -82,9 +78,14 @@ std::optional<QString> explicarError(const QString& texto, AgenteCLI agente)
         {"limit reached", Falla::limite},
         {"rate_limit_error", Falla::limite},
         {"429 too many requests", Falla::limite},
+        {"request rejected (429)", Falla::limite},
+        {"exceeded your rate limit", Falla::limite},
         {"overloaded", Falla::saturado},
+        {"high demand", Falla::saturado},
         {"internal server error", Falla::servicio},
         {"service unavailable", Falla::servicio},
+        {"500 internal", Falla::servicio},
+        {"api_error", Falla::servicio},
         {"model_not_found", Falla::modelo},
         {"does not exist or you do not have access", Falla::modelo},
         {"waiting for network", Falla::red},
@@ -93,6 +94,10 @@ std::optional<QString> explicarError(const QString& texto, AgenteCLI agente)
         {"stream disconnected before completion", Falla::red},
         {"unable to connect to api", Falla::red},
         {"connection error", Falla::red},
+        {"connection reset", Falla::red},
+        {"econnreset", Falla::red},
+        {"econnrefused", Falla::red},
+        {"socket hang up", Falla::red},
         {"request timed out", Falla::red},
         {"no conversation found with session id", Falla::perdida},
     };
@@ -104,11 +109,11 @@ std::optional<QString> explicarError(const QString& texto, AgenteCLI agente)
         case Falla::raiz:
             return raizSinControlTotal();
         case Falla::sesion:
-            return nombre(agente) + QStringLiteral(" no tiene una sesión iniciada. Inicia sesión desde Ajustes → Configuración.");
+            return sinSesion(agente);
         case Falla::clave:
             return nombre(agente) + QStringLiteral(" no tiene una clave de API válida. Inicia sesión de nuevo desde Ajustes → Configuración.");
         case Falla::red:
-            return nombre(agente) + QStringLiteral(" no logra conectarse a internet. Revisa la conexión y vuelve a intentarlo.");
+            return sinConexion(agente);
         case Falla::perdida:
             return nombre(agente) + QStringLiteral(" no encontró la conversación guardada en la carpeta del proyecto. "
                                                    "Vuelve a escribir y empezará una nueva.");
@@ -116,8 +121,7 @@ std::optional<QString> explicarError(const QString& texto, AgenteCLI agente)
             return QStringLiteral("La instrucción o la conversación es demasiado larga para ") + nombre(agente)
                 + QStringLiteral(". Acorta la instrucción o empieza un proyecto nuevo.");
         case Falla::saldo:
-            return nombre(agente) + QStringLiteral(" no tiene saldo en la cuenta. Recárgala o inicia sesión con otra "
-                                                   "cuenta desde Ajustes → Configuración.");
+            return sinSaldo(agente);
         case Falla::limite:
             return nombre(agente) + QStringLiteral(" llegó al límite de uso de tu cuenta. Espera a que se renueve o "
                                                    "cambia de agente en Ajustes.");
@@ -133,6 +137,70 @@ std::optional<QString> explicarError(const QString& texto, AgenteCLI agente)
         }
     }
     return std::nullopt;
+}
+
+QString sinSesion(AgenteCLI agente)
+{
+    return nombre(agente) + QStringLiteral(" no tiene una sesión iniciada. Inicia sesión desde Ajustes → Configuración.");
+}
+
+QString sinConexion(AgenteCLI agente)
+{
+    return nombre(agente) + QStringLiteral(" no logra conectarse a internet. Revisa la conexión y vuelve a intentarlo.");
+}
+
+QString sinSaldo(AgenteCLI agente)
+{
+    return nombre(agente) + QStringLiteral(" no tiene saldo en la cuenta. Recárgala o inicia sesión con otra "
+                                           "cuenta desde Ajustes → Configuración.");
+}
+
+std::optional<QString> rechazoClaude(std::optional<int> estado, const QString& causa)
+{
+    if (causa == QLatin1String("billing_error"))
+        return sinSaldo(AgenteCLI::claude);
+    if (estado == 401 || estado == 403 || causa == QLatin1String("authentication_failed"))
+        return sinSesion(AgenteCLI::claude);
+    return std::nullopt;
+}
+
+namespace {
+
+bool esLineaDeError(const QString& linea)
+{
+    static const QRegularExpression propia(
+        QStringLiteral(R"re(^(ERROR:|Error:|error:|API Error|Reconnecting\.\.\. \d))re"));
+    return propia.match(linea).hasMatch();
+}
+
+QString primeraLinea(const QString& texto)
+{
+    return Texto::primeros(texto.trimmed().section(QLatin1Char('\n'), 0, 0).trimmed(), 300);
+}
+
+}
+
+QString avisoDelAgente(const QString& errores, AgenteCLI agente)
+{
+    const QStringList lineas = errores.split(QLatin1Char('\n'));
+    for (qsizetype i = lineas.size() - 1; i >= 0; --i)
+        if (esLineaDeError(lineas[i].trimmed()))
+            return lineas.mid(i).join(QLatin1Char('\n')).trimmed();
+    if (agente == AgenteCLI::claude)
+        for (auto it = lineas.rbegin(); it != lineas.rend(); ++it)
+            if (!it->trimmed().isEmpty())
+                return it->trimmed();
+    return QString();
+}
+
+std::optional<QString> explicarFalla(const QString& errores, AgenteCLI agente)
+{
+    const QString aviso = avisoDelAgente(errores, agente);
+    if (aviso.isEmpty())
+        return std::nullopt;
+    return explicarError(aviso, agente)
+        .value_or(nombre(agente) + QStringLiteral(" terminó con un error: «") + primeraLinea(aviso)
+                  + QStringLiteral("»"));
 }
 
 QString errorDelAgente(const QString& texto, AgenteCLI agente)
@@ -193,7 +261,7 @@ namespace {
 QString detalleDe(const std::optional<QString>& error, const QString& errores, AgenteCLI agente,
                   const QString& sinExplicar)
 {
-    return error ? error->trimmed() : explicarError(errores, agente).value_or(sinExplicar);
+    return error ? error->trimmed() : explicarFalla(errores, agente).value_or(sinExplicar);
 }
 
 }
@@ -206,9 +274,9 @@ std::optional<QString> respuestaVacia(const QString& respuesta, int codigo, bool
         return std::nullopt;
     if (codigo == codigoCancelado || interrumpido)
         return QStringLiteral("Detenido.");
-    const QString detalle = detalleDe(error, errores, agente, errores.trimmed());
+    const QString detalle = detalleDe(error, errores, agente, QString());
     if (!detalle.isEmpty())
-        return QStringLiteral("No hubo respuesta:\n") + Texto::ultimos(detalle, 600);
+        return QStringLiteral("No hubo respuesta:\n") + detalle;
     return QStringLiteral("No hubo respuesta (código %1).").arg(codigo);
 }
 
@@ -221,7 +289,7 @@ std::optional<QString> respuestaCortada(int codigo, bool interrumpido, const std
         return std::nullopt;
     const QString detalle = detalleDe(error, errores, agente, QString());
     if (!detalle.isEmpty())
-        return QStringLiteral("La respuesta quedó a medias:\n") + Texto::ultimos(detalle, 600);
+        return QStringLiteral("La respuesta quedó a medias:\n") + detalle;
     return QStringLiteral("La respuesta quedó a medias: %1 se cerró de golpe (código %2). Vuelve a pedírselo.")
         .arg(nombre(agente))
         .arg(codigo);
@@ -234,6 +302,8 @@ QString reintentando(AgenteCLI agente, Reintento porque)
         return nombre(agente) + QStringLiteral(" no acepta la sesión iniciada; reintentando…");
     case Reintento::saturado:
         return QStringLiteral("El servicio de %1 está saturado; reintentando…").arg(nombre(agente));
+    case Reintento::falla:
+        return QStringLiteral("El servicio de %1 tuvo una falla; reintentando…").arg(nombre(agente));
     case Reintento::sinConexion:
         break;
     }
@@ -247,6 +317,8 @@ Reintento reintentoClaude(std::optional<int> estado, const QString& causa)
         return Reintento::sesion;
     if (estado == 429 || estado == 529 || causa == QLatin1String("rate_limit") || causa == QLatin1String("overloaded"))
         return Reintento::saturado;
+    if (estado && *estado >= 500)
+        return Reintento::falla;
     return Reintento::sinConexion;
 }
 
@@ -255,12 +327,33 @@ std::optional<Reintento> reintentoCodex(const QString& trozo)
     const qsizetype donde = trozo.indexOf(QLatin1String("Reconnecting... "));
     if (donde < 0)
         return std::nullopt;
-    const QString causa = trozo.mid(donde);
-    if (causa.contains(QLatin1String("401 Unauthorized")) || causa.contains(QLatin1String("403 Forbidden")))
+    const QString causa = trozo.mid(donde).toLower();
+    if (causa.contains(QLatin1String("401 unauthorized")) || causa.contains(QLatin1String("403 forbidden"))
+        || causa.contains(QLatin1String("incorrect api key")) || causa.contains(QLatin1String("invalid api key")))
         return Reintento::sesion;
-    if (causa.contains(QLatin1String("429 Too Many Requests")) || causa.contains(QLatin1String("high demand")))
+    if (causa.contains(QLatin1String("429 too many requests")) || causa.contains(QLatin1String("high demand")))
         return Reintento::saturado;
+    if (causa.contains(QLatin1String("500 internal")) || causa.contains(QLatin1String("502 bad gateway"))
+        || causa.contains(QLatin1String("503 service unavailable")))
+        return Reintento::falla;
     return Reintento::sinConexion;
+}
+
+std::optional<std::pair<int, int>> intentoCodex(const QString& trozo)
+{
+    static const QRegularExpression intento(QStringLiteral(R"re(Reconnecting\.\.\. (\d+)/(\d+))re"));
+    std::optional<std::pair<int, int>> ultimo;
+    auto it = intento.globalMatch(trozo);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        ultimo = std::pair{m.captured(1).toInt(), m.captured(2).toInt()};
+    }
+    return ultimo;
+}
+
+bool sinRemedio(Reintento porque)
+{
+    return porque == Reintento::sesion;
 }
 
 QString registroReintento(AgenteCLI agente, const QString& frase)

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 // The fixed texts of an agent turn and the rules that pick them.
 namespace TextosTurno {
@@ -15,9 +16,8 @@ inline constexpr int codigoLanzamiento = -1; // the session or the process did n
 inline constexpr int codigoVigilancia = -2;  // the watchdog closed a silent turn
 inline constexpr int codigoCancelado = 15;   // cancelled (also a terminated Codex process)
 
-// The watchdog's error text; with error text of the agent, its last line
-// follows (as a sentence when it or the text's tail is a known refusal), so
-// the user sees why.
+// The watchdog's error text; when the agent wrote an error line of its own
+// on standard error, why follows (see explicarFalla), so the user sees it.
 QString sinSenales(const QString& errores = QString(), AgenteCLI agente = AgenteCLI::claude);
 // The watchdog's log line, naming the agent that went quiet.
 QString registroSinSenales(AgenteCLI agente);
@@ -26,6 +26,28 @@ QString registroSinSenales(AgenteCLI agente);
 // full control as root) as a short Spanish sentence that says what to do;
 // none for any other text.
 std::optional<QString> explicarError(const QString& texto, AgenteCLI agente);
+
+// The agent's own error lines in its standard error: from the last line
+// that is one (Codex's "ERROR: ..." and "Reconnecting... n/m ...", an
+// "Error: ...") to the end; without one, for Claude, which echoes nothing,
+// its last line; else empty. The rest is never shown: Codex echoes
+// the whole prompt there, project context and paths included.
+QString avisoDelAgente(const QString& errores, AgenteCLI agente);
+
+// Why a turn failed, from its standard error: the known refusal as its
+// sentence, any other as a Spanish sentence with the agent's own first
+// error line; none when the agent wrote no error line of its own.
+std::optional<QString> explicarFalla(const QString& errores, AgenteCLI agente);
+
+// The sentences of an account not signed in (or a key refused), of no
+// connection, and of an account without credit.
+QString sinSesion(AgenteCLI agente);
+QString sinConexion(AgenteCLI agente);
+QString sinSaldo(AgenteCLI agente);
+
+// A Claude Code retry ("api_retry") that retrying cannot mend (the
+// account or the key refused, no credit): its sentence; none otherwise.
+std::optional<QString> rechazoClaude(std::optional<int> estado, const QString& causa);
 
 // An error the agent reported, as the user reads it: the known ones as
 // their sentence, any other after a Spanish lead-in.
@@ -68,7 +90,7 @@ std::optional<QString> respuestaCortada(int codigo, bool interrumpido, const std
                                         const QString& errores, AgenteCLI agente);
 
 // Why the agent is retrying its requests, from what it reports.
-enum class Reintento { sinConexion, sesion, saturado };
+enum class Reintento { sinConexion, sesion, saturado, falla };
 // The activity line while the agent retries: the turn is not thinking.
 QString reintentando(AgenteCLI agente, Reintento porque);
 // Claude Code's notice of a retry ("api_retry"): its HTTP status (none
@@ -77,6 +99,11 @@ Reintento reintentoClaude(std::optional<int> estado, const QString& causa);
 // A chunk of Codex's standard error holds a retry line ("Reconnecting...
 // 1/5 (cause)"): why, or none.
 std::optional<Reintento> reintentoCodex(const QString& trozo);
+// The retry's number and how many Codex makes ("Reconnecting... 2/5" gives
+// 2 and 5); none without a retry line.
+std::optional<std::pair<int, int>> intentoCodex(const QString& trozo);
+// Retrying cannot mend it: the account or the key is refused.
+bool sinRemedio(Reintento porque);
 // The log line when the retry notice changes.
 QString registroReintento(AgenteCLI agente, const QString& frase);
 

@@ -12,6 +12,13 @@
 
 namespace {
 
+// Why Codex cannot go on: its own error explained, else no connection.
+QString porQueFallaCodex(const QString& errores)
+{
+    return TextosTurno::explicarError(TextosTurno::avisoDelAgente(errores, AgenteCLI::codex), AgenteCLI::codex)
+        .value_or(TextosTurno::sinConexion(AgenteCLI::codex));
+}
+
 bool soloActas(const Conversacion& conversacion)
 {
     for (const Mensaje& m : conversacion.mensajes)
@@ -150,6 +157,7 @@ void TurnoAgente::abrirRespuesta(const QUuid& conversacion)
     vigilarTurno();
     setActividad(QStringLiteral("Pensando…"));
     errores_.clear();
+    primerReintento_.reset();
     flujo_ = EventosFlujo::Estado{};
 }
 
@@ -203,6 +211,10 @@ void TurnoAgente::turnoCodex(const QString& instruccion, const QString& ruta, qu
     // reads until it closes.
     QByteArray porEntrada;
     EjecutorProceso::Opciones opciones;
+    opciones.marcado = true;
+    // Forked on the runner's thread, the window never waits for it; the
+    // prompt written below follows the start there.
+    opciones.aparte = true;
     if (argumentos.last().toUtf8().size() > maxArgumento) {
         porEntrada = argumentos.last().toUtf8();
         argumentos.last() = QStringLiteral("-");
@@ -224,7 +236,12 @@ void TurnoAgente::turnoCodex(const QString& instruccion, const QString& ruta, qu
             [hacia](const QString& texto) { hacia([texto](TurnoAgente& t) { t.errorCodex(texto); }); },
             [hacia](int codigo) {
                 hacia([codigo](TurnoAgente& t) {
-                    if (t.enCurso_)
+                    if (!t.enCurso_)
+                        return;
+                    // Our own sentence of why the program did not start.
+                    if (codigo == EjecutorProceso::sinIniciar)
+                        t.terminado(TextosTurno::codigoLanzamiento, t.errores_.trimmed());
+                    else
                         t.terminado(codigo, std::nullopt);
                 });
             },
@@ -251,11 +268,50 @@ void TurnoAgente::salidaCodex(const QString& trozo)
 
 void TurnoAgente::errorCodex(const QString& trozo)
 {
+    if (!enCurso_)
+        return;
     errores_ += trozo;
+    // Codex writes nothing on standard output until its answer: what it
+    // says on standard error while it works is its sign of life.
+    ultimoEvento_ = reloj_.monotono();
     // Codex retries a request it cannot make on standard error, while its
     // standard output stays silent: say so instead of "Pensando…".
-    if (const auto porque = TextosTurno::reintentoCodex(trozo); porque && enCurso_)
-        avisarReintento(*porque);
+    const auto porque = TextosTurno::reintentoCodex(trozo);
+    if (!porque)
+        return;
+    // Past its last attempt Codex only waits for the network.
+    const auto intento = TextosTurno::intentoCodex(trozo);
+    if (TextosTurno::sinRemedio(*porque) || (intento && intento->first >= intento->second)) {
+        fallar(porQueFallaCodex(errores_));
+        return;
+    }
+    avisarReintento(*porque);
+    if (!primerReintento_)
+        primerReintento_ = reloj_.monotono();
+}
+
+void TurnoAgente::fallar(const QString& porque)
+{
+    Registro::anotar(QStringLiteral("Turno: termina sin remedio: ") + porque);
+    detenerAgente();
+    terminado(TextosTurno::codigoVigilancia, porque);
+}
+
+void TurnoAgente::detenerAgente()
+{
+    const auto acabarLuego = [this](auto trabajo) {
+        // Let go: the grace runs out even after the turn has ended.
+        reloj_.despues(graciaDetener, this, [trabajo] { trabajo->acabar(); }).soltar();
+    };
+    if (proceso_) {
+        proceso_->interrumpir();
+        acabarLuego(proceso_);
+    }
+    if (auto sesion = anfitrion_.sesionClaude(); sesion && agenteTurno_ == AgenteCLI::claude) {
+        anfitrion_.soltarSesionClaude();
+        sesion->cerrar();
+        acabarLuego(sesion);
+    }
 }
 
 void TurnoAgente::avisarReintento(TextosTurno::Reintento porque)
@@ -278,6 +334,10 @@ void TurnoAgente::terminado(int codigo, const std::optional<QString>& error)
         Mensaje* m = mensajeDe(c, turno.mensaje);
         if (!m)
             return;
+        // Codex ends its answer with a line feed of its own.
+        if (agenteTurno_ == AgenteCLI::codex)
+            while (m->texto.endsWith(QLatin1Char('\n')))
+                m->texto.chop(1);
         if (const auto vacia = TextosTurno::respuestaVacia(m->texto, codigo, detenido_, error, errores_,
                                                                    agenteTurno_)) {
             m->rol = Mensaje::Rol::error;
@@ -323,19 +383,18 @@ void TurnoAgente::revisarSilencio()
 {
     if (!ejecutando_ || !enCurso_)
         return;
+    if (primerReintento_ && reloj_.monotono() - *primerReintento_ > limiteReintentos) {
+        fallar(porQueFallaCodex(errores_));
+        return;
+    }
     if (reloj_.monotono() - ultimoEvento_ <= limiteSilencio) {
         vigilarTurno();
         return;
     }
     Registro::anotar(TextosTurno::registroSinSenales(agenteTurno_));
-    if (auto sesion = anfitrion_.sesionClaude()) {
-        anfitrion_.soltarSesionClaude();
-        sesion->cerrar();
-    }
-    // A silent Codex process is stopped too; its later output and end carry
-    // an old turn number and are dropped.
-    if (proceso_)
-        proceso_->terminar();
+    // A silent agent is stopped too; a Codex process's later output and
+    // end find no turn to land in.
+    detenerAgente();
     terminado(TextosTurno::codigoVigilancia, TextosTurno::sinSenales(errores_, agenteTurno_));
 }
 
@@ -362,14 +421,12 @@ void TurnoAgente::cancelar()
     // and never will be.
     if (ejecutando_ && !enCurso_)
         detenerAlEmpezar_ = true;
-    if (proceso_)
-        proceso_->terminar();
-    auto sesion = anfitrion_.sesionClaude();
-    if (enCurso_ && sesion && agenteTurno_ == AgenteCLI::claude) {
-        anfitrion_.soltarSesionClaude();
-        sesion->cerrar();
+    const bool abierto = enCurso_.has_value();
+    detenerAgente();
+    // The turn ends now, whatever the agent still does: a quit right after
+    // must find it closed as "Detenido.".
+    if (abierto)
         terminado(TextosTurno::codigoCancelado, std::nullopt);
-    }
 }
 
 void TurnoAgente::lineaSesion(const QString& linea, const QUuid& sesion)
@@ -389,6 +446,9 @@ void TurnoAgente::lineaSesion(const QString& linea, const QUuid& sesion)
 void TurnoAgente::errorSesion(const QString& trozo)
 {
     errores_ += trozo;
+    // Any word of the agent is a sign of life.
+    if (enCurso_)
+        ultimoEvento_ = reloj_.monotono();
 }
 
 void TurnoAgente::sesionTermino(int codigo, const QUuid& sesion)
@@ -416,8 +476,14 @@ void TurnoAgente::procesarEvento(const QString& linea)
         anexar(turno.conversacion, turno.mensaje, efectos.anexo, false);
     for (const auto& actividad : efectos.actividades)
         setActividad(actividad);
-    if (efectos.reintento)
+    if (efectos.reintento) {
+        // Claude Code would retry a refused account ten times, for minutes.
+        if (const auto rechazo = TextosTurno::rechazoClaude(efectos.reintento->estado, efectos.reintento->causa)) {
+            fallar(*rechazo);
+            return;
+        }
         avisarReintento(TextosTurno::reintentoClaude(efectos.reintento->estado, efectos.reintento->causa));
+    }
     for (const QString& fragmento : efectos.fragmentos)
         emit fragmentoRecibido(fragmento);
     if (efectos.finBloque)

@@ -95,6 +95,12 @@ public:
     // A silent turn is closed after this long without a line of its agent.
     static constexpr std::chrono::seconds limiteSilencio{180};
     static constexpr std::chrono::seconds revision{10};
+    // A stopped agent's work gets this long to end by itself (Codex ends
+    // its running command on SIGINT) before what is left is killed.
+    static constexpr std::chrono::seconds graciaDetener{3};
+    // Codex retries a lost connection without end: after this long of
+    // retries the turn ends.
+    static constexpr std::chrono::seconds limiteReintentos{30};
     // Longer Codex prompts (UTF-8 bytes) go on standard input.
     static constexpr qsizetype maxArgumento = 100 * 1024;
 
@@ -167,6 +173,11 @@ private:
     void salidaCodex(const QString& trozo);
     void errorCodex(const QString& trozo);
     void avisarReintento(TextosTurno::Reintento porque);
+    // Ends the turn now on a failure retrying cannot mend.
+    void fallar(const QString& porque);
+    // Stops the foreground agent's process and, after the grace, kills
+    // whatever of its work is left.
+    void detenerAgente();
     void terminado(int codigo, const std::optional<QString>& error);
     void vigilarTurno();
     void revisarSilencio();
@@ -202,6 +213,8 @@ private:
     std::shared_ptr<ProcesoEnMarcha> proceso_;
     QString errores_;
     std::chrono::milliseconds ultimoEvento_{0};
+    // When the running Codex turn first said it retries.
+    std::optional<std::chrono::milliseconds> primerReintento_;
     QString ultimaRespuesta_;
     Temporizador vigilancia_;
     std::vector<std::shared_ptr<TareaFondo>> enFondo_;

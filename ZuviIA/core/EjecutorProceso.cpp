@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
@@ -28,6 +29,8 @@ struct ProcesoEnMarcha::Estado {
     Hijo* hijo = nullptr;   // cleared by the child object's destructor
     qint64 pid = 0;
     std::optional<int> estado;
+    QByteArray marca;   // the value of the child's mark; empty: unmarked
+    bool pendiente = false; // started on the runner's thread, not there yet
 };
 
 namespace {
@@ -141,6 +144,25 @@ std::optional<QString> motivoPrevio(const QString& ruta, const QString& carpeta)
     return std::nullopt;
 }
 
+// Kills every live process whose mark satisfies `nuestro`. Twice: a
+// process may have forked between the listing and its kill.
+template <typename F>
+int matarMarcados(F nuestro)
+{
+    int muertos = 0;
+    for (int vuelta = 0; vuelta < 2; ++vuelta)
+        for (const auto& [pid, valor] : VidaHijo::conVariable(EjecutorProceso::variableMarca))
+            if (pid != ::getpid() && nuestro(valor) && ::kill(pid, SIGKILL) == 0)
+                muertos += vuelta == 0;
+    return muertos;
+}
+
+QByteArray nuevaMarca()
+{
+    static std::atomic<quint64> siguiente{0};
+    return QByteArray::number(qint64(::getpid())) + '-' + QByteArray::number(++siguiente);
+}
+
 QString mensajeDeFallo(const QString& ruta, const QString& motivo)
 {
     return QStringLiteral("No se pudo iniciar «%1»: %2.").arg(ruta, motivo);
@@ -172,7 +194,14 @@ public:
         proceso_.setProgram(ruta);
         proceso_.setArguments(argumentos);
         proceso_.setWorkingDirectory(carpeta);
-        proceso_.setProcessEnvironment(opciones.entorno ? *opciones.entorno : EjecutorProceso::entorno(ruta));
+        QProcessEnvironment entorno = opciones.entorno ? *opciones.entorno : EjecutorProceso::entorno(ruta);
+        if (opciones.marcado) {
+            const QByteArray marca = nuevaMarca();
+            entorno.insert(QString::fromLatin1(EjecutorProceso::variableMarca), QString::fromLatin1(marca));
+            std::lock_guard cerrojo(estado_->mutex);
+            estado_->marca = marca;
+        }
+        proceso_.setProcessEnvironment(entorno);
         if (!opciones.conEntrada)
             proceso_.setStandardInputFile(QProcess::nullDevice());
         proceso_.setProcessChannelMode(QProcess::SeparateChannels);
@@ -282,14 +311,59 @@ private:
 
 namespace {
 
-// Runs `accion` on the child's thread while the caller's thread holds
-// the state lock, so the child object cannot go away in between.
+// Runs `accion` on the runner's thread, where the child object lives and
+// goes, in the order asked: after a start still on its way there.
 template <typename F>
 void enElHijo(const std::shared_ptr<ProcesoEnMarcha::Estado>& estado, F accion)
 {
     std::lock_guard cerrojo(estado->mutex);
-    if (Hijo* hijo = estado->hijo)
-        QMetaObject::invokeMethod(hijo, [hijo, accion] { accion(*hijo); }, Qt::QueuedConnection);
+    if (!estado->hijo && !estado->pendiente)
+        return;
+    QMetaObject::invokeMethod(
+        HiloProcesos::shared().raiz(), [estado, accion] {
+            Hijo* hijo = nullptr;
+            {
+                std::lock_guard dentro(estado->mutex);
+                hijo = estado->hijo;
+            }
+            if (hijo)
+                accion(*hijo);
+        },
+        Qt::QueuedConnection);
+}
+
+// The start of a child on the runner's thread: the fork of a large
+// process takes tens of milliseconds the caller's thread does not wait.
+void arrancarAparte(const std::shared_ptr<ProcesoEnMarcha::Estado>& estado, const QString& ruta,
+                    const QStringList& argumentos, const QString& carpeta, const EjecutorProceso::AlTexto& alSalida,
+                    const EjecutorProceso::AlTexto& alError, const EjecutorProceso::AlFin& alFin,
+                    const EjecutorProceso::Opciones& opciones)
+{
+    auto hijo = std::make_unique<Hijo>(estado, alSalida, alError, alFin);
+    std::optional<QString> fallo;
+    try {
+        hijo->arrancar(ruta, argumentos, carpeta, opciones);
+    } catch (const ErrorProceso& e) {
+        fallo = e.mensaje();
+    }
+    if (!fallo) {
+        hijo.release()->setParent(HiloProcesos::shared().raiz());
+        std::lock_guard cerrojo(estado->mutex);
+        estado->pendiente = false;
+        return;
+    }
+    hijo.reset();
+    // Told as an exec that failed after lanzar returned.
+    if (alError)
+        alError(*fallo);
+    if (alFin)
+        alFin(EjecutorProceso::sinIniciar);
+    {
+        std::lock_guard cerrojo(estado->mutex);
+        estado->pendiente = false;
+        estado->estado = EjecutorProceso::sinIniciar;
+    }
+    estado->fin.notify_all();
 }
 
 }
@@ -302,6 +376,22 @@ qint64 ProcesoEnMarcha::pid() const
 
 void ProcesoEnMarcha::terminar() { enElHijo(estado_, [](Hijo& h) { h.senalAlGrupo(SIGTERM); }); }
 void ProcesoEnMarcha::matar() { enElHijo(estado_, [](Hijo& h) { h.senalAlGrupo(SIGKILL); }); }
+
+void ProcesoEnMarcha::interrumpir() { enElHijo(estado_, [](Hijo& h) { h.senalAlGrupo(SIGINT); }); }
+
+void ProcesoEnMarcha::acabar()
+{
+    QByteArray marca;
+    {
+        std::lock_guard cerrojo(estado_->mutex);
+        marca = estado_->marca;
+        // The group id may be anyone's once its leader is gone and reaped.
+        if (!estado_->estado && estado_->pid > 0)
+            ::kill(-pid_t(estado_->pid), SIGKILL);
+    }
+    if (!marca.isEmpty())
+        matarMarcados([&](const QByteArray& valor) { return valor == marca; });
+}
 
 void ProcesoEnMarcha::escribir(const QByteArray& datos)
 {
@@ -350,13 +440,47 @@ QProcessEnvironment entorno(const QString& rutaEjecutable)
     return entorno(rutaEjecutable, QProcessEnvironment::systemEnvironment());
 }
 
-void terminarTodos() { Grupos::shared().matarTodos(); }
+void terminarTodos()
+{
+    Grupos::shared().matarTodos();
+    const pid_t yo = ::getpid();
+    matarMarcados([yo](const QByteArray& valor) { return appDeMarca(valor) == yo; });
+}
+
+pid_t appDeMarca(const QByteArray& valor)
+{
+    const qsizetype guion = valor.indexOf('-');
+    bool bien = false;
+    const pid_t app = guion > 0 ? pid_t(valor.left(guion).toInt(&bien)) : 0;
+    return bien && app > 1 ? app : 0;
+}
+
+int rematarAgentes()
+{
+    const pid_t yo = ::getpid();
+    return matarMarcados([yo](const QByteArray& valor) {
+        const pid_t app = appDeMarca(valor);
+        return app != 0 && app != yo && !VidaHijo::vive(app);
+    });
+}
 
 std::shared_ptr<ProcesoEnMarcha> lanzar(const QString& ruta, const QStringList& argumentos, const QString& carpeta,
                                         AlTexto alSalida, AlTexto alError, AlFin alFin, const Opciones& opciones)
 {
     auto estado = std::make_shared<ProcesoEnMarcha::Estado>();
     auto& hilo = HiloProcesos::shared();
+    if (opciones.aparte && !hilo.esEste()) {
+        if (const auto motivo = motivoPrevio(ruta, carpeta))
+            throw ErrorProceso(mensajeDeFallo(ruta, *motivo));
+        {
+            std::lock_guard cerrojo(estado->mutex);
+            estado->pendiente = true;
+        }
+        QMetaObject::invokeMethod(
+            hilo.raiz(), [=] { arrancarAparte(estado, ruta, argumentos, carpeta, alSalida, alError, alFin, opciones); },
+            Qt::QueuedConnection);
+        return std::make_shared<ProcesoEnMarcha>(estado);
+    }
     std::exception_ptr fallo;
     auto arrancar = [&] {
         auto hijo = std::make_unique<Hijo>(estado, std::move(alSalida), std::move(alError), std::move(alFin));

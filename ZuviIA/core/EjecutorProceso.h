@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <sys/types.h>
 
 // A child process that could not be started. what() is a Spanish sentence
 // ready to be shown to the user.
@@ -33,6 +34,12 @@ public:
     // signal the whole group, so what the child started stops with it.
     void terminar();   // SIGTERM; alFin then reports 15
     void matar();      // SIGKILL
+    void interrumpir(); // SIGINT: what Ctrl+C in a terminal sends
+    // SIGKILL to the group and to every live process that carries the
+    // child's mark (Opciones::marcado), wherever it went: a command an
+    // agent started in a session of its own, or left behind after the
+    // leader ended. Safe after the child has ended.
+    void acabar();
     // Only for children launched with Opciones::conEntrada.
     void escribir(const QByteArray& datos);
     void cerrarEntrada();
@@ -70,6 +77,15 @@ struct Opciones {
     // What the child gets when the application dies: a reaper that cleans
     // up after its script asks for a signal it can catch.
     int senalHuerfano = SIGKILL;
+    // Marks the child's environment (and so that of everything it starts)
+    // as this application's agent: acabar() and terminarTodos() find its
+    // processes by it, and a later start those left by a crash.
+    bool marcado = false;
+    // Started on the runner's thread: lanzar returns at once, before the
+    // fork, and pid() reads 0 until it is done. What cannot start is then
+    // told as an exec that failed (alError, then alFin sinIniciar); writes
+    // and signals asked meanwhile follow the start in order.
+    bool aparte = false;
 };
 
 // The end status of a child whose exec failed after lanzar returned.
@@ -90,5 +106,16 @@ std::shared_ptr<ProcesoEnMarcha> lanzar(const QString& ruta, const QStringList& 
 // live member, including those whose leader has ended. Called when the
 // application object goes away, so nothing started here outlives it.
 void terminarTodos();
+
+// The environment variable that marks an agent's processes: its value is
+// "<application pid>-<child number>".
+inline constexpr const char* variableMarca = "ZUVIIA_AGENTE";
+// The application pid a mark's value names; 0 when it is not one of ours.
+pid_t appDeMarca(const QByteArray& valor);
+
+// At start: kills every marked process whose application is gone (a crash
+// or a kill -9 left it working). Returns how many. Reads /proc: off the
+// GUI thread.
+int rematarAgentes();
 
 }

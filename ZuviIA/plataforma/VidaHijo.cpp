@@ -55,6 +55,25 @@ QList<pid_t> marcados(pid_t grupo, const QByteArray& marca)
     return lista;
 }
 
+QList<QPair<pid_t, QByteArray>> conVariable(const QByteArray& nombre)
+{
+    QList<QPair<pid_t, QByteArray>> lista;
+    const QByteArray prefijo = nombre + '=';
+    const QStringList procesos = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& carpeta : procesos) {
+        bool numero = false;
+        const pid_t pid = pid_t(carpeta.toInt(&numero));
+        if (!numero)
+            continue;
+        for (const QByteArray& variable : leer(QStringLiteral("/proc/%1/environ").arg(pid)).split('\0'))
+            if (variable.startsWith(prefijo)) {
+                lista.append({pid, variable.mid(prefijo.size())});
+                break;
+            }
+    }
+    return lista;
+}
+
 bool vive(pid_t pid)
 {
     return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);

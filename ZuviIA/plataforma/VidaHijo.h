@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 
 #include <csignal>
 #include <sys/types.h>
@@ -20,6 +21,10 @@ void atarAlPadre(pid_t padre, int senal = SIGKILL) noexcept;
 // `marca` ("NAME=value") exactly: a group id seen again after its group
 // ended may belong to anyone, the mark tells ours apart.
 QList<pid_t> marcados(pid_t grupo, const QByteArray& marca);
+
+// Every live process of this user whose environment holds variable
+// `nombre`, with its value. Other users' environments cannot be read.
+QList<QPair<pid_t, QByteArray>> conVariable(const QByteArray& nombre);
 
 // Whether a process with this id exists.
 bool vive(pid_t pid);

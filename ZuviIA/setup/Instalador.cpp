@@ -45,6 +45,7 @@ Instalador::Instalador(Ajustes& ajustes, Reloj& reloj, VozNeural& voz, Permisos&
 struct Instalador::Ejecucion {
     QPromise<ResultadoShell> promesa;
     QString texto;
+    QString soloSalida;
     bool agotado = false;
     Temporizador limite;
     std::shared_ptr<ProcesoEnMarcha> proceso;
@@ -152,7 +153,7 @@ QFuture<ResultadoShell> Instalador::shellConSalida(const QString& comando, bool 
     ej->promesa.start();
     QFuture<ResultadoShell> futuro = ej->promesa.future();
     const auto entregar = [ej](bool ok) {
-        ej->promesa.addResult(ResultadoShell{ok, ej->texto, ej->agotado});
+        ej->promesa.addResult(ResultadoShell{ok, ej->texto, ej->soloSalida, ej->agotado});
         ej->promesa.finish();
     };
 
@@ -164,6 +165,10 @@ QFuture<ResultadoShell> Instalador::shellConSalida(const QString& comando, bool 
             if (registrar)
                 yo.agregarRegistro(trozo);
         });
+    };
+    const auto alSalida = [receptor, ej, alTexto](const QString& trozo) {
+        alTexto(trozo);
+        Receptor<Instalador>::enviar(receptor, [ej, trozo](Instalador&) { ej->soloSalida += trozo; });
     };
     const auto alFin = [receptor, ej, entregar, registrar, limite, alLanzar](int estado) {
         Receptor<Instalador>::enviar(receptor, [ej, entregar, estado, registrar, limite, alLanzar](Instalador& yo) {
@@ -199,7 +204,7 @@ QFuture<ResultadoShell> Instalador::shellConSalida(const QString& comando, bool 
                                                ScriptsInstalador::completo(comando), QStringLiteral("zuviia")}
         + parametros;
     try {
-        ej->proceso = EjecutorProceso::lanzar(QStringLiteral("/bin/sh"), argumentos, home_, alTexto, alTexto, alFin,
+        ej->proceso = EjecutorProceso::lanzar(QStringLiteral("/bin/sh"), argumentos, home_, alSalida, alTexto, alFin,
                                               opciones);
     } catch (const ErrorProceso& e) {
         Registro::anotar(QStringLiteral("Instalador: ") + e.mensaje());

@@ -25,6 +25,7 @@ class VozNeural;
 struct ResultadoShell {
     bool ok = false;        // exit status 0
     QString salida;         // standard output and error, as they arrived
+    QString soloSalida;     // standard output alone (Codex echoes its prompt on the error)
     bool agotado = false;   // stopped at its time limit
 };
 

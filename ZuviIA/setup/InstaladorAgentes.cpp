@@ -76,7 +76,9 @@ QFuture<void> Instalador::probar(Agente agente)
     const ms limite = bordes_.limites.prueba;
     return shellConSalida(ScriptsInstalador::prueba(agente), false, {}, limite)
         .then(Futuros::vigia(), Futuros::siVive(receptor_, [this, agente, limite](const ResultadoShell& r) {
-            if (r.ok && ScriptsInstalador::respondioOk(r.salida))
+            // The answer alone: Codex echoes the prompt, "OK" and all, on
+            // its standard error.
+            if (r.ok && ScriptsInstalador::respondioOk(r.soloSalida))
                 fijarSesion(agente, EstadoPaso::listo());
             else
                 fijarSesion(agente, EstadoPaso::error(ScriptsInstalador::falloPrueba(r.salida, r.agotado, limite)));

@@ -1,5 +1,6 @@
 #include "setup/ScriptsInstalador.h"
 
+#include "assistant/TextosTurno.h"
 #include "core/Texto.h"
 
 #include <QRegularExpression>
@@ -287,14 +288,17 @@ QString falloPrueba(const QString& salida, bool seAgoto, std::chrono::millisecon
     case Motivo::sesion:
         return QStringLiteral("Sin sesión iniciada: pulsa «Iniciar sesión» y vuelve a probar.");
     case Motivo::red:
-        return QStringLiteral("No logra conectarse a su servicio: revisa internet o inicia sesión de nuevo.");
+        return QStringLiteral("No logra conectarse a su servicio: revisa internet o inicia sesión.");
     }
     if (seAgoto)
         return QStringLiteral("No respondió a tiempo. %1 Pulsa «Iniciar sesión» y vuelve a probar.").arg(agotado(limite));
-    const QString limpio = salida.trimmed();
-    if (limpio.isEmpty())
+    if (salida.trimmed().isEmpty())
         return QStringLiteral("No respondió. Inicia sesión primero.");
-    return Texto::ultimos(limpio, 160);
+    // Never the raw text: Codex's holds the prompt it echoes.
+    const QString aviso = TextosTurno::avisoDelAgente(salida, AgenteCLI::codex).section(QLatin1Char('\n'), 0, 0);
+    if (!aviso.isEmpty())
+        return QStringLiteral("Falló con este error: «%1»").arg(Texto::primeros(aviso, 160));
+    return QStringLiteral("No respondió lo pedido. Pulsa «Iniciar sesión» y vuelve a probar.");
 }
 
 EstadoPaso trasInstalar(bool detectado, const std::optional<QString>& version, bool ok, bool seAgoto,

@@ -615,7 +615,7 @@ private slots:
         QVERIFY(t->geometry().right() <= insignia->width());
         QVERIFY2(t->heightForWidth(t->width()) <= t->height(), qPrintable(t->text()));
         QVERIFY(t->text().endsWith(QStringLiteral("…")));
-        QVERIFY2(QTextDocumentFragment::fromHtml(t->toolTip()).toPlainText().endsWith(QStringLiteral("necesitas hoy.")), qPrintable(t->toolTip()));
+        QVERIFY2(QTextDocumentFragment::fromHtml(t->toolTip()).toPlainText().endsWith(QStringLiteral("Pulsa «Iniciar sesión» y vuelve a probar.")), qPrintable(t->toolTip()));
     }
 
     void advertenciaNivel_data()

@@ -270,9 +270,9 @@ private slots:
         asistente->setAgente(AgenteCLI::codex);
         QVERIFY(asistente->enviar(QStringLiteral("Haz algo")));
         esperarFin();
-        QCOMPARE(fines.first(), qMakePair(QStringLiteral("Listo\n"), true));
+        QCOMPARE(fines.first(), qMakePair(QStringLiteral("Listo"), true));
         QCOMPARE(agente->argv(0).value(0), QStringLiteral("exec"));
-        QCOMPARE(actuales().value(1), QStringLiteral("agente:Listo\n"));
+        QCOMPARE(actuales().value(1), QStringLiteral("agente:Listo"));
     }
 
     void noInstalado()

@@ -1,4 +1,5 @@
 #include "assistant/TextosTurno.h"
+#include "core/Texto.h"
 
 #include <QTest>
 
@@ -28,7 +29,10 @@ private slots:
         const QString saturado = QStringLiteral("El servicio de %1 está saturado; reintentando…");
         const std::optional<int> nada;
         QTest::newRow("Claude sin respuesta") << AgenteCLI::claude << nada << "unknown" << sinRed.arg("Claude");
-        QTest::newRow("Claude 500") << AgenteCLI::claude << std::optional(500) << "server_error" << sinRed.arg("Claude");
+        const QString falla = QStringLiteral("El servicio de %1 tuvo una falla; reintentando…");
+        QTest::newRow("Claude 500") << AgenteCLI::claude << std::optional(500) << "server_error" << falla.arg("Claude");
+        QTest::newRow("Codex 503") << AgenteCLI::codex << nada
+                                   << "Reconnecting... 1/5 (unexpected status 503 Service Unavailable: x)" << falla.arg("Codex");
         QTest::newRow("Claude 401") << AgenteCLI::claude << std::optional(401) << "unknown" << sesion.arg("Claude");
         QTest::newRow("Claude autenticación") << AgenteCLI::claude << nada << "authentication_failed"
                                               << sesion.arg("Claude");
@@ -87,7 +91,7 @@ private slots:
                                                                           << "" << "";
             const QString conError = c.codigo == 15 ? QStringLiteral("Detenido.")
                                                     : QStringLiteral("No hubo respuesta:\n")
-                                                          + c.error.value_or(QStringLiteral("fallo: token"));
+                                                          + c.error.value_or(QStringLiteral("Claude terminó con un error: «fallo: token»"));
             QTest::newRow(qPrintable(base + " vacía con errores"))
                 << c.codigo << false << " \n" << c.error << "  fallo: token\n" << conError;
             if (!c.error)
@@ -104,9 +108,10 @@ private slots:
         QTest::newRow("rechazo conocido en errores")
             << 1 << false << "" << ninguno << "Error: Invalid API key · Please run /login\n"
             << "No hubo respuesta:\nClaude no tiene una clave de API válida. Inicia sesión de nuevo desde Ajustes → Configuración.";
-        QTest::newRow("cola de 600")
-            << 1 << false << "" << ninguno << QString(QString(10, 'a') + QString(600, 'b'))
-            << QString(QStringLiteral("No hubo respuesta:\n") + QString(600, 'b'));
+        QTest::newRow("solo su primera línea")
+            << 1 << false << "" << ninguno << QString("Error: " + QString(400, 'b') + "\n  at x.js:1")
+            << QString(QStringLiteral("No hubo respuesta:\nClaude terminó con un error: «") + Texto::primeros("Error: " + QString(400, 'b'), 300)
+                       + QStringLiteral("»"));
     }
 
     void finDeTurno()
@@ -132,8 +137,10 @@ private slots:
         QTest::newRow("detenida") << 15 << false << ninguno << "" << "Detenido.";
         QTest::newRow("interrumpida") << 0 << true << ninguno << "" << "Detenido.";
         QTest::newRow("interrumpida con error") << 3 << true << ninguno << "boom" << "Detenido.";
-        QTest::newRow("muerta") << 9 << false << ninguno << "Traceback: boom"
+        QTest::newRow("muerta") << 9 << false << ninguno << ""
                                 << "La respuesta quedó a medias: Claude se cerró de golpe (código 9). Vuelve a pedírselo.";
+        QTest::newRow("muerta con su error") << 9 << false << ninguno << "Traceback:\nError: boom\n  at x.js:1"
+                                             << "La respuesta quedó a medias:\nClaude terminó con un error: «Error: boom»";
         QTest::newRow("muerta sin sesión")
             << 1 << false << ninguno << "Error: Invalid API key · Please run /login\n"
             << "La respuesta quedó a medias:\nClaude no tiene una clave de API válida. Inicia sesión de nuevo desde Ajustes → Configuración.";
@@ -284,7 +291,7 @@ private slots:
         const QString frase = QStringLiteral("El agente dejó de responder.");
         QTest::newRow("sin errores") << "" << frase;
         QTest::newRow("solo blancos") << " \n\n" << frase;
-        QTest::newRow("última línea") << "uno\n  dos  \n\n" << frase + "\ndos";
+        QTest::newRow("última línea") << "uno\n  dos  \n\n" << frase + "\nClaude terminó con un error: «dos»";
         QTest::newRow("última línea conocida") << "Not logged in · Please run /login\n"
                                                << frase + "\nClaude no tiene una sesión iniciada. Inicia sesión desde "
                                                           "Ajustes → Configuración.";
@@ -293,6 +300,58 @@ private slots:
             << "Reconnecting... 5/5 (unexpected status 401 Unauthorized: {\n  \"error\": {\n    \"message\": "
                "\"Missing bearer or basic authentication in header\"\n  }\n})\n"
             << frase + "\nClaude no tiene una sesión iniciada. Inicia sesión desde Ajustes → Configuración.";
+    }
+
+    // What a failed turn reads, from the standard error the agents write:
+    // Codex echoes the whole prompt there before its own lines, and none of
+    // it may reach the user.
+    void explicarFalla_data()
+    {
+        QTest::addColumn<AgenteCLI>("agente");
+        QTest::addColumn<QString>("errores");
+        QTest::addColumn<QString>("frase"); // "" = the agent wrote no error line
+        const QString eco = QStringLiteral(
+            "OpenAI Codex v0.171.0 (research preview)\n--------\nworkdir: /home/ana/proyecto\n--------\nuser\n"
+            "Contexto: el proyecto usa usage limit y overloaded en su código.\n\nInstrucción del usuario: Prueba\n");
+        const QString sesion = QStringLiteral("Codex no tiene una sesión iniciada. Inicia sesión desde Ajustes → Configuración.");
+        const QString clave = QStringLiteral("Codex no tiene una clave de API válida. Inicia sesión de nuevo desde Ajustes → Configuración.");
+        const QString red = QStringLiteral("Codex no logra conectarse a internet. Revisa la conexión y vuelve a intentarlo.");
+        const QString saturado = QStringLiteral("El servicio de Codex está saturado en este momento. Vuelve a intentarlo en unos minutos.");
+        const QString falla = QStringLiteral("El servicio de Codex tuvo una falla. Vuelve a intentarlo en unos minutos.");
+        const QString limite = QStringLiteral("Codex llegó al límite de uso de tu cuenta. Espera a que se renueve o cambia de agente en Ajustes.");
+        const QString saldo = QStringLiteral("Codex no tiene saldo en la cuenta. Recárgala o inicia sesión con otra cuenta desde Ajustes → Configuración.");
+        const auto codex = AgenteCLI::codex;
+        QTest::newRow("solo el eco") << codex << eco << "";
+        QTest::newRow("401") << codex << eco + "ERROR: unexpected status 401 Unauthorized: {\n  \"error\": {\n    \"message\": "
+                                              "\"Missing bearer or basic authentication in header\"\n  }\n}\n" << sesion;
+        QTest::newRow("clave equivocada") << codex << eco + "ERROR: unexpected status 401 Unauthorized: Incorrect API key "
+                                                            "provided: sk-xx. You can find your API key at "
+                                                            "https://platform.openai.com/account/api-keys.\n" << clave;
+        QTest::newRow("403") << codex << eco + "ERROR: unexpected status 403 Forbidden: {}\n" << sesion;
+        QTest::newRow("429") << codex << eco + "ERROR: exceeded retry limit, last status: 429 Too Many Requests\n" << limite;
+        QTest::newRow("cuota") << codex << eco + "ERROR: Quota exceeded. Check your plan and billing details.\n" << saldo;
+        QTest::newRow("500 con mucha demanda")
+            << codex << eco + "ERROR: Reconnecting... 2/5\nERROR: We're currently experiencing high demand, which may "
+                              "cause temporary errors.\n" << saturado;
+        QTest::newRow("503") << codex << eco + "ERROR: unexpected status 503 Service Unavailable: upstream\n" << falla;
+        QTest::newRow("conexión cortada")
+            << codex << eco + "ERROR: stream disconnected before completion: error decoding response body\n" << red;
+        QTest::newRow("sin red") << codex << eco + "ERROR: Reconnecting... 1/5 (stream disconnected before completion: "
+                                                   "error sending request for url (https://api.openai.com/v1/responses))\n" << red;
+        QTest::newRow("desconocido: solo su línea")
+            << codex << eco + "ERROR: turn aborted: disk full\n" << "Codex terminó con un error: «ERROR: turn aborted: disk full»";
+        QTest::newRow("Claude 429 en inglés")
+            << AgenteCLI::claude << "API Error: Request rejected (429) · Number of requests has exceeded your rate limit\n"
+            << "Claude llegó al límite de uso de tu cuenta. Espera a que se renueve o cambia de agente en Ajustes.";
+        QTest::newRow("Claude conexión cortada") << AgenteCLI::claude << "API Error: socket hang up\n"
+                                                 << "Claude no logra conectarse a internet. Revisa la conexión y vuelve a intentarlo.";
+    }
+
+    void explicarFalla()
+    {
+        QFETCH(AgenteCLI, agente);
+        QFETCH(QString, errores);
+        QTEST(TextosTurno::explicarFalla(errores, agente).value_or(QString()), "frase");
     }
 
     void ultimoAviso()

@@ -9,6 +9,7 @@
 #include "plataforma/Ajustes.h"
 #include "comun/AgenteFalso.h"
 #include "comun/HogarTemporal.h"
+#include "comun/ProcesoVivo.h"
 #include "comun/RelojFalso.h"
 
 #include <QJsonArray>
@@ -17,6 +18,8 @@
 #include <QTest>
 
 #include <memory>
+
+#include <csignal>
 
 using namespace std::chrono_literals;
 
@@ -219,7 +222,7 @@ private slots:
             << QByteArray(R"([{"resultado":""}])") << "No hubo respuesta (código 0)." << false << QStringList{}
             << QStringList{"Pensando…"};
         QTest::newRow("sin texto con errores")
-            << QByteArray(R"([{"error":"API caída\n"},{"esperar":150,"resultado":""}])") << "No hubo respuesta:\nAPI caída"
+            << QByteArray(R"([{"error":"API caída\n"},{"esperar":150,"resultado":""}])") << "No hubo respuesta:\nClaude terminó con un error: «API caída»"
             << false << QStringList{} << QStringList{"Pensando…"};
         QTest::newRow("sale sin resultado")
             << QByteArray(R"([{"salir":3}])") << "No hubo respuesta (código 3)." << false << QStringList{}
@@ -237,7 +240,7 @@ private slots:
             << QStringList{"Pensando…"};
         QTest::newRow("error desconocido tras la entrada")
             << QByteArray(R"([{"error":"Something odd\n"},{"esperar":150,"salir":1}])")
-            << "No hubo respuesta:\nSomething odd" << false << QStringList{} << QStringList{"Pensando…"};
+            << "No hubo respuesta:\nClaude terminó con un error: «Something odd»" << false << QStringList{} << QStringList{"Pensando…"};
         QTest::newRow("resultado sin salto final")
             << QByteArray(R"([{"resultado":"Ok","sinSalto":true},{"salir":0}])") << "Ok" << true << QStringList{}
             << QStringList{"Pensando…"};
@@ -381,10 +384,14 @@ private slots:
         QTest::addColumn<QString>("texto");
         QTest::addColumn<bool>("normal");
         QTest::newRow("escribe y sale")
-            << QByteArray(R"([{"linea":"Hola"},{"esperar":50,"linea":"mundo"},{"salir":0}])") << "Hola\nmundo\n" << true;
+            << QByteArray(R"([{"linea":"Hola"},{"esperar":50,"linea":"mundo"},{"salir":0}])") << "Hola\nmundo" << true;
         QTest::newRow("sale con 2 tras una palabra de error")
-            << QByteArray(R"([{"error":"prohibido"},{"esperar":100,"salir":2}])") << "No hubo respuesta:\nprohibido"
+            << QByteArray(R"([{"error":"prohibido"},{"esperar":100,"salir":2}])") << "No hubo respuesta (código 2)."
             << false;
+        // Codex echoes the prompt on standard error: only its own line shows.
+        QTest::newRow("sale con 1 tras el eco y su error")
+            << QByteArray(R"([{"error":"user\nContexto secreto\nERROR: turn aborted\n"},{"salir":1}])")
+            << "No hubo respuesta:\nCodex terminó con un error: «ERROR: turn aborted»" << false;
         QTest::newRow("sale con 0 sin nada") << QByteArray(R"([{"salir":0}])") << "No hubo respuesta (código 0)."
                                              << false;
     }
@@ -416,7 +423,7 @@ private slots:
         QCOMPARE(fines.first().texto, QStringLiteral("No hubo respuesta:\nEl agente dejó de responder."));
         QVERIFY(!anfitrion->sesionClaude());
         QVERIFY(registro().contains(QStringLiteral("Claude: sin señales por 3 min, cierro el turno")));
-        QTRY_VERIFY(registro().contains(QStringLiteral("Claude: sesión cerrada (código 15)")));
+        QTRY_VERIFY(registro().contains(QStringLiteral("Claude: sesión cerrada (código ")));
     }
 
     // What the agent last wrote to standard error follows the watchdog's
@@ -427,10 +434,14 @@ private slots:
         QTest::addColumn<QString>("errores");
         QTest::addColumn<QString>("texto");
         const QString frase = QStringLiteral("No hubo respuesta:\nEl agente dejó de responder.\n");
-        QTest::newRow("Codex sin red") << AgenteCLI::codex << "starting\nwaiting for network\n"
-                                       << frase + "Codex no logra conectarse a internet. Revisa la conexión y vuelve a intentarlo.";
+        QTest::newRow("Codex sin red")
+            << AgenteCLI::codex << "user\nHola\nERROR: stream disconnected before completion: error sending request\n"
+            << frase + "Codex no logra conectarse a internet. Revisa la conexión y vuelve a intentarlo.";
         QTest::newRow("Claude con aviso desconocido") << AgenteCLI::claude << "uno\nreintento 3 de 5\n\n"
-                                                      << frase + "reintento 3 de 5";
+                                                      << frase + "Claude terminó con un error: «reintento 3 de 5»";
+        // Codex echoes the instruction on standard error: never shown.
+        QTest::newRow("Codex solo con el eco") << AgenteCLI::codex << "user\nHaz la prueba de falla 500\n"
+                                               << QStringLiteral("No hubo respuesta:\nEl agente dejó de responder.");
     }
 
     void vigilanciaMuestraElUltimoAviso()
@@ -460,17 +471,15 @@ private slots:
         QTest::addColumn<QByteArray>("turnoFalso");
         QTest::addColumn<QString>("frase");
         QTest::addColumn<QString>("fin");
-        const QString callado = QStringLiteral("No hubo respuesta:\nEl agente dejó de responder.");
         QTest::newRow("Claude sin red")
             << AgenteCLI::claude << QByteArray(R"([{"sistema":"init"},{"reintentoApi":1},{"reintentoApi":2},{"atascar":true}])")
-            << "Sin conexión con el servicio de Claude; reintentando…" << callado;
+            << "Sin conexión con el servicio de Claude; reintentando…"
+            << "No hubo respuesta:\nEl agente dejó de responder.";
+        // Codex retries a lost network without end: its turn ends after
+        // 30 s of retries, not at the watchdog.
         QTest::newRow("Codex sin red") << AgenteCLI::codex << QByteArray(R"([{"reconectaCodex":1},{"atascar":true}])")
                                        << "Sin conexión con el servicio de Codex; reintentando…"
-                                       << callado + "\nCodex no logra conectarse a internet. Revisa la conexión y vuelve a intentarlo.";
-        QTest::newRow("Codex sin sesión")
-            << AgenteCLI::codex << QByteArray(R"([{"reconectaCodex":1,"causa":"sesion"},{"atascar":true}])")
-            << "Codex no acepta la sesión iniciada; reintentando…"
-            << callado + "\nCodex no tiene una sesión iniciada. Inicia sesión desde Ajustes → Configuración.";
+                                       << "No hubo respuesta:\nCodex no logra conectarse a internet. Revisa la conexión y vuelve a intentarlo.";
     }
 
     void sinConexionSeDiceEnSeguida()
@@ -485,12 +494,114 @@ private slots:
         QTRY_COMPARE(turno->actividad(), std::optional(frase));
         QCOMPARE(actividades, (QStringList{QStringLiteral("Pensando…"), frase}));
 
-        reloj->avanzar(190s);
+        const auto limite = elegido == AgenteCLI::codex ? TurnoAgente::limiteReintentos + TurnoAgente::revision
+                                                        : TurnoAgente::limiteSilencio + TurnoAgente::revision;
+        reloj->avanzar(limite);
         QCOMPARE(fines.size(), 1);
         QTEST(fines.first().texto, "fin");
-        const QString nombre = elegido == AgenteCLI::codex ? QStringLiteral("Codex") : QStringLiteral("Claude");
-        QVERIFY(registro().contains(nombre + QStringLiteral(": sin señales por 3 min, cierro el turno")));
+        if (elegido == AgenteCLI::claude)
+            QVERIFY(registro().contains(QStringLiteral("Claude: sin señales por 3 min, cierro el turno")));
         QCOMPARE(registro().count(TextosTurno::registroReintento(elegido, frase)), 1);
+    }
+
+    // A refusal that retrying cannot mend ends the turn at once, in the
+    // words of the sentence that says what to do, and stops the agent.
+    void sinRemedioTerminaEnSeguida_data()
+    {
+        QTest::addColumn<AgenteCLI>("elegido");
+        QTest::addColumn<QByteArray>("turnoFalso");
+        QTest::addColumn<QString>("fin");
+        const QString claude = QStringLiteral("No hubo respuesta:\nClaude no tiene una sesión iniciada. Inicia sesión desde Ajustes → Configuración.");
+        const QString codex = QStringLiteral("No hubo respuesta:\nCodex no tiene una sesión iniciada. Inicia sesión desde Ajustes → Configuración.");
+        QTest::newRow("Claude 401") << AgenteCLI::claude
+                                    << QByteArray(R"([{"sistema":"init"},{"reintentoApi":1,"estado":401},{"atascar":true}])")
+                                    << claude;
+        QTest::newRow("Claude 403") << AgenteCLI::claude
+                                    << QByteArray(R"([{"sistema":"init"},{"reintentoApi":1,"estado":403,"causa":"authentication_failed"},{"atascar":true}])")
+                                    << claude;
+        QTest::newRow("Codex 401") << AgenteCLI::codex
+                                   << QByteArray(R"([{"error":"user\nHola\n"},{"reconectaCodex":1,"causa":"sesion"},{"atascar":true}])")
+                                   << codex;
+        // Past its last attempt Codex only waits for the network.
+        QTest::newRow("Codex sin red tras sus intentos")
+            << AgenteCLI::codex << QByteArray(R"([{"reconectaCodex":5,"de":5},{"atascar":true}])")
+            << "No hubo respuesta:\nCodex no logra conectarse a internet. Revisa la conexión y vuelve a intentarlo.";
+    }
+
+    void sinRemedioTerminaEnSeguida()
+    {
+        QFETCH(AgenteCLI, elegido);
+        QFETCH(QByteArray, turnoFalso);
+        anfitrion->agenteElegido = elegido;
+        agente->turnos({AgenteFalso::pasos(turnoFalso.constData())});
+        QVERIFY(turno->enviar(QStringLiteral("Hola")));
+        esperarFin();
+        QTEST(fines.first().texto, "fin");
+        QVERIFY(!fines.first().normal);
+        QVERIFY(!turno->ejecutando());
+        const qint64 pid = agente->inicio(0).value("pid").toInteger();
+        reloj->avanzar(TurnoAgente::graciaDetener);
+        QTRY_VERIFY(!procesoVivo(pid));
+    }
+
+    // Codex writes nothing on standard output until its answer; what it
+    // says on standard error while it works keeps a long turn alive.
+    void codexQueTrabajaNoSeCorta()
+    {
+        agente->turnos({AgenteFalso::pasos(R"([
+            {"error":"exec\nmake in /proyecto\n"},{"puerta":"a"},
+            {"error":"exec\nmake test in /proyecto\n"},{"puerta":"b"},
+            {"linea":"Listo, todo compila."},{"salir":0}])")});
+        anfitrion->agenteElegido = AgenteCLI::codex;
+        QVERIFY(turno->enviar(QStringLiteral("Compila todo")));
+        esperarEnMarcha();
+        QTRY_VERIFY(agente->enPuerta("a"));
+        reloj->avanzar(100s);
+        agente->abrirPuerta("a");
+        QTRY_VERIFY(agente->enPuerta("b"));
+        // What Codex wrote before the gate reaches the turn on its own pipe.
+        QTest::qWait(500);
+        reloj->avanzar(100s);
+        QVERIFY(turno->ejecutando());
+        agente->abrirPuerta("b");
+        esperarFin();
+        QVERIFY(fines.first().normal);
+        // Stored without Codex's own trailing line feed.
+        QCOMPARE(fines.first().texto, QStringLiteral("Listo, todo compila."));
+        QCOMPARE(enDisco().value(1), QStringLiteral("agente:Listo, todo compila."));
+    }
+
+    // A stop ends everything the agent started, even a command in a
+    // session of its own: Codex first gets SIGINT (it ends its command
+    // itself), and after the grace what is left is killed.
+    void detenerAcabaConTodo_data()
+    {
+        QTest::addColumn<AgenteCLI>("elegido");
+        QTest::newRow("Codex") << AgenteCLI::codex;
+        QTest::newRow("Claude") << AgenteCLI::claude;
+    }
+
+    void detenerAcabaConTodo()
+    {
+        QFETCH(AgenteCLI, elegido);
+        anfitrion->agenteElegido = elegido;
+        agente->turnos({AgenteFalso::pasos(R"([{"alInterrumpir":true},
+            {"comando":"sleep 300","sesionPropia":true},{"comando":"sleep 301"},{"atascar":true}])")});
+        QVERIFY(turno->enviar(QStringLiteral("Espera")));
+        esperarEnMarcha();
+        QTRY_COMPARE(agente->eventos("comando").size(), 2);
+        const qint64 propia = agente->eventos("comando").value(0).value("pid").toInteger();
+        const qint64 grupo = agente->eventos("comando").value(1).value("pid").toInteger();
+        const qint64 lider = agente->inicio(0).value("pid").toInteger();
+        turno->cancelar();
+        QCOMPARE(fines.size(), 1);
+        QCOMPARE(fines.first().texto, QStringLiteral("Detenido."));
+        if (elegido == AgenteCLI::codex)
+            QTRY_COMPARE(agente->eventos("senal").value(0).value("numero").toInt(), SIGINT);
+        reloj->avanzar(TurnoAgente::graciaDetener);
+        QTRY_VERIFY(!procesoVivo(propia));
+        QTRY_VERIFY(!procesoVivo(grupo));
+        QTRY_VERIFY(!procesoVivo(lider));
     }
 
     // Claude Code refuses level "total" for root: the turn says what to do
@@ -544,7 +655,7 @@ private slots:
         QVERIFY(turno->ejecutando());
         reloj->avanzar(180s);
         QCOMPARE(fines.size(), 1);
-        QCOMPARE(fines.first().texto, QStringLiteral("uno\n"));
+        QCOMPARE(fines.first().texto, QStringLiteral("uno"));
         const qint64 pid = agente->inicio(0).value("pid").toInteger();
         QVERIFY(pid > 0);
         QTRY_VERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)));
@@ -554,7 +665,7 @@ private slots:
         esperarFin(2);
         QCOMPARE(fines.last().texto, QStringLiteral("Claude"));
         QVERIFY(fines.last().normal);
-        QCOMPARE(respuesta().texto, QStringLiteral("uno\n"));
+        QCOMPARE(respuesta().texto, QStringLiteral("uno"));
     }
 
     // A Codex process that outlives the stop of its turn writes and exits
@@ -576,7 +687,7 @@ private slots:
         esperarFin(2);
         QCOMPARE(fines.last().texto, QStringLiteral("Claude"));
         QVERIFY(fines.last().normal);
-        QCOMPARE(respuesta().texto, QStringLiteral("uno\n"));
+        QCOMPARE(respuesta().texto, QStringLiteral("uno"));
         QCOMPARE(agente->eventos("fin").value(0).value("codigo").toInt(), 3);
     }
 

@@ -240,6 +240,40 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(::kill(nieto, 0) != 0 || zombi(nieto), 5000);
     }
 
+    // A marked child's work is found wherever it went: a command in a
+    // session of its own, and one left after the child itself ended.
+    void acabarLlegaAOtraSesion_data()
+    {
+        QTest::addColumn<QString>("guion");
+        QTest::addColumn<QString>("accion");
+        QTest::newRow("con el guion en marcha") << "setsid sleep 273 & echo $!; sleep 274" << "acabar";
+        QTest::newRow("con el guion ya terminado") << "setsid sleep 273 & echo $!" << "acabar";
+        QTest::newRow("al salir") << "setsid sleep 273 & echo $!; sleep 274" << "todos";
+    }
+
+    void acabarLlegaAOtraSesion()
+    {
+        QFETCH(QString, guion);
+        QFETCH(QString, accion);
+        Grabacion g;
+        EjecutorProceso::Opciones opciones;
+        opciones.marcado = true;
+        auto p = lanzar(g, "/bin/sh", {"-c", guion}, "/", opciones);
+        QTRY_VERIFY_WITH_TIMEOUT(g.todo('s').endsWith('\n'), 10000);
+        const pid_t otra = pid_t(g.todo('s').trimmed().toLongLong());
+        QVERIFY(otra > 0);
+        // setsid forks when it leads a group already; its child is the one.
+        QTRY_VERIFY_WITH_TIMEOUT(::getsid(otra) != ::getsid(0) || ::kill(otra, 0) != 0, 10000);
+        if (guion.endsWith("$!"))
+            QVERIFY(p->esperar(10s));
+        if (accion == "acabar")
+            p->acabar();
+        else
+            EjecutorProceso::terminarTodos();
+        QVERIFY(p->esperar(10s));
+        QTRY_VERIFY_WITH_TIMEOUT(::kill(otra, 0) != 0 || zombi(otra), 5000);
+    }
+
     void soltarElManejadorNoLoDetiene()
     {
         Grabacion g;
@@ -291,6 +325,38 @@ private slots:
         QTRY_VERIFY(soltadoPorNosotros);
         QVERIFY(otro->esperar(10s));
         QCOMPARE(g.todo('s'), QStringLiteral("hola\n"));
+        p->terminar();
+        QVERIFY(p->esperar(10s));
+    }
+
+    // A start on the runner's thread returns before the fork, even with
+    // that thread held up; what is written meanwhile arrives in order.
+    void aparteNoEsperaNiDesordena()
+    {
+        QSemaphore suelta;
+        std::atomic<bool> dentro{false};
+        Grabacion ocupado, g;
+        auto p = EjecutorProceso::lanzar(
+            "/bin/sh", {"-c", "echo x; sleep 30"}, "/",
+            [&](const QString&) {
+                dentro = true;
+                suelta.tryAcquire(1, 10000);
+            },
+            {}, [&ocupado](int e) { ocupado.anotar('f', QString::number(e)); });
+        QTRY_VERIFY(dentro);
+        EjecutorProceso::Opciones opciones;
+        opciones.conEntrada = true;
+        opciones.aparte = true;
+        auto otro = lanzar(g, "/bin/cat", {}, "/", opciones);
+        QCOMPARE(otro->pid(), 0);
+        otro->escribir("uno\n");
+        otro->escribir("dos\n");
+        otro->cerrarEntrada();
+        suelta.release();
+        QVERIFY(otro->esperar(10s));
+        QVERIFY(otro->pid() > 0);
+        QCOMPARE(g.todo('s'), QStringLiteral("uno\ndos\n"));
+        QCOMPARE(otro->estadoFinal(), std::optional(0));
         p->terminar();
         QVERIFY(p->esperar(10s));
     }

@@ -158,7 +158,8 @@ private slots:
         QTest::newRow("OK") << int(Agente::claudeCode) << R"({"turnos": [[{"linea": "OK"}]]})" << "listo";
         QTest::newRow("ok de codex") << int(Agente::codex) << R"({"turnos": [[{"linea": "ok."}]]})" << "listo";
         QTest::newRow("ok dentro de token")
-            << int(Agente::claudeCode) << R"({"turnos": [[{"linea": "Invalid token"}]]})" << "error(Invalid token)";
+            << int(Agente::claudeCode) << R"({"turnos": [[{"linea": "Invalid token"}]]})"
+            << "error(No respondió lo pedido. Pulsa «Iniciar sesión» y vuelve a probar.)";
         QTest::newRow("falla con mensaje")
             << int(Agente::claudeCode) << R"({"turnos": [[{"error": "Invalid API key · Please run /login\n"}]], "salida": 1})"
             << "error(Sin sesión iniciada: pulsa «Iniciar sesión» y vuelve a probar.)";
@@ -171,9 +172,16 @@ private slots:
         QTest::newRow("Codex sin red")
             << int(Agente::codex)
             << R"({"turnos": [[{"reconectaCodex": 1}, {"falloCodex": "red"}]], "salida": 1})"
-            << "error(No logra conectarse a su servicio: revisa internet o inicia sesión de nuevo.)";
+            << "error(No logra conectarse a su servicio: revisa internet o inicia sesión.)";
+        // Codex echoes the prompt, "OK" included, on standard error: only
+        // its answer counts.
+        QTest::newRow("Codex responde otra cosa")
+            << int(Agente::codex)
+            << R"({"turnos": [[{"error": "user\nResponde solo con la palabra OK\n"}, {"linea": "Hola, no entendí la pregunta."}]]})"
+            << "error(No respondió lo pedido. Pulsa «Iniciar sesión» y vuelve a probar.)";
         QTest::newRow("ok pero estado 1")
-            << int(Agente::codex) << R"({"turnos": [[{"linea": "OK"}]], "salida": 1})" << "error(OK)";
+            << int(Agente::codex) << R"({"turnos": [[{"linea": "OK"}]], "salida": 1})"
+            << "error(No respondió lo pedido. Pulsa «Iniciar sesión» y vuelve a probar.)";
         QTest::newRow("mudo") << int(Agente::claudeCode) << R"({"turnos": [[]], "salida": 1})"
                               << "error(No respondió. Inicia sesión primero.)";
         QTest::newRow("colgado") << int(Agente::codex) << R"({"turnos": [[{"atascar": true}]]})"

@@ -38,13 +38,17 @@ private slots:
         QTest::addColumn<bool>("agotado");
         QTest::addColumn<QString>("texto");
         QTest::newRow("sin salida") << " \n\t" << false << "No respondió. Inicia sesión primero.";
-        QTest::newRow("recortada") << "\n  Model not found  \n" << false << "Model not found";
-        QTest::newRow("las últimas 160") << QString(340, 'a') + QString(160, 'z') << false << QString(160, 'z');
+        // Codex echoes the prompt before its error: only its own line shows.
+        QTest::newRow("su línea de error")
+            << "user\nResponde solo con la palabra OK\nERROR: Model not found\n" << false << "Falló con este error: «ERROR: Model not found»";
+        QTest::newRow("sin línea de error")
+            << QString("user\nResponde solo con la palabra OK\n" + QString(340, 'a')) << false
+            << "No respondió lo pedido. Pulsa «Iniciar sesión» y vuelve a probar.";
         QTest::newRow("agotada")
             << "algo" << true
             << "No respondió a tiempo. Se detuvo tras 2 min sin terminar. Pulsa «Iniciar sesión» y vuelve a probar.";
         const QString sinSesion = "Sin sesión iniciada: pulsa «Iniciar sesión» y vuelve a probar.";
-        const QString sinRed = "No logra conectarse a su servicio: revisa internet o inicia sesión de nuevo.";
+        const QString sinRed = "No logra conectarse a su servicio: revisa internet o inicia sesión.";
         QTest::newRow("Claude sin sesión") << "Invalid API key · Please run /login\n" << false << sinSesion;
         QTest::newRow("Codex sin sesión, agotada")
             << "Reconnecting... 1/5 (unexpected status 401 Unauthorized: {\"error\": {\"message\": \"Missing bearer\"}})"
