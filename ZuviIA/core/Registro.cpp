@@ -80,7 +80,11 @@ private:
         if (!carpetaLista_)
             carpetaLista_ = Privado::carpeta(ruta.section(QLatin1Char('/'), 0, -2));
         QFile f(ruta);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        const auto abrir = [&f] {
+            return f.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        };
+        // The folder may have gone since (a user or a cleaner removed it).
+        if (!abrir() && !(Privado::carpeta(ruta.section(QLatin1Char('/'), 0, -2)) && abrir()))
             return;
         f.write(linea);
     }

@@ -1,5 +1,6 @@
 // The engine's music state from its classifier's results, barge-in over
 // music, and the two queries projects mode asks when it closes an utterance.
+#include "audio/EstadoMusica.h"
 #include "audio/MotorConversacion.h"
 #include "comun/CapasMotorFalsas.h"
 #include "comun/SintetizadorFalso.h"
@@ -122,6 +123,8 @@ private slots:
         b.motor.alMusica([&](bool m) { vistos << m; });
         b.motor.arrancar(std::nullopt, std::nullopt, false);
         b.clasificador->resultado(0.9, 0);
+        // Music heard is held a while: the silence comes after that.
+        b.reloj.avanzar(std::chrono::milliseconds(EstadoMusica::msSostenida + 1));
         const int frames = 1024;
         const int64_t ventana = int64_t(ClasificadorSonido::segundosVentana * b.microfono.frecuencia);
         const int callados = int(3 * ventana / frames);
