@@ -1,5 +1,6 @@
 // The engine's speech on the test sound server: the real player on a null
 // output whose monitor is recorded, espeak-ng, and the voice service.
+#include "audio/DetectorVozEncima.h"
 #include "audio/MotorConversacion.h"
 #include "audio/VozNeural.h"
 #include "comun/GrabadorMonitor.h"
@@ -125,8 +126,9 @@ private slots:
         };
         const auto sonando = [&] { return b.motor->nivelSalida() > 0.02f; };
         QTRY_VERIFY_WITH_TIMEOUT(sonando(), 15000);
-        // Quiet blocks teach the engine how much of its voice comes back.
-        for (int i = 0; i < 10; ++i)
+        // Quiet blocks teach the engine how much of its voice comes back;
+        // until it has measured enough of them nothing is judged.
+        for (std::size_t i = 0; i < DetectorVozEncima::medidasMinimas + 6; ++i)
             QVERIFY(empujar(0.01f));
         QVERIFY(empujar(0.9f));
         QVERIFY(empujar(0.01f));
