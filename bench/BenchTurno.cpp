@@ -37,7 +37,7 @@ public:
     QString texto() const override { return QString(); }
     void setTexto(const QString&) override {}
     void detenerDictado() override {}
-    void hablar(const QString&) override {}
+    void hablar(const QString&, const QUuid&) override {}
     void sonarFin() override {}
     bool faltaCodex() const override { return false; }
     void buscarEjecutable(AgenteCLI, std::function<void(std::optional<QString>)> listo) override

@@ -1,6 +1,8 @@
 #include "app/AvisoPermisos.h"
 
 #include "projects/AjustesSala.h"
+#include "core/ConsejoEscucha.h"
+#include "core/Registro.h"
 #include "onboarding/EntornoSetup.h"
 #include "vistas/ActivarEscucha.h"
 #include "vistas/Iconos.h"
@@ -16,34 +18,26 @@
 
 namespace {
 
-const QString local = QStringLiteral(" El audio se procesa en este computador.");
-
-// What installs the model, with its size.
-QString textoInstalar()
-{
-    return QStringLiteral("Instalar reconocimiento de voz (%1)")
-        .arg(InstaladorReconocimiento::tamano(InstaladorReconocimiento::espanol().bytes));
-}
-
-// The model is missing (perhaps the microphone too): the banner installs it,
-// and `modelo` (its installer's state) shows how that goes.
-AvisoPermisos::Contenido sinModelo(bool microfono, const std::optional<EstadoPaso>& modelo)
+// A recognizer piece is missing: the banner names it and its button
+// installs it; `modelo` (the installer's state) shows how that goes.
+AvisoPermisos::Contenido sinReconocimiento(bool microfono, FaltaReconocimiento pieza,
+                                          const std::optional<EstadoPaso>& modelo)
 {
     const QString conecta = microfono ? QString() : QStringLiteral(" Conecta también un micrófono.");
     if (modelo && modelo->es(EstadoPaso::Tipo::trabajando))
         return {QStringLiteral("Instalando el reconocimiento de voz en español"),
-                QStringLiteral("Instalando el modelo de reconocimiento de voz en español…") + conecta + local,
+                (ConsejoEscucha::faltaBiblioteca(pieza)
+                     ? QStringLiteral("Instalando la biblioteca de reconocimiento de voz (libvosk)…")
+                     : QStringLiteral("Instalando el modelo de reconocimiento de voz en español…"))
+                    + conecta,
                 QStringLiteral("Instalando…")};
+    // An error is said alone: nothing reassuring after it.
     if (modelo && modelo->es(EstadoPaso::Tipo::error))
-        return {QStringLiteral("No se pudo instalar el reconocimiento de voz"),
-                modelo->texto.value_or(QString()) + conecta + local, QStringLiteral("Reintentar")};
-    return {microfono ? QStringLiteral("Falta el reconocimiento de voz en español")
-                      : QStringLiteral("Faltan un micrófono y el reconocimiento de voz"),
-            QStringLiteral("Falta el modelo de reconocimiento de voz en español (%1): instálalo aquí o desde el asistente "
-                           "de configuración, en el paso de voz.")
-                    .arg(InstaladorReconocimiento::tamano(InstaladorReconocimiento::espanol().bytes))
-                + conecta + local,
-            textoInstalar()};
+        return {QStringLiteral("No se pudo instalar el reconocimiento de voz"), modelo->texto.value_or(QString()) + conecta,
+                QStringLiteral("Reintentar")};
+    const auto c = ConsejoEscucha::consejo(microfono, pieza,
+                                           InstaladorReconocimiento::tamano(InstaladorReconocimiento::espanol().bytes));
+    return {c->titulo, c->detalle, c->boton};
 }
 
 }
@@ -54,18 +48,14 @@ AvisoPermisos::contenido(const std::optional<ComprobacionPermisos::Respuesta>& p
 {
     if (!permisos)
         return std::nullopt;
-    if (!permisos->voz)
-        return sinModelo(permisos->microfono, modelo);
-    if (!permisos->microfono)
-        return Contenido{QStringLiteral("No hay un micrófono para escucharte"),
-                         QStringLiteral("Falta un micrófono: conecta uno y elígelo en la configuración de sonido del "
-                                        "sistema.")
-                             + local,
-                         QStringLiteral("Elegir micrófono")};
+    if (permisos->pieza() != FaltaReconocimiento::nada)
+        return sinReconocimiento(permisos->microfono, permisos->pieza(), modelo);
+    if (const auto c = ConsejoEscucha::consejo(permisos->microfono, FaltaReconocimiento::nada, {}))
+        return Contenido{c->titulo, c->detalle, c->boton};
     if (!aviso)
         return std::nullopt;
     return Contenido{*aviso,
-                     QStringLiteral("Al reintentar, Zuvi IA busca de nuevo el micrófono y el modelo de reconocimiento de voz.") + local,
+                     QStringLiteral("Al reintentar, Zuvi IA busca de nuevo el micrófono y el modelo de reconocimiento de voz."),
                      QStringLiteral("Reintentar")};
 }
 
@@ -114,7 +104,7 @@ AvisoPermisos::AvisoPermisos(const Entorno& entorno, QWidget* parent) : QFrame(p
     boton_->setDefault(true);
     connect(boton_, &QPushButton::clicked, this, [this] {
         if (permisos_ && !permisos_->voz) {
-            EntornoSetup::reconocimiento(entorno_).instalar();
+            EntornoSetup::reconocimiento(entorno_).instalar(ConsejoEscucha::faltaBiblioteca(permisos_->pieza()));
         } else if (permisos_ && permisos_->listos() && !entorno_.modo.aviso() && entorno_.escucha
                    && entorno_.escucha->aviso()) {
             // The wake listener went deaf: it starts over.
@@ -169,6 +159,13 @@ void AvisoPermisos::mostrar()
     const auto c = contenido(permisos_, aviso, EntornoSetup::reconocimiento(entorno_).estado());
     // Hidden, it takes no room in the screen's column.
     setVisible(c.has_value());
+    // What the banner advises, once per change: the log then tells what
+    // the user was offered.
+    if (c != mostrado_) {
+        mostrado_ = c;
+        if (c)
+            Registro::anotar(QStringLiteral("Aviso de escucha: %1 [%2]").arg(c->titulo, c->boton));
+    }
     if (!c)
         return;
     titulo_->setText(c->titulo);

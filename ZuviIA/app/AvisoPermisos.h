@@ -51,6 +51,7 @@ private:
     Entorno entorno_;
     std::optional<ComprobacionPermisos::Respuesta> permisos_;
     std::optional<bool> listos_;
+    std::optional<Contenido> mostrado_;
     QLabel* titulo_ = nullptr;
     QLabel* detalle_ = nullptr;
     QPushButton* boton_ = nullptr;

@@ -182,7 +182,7 @@ void BurbujaMensaje::construirAgente(const Mensaje& m)
             if (leyendo_)
                 voz_.callarLectura();
             else
-                voz_.hablar(texto());
+                voz_.hablar(texto(), id_);
         });
         connect(&voz_, &AsistenteVoz::leyendoCambiado, this, &BurbujaMensaje::seguirLectura);
         copiar_ = accion(QStringLiteral("doc.on.doc"), QStringLiteral("Copiar"), QStringLiteral("copiar"), acciones_);
@@ -208,7 +208,11 @@ void BurbujaMensaje::seguirLectura()
 {
     if (!leer_)
         return;
-    const bool leyendo = voz_.leyendo() && !texto().isEmpty() && *voz_.leyendo() == texto();
+    // By the message's id: two answers may say the same. A reading from
+    // no message falls back to the text.
+    const QUuid mensaje = voz_.leyendoMensaje();
+    const bool leyendo = voz_.leyendo()
+        && (mensaje.isNull() ? !texto().isEmpty() && *voz_.leyendo() == texto() : mensaje == id_);
     if (leyendo == leyendo_)
         return;
     leyendo_ = leyendo;

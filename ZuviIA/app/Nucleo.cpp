@@ -122,7 +122,7 @@ ModoProyectos::Bordes bordesSala(Reloj& reloj, Ajustes& ajustes, Almacen& almace
         QObject::connect(vigia, &QFutureWatcherBase::finished, vigia, [vigia, listo] {
             vigia->deleteLater();
             const auto r = vigia->result();
-            listo(r.microfono, r.voz);
+            listo(r.microfono, r.voz, r.falta);
         });
         vigia->setFuture(MotorDictado::pedirPermisos(Permisos::sistema()));
     };

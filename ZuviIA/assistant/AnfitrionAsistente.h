@@ -28,7 +28,7 @@ public:
     QString texto() const override;
     void setTexto(const QString& texto) override;
     void detenerDictado() override;
-    void hablar(const QString& texto) override;
+    void hablar(const QString& texto, const QUuid& mensaje) override;
     // "Glass"; a sound server that cannot play it is only logged.
     void sonarFin() override;
     bool faltaCodex() const override;

@@ -194,9 +194,13 @@ public:
     void iniciarDictado();
     void detenerDictado();
     // Reads an answer aloud in the main window, without code or marks.
-    void hablar(const QString& respuesta);
+    // `mensaje` is the message it comes from, when one does.
+    void hablar(const QString& respuesta, const QUuid& mensaje = {});
     // The answer being read aloud, as given to hablar; none when silent.
     std::optional<QString> leyendo() const { return leyendo_; }
+    // The message being read aloud; null when silent or from no message.
+    // Two answers may read the same: the id tells them apart.
+    QUuid leyendoMensaje() const { return leyendoMensaje_; }
     // Stops reading aloud now.
     void callarLectura();
     // The locale dictation recognizes; none without a speech model.
@@ -248,7 +252,7 @@ private:
     void errorDictado(quint64 captura);
     void vigilarAudio(quint64 captura);
     void reiniciarEscuchaSiCambioMicrofono();
-    void setLeyendo(const std::optional<QString>& respuesta);
+    void setLeyendo(const std::optional<QString>& respuesta, const QUuid& mensaje = {});
 
     Ajustes& ajustes_;
     Reloj& reloj_;
@@ -281,6 +285,7 @@ private:
 
     Voz voz_;
     std::optional<QString> leyendo_;
+    QUuid leyendoMensaje_;
     bool siguiendoHabla_ = false;
     std::optional<bool> permisosOK_;
     QString textoPrevio_;

@@ -4,6 +4,7 @@
 #include "audio/EscuchaZuvi.h"
 #include "audio/MotorDictado.h"
 #include "core/Cambiar.h"
+#include "core/ConsejoEscucha.h"
 #include "core/Errores.h"
 #include "core/Registro.h"
 #include "core/TextoHablado.h"
@@ -22,10 +23,6 @@ using namespace std::chrono_literals;
 constexpr auto esperaSilencio = 2s;
 constexpr auto revisionAudio = 1s;
 
-const QString avisoMicrofono = QStringLiteral(
-    "Zuvi IA necesita un micrófono: conecta uno y revisa que aparezca en la configuración de sonido del sistema.");
-const QString avisoVoz = QStringLiteral("Zuvi IA necesita el modelo de reconocimiento de voz en español: "
-                                        "instálalo desde el asistente de configuración, en el paso de voz.");
 const QString avisoNoEscuche = QStringLiteral("No te escuché. Revisa el micrófono e inténtalo de nuevo.");
 const QString avisoNoSeOyo = QStringLiteral(
     "No pude leer la respuesta en voz alta: la salida de sonido no respondió. Revisa el sonido del computador.");
@@ -74,12 +71,13 @@ void AsistenteVoz::iniciarDictado()
         if (inicio != inicioDictado_)
             return;
         iniciandoDictado_ = false;
-        if (!r.microfono)
-            setAviso(avisoMicrofono);
-        else if (!r.voz)
-            setAviso(avisoVoz);
-        else
-            arrancarDictado();
+        if (r.microfono && r.voz)
+            return arrancarDictado();
+        // The same words as the window's banner, which offers the mend.
+        const FaltaReconocimiento falta = r.voz ? FaltaReconocimiento::nada
+                                          : r.falta == FaltaReconocimiento::nada ? FaltaReconocimiento::modelo
+                                                                                 : r.falta;
+        setAviso(ConsejoEscucha::frase(r.microfono, falta));
     });
     Q_ASSERT(voz_.permisos);
     vigia->setFuture(MotorDictado::pedirPermisos(*voz_.permisos));
@@ -210,7 +208,7 @@ std::optional<QString> AsistenteVoz::idiomaReconocimiento()
     return motorDictado().locale();
 }
 
-void AsistenteVoz::hablar(const QString& respuesta)
+void AsistenteVoz::hablar(const QString& respuesta, const QUuid& mensaje)
 {
     const QString texto = TextoHablado::respuestaLeida(respuesta);
     const std::optional<QString> voz = ajustes_.textoOpcional(QStringLiteral("vozID"));
@@ -231,7 +229,7 @@ void AsistenteVoz::hablar(const QString& respuesta)
         setAviso(std::nullopt);
     voz_.decir(texto, voz, salida);
     if (voz_.seguir)
-        setLeyendo(respuesta);
+        setLeyendo(respuesta, mensaje);
 }
 
 void AsistenteVoz::callarLectura()
@@ -241,8 +239,9 @@ void AsistenteVoz::callarLectura()
     setLeyendo(std::nullopt);
 }
 
-void AsistenteVoz::setLeyendo(const std::optional<QString>& respuesta)
+void AsistenteVoz::setLeyendo(const std::optional<QString>& respuesta, const QUuid& mensaje)
 {
-    if (cambiar(leyendo_, respuesta))
+    const bool otroTexto = cambiar(leyendo_, respuesta);
+    if (cambiar(leyendoMensaje_, respuesta ? mensaje : QUuid()) || otroTexto)
         emit leyendoCambiado();
 }

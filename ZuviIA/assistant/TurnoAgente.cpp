@@ -367,7 +367,7 @@ void TurnoAgente::terminado(int codigo, const std::optional<QString>& error)
         if (!anfitrion_.vozPropiaSilenciada() && !detenido_) {
             anfitrion_.sonarFin();
             if (anfitrion_.leerRespuesta())
-                anfitrion_.hablar(answer);
+                anfitrion_.hablar(answer, turno.mensaje);
         }
         setUltimaRespuesta(answer);
     }

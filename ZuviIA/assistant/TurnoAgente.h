@@ -66,7 +66,7 @@ public:
         virtual void setTexto(const QString& texto) = 0;
         virtual void detenerDictado() = 0;
         // Reading a finished answer aloud, and the end-of-answer sound.
-        virtual void hablar(const QString& texto) = 0;
+        virtual void hablar(const QString& texto, const QUuid& mensaje) = 0;
         virtual void sonarFin() = 0;
 
         // Detection said there is no Codex command-line tool (false when

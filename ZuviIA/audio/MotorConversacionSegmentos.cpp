@@ -2,6 +2,7 @@
 // results, the re-fed segment and the pause after repeated errors.
 #include "audio/MotorConversacion.h"
 
+#include "core/ConsejoEscucha.h"
 #include "core/Registro.h"
 #include "plataforma/Vosk.h"
 
@@ -13,9 +14,7 @@ const bool anotadorPuesto = (Vosk::setAnotador(&Registro::anotar), true);
 constexpr int erroresAntesDeEsperar = 3;
 constexpr std::chrono::milliseconds esperaTrasErrores{1000};
 
-const QString avisoSinModelo = QStringLiteral(
-    "No se pudo cargar el modelo de voz en español. Instálalo de nuevo desde el asistente de configuración, "
-    "en el paso de voz.");
+const QString avisoSinModelo = ConsejoEscucha::frase(true, FaltaReconocimiento::modeloRoto);
 
 const QStringList terminosFijos = {
     "Zuvi IA", "Oye Zuvi", "ZuviIA", "modo proyectos", "Bambu Studio", "Bambu Lab", "H2D", "X1 Carbon", "P1S",

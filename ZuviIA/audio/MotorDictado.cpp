@@ -105,6 +105,8 @@ QFuture<MotorDictado::RespuestaPermisos> MotorDictado::pedirPermisos(Permisos& p
         RespuestaPermisos r;
         r.microfono = permisos.microfono();
         r.voz = permisos.reconocimiento();
+        if (!r.voz)
+            r.falta = permisos.faltaReconocimiento();
         return r;
     });
 }

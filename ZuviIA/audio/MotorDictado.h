@@ -28,6 +28,7 @@ public:
     struct RespuestaPermisos {
         bool microfono = false;
         bool voz = false;
+        FaltaReconocimiento falta = FaltaReconocimiento::nada;
     };
 
     // Chooses the recognizer's locale; starts nothing.

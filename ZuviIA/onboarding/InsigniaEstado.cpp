@@ -41,13 +41,13 @@ InsigniaEstado::Vista InsigniaEstado::vista(const std::optional<EstadoPaso>& est
     switch (estado->tipo) {
     case T::falta:
         return {false, estado->texto.value_or(QStringLiteral("Pendiente")), QStringLiteral("circle.dashed"),
-                Vista::Tono::secundario, 1};
+                Vista::Tono::secundario, 2};
     case T::listo:
         return {false, estado->texto.value_or(QStringLiteral("Listo")), QStringLiteral("checkmark.circle.fill"),
-                Vista::Tono::verde, 1};
+                Vista::Tono::verde, 2};
     case T::error:
         return {false, estado->texto.value_or(QString()), QStringLiteral("exclamationmark.triangle.fill"),
-                Vista::Tono::naranja, 2};
+                Vista::Tono::naranja, 3};
     default: return girando();
     }
 }
@@ -98,7 +98,8 @@ void InsigniaEstado::mostrar()
 
 void InsigniaEstado::ajustarTexto()
 {
-    // A detail keeps one line, an error two; the rest is elided.
+    // A detail wraps to two lines, an error to three; only what is longer
+    // still (a tool's whole output) is cut, and is whole in the tooltip.
     const QFontMetrics m(texto_->font());
     // The nearest column with a width limit bounds the text; the badge's own
     // width follows the text, so it cannot be the measure.
@@ -111,24 +112,22 @@ void InsigniaEstado::ajustarTexto()
     texto_->setMinimumWidth(0);
     texto_->setMaximumWidth(ancho);
     QString mostrado = vista_.texto;
-    if (vista_.lineas == 1) {
-        texto_->setWordWrap(false);
-        mostrado = m.elidedText(mostrado, Qt::ElideRight, ancho);
-    } else {
-        texto_->setWordWrap(true);
-        // A wrapped label would otherwise take a narrower width of its own
-        // choosing and need a third line.
-        texto_->setFixedWidth(std::min(ancho, m.horizontalAdvance(mostrado) + 2));
-        const auto alto = [&](const QString& t) {
-            return m.boundingRect(QRect(0, 0, ancho, 10000), Qt::TextWordWrap, t).height();
-        };
-        if (alto(mostrado) > 2 * m.lineSpacing()) {
-            while (!mostrado.isEmpty() && alto(mostrado + QStringLiteral("…")) > 2 * m.lineSpacing())
-                quitarUltimo(mostrado);
-            mostrado += QStringLiteral("…");
-        }
+    texto_->setWordWrap(true);
+    // A wrapped label would otherwise take a narrower width of its own
+    // choosing and need one more line.
+    texto_->setFixedWidth(std::min(ancho, m.horizontalAdvance(mostrado) + 2));
+    const auto alto = [&](const QString& t) {
+        return m.boundingRect(QRect(0, 0, ancho, 10000), Qt::TextWordWrap, t).height();
+    };
+    const int limite = vista_.lineas * m.lineSpacing();
+    if (alto(mostrado) > limite) {
+        while (!mostrado.isEmpty() && alto(mostrado + QStringLiteral("…")) > limite)
+            quitarUltimo(mostrado);
+        mostrado += QStringLiteral("…");
     }
     texto_->setText(mostrado);
+    // What went wrong can be copied into a search or a report.
+    texto_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // Outside text (an agent's output) must not be read as markup.
     texto_->setToolTip(mostrado == vista_.texto ? QString() : Qt::convertFromPlainText(vista_.texto));
 }

@@ -20,7 +20,9 @@ void ComprobacionPermisos::comprobar(QObject* contexto, std::function<void(Respu
     // not at all once this object is gone.
     (void)QtConcurrent::run([permisos, receptor = receptor_, numero, destino, conDestino,
                              alResponder = std::move(alResponder)]() mutable {
-        const Respuesta r{permisos->microfono(), permisos->reconocimiento()};
+        Respuesta r{permisos->microfono(), permisos->reconocimiento()};
+        if (!r.voz)
+            r.falta = permisos->faltaReconocimiento();
         Receptor<ComprobacionPermisos>::enviar(
             receptor, [r, numero, destino, conDestino, alResponder = std::move(alResponder)](ComprobacionPermisos& c) {
                 if (numero == c.pregunta_ && c.ultima_ != r) {

@@ -19,7 +19,15 @@ public:
     struct Respuesta {
         bool microfono = false;
         bool voz = false;
+        FaltaReconocimiento falta = FaltaReconocimiento::nada;
         bool listos() const { return microfono && voz; }
+        // What recognition lacks; an answer without a piece blames the model.
+        FaltaReconocimiento pieza() const
+        {
+            if (voz)
+                return FaltaReconocimiento::nada;
+            return falta == FaltaReconocimiento::nada ? FaltaReconocimiento::modelo : falta;
+        }
         bool operator==(const Respuesta&) const = default;
     };
 

@@ -18,6 +18,7 @@ public:
     }
 
     bool reconocimiento() override { return Reconocedor::sistema().disponible(); }
+    FaltaReconocimiento faltaReconocimiento() override { return Reconocedor::sistema().falta(); }
 };
 
 } // namespace

@@ -172,6 +172,11 @@ QString Reconocedor::motivo() const
     return motor_ ? motor_->motivo() : QStringLiteral("sin motor de reconocimiento");
 }
 
+FaltaReconocimiento Reconocedor::falta() const
+{
+    return motor_ ? motor_->falta() : FaltaReconocimiento::biblioteca;
+}
+
 QStringList Reconocedor::localesSoportados() const
 {
     return motor_ ? motor_->locales() : QStringList();

@@ -15,6 +15,17 @@
 #include <span>
 #include <thread>
 
+// The one piece recognition lacks, named so the user is offered the one
+// action that mends it.
+enum class FaltaReconocimiento {
+    nada,
+    biblioteca,        // libvosk is not there (the model may be)
+    bibliotecaYModelo, // neither libvosk nor a Spanish model
+    bibliotecaRota,    // libvosk is there but does not load
+    modelo,            // no Spanish model
+    modeloRoto,        // the model is there but does not load
+};
+
 // One stream of a speech backend, fed on the recognition worker only.
 class FlujoReconocimiento {
 public:
@@ -37,6 +48,8 @@ public:
     virtual bool disponible() = 0;
     // Why it is not available, for the log.
     virtual QString motivo() = 0;
+    // What is missing; a backend that cannot tell blames the model.
+    virtual FaltaReconocimiento falta() { return disponible() ? FaltaReconocimiento::nada : FaltaReconocimiento::modelo; }
     virtual QStringList locales() = 0;
     // A new stream for that locale; none when it cannot make one.
     virtual std::unique_ptr<FlujoReconocimiento> abrir(const QString& locale) = 0;
@@ -108,6 +121,7 @@ public:
 
     bool disponible() const;
     QString motivo() const;
+    FaltaReconocimiento falta() const;
     QStringList localesSoportados() const;
     // Starts a segment; none when the backend cannot open a stream. With
     // `frases`, the backend may hear only them.

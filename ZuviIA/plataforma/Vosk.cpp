@@ -46,14 +46,20 @@ using ModeloCompartido = std::shared_ptr<BibliotecaVosk::Modelo>;
 using ModeloEnCarga = std::shared_future<ModeloCompartido>;
 
 std::mutex mutexAnotador;
-std::function<void(const QString&)> anotador = [](const QString& t) { qWarning("%s", qUtf8Printable(t)); };
+// Made on first use: the log sets it from another file's static
+// initialisation, which may run before this file's.
+std::function<void(const QString&)>& anotador()
+{
+    static std::function<void(const QString&)> f = [](const QString& t) { qWarning("%s", qUtf8Printable(t)); };
+    return f;
+}
 
 void anotar(const QString& texto)
 {
     std::function<void(const QString&)> f;
     {
         std::lock_guard g(mutexAnotador);
-        f = anotador;
+        f = anotador();
     }
     if (f)
         f(texto);
@@ -155,6 +161,14 @@ public:
         return motivo_;
     }
 
+    FaltaReconocimiento falta() override
+    {
+        if (disponible())
+            return FaltaReconocimiento::nada;
+        std::lock_guard g(mutex_);
+        return falta_;
+    }
+
     QStringList locales() override
     {
         QStringList l;
@@ -204,9 +218,18 @@ private:
     std::optional<ModeloEnCarga> cargaPara(const QString& locale, QString* carpeta = nullptr)
     {
         if (!biblioteca_) {
+            const QString ruta = Vosk::rutaBiblioteca();
             try {
-                biblioteca_ = &BibliotecaVosk::cargar(Vosk::rutaBiblioteca());
+                biblioteca_ = &BibliotecaVosk::cargar(ruta);
             } catch (const ErrorBibliotecaVosk& e) {
+                const bool esta = ruta.contains(QLatin1Char('/')) ? QFileInfo::exists(ruta)
+                                                                  : !e.motivo().contains(QLatin1String("No such file"));
+                falta_ = esta ? FaltaReconocimiento::bibliotecaRota
+                              : (hayModelo(locale) ? FaltaReconocimiento::biblioteca
+                                                   : FaltaReconocimiento::bibliotecaYModelo);
+                // Once per reason: the checks ask often.
+                if (motivo_ != e.motivo())
+                    anotar(QStringLiteral("Reconocimiento no disponible: ") + e.motivo());
                 motivo_ = e.motivo();
                 return std::nullopt;
             }
@@ -218,7 +241,11 @@ private:
             locales << c.second;
         const int i = Vosk::elegirModelo(locales, locale);
         if (i < 0) {
-            motivo_ = QStringLiteral("no hay modelo de voz para %1 en %2").arg(locale, Vosk::carpetaModelos());
+            const QString motivo = QStringLiteral("no hay modelo de voz para %1 en %2").arg(locale, Vosk::carpetaModelos());
+            if (motivo_ != motivo)
+                anotar(QStringLiteral("Reconocimiento no disponible: ") + motivo);
+            motivo_ = motivo;
+            falta_ = FaltaReconocimiento::modelo;
             return std::nullopt;
         }
         const QString ruta = lista[size_t(i)].first;
@@ -235,7 +262,10 @@ private:
             if (auto motor = yo.lock()) {
                 std::lock_guard g(motor->mutex_);
                 motor->motivo_ = m ? QString() : fallo;
+                motor->falta_ = m ? FaltaReconocimiento::nada : FaltaReconocimiento::modeloRoto;
             }
+            if (!m)
+                anotar(QStringLiteral("Reconocimiento no disponible: ") + fallo);
             if (m)
                 promesa->set_value(ModeloCompartido(m, b->model_free));
             else
@@ -244,10 +274,19 @@ private:
         return carga;
     }
 
+    static bool hayModelo(const QString& locale)
+    {
+        QStringList locales;
+        for (const auto& c : carpetas())
+            locales << c.second;
+        return Vosk::elegirModelo(locales, locale) >= 0;
+    }
+
     std::mutex mutex_;
     const BibliotecaVosk* biblioteca_ = nullptr;
     std::map<QString, ModeloEnCarga> modelos_;
     QString motivo_;
+    FaltaReconocimiento falta_ = FaltaReconocimiento::nada;
 };
 
 } // namespace
@@ -332,7 +371,7 @@ int elegirModelo(const QStringList& locales, const QString& pedido)
 void setAnotador(std::function<void(const QString&)> anotar)
 {
     std::lock_guard g(mutexAnotador);
-    anotador = std::move(anotar);
+    anotador() = std::move(anotar);
 }
 
 QStringList escrituras(const QString& palabra)

@@ -14,19 +14,12 @@
 #include "plataforma/Ajustes.h"
 #include "projects/AjustesSala.h"
 #include "projects/ContextoProyecto.h"
+#include "core/ConsejoEscucha.h"
 
 #include <QFutureWatcher>
 #include <QRandomGenerator>
 
 namespace {
-
-const QString avisoMicrofono = QStringLiteral(
-    "Zuvi IA necesita un micrófono: conecta uno y revisa que aparezca en la configuración de sonido del sistema.");
-const QString avisoVoz = QStringLiteral("No puedo escucharte: falta el reconocimiento de voz en español. "
-                                        "Instálalo con «Instalar reconocimiento de voz» en el aviso de la ventana.");
-const QString avisoNada = QStringLiteral("No puedo escucharte: faltan un micrófono y el reconocimiento de voz en "
-                                         "español. Instálalo con «Instalar reconocimiento de voz» en el aviso de la "
-                                         "ventana y conecta un micrófono.");
 
 QString siNo(bool valor)
 {
@@ -163,18 +156,16 @@ void ModoProyectos::setNivel(float valor)
         emit nivelCambiado();
 }
 
-QString ModoProyectos::textoSinEscucha(bool microfono, bool voz)
+QString ModoProyectos::textoSinEscucha(bool microfono, FaltaReconocimiento falta)
 {
-    if (!microfono && !voz)
-        return avisoNada;
-    return !microfono ? avisoMicrofono : avisoVoz;
+    return ConsejoEscucha::frase(microfono, falta);
 }
 
-void ModoProyectos::avisarSinEscucha(bool microfono, bool voz)
+void ModoProyectos::avisarSinEscucha(bool microfono, FaltaReconocimiento falta)
 {
     Registro::anotar(QStringLiteral("Modo proyectos: no puedo escuchar (micrófono=%1 voz=%2)")
-                         .arg(siNo(microfono), siNo(voz)));
-    setAviso(textoSinEscucha(microfono, voz));
+                         .arg(siNo(microfono), siNo(falta == FaltaReconocimiento::nada)));
+    setAviso(textoSinEscucha(microfono, falta));
 }
 
 void ModoProyectos::setAviso(const std::optional<QString>& valor)
@@ -258,24 +249,27 @@ void ModoProyectos::entrar()
     setActivo(true);
     setAviso(std::nullopt);
     // The permission answer comes on the GUI thread.
-    const AlPermisos listo = [receptor = receptor_, sesion](bool microfono, bool voz) {
+    const AlPermisos listo = [receptor = receptor_, sesion](bool microfono, bool voz, FaltaReconocimiento falta) {
         if (ModoProyectos* m = receptor->destino())
-            m->continuarEntrada(sesion, microfono, voz);
+            m->continuarEntrada(sesion, microfono, voz, falta);
     };
     if (pedirPermisos_)
         pedirPermisos_(listo);
     else
-        listo(true, true);
+        listo(true, true, FaltaReconocimiento::nada);
 }
 
-void ModoProyectos::continuarEntrada(quint64 sesion, bool microfono, bool voz)
+void ModoProyectos::continuarEntrada(quint64 sesion, bool microfono, bool voz, FaltaReconocimiento falta)
 {
     // terminar (or another session) came during the wait.
     if (sesion != sesion_ || !activo_)
         return;
     Registro::anotar(QStringLiteral("Modo proyectos: permisos micrófono=%1 voz=%2").arg(siNo(microfono), siNo(voz)));
     if (!microfono || !voz) {
-        setAviso(textoSinEscucha(microfono, voz));
+        // A backend that cannot tell what it lacks blames the model.
+        setAviso(textoSinEscucha(microfono, voz ? FaltaReconocimiento::nada
+                                                : (falta == FaltaReconocimiento::nada ? FaltaReconocimiento::modelo
+                                                                                      : falta)));
         setEstado(Estado::inactivo);
         setActivo(false);
         setInmersivo(false);

@@ -2,6 +2,7 @@
 
 #include "audio/VozNeural.h"
 #include "core/Modelos.h"
+#include "plataforma/Reconocedor.h"
 #include "plataforma/Receptor.h"
 #include "plataforma/Reloj.h"
 #include "audio/FiltroEco.h"
@@ -49,7 +50,7 @@ public:
     enum class Estado { inactivo, iniciando, preguntandoNombre, escuchando, trabajando, hablando };
     Q_ENUM(Estado)
 
-    using AlPermisos = std::function<void(bool microfono, bool voz)>;
+    using AlPermisos = std::function<void(bool microfono, bool voz, FaltaReconocimiento falta)>;
     using AlIdentificar = std::function<void(std::optional<Identificacion>)>;
 
     // The edges tests replace. Empty functions do nothing (permissions are
@@ -105,8 +106,8 @@ public:
     void terminar();
     // A voice control was pressed while listening cannot run: the notice
     // says what is missing, wherever the room's notice is shown.
-    void avisarSinEscucha(bool microfono, bool voz);
-    static QString textoSinEscucha(bool microfono, bool voz);
+    void avisarSinEscucha(bool microfono, FaltaReconocimiento falta);
+    static QString textoSinEscucha(bool microfono, FaltaReconocimiento falta);
     // Leaves the full-screen room, with a farewell when asked.
     void salir(bool despedirse);
     // Silences the room now.
@@ -220,7 +221,7 @@ private:
     // Lifecycle (ModoProyectos.cpp).
     void avisarMotor();
     void entrar();
-    void continuarEntrada(quint64 sesion, bool microfono, bool voz);
+    void continuarEntrada(quint64 sesion, bool microfono, bool voz, FaltaReconocimiento falta);
     void saludar();
     void recibirEnZuvi();
     void segmentoTerminado();

@@ -1,5 +1,6 @@
 #include "settings/SeccionAvanzado.h"
 
+#include "core/ConsejoEscucha.h"
 #include "core/Registro.h"
 #include "plataforma/Ajustes.h"
 #include "vistas/MostrarCarpeta.h"
@@ -13,15 +14,25 @@
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
+namespace {
+
+// The piece that is missing, in the banner's words, and where its button is.
+QString ayudaReconocimiento(FaltaReconocimiento falta)
+{
+    const auto c = ConsejoEscucha::consejo(true, falta == FaltaReconocimiento::nada ? FaltaReconocimiento::modelo : falta,
+                                           QStringLiteral("39 MB"));
+    return QStringLiteral("%1. Lo arregla el botón «%2» del aviso de la ventana principal.").arg(c->titulo, c->boton);
+}
+
+}
+
 QList<FilaPermiso::Datos> SeccionAvanzado::filas(const Lectura& l)
 {
     const QString wayland = QStringLiteral("Una sesión Wayland no lo permite: al entrar al computador elige una sesión X11.");
     return {
         {QStringLiteral("Micrófono"), l.microfono, QStringLiteral("panel-microfono"),
          QStringLiteral("No hay micrófono: conecta uno y revisa que aparezca en la configuración de sonido.")},
-        {QStringLiteral("Reconocimiento de voz"), l.reconocimiento, {},
-         QStringLiteral("Falta el modelo de voz en español: instálalo con el asistente de instalación (más abajo, "
-                        "«Abrir»), en el paso de voz.")},
+        {QStringLiteral("Reconocimiento de voz"), l.reconocimiento, {}, ayudaReconocimiento(l.falta)},
         {QStringLiteral("Accesibilidad (controlar apps)"), l.accesibilidad, QStringLiteral("panel-accesibilidad"), wayland},
         {QStringLiteral("Grabación de pantalla (ver la pantalla)"), l.pantalla, QStringLiteral("panel-pantalla"),
          wayland},
@@ -75,7 +86,9 @@ void SeccionAvanzado::refrescar()
         emit leidos();
     });
     vigia->setFuture(QtConcurrent::run([&p = permisos_] {
-        return Lectura{p.microfono(), p.reconocimiento(), p.accesibilidad(), p.grabacionPantalla()};
+        const bool voz = p.reconocimiento();
+        return Lectura{p.microfono(), voz, p.accesibilidad(), p.grabacionPantalla(),
+                       voz ? FaltaReconocimiento::nada : p.faltaReconocimiento()};
     }));
 }
 

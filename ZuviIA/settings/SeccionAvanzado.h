@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plataforma/Reconocedor.h"
+
 #include "settings/FilaPermiso.h"
 #include "settings/FormularioAjustes.h"
 
@@ -20,6 +22,8 @@ public:
         bool reconocimiento = false;
         bool accesibilidad = false;
         bool pantalla = false;
+        // What recognition lacks when `reconocimiento` is false.
+        FaltaReconocimiento falta = FaltaReconocimiento::modelo;
     };
 
     // `mostrarPrincipal` brings a main window forward (one is opened when

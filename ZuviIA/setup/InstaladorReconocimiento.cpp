@@ -13,6 +13,7 @@
 #include <QFutureWatcher>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QProcess>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtConcurrent>
@@ -23,6 +24,35 @@ const QString sinRed = QStringLiteral(
     "No se pudo descargar el modelo de voz: revisa tu conexión a internet y vuelve a intentarlo.");
 const QString danado = QStringLiteral(
     "El modelo descargado está dañado o incompleto. Vuelve a intentarlo.");
+
+// libvosk from the npm package "vosk" (npm pack fetches the package alone,
+// without building its Node bindings), for this machine's architecture;
+// the exit code says what failed. $1 is the models folder.
+const char* const scriptBiblioteca = R"SH(set -u
+case "$(uname -m)" in x86_64|amd64) arq=x86_64 ;; aarch64|arm64) arq=arm64 ;; *) arq=$(uname -m) ;; esac
+echo "linux-$arq"
+command -v npm >/dev/null 2>&1 || exit 3
+t=$(mktemp -d) || exit 6
+trap 'rm -rf "$t"' EXIT
+(cd "$t" && npm pack --silent vosk@0.3.39 >/dev/null) || exit 4
+tar -xzf "$t"/vosk-0.3.39.tgz -C "$t" "package/lib/linux-$arq/libvosk.so" 2>/dev/null || { echo "linux-$arq"; exit 5; }
+mkdir -p "$1" && install -m 0755 "$t/package/lib/linux-$arq/libvosk.so" "$1/.libvosk.so.nueva" \
+  && mv -f "$1/.libvosk.so.nueva" "$1/libvosk.so" || exit 6
+)SH";
+
+// Runs the script on the worker; the exit code and what it printed.
+std::pair<int, QString> correrBiblioteca(const QString& destino)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("bash"), {QStringLiteral("-c"), QString::fromUtf8(scriptBiblioteca), QStringLiteral("bash"), destino});
+    if (!p.waitForStarted() || !p.waitForFinished(int(std::chrono::milliseconds(std::chrono::minutes(5)).count()))) {
+        p.kill();
+        p.waitForFinished();
+        return {-1, QString::fromUtf8(p.readAll())};
+    }
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll())};
+}
 
 // The archive is never larger than this, whatever a server says.
 constexpr qint64 limiteArchivo = 200LL * 1024 * 1024;
@@ -155,17 +185,81 @@ void InstaladorReconocimiento::fallar(const QString& mensaje, const QString& det
     setEstado(EstadoPaso::error(mensaje));
 }
 
-void InstaladorReconocimiento::instalar()
+QString InstaladorReconocimiento::fracasoBiblioteca(int codigo, const QString& salida, const QString& destino)
+{
+    switch (codigo) {
+    case 0:
+        return {};
+    case 3:
+        return QStringLiteral("No se pudo instalar la biblioteca de voz: falta npm. Instálalo en una terminal con "
+                              "«sudo apt-get install npm» (sin sudo, como root: «apt-get install npm») y vuelve a "
+                              "intentarlo.");
+    case 4:
+        return QStringLiteral("No se pudo descargar el paquete npm «vosk»: revisa tu conexión a internet y vuelve a "
+                              "intentarlo.");
+    case 5: {
+        const QString maquina = salida.trimmed().section(QLatin1Char('\n'), -1).trimmed();
+        return QStringLiteral("El paquete npm «vosk» no trae la biblioteca de voz para este equipo (%1): copia un "
+                              "libvosk.so hecho para él en %2 y vuelve a intentarlo.")
+            .arg(maquina, destino);
+    }
+    default:
+        return QStringLiteral("No se pudo instalar la biblioteca de voz en %1. El detalle está en el registro de "
+                              "diagnóstico.")
+            .arg(destino);
+    }
+}
+
+void InstaladorReconocimiento::instalar(bool biblioteca)
 {
     if (estado_.es(EstadoPaso::Tipo::trabajando))
         return;
+    const int numero = ++numero_;
+    if (!biblioteca)
+        return instalarModelo(numero);
+    setProgreso(0);
+    setEstado(EstadoPaso::trabajando(), false);
+    anotar(QStringLiteral("instalando libvosk (paquete npm vosk) en %1").arg(destino_));
+    auto* vigia = new QFutureWatcher<std::pair<int, QString>>(this);
+    connect(vigia, &QFutureWatcherBase::finished, this, [this, vigia, numero] {
+        vigia->deleteLater();
+        const auto [codigo, salida] = vigia->result();
+        alInstalarBiblioteca(numero, codigo, salida);
+    });
+    vigia->setFuture(QtConcurrent::run([destino = destino_] { return correrBiblioteca(destino); }));
+}
+
+void InstaladorReconocimiento::alInstalarBiblioteca(int numero, int codigo, const QString& salida)
+{
+    if (numero != numero_)
+        return;
+    if (const QString fracaso = fracasoBiblioteca(codigo, salida, destino_); !fracaso.isEmpty()) {
+        anotar(QStringLiteral("no se instaló libvosk (código %1): %2").arg(codigo).arg(salida.trimmed()));
+        setProgreso(0);
+        setEstado(EstadoPaso::error(fracaso));
+        return;
+    }
+    anotar(QStringLiteral("libvosk instalada en %1/libvosk.so").arg(destino_));
+    if (instalado())
+        return terminarBien();
+    instalarModelo(numero);
+}
+
+void InstaladorReconocimiento::terminarBien()
+{
+    setEstado(EstadoPaso::listo(QStringLiteral("Instalado")));
+    if (alInstalar_)
+        alInstalar_();
+}
+
+void InstaladorReconocimiento::instalarModelo(int numero)
+{
     const qint64 necesario = espacioNecesario(modelo_.bytes);
     const qint64 libre = espacioLibre_(destino_);
     if (libre >= 0 && libre < necesario)
         return fallar(QStringLiteral("No hay espacio suficiente en el disco: hacen falta unos %1 libres.")
                           .arg(tamano(necesario)),
                       QStringLiteral("%1 bytes libres").arg(libre));
-    const int numero = ++numero_;
     setProgreso(0);
     setEstado(EstadoPaso::trabajando(), true);
     anotar(QStringLiteral("descargando %1 (%2)").arg(modelo_.url.toString(), tamano(modelo_.bytes)));
@@ -215,9 +309,7 @@ void InstaladorReconocimiento::alDesempaquetar(int numero, const QString& error)
     if (!error.isEmpty())
         return fallar(error, {});
     anotar(QStringLiteral("modelo instalado en %1/%2").arg(destino_, modelo_.carpeta));
-    setEstado(EstadoPaso::listo(QStringLiteral("Instalado")));
-    if (alInstalar_)
-        alInstalar_();
+    terminarBien();
 }
 
 void InstaladorReconocimiento::cancelar()

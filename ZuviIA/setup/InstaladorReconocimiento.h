@@ -11,7 +11,9 @@
 
 class QNetworkAccessManager;
 
-// The Spanish speech model installed from the application: downloaded,
+// The speech recognizer installed from the application: its library
+// (libvosk, from the npm package "vosk") when asked, then the Spanish
+// model when it is missing or asked for: downloaded,
 // checked, and unpacked with the archive rules of the updates into the
 // models folder, where recognition finds it without a restart. GUI thread
 // only; the unpacking runs on a worker.
@@ -57,7 +59,8 @@ public:
     // A Spanish model already in the folder.
     bool instalado() const;
     void refrescar();
-    void instalar();
+    // With `biblioteca`, libvosk first, and the model only when missing.
+    void instalar(bool biblioteca = false);
     // Stops a download; nothing of it stays behind.
     void cancelar();
 
@@ -67,6 +70,9 @@ public:
     static qint64 espacioNecesario(qint64 bytes) { return bytes * 3; }
     // The top folder holds a model Vosk can load.
     static bool modeloCompleto(const QString& carpeta);
+    // What the user reads when the library script ended with `codigo`
+    // (its last output line names the machine); empty when it went well.
+    static QString fracasoBiblioteca(int codigo, const QString& salida, const QString& destino);
 
 signals:
     void estadoCambiado();
@@ -80,6 +86,9 @@ private:
     void setProgreso(double valor);
     void fallar(const QString& mensaje, const QString& detalle);
     void anotar(const QString& linea);
+    void instalarModelo(int numero);
+    void alInstalarBiblioteca(int numero, int codigo, const QString& salida);
+    void terminarBien();
     void alDescargar(int numero, std::shared_ptr<QByteArray> datos);
     void alDesempaquetar(int numero, const QString& error);
 

@@ -27,7 +27,7 @@ void activarEscucha(const Entorno& entorno, QWidget* ventana)
     entorno.comprobacion().comprobar(&entorno.modo, [entorno](ComprobacionPermisos::Respuesta r) {
         if (!r.listos()) {
             // Said where the user looks; the banner's button fixes it.
-            entorno.modo.avisarSinEscucha(r.microfono, r.voz);
+            entorno.modo.avisarSinEscucha(r.microfono, r.pieza());
             if (const auto panel = ActivacionEscucha::panelQueFalta(r))
                 entorno.abrirPanel(*panel);
             return;

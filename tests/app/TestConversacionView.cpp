@@ -327,7 +327,8 @@ private slots:
         QVERIFY(!burbujas().back()->findChild<QWidget*>(QStringLiteral("acciones")));
     }
 
-    // While an answer is read aloud, its bubble's button and the composer's
+    // While an answer is read aloud, its bubble's button (not that of an
+    // answer with the same words) and the composer's
     // "Leyendo… ■" stop it, and so does turning "Leer respuestas" off; the
     // end of the speech hides them.
     void dejarDeLeer_data()
@@ -343,7 +344,8 @@ private slots:
     void dejarDeLeer()
     {
         QFETCH(QString, como);
-        const Mensaje otra = Mensaje::nuevo(Mensaje::Rol::agente, QStringLiteral("Otra respuesta"), QDateTime::currentDateTime(), AgenteCLI::claude);
+        // Two answers that say the same: only the one pressed is being read.
+        const Mensaje otra = Mensaje::nuevo(Mensaje::Rol::agente, QStringLiteral("Lee **esto**"), QDateTime::currentDateTime(), AgenteCLI::claude);
         const Mensaje leida = Mensaje::nuevo(Mensaje::Rol::agente, QStringLiteral("Lee **esto**"), QDateTime::currentDateTime(), AgenteCLI::claude);
         m.almacen->cambiar(*m.almacen->seleccion(), false, [&](Conversacion& c) { c.mensajes << otra << leida; });
         m.asistente->setLeerRespuesta(true);

@@ -171,6 +171,16 @@ private slots:
             << "No se pudo instalar el reconocimiento de voz" << "No hay espacio suficiente." << "Reintentar";
         QTest::newRow("sin nada") << std::optional(Respuesta{false, false}) << std::optional<QString>() << nada
                                   << "Faltan un micrófono y el reconocimiento de voz" << "Falta el modelo" << instalar;
+        // The recognizer names its piece: a missing library is never blamed
+        // on the model, and its button installs the library.
+        QTest::newRow("sin biblioteca") << std::optional(Respuesta{true, false, FaltaReconocimiento::biblioteca})
+                                        << aviso << std::optional(EstadoPaso::falta())
+                                        << "Falta la biblioteca de reconocimiento de voz" << "Falta libvosk"
+                                        << "Instalar biblioteca de voz";
+        QTest::newRow("sin biblioteca, instalándola")
+            << std::optional(Respuesta{true, false, FaltaReconocimiento::biblioteca}) << std::optional<QString>()
+            << std::optional(EstadoPaso::trabajando()) << "Instalando el reconocimiento de voz en español"
+            << "Instalando la biblioteca de reconocimiento de voz (libvosk)" << "Instalando…";
     }
 
     void banner()
@@ -186,8 +196,11 @@ private slots:
         QCOMPARE(c->titulo, titulo);
         QFETCH(QString, inicioDetalle);
         QVERIFY2(c->detalle.startsWith(inicioDetalle), qPrintable(c->detalle));
-        QVERIFY(c->detalle.endsWith(QStringLiteral("El audio se procesa en este computador.")));
         QTEST(c->boton, "boton");
+        // Nothing reassuring after an error or a notice.
+        const bool error = c->boton == QStringLiteral("Reintentar");
+        QCOMPARE(c->detalle.endsWith(QStringLiteral("El audio se procesa en este computador.")),
+                 !error && c->boton != QStringLiteral("Instalando…"));
     }
 
     void reanudar_data()
@@ -280,7 +293,7 @@ private slots:
         QTRY_COMPARE(avisoPermisos()->boton()->text(), QStringLiteral("Elegir micrófono"));
         avisoPermisos()->boton()->click();
         QTRY_COMPARE(e.paneles, QStringList{"panel-microfono"});
-        QCOMPARE(e.modo->aviso(), std::optional(ModoProyectos::textoSinEscucha(false, true)));
+        QCOMPARE(e.modo->aviso(), std::optional(ModoProyectos::textoSinEscucha(false, FaltaReconocimiento::nada)));
         QVERIFY(!e.modo->activo());
         QVERIFY(!e.ajustes->contiene(QStringLiteral("escuchaSiempre")));
     }
@@ -299,7 +312,7 @@ private slots:
     void controlSinModelo()
     {
         QFETCH(QString, control);
-        e.permisos = [](ModoProyectos::AlPermisos listo) { listo(true, false); };
+        e.permisos = [](ModoProyectos::AlPermisos listo) { listo(true, false, FaltaReconocimiento::modelo); };
         abrirVentana(true, false);
         BandejaZuvi bandeja(*e.modo);
         if (control == "botón Escuchar")
@@ -312,7 +325,7 @@ private slots:
             bandeja.menu()->findChild<QAction*>(QStringLiteral("escucha"))->trigger();
         else
             bandeja.menu()->findChild<QAction*>(QStringLiteral("inmersiva"))->trigger();
-        const QString aviso = ModoProyectos::textoSinEscucha(true, false);
+        const QString aviso = ModoProyectos::textoSinEscucha(true, FaltaReconocimiento::modelo);
         QTRY_COMPARE(e.modo->aviso(), std::optional(aviso));
         QVERIFY(!e.modo->activo());
         QVERIFY(bandeja.ayudaActual().contains(aviso));

@@ -151,16 +151,16 @@ private slots:
         QTest::newRow("comprobando") << std::optional(EstadoPaso::comprobando()) << girando();
         QTest::newRow("trabajando") << std::optional(EstadoPaso::trabajando()) << girando();
         QTest::newRow("falta") << std::optional(EstadoPaso::falta())
-                               << V{false, "Pendiente", "circle.dashed", V::Tono::secundario, 1};
+                               << V{false, "Pendiente", "circle.dashed", V::Tono::secundario, 2};
         QTest::newRow("falta, con lo que sirve mientras")
             << std::optional(EstadoPaso{EstadoPaso::Tipo::falta, QStringLiteral("Voz básica (espeak-ng)")})
-            << V{false, "Voz básica (espeak-ng)", "circle.dashed", V::Tono::secundario, 1};
+            << V{false, "Voz básica (espeak-ng)", "circle.dashed", V::Tono::secundario, 2};
         QTest::newRow("listo con detalle") << std::optional(EstadoPaso::listo(QStringLiteral("2.1.3")))
-                                           << V{false, "2.1.3", "checkmark.circle.fill", V::Tono::verde, 1};
+                                           << V{false, "2.1.3", "checkmark.circle.fill", V::Tono::verde, 2};
         QTest::newRow("listo") << std::optional(EstadoPaso::listo())
-                               << V{false, "Listo", "checkmark.circle.fill", V::Tono::verde, 1};
+                               << V{false, "Listo", "checkmark.circle.fill", V::Tono::verde, 2};
         QTest::newRow("error") << std::optional(EstadoPaso::error(QStringLiteral("No se pudo instalar.")))
-                               << V{false, "No se pudo instalar.", "exclamationmark.triangle.fill", V::Tono::naranja, 2};
+                               << V{false, "No se pudo instalar.", "exclamationmark.triangle.fill", V::Tono::naranja, 3};
     }
 
     void insignia()
@@ -172,17 +172,21 @@ private slots:
         QCOMPARE(w.muestraRueda(), vista.rueda);
     }
 
-    // A long error keeps two lines, a long detail one, in the width the
-    // badge really has; markup stays text, in the tooltip too, and no
+    // A sentence is shown whole, wrapped; only a tool's long output is cut:
+    // an error after three lines, a detail after two, in the width the
+    // badge really has. Markup stays text, in the tooltip too, and no
     // character is cut in half.
     void insigniaLarga_data()
     {
         QTest::addColumn<int>("ancho");
         QTest::addColumn<QString>("texto");
-        const QString npm = QStringLiteral("<b>npm</b> ERR! ") + QString(QStringLiteral("no se pudo escribir ")).repeated(12);
-        QTest::newRow("sin límite") << 0 << npm;
-        QTest::newRow("accesorio estrecho") << 190 << npm;
-        QTest::newRow("emojis") << 190 << QStringLiteral("<b>npm</b> ") + QString::fromUtf8("🙂").repeated(80);
+        QTest::addColumn<bool>("entero");
+        const QString npm = QStringLiteral("<b>npm</b> ERR! ") + QString(QStringLiteral("no se pudo escribir ")).repeated(24);
+        QTest::newRow("sin límite") << 0 << npm << false;
+        QTest::newRow("accesorio estrecho") << 190 << npm << false;
+        QTest::newRow("emojis") << 190 << QStringLiteral("<b>npm</b> ") + QString::fromUtf8("🙂").repeated(160) << false;
+        QTest::newRow("una frase") << 260 << QStringLiteral("Responde, pero como root no puede trabajar sin permisos.")
+                                   << true;
     }
 
     void insigniaLarga()
@@ -203,17 +207,26 @@ private slots:
         const QFontMetrics m(error->texto()->font());
         const QString visto = error->texto()->text();
         QCOMPARE(error->texto()->textFormat(), Qt::PlainText);
+        const auto lineas = [&](QLabel* l) {
+            return m.boundingRect(QRect(0, 0, l->width(), 10000), Qt::TextWordWrap, l->text()).height()
+                / m.lineSpacing();
+        };
+        QVERIFY2(lineas(error->texto()) <= 3, qPrintable(QString::number(lineas(error->texto()))));
+        QVERIFY2(lineas(detalle->texto()) <= 2, qPrintable(QString::number(lineas(detalle->texto()))));
+        QVERIFY(error->texto()->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+        QFETCH(bool, entero);
+        if (entero) {
+            QCOMPARE(visto, texto);
+            QCOMPARE(detalle->texto()->text(), texto);
+            QVERIFY(error->texto()->toolTip().isEmpty());
+            return;
+        }
         QVERIFY(visto.endsWith(QStringLiteral("…")));
         QVERIFY(!visto.at(visto.size() - 2).isHighSurrogate());
         QVERIFY(visto.startsWith(QStringLiteral("<b>npm</b>")));
-        const int lineas = m.boundingRect(QRect(0, 0, error->texto()->width(), 10000), Qt::TextWordWrap, visto).height()
-            / m.lineSpacing();
-        QVERIFY2(lineas <= 2, qPrintable(QString::number(lineas)));
         QTextDocument ayuda;
         ayuda.setHtml(error->texto()->toolTip());
         QCOMPARE(ayuda.toPlainText().trimmed(), texto.trimmed());
-        QVERIFY(!detalle->texto()->wordWrap());
-        QVERIFY(m.horizontalAdvance(detalle->texto()->text()) <= detalle->texto()->width());
     }
 
     // One step at a time with the bar, Return included, and never past

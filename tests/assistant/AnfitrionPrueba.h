@@ -71,7 +71,7 @@ public:
     QString texto() const override { return pendiente; }
     void setTexto(const QString& texto) override { pendiente = texto; }
     void detenerDictado() override { ++dictadosDetenidos; }
-    void hablar(const QString& texto) override { hablado << texto; }
+    void hablar(const QString& texto, const QUuid&) override { hablado << texto; }
     void sonarFin() override { ++sonidos; }
     bool faltaCodex() const override { return sinCodex; }
 

@@ -291,11 +291,11 @@ private slots:
         QTest::addColumn<QString>("caso");
         QTest::addColumn<QString>("aviso");
         QTest::newRow("sin micrófono") << "mic"
-                                       << "Zuvi IA necesita un micrófono: conecta uno y revisa que aparezca en la "
-                                          "configuración de sonido del sistema.";
+                                       << "No puedo escucharte: falta un micrófono. Conecta uno y revisa que aparezca "
+                                          "en la configuración de sonido del sistema.";
         QTest::newRow("sin modelo de voz") << "voz"
-                                           << "Zuvi IA necesita el modelo de reconocimiento de voz en español: "
-                                              "instálalo desde el asistente de configuración, en el paso de voz.";
+                                           << "No puedo escucharte: falta el modelo de reconocimiento de voz en "
+                                              "español.";
         QTest::newRow("el motor no arranca") << "motor"
                                              << "El reconocimiento de voz en español no está disponible ahora.";
     }

@@ -104,7 +104,7 @@ struct ModelosPrueba {
             if (permisos)
                 permisos(std::move(listo));
             else
-                listo(true, true);
+                listo(true, true, FaltaReconocimiento::nada);
         };
         bordes.identificar = [this](const std::vector<float>& audio, const QList<QUuid>& candidatos,
                                     ModoProyectos::AlIdentificar listo) {

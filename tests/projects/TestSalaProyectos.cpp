@@ -49,13 +49,13 @@ class TestSalaProyectos : public QObject {
         else if (e == QLatin1String("retener"))
             m.permisos = [this](ModoProyectos::AlPermisos listo) { respuesta = std::move(listo); };
         else if (e == QLatin1String("conceder"))
-            respuesta(true, true);
+            respuesta(true, true, FaltaReconocimiento::nada);
         else if (e == QLatin1String("guardar"))
             respuestaAnterior = respuesta;
         else if (e == QLatin1String("negarAnterior"))
-            respuestaAnterior(false, false);
+            respuestaAnterior(false, true, FaltaReconocimiento::nada);
         else if (e == QLatin1String("negar"))
-            m.permisos = [](ModoProyectos::AlPermisos listo) { listo(false, true); };
+            m.permisos = [](ModoProyectos::AlPermisos listo) { listo(false, true, FaltaReconocimiento::nada); };
         else
             QFAIL(qPrintable(QStringLiteral("evento desconocido: ") + e));
     }

@@ -67,7 +67,7 @@ private slots:
         QCOMPARE(filasDe(&s).size(), 4);
         QVERIFY(!concedido(filasDe(&s)[0]));
         QVERIFY(!concedido(filasDe(&s)[1]));
-        QVERIFY(filasDe(&s)[1]->findChild<QLabel*>("ayuda")->text().contains("modelo de voz en español"));
+        QVERIFY(filasDe(&s)[1]->findChild<QLabel*>("ayuda")->text().contains("«Instalar reconocimiento de voz (39 MB)»"));
         QVERIFY(!filasDe(&s)[1]->findChild<QPushButton*>("abrirConfiguracion"));
         QVERIFY(concedido(filasDe(&s)[2]));
         filasDe(&s)[0]->findChild<QPushButton*>("abrirConfiguracion")->click();

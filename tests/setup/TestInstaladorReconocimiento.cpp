@@ -6,6 +6,7 @@
 #include "setup/InstaladorReconocimiento.h"
 
 #include <QDirIterator>
+#include <QStandardPaths>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -180,6 +181,80 @@ private slots:
     {
         QFETCH(qint64, bytes);
         QTEST(InstaladorReconocimiento::tamano(bytes), "texto");
+    }
+
+    // The library comes from npm's "vosk" package, for this machine; where
+    // that cannot be, the user reads exactly what to do.
+    void instalarBiblioteca_data()
+    {
+        QTest::addColumn<bool>("npm");
+        QTest::addColumn<QString>("maquina");
+        QTest::addColumn<QString>("mensaje");
+        QTest::newRow("con npm") << true << "x86_64" << "";
+        QTest::newRow("sin npm") << false << "x86_64"
+                                 << "No se pudo instalar la biblioteca de voz: falta npm. Instálalo en una terminal "
+                                    "con «sudo apt-get install npm» (sin sudo, como root: «apt-get install npm») y "
+                                    "vuelve a intentarlo.";
+        QTest::newRow("otra arquitectura") << true << "aarch64"
+                                           << "El paquete npm «vosk» no trae la biblioteca de voz para este equipo "
+                                              "(linux-arm64): copia un libvosk.so hecho para él en %1 y vuelve a "
+                                              "intentarlo.";
+    }
+
+    void instalarBiblioteca()
+    {
+        QFETCH(bool, npm);
+        QFETCH(QString, maquina);
+        QFETCH(QString, mensaje);
+        Banco b;
+        // A model already there: only the library is installed.
+        b.servidor.servir("/modelo.zip", {200, EscritorZip::escribir(modelo()), Respuesta::Modo::completa});
+        b.instalador->instalar();
+        QVERIFY(b.terminar());
+        QVERIFY(b.instalador->instalado());
+
+        // The script's PATH holds the tools it uses and, when asked, an npm
+        // whose "pack" writes the package's tarball as the real one does.
+        const QString bin = b.hogar.en("bin");
+        QVERIFY(QDir().mkpath(bin));
+        for (const char* h : {"bash", "mktemp", "rm", "tar", "gzip", "install", "mkdir", "mv", "cp", "uname"}) {
+            const QString real = QStandardPaths::findExecutable(QString::fromLatin1(h));
+            QVERIFY2(!real.isEmpty(), h);
+            QVERIFY(QFile::link(real, bin + "/" + h));
+        }
+        auto escribir = [&](const QString& nombre, const QByteArray& texto) {
+            QFile f(bin + "/" + nombre);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(texto);
+            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        };
+        if (maquina != "x86_64") {
+            QFile::remove(bin + "/uname");
+            escribir("uname", "#!/bin/bash\necho " + maquina.toUtf8() + "\n");
+        }
+        if (npm)
+            escribir("npm", "#!/bin/bash\n[ \"$1\" = pack ] || exit 1\nd=$(mktemp -d)\n"
+                            "mkdir -p \"$d/package/lib/linux-x86_64\"\n"
+                            "echo libvosk > \"$d/package/lib/linux-x86_64/libvosk.so\"\n"
+                            "tar -czf vosk-0.3.39.tgz -C \"$d\" package && rm -rf \"$d\"\necho vosk-0.3.39.tgz\n");
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.toUtf8());
+        b.instalador->instalar(true);
+        QVERIFY(b.instalador->estado().es(EstadoPaso::Tipo::trabajando));
+        const bool termino = b.terminar();
+        qputenv("PATH", path);
+        QVERIFY(termino);
+        if (mensaje.isEmpty()) {
+            QCOMPARE(b.instalador->estado(), EstadoPaso::listo(QStringLiteral("Instalado")));
+            QFile lib(b.destino + "/libvosk.so");
+            QVERIFY(lib.open(QIODevice::ReadOnly));
+            QCOMPARE(lib.readAll(), QByteArray("libvosk\n"));
+            QCOMPARE(b.avisos, 2);
+        } else {
+            QCOMPARE(b.instalador->estado(), EstadoPaso::error(mensaje.arg(b.destino)));
+            QVERIFY(!QFile::exists(b.destino + "/libvosk.so"));
+            QCOMPARE(b.avisos, 1);
+        }
     }
 };
 

@@ -1,0 +1,115 @@
+// The real application in a fresh home, with one piece of listening
+// missing at a time: its banner names that piece and offers the action
+// that mends it, and the log says why recognition is off.
+#include "comun/HogarTemporal.h"
+#include "comun/ServidorPulsePropio.h"
+#include "plataforma/Ajustes.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestEscuchaFalta : public QObject {
+    Q_OBJECT
+
+private slots:
+    void bannerNombraLaPieza_data()
+    {
+        QTest::addColumn<QString>("biblioteca"); // "prueba", "ausente" or "rota"
+        QTest::addColumn<bool>("modelo");
+        QTest::addColumn<QString>("aviso");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("sin modelo") << "prueba" << false
+                                    << "Aviso de escucha: Falta el reconocimiento de voz en español [Instalar "
+                                       "reconocimiento de voz (39 MB)]"
+                                    << "Reconocimiento no disponible: no hay modelo de voz para es";
+        QTest::newRow("modelo sin biblioteca")
+            << "ausente" << true
+            << "Aviso de escucha: Falta la biblioteca de reconocimiento de voz [Instalar biblioteca de voz]"
+            << "Reconocimiento no disponible: no se pudo cargar";
+        QTest::newRow("sin biblioteca ni modelo")
+            << "ausente" << false
+            << "Aviso de escucha: Falta el reconocimiento de voz en español [Instalar reconocimiento de voz (39 MB)]"
+            << "Reconocimiento no disponible: no se pudo cargar";
+        QTest::newRow("biblioteca que no carga")
+            << "rota" << true
+            << "Aviso de escucha: La biblioteca de reconocimiento de voz no carga [Reinstalar biblioteca de voz]"
+            << "Reconocimiento no disponible: no se pudo cargar";
+    }
+
+    void bannerNombraLaPieza()
+    {
+        QFETCH(QString, biblioteca);
+        QFETCH(bool, modelo);
+        if (!ServidorPulsePropio::disponible())
+            QSKIP("Sin pulseaudio");
+        ServidorPulsePropio servidor;
+        QVERIFY(servidor.arrancar());
+        AlimentadorTuberia alimentador(servidor.tuberia());
+        HogarTemporal hogar;
+        QTemporaryDir runtime;
+        Ajustes(hogar.en(".config/cl.norp.ZuviIA.conf")).escribir(QStringLiteral("configuracionCompleta"), true);
+        const QString carpeta = hogar.en(".local/share/ZuviIA/reconocimiento");
+        QVERIFY(QDir().mkpath(carpeta));
+        if (modelo) {
+            QVERIFY(QDir().mkpath(carpeta + "/vosk-model-small-es-0.42"));
+            QFile(carpeta + "/vosk-model-small-es-0.42/soltar").open(QIODevice::WriteOnly);
+        }
+        QString libreria = QStringLiteral(ZUVI_VOSK_PRUEBA);
+        if (biblioteca == "ausente") {
+            libreria = carpeta + "/libvosk.so";
+        } else if (biblioteca == "rota") {
+            libreria = carpeta + "/libvosk.so";
+            QFile f(libreria);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("no es una biblioteca");
+        }
+
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert("HOME", hogar.ruta());
+        entorno.insert("XDG_CONFIG_HOME", hogar.en(".config"));
+        entorno.insert("XDG_DATA_HOME", hogar.en(".local/share"));
+        entorno.insert("XDG_CACHE_HOME", hogar.en(".cache"));
+        entorno.insert("XDG_STATE_HOME", hogar.en(".local/state"));
+        entorno.insert("XDG_RUNTIME_DIR", runtime.path());
+        entorno.insert("QT_QPA_PLATFORM", "offscreen");
+        entorno.insert("PULSE_SERVER", servidor.direccion());
+        entorno.insert("ZUVI_LIBVOSK", libreria);
+
+        QProcess app;
+        app.setProcessEnvironment(entorno);
+        app.setProcessChannelMode(QProcess::MergedChannels);
+        app.start(QStringLiteral(ZUVI_EJECUTABLE));
+        QVERIFY(app.waitForStarted(10000));
+        QFile registro(hogar.en(".local/state/ZuviIA/zuvi.log"));
+        QFETCH(QString, aviso);
+        QFETCH(QString, motivo);
+        auto leido = [&] {
+            if (!registro.open(QIODevice::ReadOnly))
+                return QString();
+            const QString texto = QString::fromUtf8(registro.readAll());
+            registro.close();
+            return texto;
+        };
+        QDeadlineTimer plazo(60000);
+        while (!(leido().contains(aviso) && leido().contains(motivo)) && app.state() == QProcess::Running && !plazo.hasExpired())
+            QTest::qWait(100);
+        const QString texto = leido();
+        app.terminate();
+        if (!app.waitForFinished(30000)) {
+            app.kill();
+            app.waitForFinished();
+        }
+        QVERIFY2(texto.contains(aviso), qPrintable(texto + app.readAll()));
+        QVERIFY2(texto.contains(motivo), qPrintable(texto));
+        // The piece that is there is never blamed.
+        if (modelo)
+            QVERIFY2(!texto.contains("[Instalar reconocimiento de voz"), qPrintable(texto));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEscuchaFalta)
+#include "TestEscuchaFalta.moc"
