@@ -6,6 +6,7 @@
 #include "core/Cambiar.h"
 #include "core/ComandosAgente.h"
 #include "core/EjecutorProceso.h"
+#include "core/Errores.h"
 #include "core/Registro.h"
 
 #include <QFileInfo>
@@ -177,7 +178,9 @@ void TurnoAgente::turnoClaude(const QString& instruccion, const QString& ruta)
         sesion = anfitrion_.asegurarSesion(ruta, conversacion ? conversacion->sesionClaude : std::nullopt,
                                            enCurso_->conversacion);
     } catch (const std::exception& e) {
-        terminado(TextosTurno::codigoLanzamiento, QString::fromUtf8(e.what()));
+        Registro::anotar(QStringLiteral("Agente: no arrancó: ") + QString::fromUtf8(e.what()));
+        terminado(TextosTurno::codigoLanzamiento,
+                  mensajeParaUsuario(e, QStringLiteral("No pude iniciar el agente. Inténtalo de nuevo.")));
         return;
     }
     sesion->enviar(instruccion);
@@ -251,7 +254,9 @@ void TurnoAgente::turnoCodex(const QString& instruccion, const QString& ruta, qu
             proceso_->cerrarEntrada();
         }
     } catch (const std::exception& e) {
-        terminado(TextosTurno::codigoLanzamiento, QString::fromUtf8(e.what()));
+        Registro::anotar(QStringLiteral("Agente: no arrancó: ") + QString::fromUtf8(e.what()));
+        terminado(TextosTurno::codigoLanzamiento,
+                  mensajeParaUsuario(e, QStringLiteral("No pude iniciar el agente. Inténtalo de nuevo.")));
     }
 }
 
