@@ -49,14 +49,7 @@ private slots:
         QVERIFY(QDir().mkpath(modelo));
         QFile(modelo + "/soltar").open(QIODevice::WriteOnly);
 
-        QProcessEnvironment entorno = bus.en(QProcessEnvironment::systemEnvironment());
-        entorno.insert("HOME", hogar.ruta());
-        entorno.insert("XDG_CONFIG_HOME", hogar.en(".config"));
-        entorno.insert("XDG_DATA_HOME", hogar.en(".local/share"));
-        entorno.insert("XDG_CACHE_HOME", hogar.en(".cache"));
-        entorno.insert("XDG_STATE_HOME", hogar.en(".local/state"));
-        entorno.insert("XDG_RUNTIME_DIR", runtime.path());
-        entorno.insert("QT_QPA_PLATFORM", "offscreen");
+        QProcessEnvironment entorno = hogar.entorno(bus.en(QProcessEnvironment::systemEnvironment()), runtime.path());
         entorno.insert("PULSE_SERVER", servidor.direccion());
         entorno.insert("ZUVI_LIBVOSK", ZUVI_VOSK_PRUEBA);
 

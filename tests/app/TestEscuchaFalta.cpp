@@ -1,6 +1,7 @@
 // The real application in a fresh home, with one piece of listening
 // missing at a time: its banner names that piece and offers the action
 // that mends it, and the log says why recognition is off.
+#include "comun/BusPropio.h"
 #include "comun/HogarTemporal.h"
 #include "comun/ServidorPulsePropio.h"
 #include "plataforma/Ajustes.h"
@@ -68,14 +69,11 @@ private slots:
             f.write("no es una biblioteca");
         }
 
-        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-        entorno.insert("HOME", hogar.ruta());
-        entorno.insert("XDG_CONFIG_HOME", hogar.en(".config"));
-        entorno.insert("XDG_DATA_HOME", hogar.en(".local/share"));
-        entorno.insert("XDG_CACHE_HOME", hogar.en(".cache"));
-        entorno.insert("XDG_STATE_HOME", hogar.en(".local/state"));
-        entorno.insert("XDG_RUNTIME_DIR", runtime.path());
-        entorno.insert("QT_QPA_PLATFORM", "offscreen");
+        // Its intents' name on a bus of its own, not where other tests'
+        // applications take it.
+        BusPropio bus;
+        QVERIFY(!bus.direccion().isEmpty());
+        QProcessEnvironment entorno = hogar.entorno(bus.en(QProcessEnvironment::systemEnvironment()), runtime.path());
         entorno.insert("PULSE_SERVER", servidor.direccion());
         entorno.insert("ZUVI_LIBVOSK", libreria);
 

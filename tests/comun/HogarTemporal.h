@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDir>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QtGlobal>
 
@@ -24,6 +25,20 @@ public:
 
     QString ruta() const { return ruta_; }
     QString en(const QString& relativa) const { return ruta_ + QLatin1Char('/') + relativa; }
+
+    // `base` for a real zuviia started in this home, offscreen, with its
+    // runtime folder at `runtime`.
+    QProcessEnvironment entorno(QProcessEnvironment base, const QString& runtime) const
+    {
+        base.insert("HOME", ruta_);
+        base.insert("XDG_CONFIG_HOME", en(".config"));
+        base.insert("XDG_DATA_HOME", en(".local/share"));
+        base.insert("XDG_CACHE_HOME", en(".cache"));
+        base.insert("XDG_STATE_HOME", en(".local/state"));
+        base.insert("XDG_RUNTIME_DIR", runtime);
+        base.insert("QT_QPA_PLATFORM", "offscreen");
+        return base;
+    }
 
 private:
     QTemporaryDir raiz_;
