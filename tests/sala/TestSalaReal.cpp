@@ -1,0 +1,139 @@
+// The real zuviia in its room, heard and spoken to through a sound server of
+// the test's own: the person's utterances are espeak-ng speech fed to the
+// microphone, the recognizer hears a script as the voice arrives, the agent
+// is the fake one, and what the room says is recorded from the speaker.
+#include "SalaReal.h"
+
+namespace {
+
+// One utterance of the person: said once the log holds `tras` (after the
+// previous utterance), or once the room has spoken and fallen quiet when
+// `tras` is empty. `oido` is what the recognizer makes of it.
+struct Frase {
+    QString dicho;
+    QString oido;
+    QString tras;
+};
+
+struct Escenario {
+    QList<Frase> frases = {};
+    QStringList ajustes = {};
+    QByteArray agente = {};       // the agent's scenario, or its default answer
+    QStringList alAgente = {};    // what reaches the agent's standard input
+    QStringList nuncaAlAgente = {};
+    QStringList enRegistro = {};  // lines the log comes to hold, in any order
+    QStringList nuncaEnRegistro = {};
+    QStringList enConversacion = {}; // texts the stored conversations come to hold
+    QStringList ajustesAlFinal = {}; // "clave=valor"
+    bool seOye = false;      // the room's voice heard after the last utterance
+};
+
+// The greeting asks how the room works today; a name follows "individual".
+const QList<Frase> individual{
+    {QStringLiteral("individual"), QStringLiteral("individual"), {}},
+    {QStringLiteral("me llamo Ana"), QStringLiteral("me llamo ana"), {}},
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Escenario)
+
+class TestSalaReal : public QObject {
+    Q_OBJECT
+
+    static bool herramientas()
+    {
+        for (const char* p : {"pulseaudio", "parec", "espeak-ng", "sox", "dbus-daemon"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(p)).isEmpty())
+                return false;
+        return true;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!herramientas())
+            QSKIP("Faltan pulseaudio, parec, espeak-ng, sox o dbus-daemon");
+    }
+
+    void escenarios_data()
+    {
+        QTest::addColumn<Escenario>("e");
+        const QString instruccion = QStringLiteral("revisa las pruebas del modulo de audio");
+        const Frase pedido{QStringLiteral("revisa las pruebas del módulo de audio"), instruccion, {}};
+
+        QTest::newRow("sesión individual") << Escenario{
+            .frases = individual + QList<Frase>{pedido},
+            .alAgente = {instruccion},
+            .enRegistro = {QStringLiteral("Voz: dice «Perfecto. ¿Con quién"), QStringLiteral("Voz: dice «Hecho.")},
+            .ajustesAlFinal = {QStringLiteral("modoGrupo=false")},
+            .seOye = true,
+        };
+
+        QTest::newRow("reunión desde el inicio") << Escenario{
+            .frases = {{QStringLiteral("en grupo"), QStringLiteral("en grupo"), {}},
+                       {QStringLiteral("me llamo Ana y soy diseñadora"), QStringLiteral("me llamo ana y soy diseñadora"), {}},
+                       {QStringLiteral("me llamo Pedro y soy programador"), QStringLiteral("me llamo pedro y soy programador"), {}},
+                       {QStringLiteral("listo"), QStringLiteral("listo"), {}},
+                       {QStringLiteral("creo que el botón debería ser azul"), QStringLiteral("creo que el botón debería ser azul"), {}}},
+            .nuncaAlAgente = {QStringLiteral("listo"), QStringLiteral("azul")},
+            .enRegistro = {QStringLiteral("Reunión: presentaciones"), QStringLiteral("Reunión: se presentó Ana"),
+                           QStringLiteral("Voz: dice «Hola, Ana."), QStringLiteral("Reunión: se presentó Pedro"),
+                           QStringLiteral("Modo grupo: frase sin «Zuvi», al acta")},
+            .nuncaEnRegistro = {QStringLiteral("Mucho gusto")},
+            .ajustesAlFinal = {QStringLiteral("modoGrupo=true")},
+        };
+    }
+
+    void escenarios()
+    {
+        QFETCH(Escenario, e);
+        QStringList guion;
+        for (const Frase& f : e.frases)
+            guion << f.oido;
+        SalaReal sala(guion, e.ajustes);
+        if (!e.agente.isEmpty())
+            sala.agente().escenario(e.agente.constData());
+        QVERIFY2(sala.arrancar(), sala.fallo);
+        QVERIFY2(sala.esperarRegistro(QStringLiteral("Voz: dice «Bienvenidos")), sala.diagnostico());
+
+        size_t antes = 0;
+        for (const Frase& f : e.frases) {
+            if (f.tras.isEmpty())
+                QVERIFY2(sala.esperarQueHableYCalle(), "antes de «" + f.dicho.toUtf8() + "»" + sala.diagnostico());
+            else
+                QVERIFY2(sala.esperarRegistro(f.tras), "antes de «" + f.dicho.toUtf8() + "»" + sala.diagnostico());
+            const int oidas = sala.veces(QStringLiteral("Frase reconocida"));
+            antes = sala.ventanas();
+            sala.decir(f.dicho);
+            QVERIFY2(SalaReal::esperar([&] { return sala.veces(QStringLiteral("Frase reconocida")) > oidas; }, 90000),
+                     "«" + f.dicho.toUtf8() + "» no se oyó" + sala.diagnostico());
+        }
+        for (const QString& linea : e.alAgente)
+            QVERIFY2(SalaReal::esperar([&] { return sala.entradasAgente().join('\n').contains(linea); }, 90000),
+                     "al agente no llegó «" + linea.toUtf8() + "»" + sala.diagnostico());
+        for (const QString& linea : e.enRegistro)
+            QVERIFY2(sala.esperarRegistro(linea), "falta «" + linea.toUtf8() + "»" + sala.diagnostico());
+        for (const QString& t : e.enConversacion)
+            QVERIFY2(SalaReal::esperar([&] { return sala.almacen().contains(t); }, 90000),
+                     "la conversación no tiene «" + t.toUtf8() + "»" + sala.diagnostico());
+        // The room has had its say about the last utterance.
+        QVERIFY2(sala.esperarQueHableYCalle(2.0, e.seOye), sala.diagnostico());
+        if (e.seOye)
+            QVERIFY2(sala.segundosOidos(antes) > 0.2,
+                     QByteArray::number(sala.segundosOidos(antes)) + " s oídos" + sala.diagnostico());
+        const QString dado = sala.entradasAgente().join('\n');
+        for (const QString& t : e.nuncaAlAgente)
+            QVERIFY2(!dado.contains(t, Qt::CaseInsensitive), "al agente llegó «" + t.toUtf8() + "»" + sala.diagnostico());
+        for (const QString& t : e.nuncaEnRegistro)
+            QVERIFY2(sala.veces(t) == 0, "el registro tiene «" + t.toUtf8() + "»" + sala.diagnostico());
+        QVERIFY2(sala.vivo(), sala.diagnostico());
+        sala.terminar();
+        const QSettings ajustes = sala.ajustes();
+        for (const QString& par : e.ajustesAlFinal)
+            QCOMPARE(ajustes.value(par.section('=', 0, 0)).toString(), par.section('=', 1));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSalaReal)
+#include "TestSalaReal.moc"
