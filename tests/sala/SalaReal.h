@@ -260,9 +260,9 @@ public:
     QSettings ajustes() const { return QSettings(hogar_.en(".config/cl.norp.ZuviIA.conf"), QSettings::IniFormat); }
     bool vivo() const { return app_.state() == QProcess::Running; }
 
-    // The last part of the log and the agent's record, for a failure: too
-    // long for the failure's own message, it goes to standard error.
-    QByteArray diagnostico() const
+    // The last part of the log and the agent's record, on standard error for
+    // a failure: too long for the failure's own message.
+    void mostrarRegistro() const
     {
         QFile a(hogar_.en("agente-registro.jsonl"));
         const QByteArray agente = a.open(QIODevice::ReadOnly) ? a.readAll().right(1500) : QByteArray();
@@ -272,7 +272,6 @@ public:
         const QByteArray todo = "--- zuvi.log ---\n" + lineas.join(QLatin1Char('\n')).right(6000).toUtf8()
             + "\n--- agente ---\n" + agente;
         std::fprintf(stderr, "%s\n", todo.constData());
-        return " (registro en la salida de error)";
     }
 
     QByteArray fallo;

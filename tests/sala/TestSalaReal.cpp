@@ -34,9 +34,28 @@ const QList<Frase> individual{
     {QStringLiteral("me llamo Ana"), QStringLiteral("me llamo ana"), {}},
 };
 
+// Interrupts ignored: the rest keeps streaming in, as from an agent slow to stop.
+const char* const cuatroFrases = R"({"interrupcion": [], "turnos": [[{"sistema": "init"}, {"bloque": "text"},
+    {"delta": "Primera frase de la respuesta, que es bastante larga para durar un rato. "},
+    {"esperar": 3000, "delta": "Segunda frase de la respuesta, también bastante larga. "},
+    {"esperar": 3000, "delta": "Tercera frase de la respuesta, casi al final. "},
+    {"esperar": 3000, "delta": "Cuarta frase y última de la respuesta."},
+    {"finBloque": true},
+    {"resultado": "Primera frase de la respuesta, que es bastante larga para durar un rato. Segunda frase de la respuesta, también bastante larga. Tercera frase de la respuesta, casi al final. Cuarta frase y última de la respuesta."}]]})";
+
 } // namespace
 
 Q_DECLARE_METATYPE(Escenario)
+
+// A failed check prints the room's log and the agent's record; a check that
+// holds gathers nothing.
+#define VERIFICAR(condicion, mensaje)                                                                    \
+    do {                                                                                                   \
+        if (!(condicion)) {                                                                                \
+            sala.mostrarRegistro();                                                                        \
+            QFAIL(QByteArray(mensaje).constData());                                                        \
+        }                                                                                                  \
+    } while (false)
 
 class TestSalaReal : public QObject {
     Q_OBJECT
@@ -83,6 +102,20 @@ private slots:
             .nuncaEnRegistro = {QStringLiteral("Mucho gusto")},
             .ajustesAlFinal = {QStringLiteral("modoGrupo=true")},
         };
+
+        // "para" said over the first sentence of an answer still streaming.
+        QTest::newRow("para a media respuesta") << Escenario{
+            .frases = individual + QList<Frase>{pedido, {QStringLiteral("para"), QStringLiteral("para"),
+                                                         QStringLiteral("Voz: dice «Primera frase")}},
+            // espeak-ng's flat voice reads as music for a while; a stop is
+            // judged here, not music.
+            .ajustes = {QStringLiteral("ignorarMusica=false")},
+            .agente = cuatroFrases,
+            .alAgente = {instruccion},
+            .enRegistro = {QStringLiteral("Comando: para")},
+            .nuncaEnRegistro = {QStringLiteral("Voz: dice «Segunda frase"), QStringLiteral("Voz: dice «Tercera frase")},
+            .enConversacion = {QStringLiteral("Cuarta frase")},
+        };
     }
 
     void escenarios()
@@ -94,40 +127,39 @@ private slots:
         SalaReal sala(guion, e.ajustes);
         if (!e.agente.isEmpty())
             sala.agente().escenario(e.agente.constData());
-        QVERIFY2(sala.arrancar(), sala.fallo);
-        QVERIFY2(sala.esperarRegistro(QStringLiteral("Voz: dice «Bienvenidos")), sala.diagnostico());
+        VERIFICAR(sala.arrancar(), sala.fallo);
+        VERIFICAR(sala.esperarRegistro(QStringLiteral("Voz: dice «Bienvenidos")), "no saludó");
 
         size_t antes = 0;
         for (const Frase& f : e.frases) {
             if (f.tras.isEmpty())
-                QVERIFY2(sala.esperarQueHableYCalle(), "antes de «" + f.dicho.toUtf8() + "»" + sala.diagnostico());
+                VERIFICAR(sala.esperarQueHableYCalle(), "antes de «" + f.dicho.toUtf8() + "»");
             else
-                QVERIFY2(sala.esperarRegistro(f.tras), "antes de «" + f.dicho.toUtf8() + "»" + sala.diagnostico());
+                VERIFICAR(sala.esperarRegistro(f.tras), "antes de «" + f.dicho.toUtf8() + "»");
             const int oidas = sala.veces(QStringLiteral("Frase reconocida"));
             antes = sala.ventanas();
             sala.decir(f.dicho);
-            QVERIFY2(SalaReal::esperar([&] { return sala.veces(QStringLiteral("Frase reconocida")) > oidas; }, 90000),
-                     "«" + f.dicho.toUtf8() + "» no se oyó" + sala.diagnostico());
+            VERIFICAR(SalaReal::esperar([&] { return sala.veces(QStringLiteral("Frase reconocida")) > oidas; }, 90000),
+                     "«" + f.dicho.toUtf8() + "» no se oyó");
         }
         for (const QString& linea : e.alAgente)
-            QVERIFY2(SalaReal::esperar([&] { return sala.entradasAgente().join('\n').contains(linea); }, 90000),
-                     "al agente no llegó «" + linea.toUtf8() + "»" + sala.diagnostico());
+            VERIFICAR(SalaReal::esperar([&] { return sala.entradasAgente().join('\n').contains(linea); }, 90000),
+                     "al agente no llegó «" + linea.toUtf8() + "»");
         for (const QString& linea : e.enRegistro)
-            QVERIFY2(sala.esperarRegistro(linea), "falta «" + linea.toUtf8() + "»" + sala.diagnostico());
+            VERIFICAR(sala.esperarRegistro(linea), "falta «" + linea.toUtf8() + "»");
         for (const QString& t : e.enConversacion)
-            QVERIFY2(SalaReal::esperar([&] { return sala.almacen().contains(t); }, 90000),
-                     "la conversación no tiene «" + t.toUtf8() + "»" + sala.diagnostico());
+            VERIFICAR(SalaReal::esperar([&] { return sala.almacen().contains(t); }, 90000),
+                     "la conversación no tiene «" + t.toUtf8() + "»");
         // The room has had its say about the last utterance.
-        QVERIFY2(sala.esperarQueHableYCalle(2.0, e.seOye), sala.diagnostico());
+        VERIFICAR(sala.esperarQueHableYCalle(2.0, e.seOye), "la sala no calló");
         if (e.seOye)
-            QVERIFY2(sala.segundosOidos(antes) > 0.2,
-                     QByteArray::number(sala.segundosOidos(antes)) + " s oídos" + sala.diagnostico());
+            VERIFICAR(sala.segundosOidos(antes) > 0.2, QByteArray::number(sala.segundosOidos(antes)) + " s oídos");
         const QString dado = sala.entradasAgente().join('\n');
         for (const QString& t : e.nuncaAlAgente)
-            QVERIFY2(!dado.contains(t, Qt::CaseInsensitive), "al agente llegó «" + t.toUtf8() + "»" + sala.diagnostico());
+            VERIFICAR(!dado.contains(t, Qt::CaseInsensitive), "al agente llegó «" + t.toUtf8() + "»");
         for (const QString& t : e.nuncaEnRegistro)
-            QVERIFY2(sala.veces(t) == 0, "el registro tiene «" + t.toUtf8() + "»" + sala.diagnostico());
-        QVERIFY2(sala.vivo(), sala.diagnostico());
+            VERIFICAR(sala.veces(t) == 0, "el registro tiene «" + t.toUtf8() + "»");
+        VERIFICAR(sala.vivo(), "zuviia terminó antes de tiempo");
         sala.terminar();
         const QSettings ajustes = sala.ajustes();
         for (const QString& par : e.ajustesAlFinal)

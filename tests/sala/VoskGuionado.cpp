@@ -22,7 +22,7 @@ constexpr double segundosPorPalabra = 0.25;
 constexpr double silencioDeCierre = 0.5;
 // Less voice than this is a click or the tail of the last utterance fed
 // again, never an utterance of its own.
-constexpr double vozMinima = 0.3;
+constexpr double vozMinima = 0.2;
 
 struct Modelo {
     std::vector<std::string> guion;
@@ -88,10 +88,12 @@ std::string primeras(const std::string& t, size_t n)
 std::string cerrar(Reconocedor& r)
 {
     std::string texto;
-    // Another recognizer fed the same audio may have closed it already.
-    if (r.ligada >= 0 && r.voz >= vozMinima && siguiente == size_t(r.ligada)) {
+    // Every recognizer that heard the line says it, as each would in the
+    // real library (one fed the same audio again, one retired meanwhile).
+    if (r.ligada >= 0 && r.voz >= vozMinima) {
         texto = r.modelo->guion[size_t(r.ligada)];
-        ++siguiente;
+        if (siguiente == size_t(r.ligada))
+            ++siguiente;
     }
     r.ligada = -1;
     r.voz = r.silencio = 0;
