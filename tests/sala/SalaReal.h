@@ -3,6 +3,7 @@
 #include "comun/AgenteFalso.h"
 #include "comun/GrabadorMonitor.h"
 #include "comun/HogarTemporal.h"
+#include "comun/MusicaPrueba.h"
 #include "comun/ServidorPulsePropio.h"
 
 #include <QDeadlineTimer>
@@ -72,6 +73,13 @@ public:
         std::lock_guard g(mutex_);
         return cola_.empty();
     }
+    // Plays under everything from now on, over and over.
+    void fondo(std::vector<float> muestras)
+    {
+        std::lock_guard g(mutex_);
+        fondo_ = std::move(muestras);
+        posicion_ = 0;
+    }
 
 private:
     void correr()
@@ -86,6 +94,10 @@ private:
                     m = cola_.empty() ? 0.0f : cola_.front();
                     if (!cola_.empty())
                         cola_.pop_front();
+                    if (!fondo_.empty()) {
+                        m += fondo_[posicion_];
+                        posicion_ = (posicion_ + 1) % fondo_.size();
+                    }
                 }
             }
             if (fd < 0)
@@ -107,6 +119,8 @@ private:
     QByteArray ruta_;
     std::mutex mutex_;
     std::deque<float> cola_;
+    std::vector<float> fondo_;
+    size_t posicion_ = 0;
     std::atomic<bool> parar_ = false;
     std::thread hilo_;
 };
@@ -192,8 +206,23 @@ public:
         }
     }
 
-    // The person says `texto` into the microphone.
-    void decir(const QString& texto) { microfono_->decir(hablaEspeak(texto, hogar_.ruta())); }
+    // The person says `texto` into the microphone, `volumen` times as loud
+    // as a voice close to it.
+    void decir(const QString& texto, float volumen = 1)
+    {
+        std::vector<float> habla = hablaEspeak(texto, hogar_.ruta());
+        for (float& m : habla)
+            m *= volumen;
+        microfono_->decir(habla);
+    }
+    // Music at `volumen` times the classifier's own test music, from now on.
+    void ponerMusica(float volumen)
+    {
+        std::vector<float> m = acordesConBateria(7.2);
+        for (float& x : m)
+            x *= volumen;
+        microfono_->fondo(std::move(m));
+    }
     bool callado() { return microfono_->callado(); }
 
     QString registro() const
@@ -204,6 +233,13 @@ public:
     // Lines of the log from `desde` (a position in registro()) on that hold `texto`.
     int veces(const QString& texto, qsizetype desde = 0) const { return int(registro().mid(desde).count(texto)); }
     qsizetype fin() const { return registro().size(); }
+    // Utterances the room has closed: routed, or dropped as music or as its own echo.
+    int frasesCerradas() const
+    {
+        const QString r = registro();
+        return int(r.count(QStringLiteral("Frase reconocida")) + r.count(QStringLiteral("Música de fondo: frase ignorada"))
+                   + r.count(QStringLiteral("Eco propio descartado")));
+    }
 
     // Waits, within `ms`, until the log holds `texto` after `desde`.
     bool esperarRegistro(const QString& texto, qsizetype desde = 0, int ms = 90000)

@@ -13,6 +13,8 @@ struct Frase {
     QString dicho;
     QString oido;
     QString tras;
+    float volumen = 1;
+    float musica = 0; // the level of music playing from this utterance on
 };
 
 struct Escenario {
@@ -116,6 +118,14 @@ private slots:
             .nuncaEnRegistro = {QStringLiteral("Voz: dice «Segunda frase"), QStringLiteral("Voz: dice «Tercera frase")},
             .enConversacion = {QStringLiteral("Cuarta frase")},
         };
+
+        // A voice across the room under music, without the assistant's name.
+        QTest::newRow("música de fondo") << Escenario{
+            .frases = individual + QList<Frase>{{QStringLiteral("revisa las pruebas del módulo de audio"), instruccion, {}, 0.4f, 1.0f}},
+            .ajustes = {QStringLiteral("ignorarMusica=true")},
+            .nuncaAlAgente = {instruccion},
+            .enRegistro = {QStringLiteral("Música de fondo: frase ignorada")},
+        };
     }
 
     void escenarios()
@@ -136,10 +146,14 @@ private slots:
                 VERIFICAR(sala.esperarQueHableYCalle(), "antes de «" + f.dicho.toUtf8() + "»");
             else
                 VERIFICAR(sala.esperarRegistro(f.tras), "antes de «" + f.dicho.toUtf8() + "»");
-            const int oidas = sala.veces(QStringLiteral("Frase reconocida"));
+            if (f.musica > 0) {
+                sala.ponerMusica(f.musica);
+                VERIFICAR(sala.esperarRegistro(QStringLiteral("Música de fondo: empezó"), sala.fin()), "sin música");
+            }
+            const int oidas = sala.frasesCerradas();
             antes = sala.ventanas();
-            sala.decir(f.dicho);
-            VERIFICAR(SalaReal::esperar([&] { return sala.veces(QStringLiteral("Frase reconocida")) > oidas; }, 90000),
+            sala.decir(f.dicho, f.volumen);
+            VERIFICAR(SalaReal::esperar([&] { return sala.frasesCerradas() > oidas; }, 90000),
                      "«" + f.dicho.toUtf8() + "» no se oyó");
         }
         for (const QString& linea : e.alAgente)

@@ -17,12 +17,12 @@
 
 namespace {
 
-constexpr double suelo = 0.02 * 32768;  // RMS of a voiced 10 ms frame, in int16 scale
+constexpr double suelo = 0.04 * 32768;  // RMS of a voiced 10 ms frame, in int16 scale
 constexpr double segundosPorPalabra = 0.25;
 constexpr double silencioDeCierre = 0.5;
 // Less voice than this is a click or the tail of the last utterance fed
 // again, never an utterance of its own.
-constexpr double vozMinima = 0.2;
+constexpr double vozMinima = 0.1;
 
 struct Modelo {
     std::vector<std::string> guion;
