@@ -15,17 +15,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
+#include <signal.h>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 // Speech made by espeak-ng, as 48 kHz mono float for the pipe microphone.
@@ -48,20 +44,11 @@ inline std::vector<float> hablaEspeak(const QString& texto, const QString& carpe
     return std::vector<float>(m, m + d.size() / qsizetype(sizeof(float)));
 }
 
-// Feeds the pipe microphone in real time on a thread of its own: what the
-// test says, silence between.
+// The pipe microphone: what the test says, over music when there is some,
+// silence between.
 class MicrofonoTuberia {
 public:
-    explicit MicrofonoTuberia(QString ruta) : ruta_(ruta.toLocal8Bit())
-    {
-        ::signal(SIGPIPE, SIG_IGN);
-        hilo_ = std::thread([this] { correr(); });
-    }
-    ~MicrofonoTuberia()
-    {
-        parar_ = true;
-        hilo_.join();
-    }
+    explicit MicrofonoTuberia(const QString& ruta) : alimentador_(ruta, [this](std::vector<float>& t) { llenar(t); }) {}
 
     void decir(const std::vector<float>& muestras)
     {
@@ -82,47 +69,27 @@ public:
     }
 
 private:
-    void correr()
+    void llenar(std::vector<float>& trozo)
     {
-        std::vector<float> trozo(480); // 10 ms at 48 kHz
-        int fd = -1;
-        auto siguiente = std::chrono::steady_clock::now();
-        while (!parar_) {
-            {
-                std::lock_guard g(mutex_);
-                for (float& m : trozo) {
-                    m = cola_.empty() ? 0.0f : cola_.front();
-                    if (!cola_.empty())
-                        cola_.pop_front();
-                    if (!fondo_.empty()) {
-                        m += fondo_[posicion_];
-                        posicion_ = (posicion_ + 1) % fondo_.size();
-                    }
-                }
+        std::lock_guard g(mutex_);
+        for (float& m : trozo) {
+            m = 0;
+            if (!cola_.empty()) {
+                m = cola_.front();
+                cola_.pop_front();
             }
-            if (fd < 0)
-                fd = ::open(ruta_.constData(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0 && ::write(fd, trozo.data(), trozo.size() * sizeof(float)) < 0 && errno != EAGAIN) {
-                ::close(fd);
-                fd = -1;
+            if (!fondo_.empty()) {
+                m += fondo_[posicion_];
+                posicion_ = (posicion_ + 1) % fondo_.size();
             }
-            siguiente += std::chrono::milliseconds(10);
-            // A late thread catches up rather than falling behind for good.
-            if (siguiente < std::chrono::steady_clock::now() - std::chrono::milliseconds(200))
-                siguiente = std::chrono::steady_clock::now();
-            std::this_thread::sleep_until(siguiente);
         }
-        if (fd >= 0)
-            ::close(fd);
     }
 
-    QByteArray ruta_;
     std::mutex mutex_;
     std::deque<float> cola_;
     std::vector<float> fondo_;
     size_t posicion_ = 0;
-    std::atomic<bool> parar_ = false;
-    std::thread hilo_;
+    AlimentadorTuberia alimentador_; // last: its thread ends before the rest goes
 };
 
 // The real zuviia in its room, in a fresh home with setup complete: a sound
