@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -179,12 +180,13 @@ private:
     QProcess servidor_;
 };
 
-// Feeds a server's pipe microphone with a quiet tone in real time, on a
-// thread of its own, across that server's deaths and restarts: a write
-// that fails opens the pipe again.
+// Feeds a server's pipe microphone in real time, on a thread of its own,
+// across that server's deaths and restarts: a write that fails opens the
+// pipe again. `llenar` gives every 10 ms of sound; a quiet tone without it.
 class AlimentadorTuberia {
 public:
-    explicit AlimentadorTuberia(QString ruta) : ruta_(ruta.toLocal8Bit())
+    using Llenar = std::function<void(std::vector<float>&)>;
+    explicit AlimentadorTuberia(QString ruta, Llenar llenar = {}) : ruta_(ruta.toLocal8Bit()), llenar_(std::move(llenar))
     {
         ::signal(SIGPIPE, SIG_IGN);
         hilo_ = std::thread([this] { correr(); });
@@ -202,6 +204,8 @@ private:
         int fd = -1;
         auto siguiente = std::chrono::steady_clock::now();
         while (!parar_) {
+            if (llenar_)
+                llenar_(trozo);
             if (fd < 0)
                 fd = ::open(ruta_.constData(), O_WRONLY | O_NONBLOCK);
             if (fd >= 0 && ::write(fd, trozo.data(), trozo.size() * sizeof(float)) < 0 && errno != EAGAIN) {
@@ -216,6 +220,7 @@ private:
     }
 
     QByteArray ruta_;
+    Llenar llenar_;
     std::atomic<bool> parar_ = false;
     std::thread hilo_;
 };

@@ -1,0 +1,308 @@
+#pragma once
+
+#include "comun/AgenteFalso.h"
+#include "comun/GrabadorMonitor.h"
+#include "comun/HogarTemporal.h"
+#include "comun/MusicaPrueba.h"
+#include "comun/ServidorPulsePropio.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+
+#include <cstdio>
+#include <signal.h>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// Speech made by espeak-ng, as 48 kHz mono float for the pipe microphone.
+inline std::vector<float> hablaEspeak(const QString& texto, const QString& carpeta)
+{
+    const QString wav = carpeta + QStringLiteral("/habla.wav"), crudo = carpeta + QStringLiteral("/habla.raw");
+    QProcess p;
+    p.start(QStringLiteral("espeak-ng"), {QStringLiteral("-v"), QStringLiteral("es"), QStringLiteral("-w"), wav, texto});
+    p.waitForFinished(60000);
+    p.start(QStringLiteral("sox"), {wav, QStringLiteral("-r"), QStringLiteral("48000"), QStringLiteral("-c"),
+                                    QStringLiteral("1"), QStringLiteral("-e"), QStringLiteral("floating-point"),
+                                    QStringLiteral("-b"), QStringLiteral("32"), QStringLiteral("-t"),
+                                    QStringLiteral("raw"), crudo, QStringLiteral("norm"), QStringLiteral("-6")});
+    p.waitForFinished(60000);
+    QFile f(crudo);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray d = f.readAll();
+    const auto* m = reinterpret_cast<const float*>(d.constData());
+    return std::vector<float>(m, m + d.size() / qsizetype(sizeof(float)));
+}
+
+// The pipe microphone: what the test says, over music when there is some,
+// silence between.
+class MicrofonoTuberia {
+public:
+    explicit MicrofonoTuberia(const QString& ruta) : alimentador_(ruta, [this](std::vector<float>& t) { llenar(t); }) {}
+
+    void decir(const std::vector<float>& muestras)
+    {
+        std::lock_guard g(mutex_);
+        cola_.insert(cola_.end(), muestras.begin(), muestras.end());
+    }
+    bool callado()
+    {
+        std::lock_guard g(mutex_);
+        return cola_.empty();
+    }
+    // Plays under everything from now on, over and over.
+    void fondo(std::vector<float> muestras)
+    {
+        std::lock_guard g(mutex_);
+        fondo_ = std::move(muestras);
+        posicion_ = 0;
+    }
+
+private:
+    void llenar(std::vector<float>& trozo)
+    {
+        std::lock_guard g(mutex_);
+        for (float& m : trozo) {
+            m = 0;
+            if (!cola_.empty()) {
+                m = cola_.front();
+                cola_.pop_front();
+            }
+            if (!fondo_.empty()) {
+                m += fondo_[posicion_];
+                posicion_ = (posicion_ + 1) % fondo_.size();
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::deque<float> cola_;
+    std::vector<float> fondo_;
+    size_t posicion_ = 0;
+    AlimentadorTuberia alimentador_; // last: its thread ends before the rest goes
+};
+
+// The real zuviia in its room, in a fresh home with setup complete: a sound
+// server, a session bus and a fake agent of the test's own, and the
+// scripted recognizer hearing `guion` in order.
+class SalaReal {
+public:
+    explicit SalaReal(const QStringList& guion, const QStringList& ajustes = {})
+    {
+        for (const char* d : {".config", ".local/state", "runtime"})
+            QDir().mkpath(hogar_.en(QString::fromLatin1(d)));
+        QFile::setPermissions(hogar_.en("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QString modelo = hogar_.en(".local/share/ZuviIA/reconocimiento/vosk-model-small-es-0.42");
+        for (const char* parte : {"am/final.mdl", "conf/model.conf"}) {
+            const QString ruta = modelo + QLatin1Char('/') + QLatin1String(parte);
+            QDir().mkpath(QFileInfo(ruta).path());
+            QFile f(ruta);
+            f.open(QIODevice::WriteOnly);
+        }
+        escribir(hogar_.en("guion.txt"), guion.join(QLatin1Char('\n')).toUtf8());
+        escribir(hogar_.en(".config/cl.norp.ZuviIA.conf"),
+                 ("[General]\nconfiguracionCompleta=true\nnivel=editar\n" + ajustes.join(QLatin1Char('\n')) + "\n").toUtf8());
+    }
+
+    ~SalaReal() { terminar(); }
+
+    // Starts everything; false with the reason in `fallo`.
+    bool arrancar()
+    {
+        if (!servidor_.arrancar()) {
+            fallo = "PulseAudio no arrancó";
+            return false;
+        }
+        servidor_.usarEnEsteProceso();
+        microfono_ = std::make_unique<MicrofonoTuberia>(servidor_.tuberia());
+        altavoz_ = std::make_unique<GrabadorMonitor>();
+        bus_.setProgram(QStringLiteral("dbus-daemon"));
+        bus_.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        bus_.start();
+        if (!bus_.waitForReadyRead(20000)) {
+            fallo = "dbus-daemon no arrancó";
+            return false;
+        }
+        const QString direccionBus = QString::fromUtf8(bus_.readLine().trimmed());
+
+        auto e = QProcessEnvironment::systemEnvironment();
+        e.insert("HOME", hogar_.ruta());
+        e.insert("XDG_CONFIG_HOME", hogar_.en(".config"));
+        e.insert("XDG_DATA_HOME", hogar_.en(".local/share"));
+        e.insert("XDG_STATE_HOME", hogar_.en(".local/state"));
+        e.insert("XDG_CACHE_HOME", hogar_.en(".cache"));
+        e.insert("XDG_RUNTIME_DIR", hogar_.en("runtime"));
+        e.insert("QT_QPA_PLATFORM", "offscreen");
+        e.insert("DBUS_SESSION_BUS_ADDRESS", direccionBus);
+        e.insert("PULSE_SERVER", servidor_.direccion());
+        e.insert("ZUVI_LIBVOSK", QStringLiteral(ZUVI_VOSK_GUIONADO));
+        e.insert("ZUVI_GUION_RECONOCEDOR", hogar_.en("guion.txt"));
+        app_.setProcessEnvironment(e);
+        app_.setProcessChannelMode(QProcess::MergedChannels);
+        app_.setStandardOutputFile(hogar_.en("salida.txt"));
+        app_.start(QStringLiteral(ZUVI_EJECUTABLE), {QStringLiteral("--modo-proyectos")});
+        if (!app_.waitForStarted(30000)) {
+            fallo = "zuviia no arrancó";
+            return false;
+        }
+        return true;
+    }
+
+    void terminar()
+    {
+        if (app_.state() != QProcess::NotRunning) {
+            ::kill(pid_t(app_.processId()), SIGTERM);
+            if (!app_.waitForFinished(30000)) {
+                app_.kill();
+                app_.waitForFinished(10000);
+            }
+        }
+        if (bus_.state() != QProcess::NotRunning) {
+            bus_.kill();
+            bus_.waitForFinished(10000);
+        }
+    }
+
+    // The person says `texto` into the microphone, `volumen` times as loud
+    // as a voice close to it.
+    void decir(const QString& texto, float volumen = 1)
+    {
+        std::vector<float> habla = hablaEspeak(texto, hogar_.ruta());
+        for (float& m : habla)
+            m *= volumen;
+        microfono_->decir(habla);
+    }
+    // Music at `volumen` times the classifier's own test music, from now on.
+    void ponerMusica(float volumen)
+    {
+        std::vector<float> m = acordesConBateria(7.2);
+        for (float& x : m)
+            x *= volumen;
+        microfono_->fondo(std::move(m));
+    }
+    bool callado() { return microfono_->callado(); }
+
+    QString registro() const
+    {
+        QFile f(hogar_.en(".local/state/ZuviIA/zuvi.log"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    // Lines of the log from `desde` (a position in registro()) on that hold `texto`.
+    int veces(const QString& texto, qsizetype desde = 0) const { return int(registro().mid(desde).count(texto)); }
+    qsizetype fin() const { return registro().size(); }
+    // Utterances the room has closed: routed, or dropped as music or as its own echo.
+    int frasesCerradas() const
+    {
+        const QString r = registro();
+        return int(r.count(QStringLiteral("Frase reconocida")) + r.count(QStringLiteral("Música de fondo: frase ignorada"))
+                   + r.count(QStringLiteral("Eco propio descartado")));
+    }
+
+    // Waits, within `ms`, until the log holds `texto` after `desde`.
+    bool esperarRegistro(const QString& texto, qsizetype desde = 0, int ms = 90000)
+    {
+        return esperar([&] { return veces(texto, desde) > 0; }, ms);
+    }
+
+    // Waits until the room has spoken after this call (when `hablar`) and
+    // then kept quiet for `silencio` seconds of recording: it has said its piece.
+    bool esperarQueHableYCalle(double silencio = 1.2, bool hablar = true, int ms = 90000)
+    {
+        const size_t desde = altavoz_->niveles().size();
+        return esperar([&] {
+            const auto n = altavoz_->niveles();
+            size_t ultimaVoz = 0;
+            bool hablo = !hablar;
+            ultimaVoz = desde;
+            for (size_t i = desde; i < n.size(); ++i) {
+                if (n[i] > 0.01f) {
+                    hablo = true;
+                    ultimaVoz = i;
+                }
+            }
+            return hablo && double(n.size() - ultimaVoz) * 0.02 >= silencio;
+        }, ms);
+    }
+    // Seconds of sound heard from the speaker since `desde` (a count of its
+    // 20 ms windows, from ventanas()).
+    double segundosOidos(size_t desde)
+    {
+        const auto n = altavoz_->niveles();
+        double s = 0;
+        for (size_t i = desde; i < n.size(); ++i)
+            s += n[i] > 0.01f ? 0.02 : 0;
+        return s;
+    }
+    size_t ventanas() { return altavoz_->niveles().size(); }
+
+    QString almacen() const
+    {
+        QFile f(hogar_.en(".local/share/ZuviIA/conversaciones.json"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    // Lines the agent read on its standard input, every process.
+    QStringList entradasAgente() const
+    {
+        QStringList l;
+        for (const QJsonObject& r : agente_.eventos(QStringLiteral("entrada")))
+            l << r.value("linea").toString();
+        return l;
+    }
+    AgenteFalso& agente() { return agente_; }
+    QSettings ajustes() const { return QSettings(hogar_.en(".config/cl.norp.ZuviIA.conf"), QSettings::IniFormat); }
+    bool vivo() const { return app_.state() == QProcess::Running; }
+
+    // The last part of the log and the agent's record, on standard error for
+    // a failure: too long for the failure's own message.
+    void mostrarRegistro() const
+    {
+        QFile a(hogar_.en("agente-registro.jsonl"));
+        const QByteArray agente = a.open(QIODevice::ReadOnly) ? a.readAll().right(1500) : QByteArray();
+        QStringList lineas = registro().split(QLatin1Char('\n'));
+        // The microphone's periodic readings say little and crowd the rest out.
+        lineas.removeIf([](const QString& l) { return l.contains(QStringLiteral("Micrófono: ")); });
+        const QByteArray todo = "--- zuvi.log ---\n" + lineas.join(QLatin1Char('\n')).right(6000).toUtf8()
+            + "\n--- agente ---\n" + agente;
+        std::fprintf(stderr, "%s\n", todo.constData());
+    }
+
+    QByteArray fallo;
+
+    static bool esperar(const std::function<bool()>& hecho, int ms)
+    {
+        QDeadlineTimer plazo(ms);
+        while (!hecho()) {
+            if (plazo.hasExpired())
+                return false;
+            QTest::qWait(100);
+        }
+        return true;
+    }
+
+private:
+    static void escribir(const QString& ruta, const QByteArray& datos)
+    {
+        QFile f(ruta);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(datos);
+    }
+
+    HogarTemporal hogar_;
+    AgenteFalso agente_{hogar_};
+    ServidorPulsePropio servidor_;
+    std::unique_ptr<MicrofonoTuberia> microfono_;
+    std::unique_ptr<GrabadorMonitor> altavoz_;
+    QProcess bus_;
+    QProcess app_;
+};

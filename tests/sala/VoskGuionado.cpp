@@ -1,0 +1,224 @@
+// A stand-in for libvosk that hears a script instead of a language. The
+// script (ZUVI_GUION_RECONOCEDOR: one utterance per line) is heard in order:
+// the words of the current utterance come out as voiced audio arrives, and
+// the utterance closes after half a second of silence, as an endpoint of the
+// real library does; the next voice is the next line. Only the functions the
+// application binds, with the real library's signatures; like the real one
+// it refuses a model path that is not a model folder.
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double suelo = 0.04 * 32768;  // RMS of a voiced 10 ms frame, in int16 scale
+constexpr double segundosPorPalabra = 0.25;
+constexpr double silencioDeCierre = 0.5;
+// Less voice than this is a click or the tail of the last utterance fed
+// again, never an utterance of its own.
+constexpr double vozMinima = 0.1;
+
+struct Modelo {
+    std::vector<std::string> guion;
+};
+
+struct Reconocedor {
+    Reconocedor(Modelo* m, float f) : modelo(m), frecuencia(f) {}
+    Modelo* modelo;
+    float frecuencia;
+    int ligada = -1; // the script line this recognizer is hearing
+    double voz = 0;
+    double silencio = 0;
+    std::vector<float> trozo;
+    std::string resultado;
+    std::string parcial;
+    std::string final;
+};
+
+std::mutex mutex;
+size_t siguiente = 0; // the next line of the script to be heard, for every recognizer
+
+bool esArchivo(const std::string& ruta)
+{
+    struct stat s{};
+    return ::stat(ruta.c_str(), &s) == 0 && S_ISREG(s.st_mode);
+}
+
+std::string escapar(const std::string& t)
+{
+    std::string r;
+    for (char c : t) {
+        if (c == '"' || c == '\\')
+            r += '\\';
+        r += c;
+    }
+    return r;
+}
+
+std::string json(const char* clave, const std::string& texto)
+{
+    return std::string("{\n  \"") + clave + "\" : \"" + escapar(texto) + "\"\n}";
+}
+
+std::vector<std::string> palabras(const std::string& t)
+{
+    std::istringstream in(t);
+    std::vector<std::string> r;
+    for (std::string p; in >> p;)
+        r.push_back(p);
+    return r;
+}
+
+std::string primeras(const std::string& t, size_t n)
+{
+    std::string r;
+    const auto ps = palabras(t);
+    for (size_t i = 0; i < ps.size() && i < n; ++i)
+        r += (i ? " " : "") + ps[i];
+    return r;
+}
+
+// Mutex held. The line heard so far closes: the script moves on.
+std::string cerrar(Reconocedor& r)
+{
+    std::string texto;
+    // Every recognizer that heard the line says it, as each would in the
+    // real library (one fed the same audio again, one retired meanwhile).
+    if (r.ligada >= 0 && r.voz >= vozMinima) {
+        texto = r.modelo->guion[size_t(r.ligada)];
+        if (siguiente == size_t(r.ligada))
+            ++siguiente;
+    }
+    r.ligada = -1;
+    r.voz = r.silencio = 0;
+    return texto;
+}
+
+// Mutex held. One 10 ms frame; true at an endpoint.
+bool oir(Reconocedor& r, double rms, double segundos)
+{
+    if (rms >= suelo) {
+        if (r.ligada < 0 && siguiente < r.modelo->guion.size())
+            r.ligada = int(siguiente);
+        if (r.ligada >= 0)
+            r.voz += segundos;
+        r.silencio = 0;
+        return false;
+    }
+    if (r.ligada < 0)
+        return false;
+    r.silencio += segundos;
+    if (r.silencio < silencioDeCierre)
+        return false;
+    if (r.voz < vozMinima) {
+        r.ligada = -1;
+        r.voz = r.silencio = 0;
+        return false;
+    }
+    r.resultado = cerrar(r);
+    return true;
+}
+
+} // namespace
+
+extern "C" {
+
+void* vosk_model_new(const char* ruta)
+{
+    const std::string carpeta(ruta ? ruta : "");
+    if (!esArchivo(carpeta + "/am/final.mdl") || !esArchivo(carpeta + "/conf/model.conf"))
+        return nullptr;
+    auto* m = new Modelo;
+    if (const char* g = std::getenv("ZUVI_GUION_RECONOCEDOR")) {
+        std::ifstream in(g);
+        for (std::string linea; std::getline(in, linea);)
+            if (!palabras(linea).empty())
+                m->guion.push_back(linea);
+    }
+    return m;
+}
+
+void vosk_model_free(void* m)
+{
+    delete static_cast<Modelo*>(m);
+}
+
+void* vosk_recognizer_new(void* modelo, float frecuencia)
+{
+    if (!modelo || frecuencia <= 0)
+        return nullptr;
+    return new Reconocedor(static_cast<Modelo*>(modelo), frecuencia);
+}
+
+void vosk_recognizer_free(void* r)
+{
+    delete static_cast<Reconocedor*>(r);
+}
+
+int vosk_recognizer_accept_waveform_f(void* p, const float* datos, int n)
+{
+    if (!p || n < 0 || (n > 0 && !datos))
+        return -1;
+    auto& r = *static_cast<Reconocedor*>(p);
+    const size_t marco = size_t(r.frecuencia / 100);
+    std::lock_guard g(mutex);
+    bool fin = false;
+    r.trozo.insert(r.trozo.end(), datos, datos + n);
+    size_t i = 0;
+    for (; i + marco <= r.trozo.size(); i += marco) {
+        double s = 0;
+        for (size_t k = i; k < i + marco; ++k)
+            s += double(r.trozo[k]) * r.trozo[k];
+        fin = oir(r, std::sqrt(s / double(marco)), 0.01) || fin;
+    }
+    r.trozo.erase(r.trozo.begin(), r.trozo.begin() + std::ptrdiff_t(i));
+    return fin ? 1 : 0;
+}
+
+const char* vosk_recognizer_result(void* p)
+{
+    auto& r = *static_cast<Reconocedor*>(p);
+    std::lock_guard g(mutex);
+    r.final = json("text", r.resultado);
+    r.resultado.clear();
+    return r.final.c_str();
+}
+
+const char* vosk_recognizer_partial_result(void* p)
+{
+    auto& r = *static_cast<Reconocedor*>(p);
+    std::lock_guard g(mutex);
+    std::string oido;
+    if (r.ligada >= 0 && r.voz >= vozMinima)
+        oido = primeras(r.modelo->guion[size_t(r.ligada)], 1 + size_t(r.voz / segundosPorPalabra));
+    r.parcial = json("partial", oido);
+    return r.parcial.c_str();
+}
+
+const char* vosk_recognizer_final_result(void* p)
+{
+    auto& r = *static_cast<Reconocedor*>(p);
+    std::lock_guard g(mutex);
+    const std::string texto = r.resultado.empty() ? cerrar(r) : r.resultado;
+    r.resultado.clear();
+    r.final = json("text", texto);
+    return r.final.c_str();
+}
+
+void vosk_recognizer_reset(void* p)
+{
+    auto& r = *static_cast<Reconocedor*>(p);
+    std::lock_guard g(mutex);
+    r.ligada = -1;
+    r.voz = r.silencio = 0;
+    r.resultado.clear();
+}
+
+void vosk_set_log_level(int) {}
+}
