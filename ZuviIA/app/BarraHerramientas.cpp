@@ -1,6 +1,7 @@
 #include "app/BarraHerramientas.h"
 
 #include "app/BotonEscucha.h"
+#include "vistas/ActivarEscucha.h"
 #include "vistas/Iconos.h"
 #include "vistas/MostrarCarpeta.h"
 #include "assistant/AsistenteVoz.h"
@@ -80,7 +81,7 @@ BarraHerramientas::BarraHerramientas(const Entorno& entorno, QWidget* parent)
     inmersiva_ =
         boton(QStringLiteral("inmersiva"), QStringLiteral("Zuvi inmersiva"), QStringLiteral("sparkles.tv"),
               QStringLiteral("Pantalla completa de la zuvi: bienvenida y ¿con quién trabajo? (Ctrl+Mayús+P o di «Oye Zuvi»)"));
-    connect(inmersiva_, &QToolButton::clicked, this, [this] { modo_.iniciar(); });
+    connect(inmersiva_, &QToolButton::clicked, this, [this, entorno] { abrirInmersiva(entorno, inmersiva_); });
     fila->addWidget(inmersiva_);
     construirProyecto();
     fila->addWidget(proyecto_);

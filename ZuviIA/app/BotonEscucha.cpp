@@ -32,7 +32,7 @@ void BotonEscucha::pulsar()
         modo.terminar();
         return;
     }
-    activarEscucha(entorno_, this);
+    activarEscucha(entorno_, this, this);
 }
 
 void BotonEscucha::seguir()

@@ -2,6 +2,7 @@
 
 #include "app/ActualizadorCompartido.h"
 #include "app/AppRouter.h"
+#include "app/GloboEscucha.h"
 #include "assistant/AsistenteVoz.h"
 #include "audio/EscuchaZuvi.h"
 #include "audio/Locutor.h"
@@ -227,7 +228,8 @@ Entorno Nucleo::entorno() const
                    // The banner shows the wake listener's notices too.
                    .escucha = escucha_.get(),
                    .locutor = locutor_.get(),
-                   .reconocimiento = reconocimiento_.get()};
+                   .reconocimiento = reconocimiento_.get(),
+                   .explicarSinEscucha = &GloboEscucha::mostrar};
 }
 
 EntornoAjustes Nucleo::entornoAjustes() const

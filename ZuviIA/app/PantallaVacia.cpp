@@ -1,5 +1,6 @@
 #include "app/PantallaVacia.h"
 
+#include "core/ConsejoEscucha.h"
 #include "vistas/BotonMicrofono.h"
 #include "vistas/Fundido.h"
 #include "vistas/Iconos.h"
@@ -33,8 +34,10 @@ QString PantallaVacia::titulo(bool activo, const QString& transcripcion)
     return transcripcion.isEmpty() ? QStringLiteral("Te escucho") : QStringLiteral("…");
 }
 
-QString PantallaVacia::subtitulo(bool activo, const QString& transcripcion)
+QString PantallaVacia::subtitulo(bool activo, const QString& transcripcion, const QString& sinEscucha)
 {
+    if (!activo && !sinEscucha.isEmpty())
+        return sinEscucha + QStringLiteral(" Mientras tanto, escríbeme abajo.");
     if (!activo)
         return QStringLiteral("La escucha está en pausa. Pulsa el micrófono para que la zuvi te escuche siempre.");
     if (transcripcion.isEmpty())
@@ -119,6 +122,8 @@ PantallaVacia::PantallaVacia(const Entorno& entorno, const Ideas& ideas, QWidget
 
     connect(&entorno_.modo, &ModoProyectos::activoCambiado, this, &PantallaVacia::seguir);
     connect(&entorno_.modo, &ModoProyectos::transcripcionCambiada, this, &PantallaVacia::seguir);
+    if (entorno_.permisos)
+        connect(entorno_.permisos, &ComprobacionPermisos::respondida, this, &PantallaVacia::seguir);
     seguir();
 }
 
@@ -126,8 +131,11 @@ void PantallaVacia::seguir()
 {
     const bool activo = entorno_.modo.activo();
     const QString t = entorno_.modo.transcripcion();
+    const auto r = entorno_.permisos ? entorno_.comprobacion().ultima() : std::nullopt;
+    const QString sinEscucha = r && !r->listos() ? ConsejoEscucha::frase(r->microfono, r->pieza()) : QString();
     // Each text fades into the next.
-    for (auto [etiqueta, texto] : {std::pair(titulo_, titulo(activo, t)), std::pair(subtitulo_, subtitulo(activo, t))}) {
+    for (auto [etiqueta, texto] :
+         {std::pair(titulo_, titulo(activo, t)), std::pair(subtitulo_, subtitulo(activo, t, sinEscucha))}) {
         if (etiqueta->text() == texto)
             continue;
         Fundido::cruzar(etiqueta);

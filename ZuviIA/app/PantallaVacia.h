@@ -5,6 +5,7 @@
 #include <QList>
 #include <QWidget>
 
+#include <optional>
 #include <utility>
 
 class BotonMicrofono;
@@ -25,7 +26,9 @@ public:
     PantallaVacia(const Entorno& entorno, const Ideas& ideas, QWidget* parent = nullptr);
 
     static QString titulo(bool activo, const QString& transcripcion);
-    static QString subtitulo(bool activo, const QString& transcripcion);
+    // `sinEscucha`: why listening cannot start, when it cannot; then the
+    // invitation to press the microphone would lead nowhere.
+    static QString subtitulo(bool activo, const QString& transcripcion, const QString& sinEscucha = {});
 
     BotonMicrofono* microfono() const { return microfono_; }
     QLabel* tituloEtiqueta() const { return titulo_; }

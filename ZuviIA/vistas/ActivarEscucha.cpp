@@ -3,6 +3,7 @@
 #include "projects/AjustesSala.h"
 #include "projects/ModoProyectos.h"
 
+#include <QPointer>
 #include <QWidget>
 
 namespace ActivacionEscucha {
@@ -16,7 +17,7 @@ std::optional<QString> panelQueFalta(const ComprobacionPermisos::Respuesta& r)
 
 }
 
-void activarEscucha(const Entorno& entorno, QWidget* ventana)
+void activarEscucha(const Entorno& entorno, QWidget* ventana, QWidget* control)
 {
     if (ventana) {
         QWidget* w = ventana->window();
@@ -24,10 +25,16 @@ void activarEscucha(const Entorno& entorno, QWidget* ventana)
         w->raise();
         w->activateWindow();
     }
-    entorno.comprobacion().comprobar(&entorno.modo, [entorno](ComprobacionPermisos::Respuesta r) {
+    QPointer<QWidget> junto = control;
+    entorno.comprobacion().comprobar(&entorno.modo, [entorno, junto, conControl = control != nullptr](ComprobacionPermisos::Respuesta r) {
         if (!r.listos()) {
             // Said where the user looks; the banner's button fixes it.
             entorno.modo.avisarSinEscucha(r.microfono, r.pieza());
+            if (conControl) {
+                if (junto && junto->isVisible())
+                    entorno.explicar(junto, r);
+                return;
+            }
             if (const auto panel = ActivacionEscucha::panelQueFalta(r))
                 entorno.abrirPanel(*panel);
             return;
@@ -35,4 +42,15 @@ void activarEscucha(const Entorno& entorno, QWidget* ventana)
         AjustesSala::setEscuchaSiempre(entorno.ajustes, true);
         entorno.modo.escucharSiempre();
     });
+}
+
+void abrirInmersiva(const Entorno& entorno, QWidget* control)
+{
+    const auto r = entorno.permisos ? entorno.comprobacion().ultima() : std::nullopt;
+    if (r && !r->listos()) {
+        entorno.modo.avisarSinEscucha(r->microfono, r->pieza());
+        entorno.explicar(control, *r);
+        return;
+    }
+    entorno.modo.iniciar();
 }

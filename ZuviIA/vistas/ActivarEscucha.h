@@ -12,8 +12,14 @@ class QWidget;
 // stored true and projects mode starts in the window; otherwise projects
 // mode's notice says what is missing (the banner offers the fix) and, for
 // the microphone, the system's sound settings open. Returns at once;
-// `ventana` is brought forward first.
-void activarEscucha(const Entorno& entorno, QWidget* ventana = nullptr);
+// `ventana` is brought forward first. Pressed on a voice control,
+// `control` gets the reason and the mend beside it instead of a pane.
+void activarEscucha(const Entorno& entorno, QWidget* ventana = nullptr, QWidget* control = nullptr);
+
+// "Zuvi inmersiva" pressed on `control`: when the last answer says it
+// cannot listen, the reason shows beside the control instead of a room
+// that would close at once; otherwise the room opens.
+void abrirInmersiva(const Entorno& entorno, QWidget* control);
 
 namespace ActivacionEscucha {
 

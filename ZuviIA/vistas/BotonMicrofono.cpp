@@ -133,12 +133,19 @@ void BotonMicrofono::pulsar()
         modo.terminar();
         break;
     case Accion::activar:
-        activarEscucha(entorno_, this);
+        activarEscucha(entorno_, this, this);
         break;
     case Accion::detenerDictado:
         voz.detenerDictado();
         break;
     case Accion::iniciarDictado:
+        // Known not to listen: the reason and its mend beside the button,
+        // not a line that only repeats it.
+        if (const auto r = entorno_.permisos ? entorno_.comprobacion().ultima() : std::nullopt;
+            r && !r->listos() && entorno_.explicarSinEscucha) {
+            entorno_.explicar(this, *r);
+            break;
+        }
         voz.iniciarDictado();
         break;
     }

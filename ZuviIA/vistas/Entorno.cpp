@@ -23,6 +23,12 @@ void Entorno::abrirPanel(const QString& panel) const
         abrirPrivacidad(panel);
 }
 
+void Entorno::explicar(QWidget* control, const ComprobacionPermisos::Respuesta& r) const
+{
+    if (explicarSinEscucha)
+        explicarSinEscucha(*this, control, r);
+}
+
 EscuchaZuvi& Entorno::escuchaEnUso() const
 {
     Q_ASSERT(escucha);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plataforma/ComprobacionPermisos.h"
+
 #include <QString>
 
 #include <functional>
@@ -9,7 +11,6 @@ class Ajustes;
 class Almacen;
 class AppRouter;
 class AsistenteVoz;
-class ComprobacionPermisos;
 class EscuchaZuvi;
 class EstadoIA;
 class Instalador;
@@ -18,6 +19,7 @@ class Locutor;
 class ModoProyectos;
 class Permisos;
 class Perfiles;
+class QWidget;
 class Reloj;
 
 // The objects every main window and its views are built over. Tests fill
@@ -50,6 +52,9 @@ struct Entorno {
     Locutor* locutor = nullptr;
     // The Spanish speech model's installer (the voice step, the banner).
     InstaladorReconocimiento* reconocimiento = nullptr;
+    // Says next to a voice control why it cannot listen and offers the
+    // mend; without it only the room's notice says so.
+    std::function<void(const Entorno&, QWidget* control, const ComprobacionPermisos::Respuesta&)> explicarSinEscucha = {};
 
     EscuchaZuvi& escuchaEnUso() const;
     Permisos& permisosEnUso() const;
@@ -57,5 +62,6 @@ struct Entorno {
     ComprobacionPermisos& comprobacion() const;
     void callar() const;
     void abrirPanel(const QString& panel) const;
+    void explicar(QWidget* control, const ComprobacionPermisos::Respuesta& r) const;
     // The setup room's edges are read through onboarding/EntornoSetup.h.
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppRouter.h"
+#include "app/GloboEscucha.h"
 #include "audio/EscuchaZuvi.h"
 #include "audio/Locutor.h"
 #include "audio/VozNeural.h"
@@ -85,6 +86,7 @@ struct EntornoPrueba : ModelosPrueba {
         Entorno e{*ajustes, reloj, *almacen, *perfiles, *estadoIA, *asistente, *modo, &router, &comprobacion,
                   [this] { ++callados; }, [this](const QString& panel) { paneles << panel; }};
         e.reconocimiento = &modelo;
+        e.explicarSinEscucha = &GloboEscucha::mostrar;
         if (!setupPropio) {
             if (!setup)
                 setup = std::make_unique<SetupPrueba>(*this, permisosFalsos);

@@ -10,10 +10,15 @@
 #include "app/VentanaPrincipal.h"
 #include "app/VistaPrincipal.h"
 #include "comun/ModoProyectosPrueba.h"
+#include "app/BarraHerramientas.h"
+#include "app/Compositor.h"
+#include "core/ConsejoEscucha.h"
 
+#include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
 
@@ -304,9 +309,12 @@ private slots:
     void controlSinModelo_data()
     {
         QTest::addColumn<QString>("control");
-        for (const char* c : {"botón Escuchar", "micrófono de la pantalla vacía", "menú Modo proyectos",
-                              "bandeja Escuchar", "bandeja Zuvi inmersiva"})
-            QTest::newRow(c) << QString::fromUtf8(c);
+        QTest::addColumn<bool>("junto");
+        for (const char* c : {"botón Escuchar", "micrófono de la pantalla vacía", "micrófono del compositor",
+                              "botón Zuvi inmersiva"})
+            QTest::newRow(c) << QString::fromUtf8(c) << true;
+        for (const char* c : {"menú Modo proyectos", "bandeja Escuchar", "bandeja Zuvi inmersiva"})
+            QTest::newRow(c) << QString::fromUtf8(c) << false;
     }
 
     void controlSinModelo()
@@ -315,10 +323,17 @@ private slots:
         e.permisos = [](ModoProyectos::AlPermisos listo) { listo(true, false, FaltaReconocimiento::modelo); };
         abrirVentana(true, false);
         BandejaZuvi bandeja(*e.modo);
+        QWidget* pulsado = nullptr;
         if (control == "botón Escuchar")
-            pantalla()->barra()->escucha()->click();
+            pulsado = pantalla()->barra()->escucha();
         else if (control == "micrófono de la pantalla vacía")
-            pantalla()->vacia()->microfono()->click();
+            pulsado = pantalla()->vacia()->microfono();
+        else if (control == "micrófono del compositor")
+            pulsado = pantalla()->compositor()->microfono();
+        else if (control == "botón Zuvi inmersiva")
+            pulsado = pantalla()->barra()->inmersiva();
+        if (pulsado)
+            qobject_cast<QAbstractButton*>(pulsado)->click();
         else if (control == "menú Modo proyectos")
             ventana->findChild<QAction*>(QStringLiteral("modoProyectos"))->trigger();
         else if (control == "bandeja Escuchar")
@@ -333,6 +348,37 @@ private slots:
         QTRY_COMPARE(avisoPermisos()->titulo()->text(), QStringLiteral("Falta el reconocimiento de voz en español"));
         QCOMPARE(avisoPermisos()->boton()->text(), QStringLiteral("Instalar reconocimiento de voz (39 MB)"));
         QVERIFY(e.paneles.isEmpty());
+        QVERIFY(!e.modo->inmersivo());
+        // A pressed control says why beside itself, with the banner's words and button.
+        QFETCH(bool, junto);
+        if (!junto) {
+            QVERIFY(!ventana->findChild<QFrame*>(QStringLiteral("globoEscucha")));
+            return;
+        }
+        QFrame* globo = nullptr;
+        QTRY_VERIFY((globo = ventana->findChild<QFrame*>(QStringLiteral("globoEscucha"))) && globo->isVisible());
+        QCOMPARE(globo->findChild<QLabel*>(QStringLiteral("tituloGlobo"))->text(), avisoPermisos()->titulo()->text());
+        QCOMPARE(globo->findChild<QLabel*>(QStringLiteral("detalleGlobo"))->text(), avisoPermisos()->detalle()->text());
+        QCOMPARE(globo->findChild<QPushButton*>(QStringLiteral("botonGlobo"))->text(), avisoPermisos()->boton()->text());
+        const QRect donde(globo->mapToGlobal(QPoint(0, 0)), globo->size());
+        const QRect boton(pulsado->mapToGlobal(QPoint(0, 0)), pulsado->size());
+        QVERIFY2(std::abs(donde.center().x() - boton.center().x()) < donde.width()
+                     && (donde.top() >= boton.bottom() || donde.bottom() <= boton.top()),
+                 "beside the control");
+    }
+
+    // No microphone: the popup's one button opens the sound settings.
+    void globoSinMicrofono()
+    {
+        abrirVentana(false, true);
+        pantalla()->barra()->escucha()->click();
+        QFrame* globo = nullptr;
+        QTRY_VERIFY((globo = ventana->findChild<QFrame*>(QStringLiteral("globoEscucha"))) && globo->isVisible());
+        auto* boton = globo->findChild<QPushButton*>(QStringLiteral("botonGlobo"));
+        QCOMPARE(boton->text(), QStringLiteral("Elegir micrófono"));
+        QVERIFY(e.paneles.isEmpty());
+        boton->click();
+        QCOMPARE(e.paneles, QStringList{"panel-microfono"});
     }
 
     // The model alone missing: the banner's button installs it, and says
@@ -347,6 +393,30 @@ private slots:
         // The test's model lives on a server that is not there.
         QTRY_COMPARE(avisoPermisos()->boton()->text(), QStringLiteral("Reintentar"));
         QVERIFY(avisoPermisos()->detalle()->text().contains(QStringLiteral("revisa tu conexión a internet")));
+    }
+
+    // The popup's button mends what is missing: the model's install starts,
+    // and the banner follows it; the empty screen never invites a press
+    // that cannot work.
+    void globoInstala()
+    {
+        abrirVentana(true, false);
+        QCOMPARE(pantalla()->vacia()->subtituloEtiqueta()->text(),
+                 ConsejoEscucha::frase(true, FaltaReconocimiento::modelo) + QStringLiteral(" Mientras tanto, escríbeme abajo."));
+        pantalla()->vacia()->microfono()->click();
+        QFrame* globo = nullptr;
+        QTRY_VERIFY((globo = ventana->findChild<QFrame*>(QStringLiteral("globoEscucha"))) && globo->isVisible());
+        QSignalSpy instalacion(&e.modelo, &InstaladorReconocimiento::estadoCambiado);
+        globo->findChild<QPushButton*>(QStringLiteral("botonGlobo"))->click();
+        QTRY_VERIFY(!ventana->findChild<QFrame*>(QStringLiteral("globoEscucha")));
+        // The test's model lives on a server that is not there.
+        QTRY_VERIFY(e.modelo.estado().es(EstadoPaso::Tipo::error));
+        QVERIFY(instalacion.size() >= 2);
+        QCOMPARE(avisoPermisos()->boton()->text(), QStringLiteral("Reintentar"));
+
+        e.permisosFalsos.voz = true;
+        alVolver();
+        QTRY_VERIFY(!pantalla()->vacia()->subtituloEtiqueta()->text().startsWith(QStringLiteral("No puedo escucharte")));
     }
 
     // Ready with no notice: no banner and no room for one; a notice shows
