@@ -248,7 +248,9 @@ EntornoAjustes Nucleo::entornoAjustes() const
                           .permisos = Permisos::sistema(),
                           .actualizador = actualizador_.get(),
                           .mostrarPrincipal = {},
-                          .reinstalarVoz = [i = instalador_.get()] { i->instalarVozNeural(); }};
+                          .reinstalarVoz = [i = instalador_.get()] { i->instalarVozNeural(); },
+                          .comprobacion = comprobacion_.get(),
+                          .instalarReconocimiento = [r = reconocimiento_.get()](bool biblioteca) { r->instalar(biblioteca); }};
 }
 
 TareasInicio::Servicios Nucleo::servicios() const

@@ -89,8 +89,8 @@ QWidget* AjustesView::crearSeccion(Seccion seccion, const EntornoAjustes& entorn
             return vacia(parent);
         return new SeccionActualizaciones(*entorno.actualizador, entorno.ajustes, parent);
     case Seccion::avanzado:
-        return new SeccionAvanzado(entorno.ajustes, entorno.permisos,
-                                   entorno.mostrarPrincipal, {}, parent);
+        return new SeccionAvanzado(entorno.ajustes, entorno.permisos, entorno.mostrarPrincipal, {},
+                                   entorno.instalarReconocimiento, parent);
     }
     return vacia(parent);
 }

@@ -6,6 +6,7 @@ class Actualizador;
 class Ajustes;
 class Almacen;
 class AsistenteVoz;
+class ComprobacionPermisos;
 class DisenoVoz;
 class EscuchaZuvi;
 class EstadoIA;
@@ -39,4 +40,9 @@ struct EntornoAjustes {
     std::function<void()> mostrarPrincipal = {};
     // Installs the natural voice again (the installer's own install).
     std::function<void()> reinstalarVoz = {};
+    // The windows' last microphone and speech answer; without it the
+    // sections do not say why listening is off.
+    ComprobacionPermisos* comprobacion = nullptr;
+    // Installs what listening lacks, the library first when `biblioteca`.
+    std::function<void(bool biblioteca)> instalarReconocimiento = {};
 };

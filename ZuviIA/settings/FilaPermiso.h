@@ -19,6 +19,8 @@ public:
         QString panel;
         // What to do, shown under the name while it is missing.
         QString ayuda;
+        // The button's text, when it does more than open the pane.
+        QString boton = {};
         bool operator==(const Datos&) const = default;
     };
 

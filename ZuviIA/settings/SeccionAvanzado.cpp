@@ -6,6 +6,7 @@
 #include "vistas/MostrarCarpeta.h"
 #include "plataforma/Permisos.h"
 #include "setup/Instalador.h"
+#include "setup/InstaladorReconocimiento.h"
 
 #include <QFutureWatcher>
 #include <QGuiApplication>
@@ -16,23 +17,33 @@
 
 namespace {
 
-// The piece that is missing, in the banner's words, and where its button is.
-QString ayudaReconocimiento(FaltaReconocimiento falta)
+ConsejoEscucha::Consejo consejoDe(FaltaReconocimiento falta)
 {
-    const auto c = ConsejoEscucha::consejo(true, falta == FaltaReconocimiento::nada ? FaltaReconocimiento::modelo : falta,
-                                           QStringLiteral("39 MB"));
-    return QStringLiteral("%1. Lo arregla el botón «%2» del aviso de la ventana principal.").arg(c->titulo, c->boton);
+    return *ConsejoEscucha::consejo(true, falta == FaltaReconocimiento::nada ? FaltaReconocimiento::modelo : falta,
+                                    InstaladorReconocimiento::tamano(InstaladorReconocimiento::espanol().bytes));
+}
+
+// The piece that is missing, in the banner's words; with no button of its
+// own, where the banner's is.
+FilaPermiso::Datos filaReconocimiento(bool ok, FaltaReconocimiento falta, bool instalable)
+{
+    const auto c = consejoDe(falta);
+    if (instalable)
+        return {QStringLiteral("Reconocimiento de voz"), ok, QString::fromLatin1(SeccionAvanzado::panelInstalar),
+                c.detalle, c.boton};
+    return {QStringLiteral("Reconocimiento de voz"), ok, {},
+            QStringLiteral("%1. Lo arregla el botón «%2» del aviso de la ventana principal.").arg(c.titulo, c.boton)};
 }
 
 }
 
-QList<FilaPermiso::Datos> SeccionAvanzado::filas(const Lectura& l)
+QList<FilaPermiso::Datos> SeccionAvanzado::filas(const Lectura& l, bool instalable)
 {
     const QString wayland = QStringLiteral("Una sesión Wayland no lo permite: al entrar al computador elige una sesión X11.");
     return {
         {QStringLiteral("Micrófono"), l.microfono, QStringLiteral("panel-microfono"),
          QStringLiteral("No hay micrófono: conecta uno y revisa que aparezca en la configuración de sonido.")},
-        {QStringLiteral("Reconocimiento de voz"), l.reconocimiento, {}, ayudaReconocimiento(l.falta)},
+        filaReconocimiento(l.reconocimiento, l.falta, instalable),
         {QStringLiteral("Accesibilidad (controlar apps)"), l.accesibilidad, QStringLiteral("panel-accesibilidad"), wayland},
         {QStringLiteral("Grabación de pantalla (ver la pantalla)"), l.pantalla, QStringLiteral("panel-pantalla"),
          wayland},
@@ -40,9 +51,11 @@ QList<FilaPermiso::Datos> SeccionAvanzado::filas(const Lectura& l)
 }
 
 SeccionAvanzado::SeccionAvanzado(Ajustes& ajustes, Permisos& permisos, std::function<void()> mostrarPrincipal,
-                                 FilaPermiso::AbrirPanel abrirPanel, QWidget* parent)
+                                 FilaPermiso::AbrirPanel abrirPanel,
+                                 std::function<void(bool biblioteca)> instalarReconocimiento, QWidget* parent)
     : FormularioAjustes(parent), ajustes_(ajustes), permisos_(permisos), mostrarPrincipal_(std::move(mostrarPrincipal)),
-      abrirPanel_(abrirPanel ? std::move(abrirPanel) : FilaPermiso::AbrirPanel(&Instalador::abrirPrivacidad))
+      abrirPanel_(abrirPanel ? std::move(abrirPanel) : FilaPermiso::AbrirPanel(&Instalador::abrirPrivacidad)),
+      instalar_(std::move(instalarReconocimiento))
 {
     setObjectName(QStringLiteral("seccionAvanzado"));
     permisosGrupo_ = seccion(QStringLiteral("Permisos de Linux"));
@@ -98,6 +111,13 @@ void SeccionAvanzado::mostrar(const Lectura& lectura)
         delete item->widget();
         delete item;
     }
-    for (const FilaPermiso::Datos& d : filas(lectura))
-        permisosGrupo_.filas->addWidget(new FilaPermiso(d, abrirPanel_, permisosGrupo_.marco));
+    falta_ = lectura.falta;
+    const FilaPermiso::AbrirPanel abrir = [this](const QString& panel) {
+        if (panel == QLatin1String(panelInstalar))
+            instalar_(ConsejoEscucha::faltaBiblioteca(falta_));
+        else
+            abrirPanel_(panel);
+    };
+    for (const FilaPermiso::Datos& d : filas(lectura, bool(instalar_)))
+        permisosGrupo_.filas->addWidget(new FilaPermiso(d, abrir, permisosGrupo_.marco));
 }

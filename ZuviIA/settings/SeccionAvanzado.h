@@ -28,12 +28,18 @@ public:
 
     // `mostrarPrincipal` brings a main window forward (one is opened when
     // only the settings are); `abrirPanel` defaults to the installer's
-    // settings opener.
+    // settings opener. `instalarReconocimiento` installs what listening
+    // lacks (the library first when asked); without it the row points to
+    // the main window's banner.
     SeccionAvanzado(Ajustes& ajustes, Permisos& permisos, std::function<void()> mostrarPrincipal,
-                    FilaPermiso::AbrirPanel abrirPanel = {}, QWidget* parent = nullptr);
+                    FilaPermiso::AbrirPanel abrirPanel = {},
+                    std::function<void(bool biblioteca)> instalarReconocimiento = {}, QWidget* parent = nullptr);
+
+    // What the recognition row's button "opens": the installer, not a pane.
+    static constexpr const char* panelInstalar = "instalar-reconocimiento";
 
     // The four rows, in order, for what the system said.
-    static QList<FilaPermiso::Datos> filas(const Lectura& lectura);
+    static QList<FilaPermiso::Datos> filas(const Lectura& lectura, bool instalable = false);
 
     // Reads the permissions again, off the GUI thread (speech may load a model).
     void refrescar();
@@ -50,6 +56,8 @@ private:
     Permisos& permisos_;
     std::function<void()> mostrarPrincipal_;
     FilaPermiso::AbrirPanel abrirPanel_;
+    std::function<void(bool biblioteca)> instalar_;
+    FaltaReconocimiento falta_ = FaltaReconocimiento::nada;
     Grupo permisosGrupo_;
     int numero_ = 0;
     int lecturas_ = 0;

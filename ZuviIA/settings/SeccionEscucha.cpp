@@ -1,9 +1,11 @@
 #include "settings/SeccionEscucha.h"
 
 #include "audio/EscuchaZuvi.h"
+#include "core/ConsejoEscucha.h"
 #include "core/InicioSesion.h"
 #include "core/Registro.h"
 #include "plataforma/Ajustes.h"
+#include "plataforma/ComprobacionPermisos.h"
 #include "projects/AjustesSala.h"
 #include "projects/ModoProyectos.h"
 #include "setup/LanzadorSala.h"
@@ -38,6 +40,18 @@ SeccionEscucha::SeccionEscucha(const EntornoAjustes& entorno, QWidget* parent)
     connect(oye_, &QCheckBox::clicked, this, [this](bool on) { entorno_.escucha.setActivada(on); });
     escucha.filas->addWidget(siempre_);
     escucha.filas->addWidget(oye_);
+    // Why neither switch can listen now, whatever they hold.
+    sinEscucha_ = nota(QString(), escucha.marco);
+    sinEscucha_->setObjectName(QStringLiteral("sinEscucha"));
+    sinEscucha_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    colorear(sinEscucha_, naranja());
+    sinEscucha_->hide();
+    escucha.filas->addWidget(sinEscucha_);
+    if (entorno_.comprobacion) {
+        connect(entorno_.comprobacion, &ComprobacionPermisos::respondida, this, &SeccionEscucha::seguirPermisos);
+        seguirPermisos();
+        entorno_.comprobacion->comprobar();
+    }
 
     const Grupo reuniones = seccion(QStringLiteral("Reuniones"),
                                     QStringLiteral("En modo grupo, lo que se conversa entre personas queda en el acta "
@@ -73,6 +87,21 @@ SeccionEscucha::SeccionEscucha(const EntornoAjustes& entorno, QWidget* parent)
     atajo_->setObjectName(QStringLiteral("atajo"));
     atajo_->hide();
     activacion.filas->addWidget(atajo_);
+}
+
+QString SeccionEscucha::textoSinEscucha(const std::optional<ComprobacionPermisos::Respuesta>& r)
+{
+    if (!r || r->listos())
+        return {};
+    return ConsejoEscucha::frase(r->microfono, r->pieza())
+           + QStringLiteral(" Mientras falte, la zuvi no escucha aunque estos interruptores estén activos.");
+}
+
+void SeccionEscucha::seguirPermisos()
+{
+    const QString texto = textoSinEscucha(entorno_.comprobacion->ultima());
+    sinEscucha_->setText(texto);
+    sinEscucha_->setVisible(!texto.isEmpty());
 }
 
 void SeccionEscucha::cambiarSiempre(bool on)

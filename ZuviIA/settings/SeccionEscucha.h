@@ -2,6 +2,9 @@
 
 #include "settings/EntornoAjustes.h"
 #include "settings/FormularioAjustes.h"
+#include "plataforma/ComprobacionPermisos.h"
+
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -21,6 +24,8 @@ public:
 
     // What the user reads when the login item could not be changed.
     static QString mensajeInicio(bool on);
+    // Why listening is off whatever the switches hold; empty when it can listen.
+    static QString textoSinEscucha(const std::optional<ComprobacionPermisos::Respuesta>& r);
 
     QCheckBox* siempre() const { return siempre_; }
     QCheckBox* oye() const { return oye_; }
@@ -29,11 +34,13 @@ public:
     QLabel* errorInicio() const { return errorInicio_; }
     QLabel* atajo() const { return atajo_; }
     QPushButton* crearAtajo() const { return crearAtajo_; }
+    QLabel* sinEscucha() const { return sinEscucha_; }
 
 private:
     void cambiarSiempre(bool on);
     void cambiarInicio(bool on);
     void crear();
+    void seguirPermisos();
 
     EntornoAjustes entorno_;
     QCheckBox* siempre_ = nullptr;
@@ -42,5 +49,6 @@ private:
     QCheckBox* alEncender_ = nullptr;
     QLabel* errorInicio_ = nullptr;
     QLabel* atajo_ = nullptr;
+    QLabel* sinEscucha_ = nullptr;
     QPushButton* crearAtajo_ = nullptr;
 };

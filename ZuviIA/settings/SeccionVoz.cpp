@@ -6,6 +6,7 @@
 #include "audio/EscuchaZuvi.h"
 #include "audio/MotorConversacion.h"
 #include "plataforma/Ajustes.h"
+#include "plataforma/ComprobacionPermisos.h"
 #include "settings/AjustesVozNeural.h"
 
 #include <QCheckBox>
@@ -82,8 +83,11 @@ QString SeccionVoz::vozElegida(const std::optional<QString>& guardada, const std
     return mejor ? mejor->identificador : QString();
 }
 
-QString SeccionVoz::nombreIdioma(const std::optional<QString>& locale)
+QString SeccionVoz::nombreIdioma(const std::optional<QString>& locale, bool reconoce)
 {
+    // The language is the model's; without a recognizer that loads nothing is recognized.
+    if (!reconoce)
+        return QStringLiteral("Ninguno: falta el reconocimiento de voz");
     if (!locale)
         return QStringLiteral("—");
     const QLocale l(*locale);
@@ -115,9 +119,13 @@ void SeccionVoz::construirDispositivos()
     salida_ = new QComboBox(g.marco);
     salida_->setObjectName(QStringLiteral("salida"));
     g.filas->addWidget(fila(QStringLiteral("La zuvi habla por"), salida_, g.marco));
-    idioma_ = new QLabel(nombreIdioma(entorno_.asistente.idiomaReconocimiento()), g.marco);
+    idioma_ = new QLabel(g.marco);
     idioma_->setObjectName(QStringLiteral("idioma"));
     idioma_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    idioma_->setWordWrap(true);
+    seguirIdioma();
+    if (entorno_.comprobacion)
+        connect(entorno_.comprobacion, &ComprobacionPermisos::respondida, this, &SeccionVoz::seguirIdioma);
     g.filas->addWidget(fila(QStringLiteral("Idioma de reconocimiento"), idioma_, g.marco));
 
     seguirMicrofonos();
@@ -131,6 +139,12 @@ void SeccionVoz::construirDispositivos()
     connect(microfono_, &QComboBox::activated, this, &SeccionVoz::elegirMicrofono);
     connect(salida_, &QComboBox::activated, this,
             [this](int i) { entorno_.asistente.setSalidaUID(salida_->itemData(i).toString()); });
+}
+
+void SeccionVoz::seguirIdioma()
+{
+    const auto r = entorno_.comprobacion ? entorno_.comprobacion->ultima() : std::nullopt;
+    idioma_->setText(nombreIdioma(entorno_.asistente.idiomaReconocimiento(), !r || r->voz));
 }
 
 void SeccionVoz::elegirMicrofono(int indice)

@@ -41,7 +41,7 @@ public:
     // Spanish voice; empty when there is none.
     static QString vozElegida(const std::optional<QString>& guardada, const std::optional<VozSistema>& mejor);
     // The locale's name for people, or the locale itself; "—" without one.
-    static QString nombreIdioma(const std::optional<QString>& locale);
+    static QString nombreIdioma(const std::optional<QString>& locale, bool reconoce = true);
 
     QComboBox* microfono() const { return microfono_; }
     QComboBox* salida() const { return salida_; }
@@ -60,6 +60,7 @@ private:
     void construirEscucha();
     void elegirMicrofono(int indice);
     void seguirMicrofonos();
+    void seguirIdioma();
     void seguirSalidas();
 
     EntornoAjustes entorno_;

@@ -84,6 +84,29 @@ private slots:
         QVERIFY(filasDe(&s)[2]->findChild<QPushButton*>("abrirConfiguracion"));
     }
 
+    // Given the installer, the recognition row installs what is missing
+    // itself, with the banner's words, instead of pointing to the banner.
+    void instalaLoQueFalta()
+    {
+        Ajustes ajustes(hogar.en(".config/prueba.conf"));
+        PermisosVozFalsos permisos;
+        permisos.voz = false;
+        QList<bool> instalados;
+        SeccionAvanzado s(ajustes, permisos, {}, [](const QString&) {}, [&](bool biblioteca) { instalados << biblioteca; });
+        esperarLectura(s, 1);
+        FilaPermiso* fila = filasDe(&s)[1];
+        QVERIFY(!concedido(fila));
+        QCOMPARE(fila->findChild<QLabel*>("ayuda")->text(),
+                 QStringLiteral("Falta el modelo de reconocimiento de voz en español (39 MB). "
+                                "El audio se procesa en este computador."));
+        auto* boton = fila->findChild<QPushButton*>("abrirConfiguracion");
+        QVERIFY(boton);
+        QCOMPARE(boton->text(), QStringLiteral("Instalar reconocimiento de voz (39 MB)"));
+        boton->click();
+        QCOMPARE(instalados, QList<bool>{false});
+        QVERIFY(!boton->isEnabled());
+    }
+
     // A slow read that another one overtook shows nothing.
     void unaLecturaViejaNoSeMuestra()
     {

@@ -1,6 +1,8 @@
 #include "BancoAjustes.h"
 #include "audio/MotorConversacion.h"
+#include "core/ConsejoEscucha.h"
 #include "core/InicioSesion.h"
+#include "plataforma/ComprobacionPermisos.h"
 #include "settings/FilaOpcion.h"
 #include "settings/SeccionEscucha.h"
 #include "settings/SeccionIA.h"
@@ -238,17 +240,22 @@ private slots:
     void idioma_data()
     {
         QTest::addColumn<std::optional<QString>>("locale");
+        QTest::addColumn<bool>("reconoce");
         QTest::addColumn<QString>("nombre");
-        QTest::newRow("sin reconocedor") << std::optional<QString>() << "—";
-        QTest::newRow("es-CL") << std::optional<QString>("es-CL") << "español (Chile)";
-        QTest::newRow("es-ES") << std::optional<QString>("es-ES") << "español de España";
-        QTest::newRow("desconocido") << std::optional<QString>("zz-ZZ") << "zz-ZZ";
+        QTest::newRow("sin reconocedor") << std::optional<QString>() << true << "—";
+        QTest::newRow("es-CL") << std::optional<QString>("es-CL") << true << "español (Chile)";
+        QTest::newRow("es-ES") << std::optional<QString>("es-ES") << true << "español de España";
+        QTest::newRow("desconocido") << std::optional<QString>("zz-ZZ") << true << "zz-ZZ";
+        // The model's language is no claim while the library is missing.
+        QTest::newRow("sin biblioteca") << std::optional<QString>("es-ES") << false
+                                        << "Ninguno: falta el reconocimiento de voz";
     }
 
     void idioma()
     {
         QFETCH(std::optional<QString>, locale);
-        QTEST(SeccionVoz::nombreIdioma(locale), "nombre");
+        QFETCH(bool, reconoce);
+        QTEST(SeccionVoz::nombreIdioma(locale, reconoce), "nombre");
     }
 
     // Without "vozID" the best Spanish voice shows as chosen, unstored;
@@ -388,6 +395,32 @@ private slots:
         // Changed elsewhere while shown: the switch keeps its position.
         b.escucha->setActivada(true);
         QVERIFY(!s.oye()->isChecked());
+    }
+
+    // Nothing can listen without the speech library: the listening section
+    // says why whatever its switches hold, and the voice section claims no
+    // recognition language; both follow a later answer.
+    void sinReconocimiento()
+    {
+        b.abrirCon({{"escuchaSiempre", true}});
+        b.permisos.voz = false;
+        ComprobacionPermisos comprobacion(b.permisos);
+        EntornoAjustes entorno = b.entorno();
+        entorno.comprobacion = &comprobacion;
+        SeccionEscucha escucha(entorno);
+        SeccionVoz voz(entorno);
+        escucha.show();
+        QTRY_VERIFY(escucha.sinEscucha()->isVisible());
+        QVERIFY(escucha.siempre()->isChecked());
+        QCOMPARE(escucha.sinEscucha()->text(), SeccionEscucha::textoSinEscucha(comprobacion.ultima()));
+        QVERIFY(escucha.sinEscucha()->text().startsWith(ConsejoEscucha::frase(true, FaltaReconocimiento::modelo)));
+        QCOMPARE(voz.idioma()->text(), QStringLiteral("Ninguno: falta el reconocimiento de voz"));
+
+        b.permisos.voz = true;
+        comprobacion.comprobar();
+        QTRY_VERIFY(!escucha.sinEscucha()->isVisible());
+        QCOMPARE(voz.idioma()->text(), SeccionVoz::nombreIdioma(b.asistente->idiomaReconocimiento()));
+        QThreadPool::globalInstance()->waitForDone();
     }
 
     // A login item that cannot be written shows the real state, says why
