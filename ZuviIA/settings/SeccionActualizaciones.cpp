@@ -1,6 +1,5 @@
 #include "settings/SeccionActualizaciones.h"
 
-#include "vistas/TextoCorto.h"
 #include "plataforma/Ajustes.h"
 
 #include <QCheckBox>
@@ -35,6 +34,18 @@ QString haceCuanto(const QDateTime& cuando, const QDateTime& ahora)
     return QStringLiteral("hace %1 días").arg(minutos / (24 * 60));
 }
 
+QLabel* textoEntero(const QString& nombre)
+{
+    auto* l = new QLabel;
+    l->setObjectName(nombre);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setMinimumWidth(200);
+    return l;
+}
+
 QString fecha(const QDateTime& cuando)
 {
     return cuando.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
@@ -48,7 +59,9 @@ QString SeccionActualizaciones::textoEstado(const Actualizador::Estado& estado, 
     case Caso::alDia:
         if (!revision.fallida)
             return QStringLiteral("Al día");
-        return revision.correcta ? QStringLiteral("Al día (sin confirmar)") : QStringLiteral("Sin comprobar");
+        // Says what the last check said; the line under it says when and why.
+        return revision.correcta ? QStringLiteral("No se pudo comprobar; al día según la anterior")
+                                 : QStringLiteral("No se pudo comprobar");
     case Caso::buscando:
         return QStringLiteral("Buscando…");
     case Caso::descargando:
@@ -69,8 +82,10 @@ QString SeccionActualizaciones::textoRevision(const RevisionActualizacion& revis
 {
     if (!revision.fallida)
         return revision.correcta ? fecha(*revision.correcta) : QStringLiteral("Todavía ninguna");
-    return QStringLiteral("No se pudo comprobar (%1): %2. %3")
-        .arg(haceCuanto(*revision.fallida, ahora), revision.fallo,
+    QString cuando = haceCuanto(*revision.fallida, ahora);
+    cuando[0] = cuando[0].toUpper();
+    return QStringLiteral("%1, sin éxito: %2. %3")
+        .arg(cuando, revision.fallo,
              revision.correcta ? QStringLiteral("La última correcta fue el ") + fecha(*revision.correcta) + QLatin1Char('.')
                                : QStringLiteral("Aún no hay ninguna correcta."));
 }
@@ -103,14 +118,10 @@ SeccionActualizaciones::SeccionActualizaciones(Actualizador& act, Ajustes& ajust
     version->setTextFormat(Qt::PlainText);
     version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     primera.filas->addWidget(fila(QStringLiteral("Versión instalada"), version, primera.marco));
-    // An error's text can come from the network: plain, cut to two lines.
-    estado_ = new TextoCorto(2);
-    estado_->setObjectName(QStringLiteral("estado"));
-    estado_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // An error's text can come from the network: plain, whole, wrapped.
+    estado_ = textoEntero(QStringLiteral("estado"));
     primera.filas->addWidget(fila(QStringLiteral("Estado"), estado_, primera.marco));
-    revision_ = new TextoCorto(3);
-    revision_->setObjectName(QStringLiteral("revision"));
-    revision_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    revision_ = textoEntero(QStringLiteral("revision"));
     primera.filas->addWidget(fila(QStringLiteral("Última comprobación"), revision_, primera.marco));
 
     auto* filaBotones = new QWidget(primera.marco);
@@ -152,8 +163,8 @@ void SeccionActualizaciones::showEvent(QShowEvent* e)
 void SeccionActualizaciones::seguir()
 {
     const Actualizador::Estado& estado = act_.estado();
-    estado_->setCompleto(textoEstado(estado, act_.revision()));
-    revision_->setCompleto(textoRevision(act_.revision(), act_.ahora()));
+    estado_->setText(textoEstado(estado, act_.revision()));
+    revision_->setText(textoRevision(act_.revision(), act_.ahora()));
     const Botones b = botones(estado);
     instalar_->setVisible(b.instalar);
     buscar_->setEnabled(b.buscar);

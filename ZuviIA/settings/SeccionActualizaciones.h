@@ -7,7 +7,6 @@ class Ajustes;
 class QCheckBox;
 class QLabel;
 class QPushButton;
-class TextoCorto;
 
 // "Actualizaciones": the installed version, the updater's state as it
 // changes, "Buscar ahora", "Instalar ahora" while a verified build waits,
@@ -41,8 +40,8 @@ private:
 
     Actualizador& act_;
     Ajustes& ajustes_;
-    TextoCorto* estado_ = nullptr;
-    TextoCorto* revision_ = nullptr;
+    QLabel* estado_ = nullptr;
+    QLabel* revision_ = nullptr;
     QPushButton* instalar_ = nullptr;
     QPushButton* buscar_ = nullptr;
     QCheckBox* automatica_ = nullptr;

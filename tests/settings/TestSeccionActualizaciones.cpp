@@ -1,20 +1,30 @@
 #include "setup/BancoActualizador.h"
 #include "comun/Capturas.h"
 
-#include "vistas/TextoCorto.h"
 #include "settings/SeccionActualizaciones.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QTextDocumentFragment>
 
 using namespace std::chrono_literals;
 using Caso = EstadoActualizacion::Caso;
 using Botones = SeccionActualizaciones::Botones;
 
 Q_DECLARE_METATYPE(Botones)
+
+namespace {
+
+// Shown whole: wrapped in the height its lines need, and selectable to copy.
+bool enteroYSeleccionable(QLabel* l)
+{
+    const bool entero = QTest::qWaitFor([l] { return l->height() >= l->heightForWidth(l->width()); }, 5000);
+    return entero && l->wordWrap() && (l->textInteractionFlags() & Qt::TextSelectableByMouse)
+           && !l->text().contains(QChar(0x2026));
+}
+
+}
 
 class TestSeccionActualizaciones : public QObject {
     Q_OBJECT
@@ -64,18 +74,21 @@ private slots:
         const QString fallo = "no se pudo conectar con el servidor";
         QTest::newRow("nunca") << RevisionActualizacion{} << "Al día" << "Todavía ninguna";
         QTest::newRow("correcta") << RevisionActualizacion{buena, {}, {}} << "Al día" << "11/12/2026 09:05";
+        // The state line says what the last check said; the line under it, when and why.
         QTest::newRow("fallida recién, sin correcta")
-            << RevisionActualizacion{{}, ahora.addSecs(-20), fallo} << "Sin comprobar"
-            << "No se pudo comprobar (hace menos de 1 min): " + fallo + ". Aún no hay ninguna correcta.";
+            << RevisionActualizacion{{}, ahora.addSecs(-20), fallo} << "No se pudo comprobar"
+            << "Hace menos de 1 min, sin éxito: " + fallo + ". Aún no hay ninguna correcta.";
         QTest::newRow("fallida hace 7 min")
-            << RevisionActualizacion{buena, ahora.addSecs(-7 * 60 - 30), fallo} << "Al día (sin confirmar)"
-            << "No se pudo comprobar (hace 7 min): " + fallo + ". La última correcta fue el 11/12/2026 09:05.";
+            << RevisionActualizacion{buena, ahora.addSecs(-7 * 60 - 30), fallo}
+            << "No se pudo comprobar; al día según la anterior"
+            << "Hace 7 min, sin éxito: " + fallo + ". La última correcta fue el 11/12/2026 09:05.";
         QTest::newRow("fallida hace 6 h")
-            << RevisionActualizacion{buena, ahora.addSecs(-6 * 3600), fallo} << "Al día (sin confirmar)"
-            << "No se pudo comprobar (hace 6 h): " + fallo + ". La última correcta fue el 11/12/2026 09:05.";
-        QTest::newRow("fallida hace 3 días") << RevisionActualizacion{{}, ahora.addDays(-3), fallo} << "Sin comprobar"
-                                             << "No se pudo comprobar (hace 3 días): " + fallo
-                                                    + ". Aún no hay ninguna correcta.";
+            << RevisionActualizacion{buena, ahora.addSecs(-6 * 3600), fallo}
+            << "No se pudo comprobar; al día según la anterior"
+            << "Hace 6 h, sin éxito: " + fallo + ". La última correcta fue el 11/12/2026 09:05.";
+        QTest::newRow("fallida hace 3 días") << RevisionActualizacion{{}, ahora.addDays(-3), fallo}
+                                             << "No se pudo comprobar"
+                                             << "Hace 3 días, sin éxito: " + fallo + ". Aún no hay ninguna correcta.";
     }
 
     void revision()
@@ -89,8 +102,8 @@ private slots:
     }
 
     // A silent check that fails over a real loopback server: the offered
-    // version stays offered, and the settings tell the failure, wrapped
-    // to the width they have, with the whole text in the tooltip.
+    // version stays offered, and the settings tell the failure whole,
+    // wrapped to the width they have.
     void revisionSilenciosaFallida()
     {
         Banco b;
@@ -98,26 +111,21 @@ private slots:
         SeccionActualizaciones s(*b.act, b.ajustes);
         s.resize(560, 400);
         s.show();
-        auto* revision = s.findChild<TextoCorto*>("revision");
+        auto* revision = s.findChild<QLabel*>("revision");
         const QString correcta = b.reloj.ahora().toLocalTime().toString("dd/MM/yyyy HH:mm");
-        QCOMPARE(revision->completo(), correcta);
+        QCOMPARE(revision->text(), correcta);
 
         b.servidor.servir("/ultima.json", {503, "fuera de servicio"});
         b.reloj.avanzar(std::chrono::minutes(3));
         b.revisar(true);
         QCOMPARE(b.act->estado(), (EstadoActualizacion{Caso::disponible, "1.3"}));
-        QCOMPARE(s.findChild<TextoCorto*>("estado")->completo(), QStringLiteral("Disponible: 1.3"));
+        QCOMPARE(s.findChild<QLabel*>("estado")->text(), QStringLiteral("Disponible: 1.3"));
         b.reloj.avanzar(std::chrono::minutes(5));
         s.hide();
         s.show();
-        QCOMPARE(revision->completo(), "No se pudo comprobar (hace 5 min): " + b.act->revision().fallo
-                                           + ". La última correcta fue el " + correcta + ".");
-        QTest::qWait(50);
-        const int lineas = int(revision->text().count('\n')) + 1;
-        QVERIFY2(lineas > 1, qPrintable(revision->text()));
-        QVERIFY2(lineas * revision->fontMetrics().lineSpacing() <= revision->height(), qPrintable(revision->text()));
-        QVERIFY(!revision->text().endsWith(QChar(0x2026))
-                || QTextDocumentFragment::fromHtml(revision->toolTip()).toPlainText() == revision->completo());
+        QCOMPARE(revision->text(), "Hace 5 min, sin éxito: " + b.act->revision().fallo
+                                       + ". La última correcta fue el " + correcta + ".");
+        QVERIFY(enteroYSeleccionable(revision));
         QVERIFY(s.grab().save(Capturas::ruta(QStringLiteral("seccion-actualizaciones-fallida.png"))));
     }
 
@@ -129,24 +137,24 @@ private slots:
         SeccionActualizaciones s(*b.act, b.ajustes);
         s.resize(560, 400);
         s.show();
-        auto* estado = s.findChild<TextoCorto*>("estado");
+        auto* estado = s.findChild<QLabel*>("estado");
         auto* instalar = s.findChild<QPushButton*>("instalarAhora");
         QCOMPARE(s.findChild<QLabel*>("version")->text(), QStringLiteral("1.2 (build 12)"));
-        QCOMPARE(estado->completo(), QStringLiteral("Al día"));
+        QCOMPARE(estado->text(), QStringLiteral("Al día"));
         QVERIFY(!instalar->isVisible());
         const auto pies = s.findChildren<QLabel*>("pie");
         QVERIFY(std::any_of(pies.begin(), pies.end(),
                             [](QLabel* l) { return l->text().endsWith("verifica antes de instalar. Servidor: 127.0.0.1"); }));
 
         b.revisar();
-        QCOMPARE(estado->completo(), QStringLiteral("Disponible: 1.3"));
+        QCOMPARE(estado->text(), QStringLiteral("Disponible: 1.3"));
         QVERIFY(!instalar->isVisible());
         b.bajar();
-        QCOMPARE(estado->completo(), QStringLiteral("Lista para instalar: 1.3"));
+        QCOMPARE(estado->text(), QStringLiteral("Lista para instalar: 1.3"));
         QVERIFY(instalar->isVisible());
         instalar->click();
         QCOMPARE(b.lanzados.size(), 1);
-        QCOMPARE(estado->completo(), QStringLiteral("Instalando…"));
+        QCOMPARE(estado->text(), QStringLiteral("Instalando…"));
     }
 
     void buscarAhora()
@@ -165,15 +173,9 @@ private slots:
         b.reloj.avanzar(20s);
         QVERIFY(b.reposa());
         QVERIFY(buscar->isEnabled());
-        auto* estado = s.findChild<TextoCorto*>("estado");
-        QVERIFY(estado->completo().startsWith("No se pudo: "));
-        // Every line it draws fits, and what is cut is in the tooltip.
-        QTest::qWait(50);
-        const int lineas = int(estado->text().count('\n')) + 1;
-        QVERIFY2(lineas * estado->fontMetrics().lineSpacing() <= estado->height(), qPrintable(estado->text()));
-        QVERIFY2(!estado->text().endsWith(QChar(0x2026))
-                     || QTextDocumentFragment::fromHtml(estado->toolTip()).toPlainText() == estado->completo(),
-                 qPrintable(estado->text() + " / " + estado->completo()));
+        auto* estado = s.findChild<QLabel*>("estado");
+        QVERIFY(estado->text().startsWith("No se pudo: "));
+        QVERIFY(enteroYSeleccionable(estado));
     }
 
     // Written only by the user's hand.
