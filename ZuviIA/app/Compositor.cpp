@@ -331,10 +331,18 @@ void Compositor::seguirAviso()
     const bool leer = voz_.leerRespuesta();
     const auto aviso = avisoSonido(leer, !voz_.salidas().isEmpty(),
                                    leer && AudioDispositivos::salidaSilenciada(dispositivo, voz_.dispositivosSistema()));
+    const Linea linea = lineaAviso(aviso.has_value(), voz_.aviso().has_value(), voz_.avisoDeLectura());
     avisoSilencio_->setText(aviso.value_or(QString()));
-    avisoSilencio_->setVisible(aviso.has_value());
+    avisoSilencio_->setVisible(linea == Linea::sonido);
     avisoVoz_->setText(voz_.aviso().value_or(QString()));
-    avisoVoz_->setVisible(voz_.aviso().has_value());
+    avisoVoz_->setVisible(linea == Linea::voz);
+}
+
+Compositor::Linea Compositor::lineaAviso(bool sonido, bool voz, bool vozDeLectura)
+{
+    if (voz && !(vozDeLectura && sonido))
+        return Linea::voz;
+    return sonido ? Linea::sonido : Linea::ninguna;
 }
 
 std::optional<QString> Compositor::avisoSonido(bool leer, bool haySalida, bool silenciada)

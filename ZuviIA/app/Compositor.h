@@ -36,6 +36,10 @@ public:
     // The warning over the field while answers are read aloud: no output
     // at all, or one muted or turned down; none when they can be heard.
     static std::optional<QString> avisoSonido(bool leer, bool haySalida, bool silenciada);
+    // One orange line at a time: the assistant's notice is the newest, but
+    // a reading that failed is already explained by the sound's state.
+    enum class Linea { ninguna, sonido, voz };
+    static Linea lineaAviso(bool sonido, bool voz, bool vozDeLectura);
 
     QPlainTextEdit* campo() const { return campo_; }
     BotonMicrofono* microfono() const { return boton_; }

@@ -119,6 +119,8 @@ public:
     QString texto() const { return texto_; }
     void setTexto(const QString& texto);
     std::optional<QString> aviso() const { return aviso_; }
+    // The notice says an answer could not be read aloud.
+    bool avisoDeLectura() const;
     void setAviso(const std::optional<QString>& aviso);
     bool modoPrueba() const { return modoPrueba_; }
     void setModoPrueba(bool valor);

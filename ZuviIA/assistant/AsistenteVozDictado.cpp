@@ -29,6 +29,11 @@ const QString avisoNoSeOyo = QStringLiteral(
 
 } // namespace
 
+bool AsistenteVoz::avisoDeLectura() const
+{
+    return aviso_ == avisoNoSeOyo;
+}
+
 MotorDictado& AsistenteVoz::motorDictado()
 {
     if (!motorDictado_) {

@@ -52,6 +52,7 @@
 namespace {
 
 // Records what the application asks the desktop to open.
+
 class Escritorio : public QObject {
     Q_OBJECT
 public:
@@ -658,6 +659,13 @@ private slots:
         QVERIFY(m.asistente->leerRespuesta());
         QVERIFY(aviso->isVisible());
         QVERIFY2(aviso->text().startsWith(QStringLiteral("No hay salida de sonido")), qPrintable(aviso->text()));
+        // A newer notice of the assistant takes the one line; the sound's comes back after it.
+        auto* avisoVoz = ventana->findChild<QLabel*>(QStringLiteral("avisoVoz"));
+        m.asistente->setAviso(QStringLiteral("No te escuché. Revisa el micrófono e inténtalo de nuevo."));
+        QVERIFY(avisoVoz->isVisible());
+        QVERIFY(!aviso->isVisible());
+        m.asistente->setAviso(std::nullopt);
+        QVERIFY(aviso->isVisible());
         QTest::mouseClick(boton("leerRespuestas"), Qt::LeftButton);
         QVERIFY(!aviso->isVisible());
         sistema.salidas = {{7, QStringLiteral("parlantes"), QStringLiteral("Parlantes"), std::nullopt, 0, 2}};
@@ -676,6 +684,30 @@ private slots:
         sistema.estados[7] = {false, 0.01f};
         sistema.cambiarSalidas();
         QVERIFY(aviso->isVisible());
+    }
+
+    void lineaAviso_data()
+    {
+        QTest::addColumn<bool>("sonido");
+        QTest::addColumn<bool>("voz");
+        QTest::addColumn<bool>("deLectura");
+        QTest::addColumn<Compositor::Linea>("linea");
+        using L = Compositor::Linea;
+        QTest::newRow("nada") << false << false << false << L::ninguna;
+        QTest::newRow("sin salida") << true << false << false << L::sonido;
+        QTest::newRow("dictado") << false << true << false << L::voz;
+        QTest::newRow("lectura fallida") << false << true << true << L::voz;
+        // One line: the newest notice, unless the sound already explains it.
+        QTest::newRow("sin salida y dictado") << true << true << false << L::voz;
+        QTest::newRow("sin salida y lectura fallida") << true << true << true << L::sonido;
+    }
+
+    void lineaAviso()
+    {
+        QFETCH(bool, sonido);
+        QFETCH(bool, voz);
+        QFETCH(bool, deLectura);
+        QTEST(Compositor::lineaAviso(sonido, voz, deLectura), "linea");
     }
 
     void tituloVentana_data()
@@ -782,3 +814,5 @@ private slots:
 
 QTEST_MAIN(TestConversacionView)
 #include "TestConversacionView.moc"
+
+Q_DECLARE_METATYPE(Compositor::Linea)
