@@ -60,6 +60,7 @@ InsigniaEstado::InsigniaEstado(const std::optional<EstadoPaso>& estado, QWidget*
     fila->setSpacing(5);
     rueda_ = new IndicadorActividad(this);
     icono_ = new QLabel(this);
+    icono_->setObjectName(QStringLiteral("simboloInsignia"));
     icono_->setFixedSize(16, 16);
     texto_ = Rotulos::texto(QString(), this);
     texto_->setObjectName(QStringLiteral("textoInsignia"));
@@ -88,10 +89,11 @@ void InsigniaEstado::mostrar()
     texto_->setVisible(!vista_.rueda);
     if (vista_.rueda)
         return;
-    icono_->setPixmap(Iconos::icono(vista_.simbolo).pixmap(16, 16));
     const QColor c = vista_.tono == Vista::Tono::verde ? Rotulos::verde
         : vista_.tono == Vista::Tono::naranja          ? Rotulos::naranja
                                                        : Rotulos::secundario(this);
+    // The symbol in the text's colour: a green check, an orange warning.
+    icono_->setPixmap(Iconos::pintado(vista_.simbolo, QSize(16, 16), c, devicePixelRatioF()));
     Paleta::colorear(texto_, c);
     ajustarTexto();
 }
