@@ -77,8 +77,9 @@ SeccionEscucha::SeccionEscucha(const EntornoAjustes& entorno, QWidget* parent)
     h->setContentsMargins(0, 0, 0, 0);
     h->addWidget(new QLabel(QStringLiteral("Lanzador «Modo proyectos» en tus aplicaciones"), lanzador));
     h->addStretch(1);
-    crearAtajo_ = new QPushButton(QStringLiteral("Crear lanzador"), lanzador);
+    crearAtajo_ = new QPushButton(lanzador);
     crearAtajo_->setObjectName(QStringLiteral("crearAtajo"));
+    seguirLanzador();
     connect(crearAtajo_, &QPushButton::clicked, this, &SeccionEscucha::crear);
     h->addWidget(crearAtajo_);
     activacion.filas->addWidget(lanzador);
@@ -137,6 +138,7 @@ void SeccionEscucha::crear()
     try {
         LanzadorSala::crear();
         atajo_->setText(QString::fromUtf8(atajoListo));
+        seguirLanzador();
     } catch (const LanzadorSala::ErrorLanzador& e) {
         // The cause is the file system's, in English: for the log.
         Registro::anotar(e.mensaje());
@@ -144,4 +146,12 @@ void SeccionEscucha::crear()
                                        "~/.local/share/applications."));
     }
     atajo_->show();
+}
+
+void SeccionEscucha::seguirLanzador()
+{
+    // One launcher is enough: the button says it is there.
+    const bool hay = LanzadorSala::instalado();
+    crearAtajo_->setText(hay ? QStringLiteral("Lanzador creado") : QStringLiteral("Crear lanzador"));
+    crearAtajo_->setEnabled(!hay);
 }

@@ -41,6 +41,7 @@ private:
     void cambiarInicio(bool on);
     void crear();
     void seguirPermisos();
+    void seguirLanzador();
 
     EntornoAjustes entorno_;
     QCheckBox* siempre_ = nullptr;

@@ -478,6 +478,7 @@ private slots:
         }
         SeccionEscucha s(b.entorno());
         QVERIFY(!s.atajo()->isVisibleTo(&s));
+        QCOMPARE(s.crearAtajo()->text(), QStringLiteral("Crear lanzador"));
         s.crearAtajo()->click();
         QVERIFY(s.atajo()->isVisibleTo(&s));
         QCOMPARE(QFileInfo::exists(LanzadorSala::archivo()), !bloqueado);
@@ -485,6 +486,11 @@ private slots:
             QVERIFY(s.atajo()->text().startsWith(QStringLiteral("No se pudo")));
         else
             QCOMPARE(s.atajo()->text(), QString::fromUtf8(SeccionEscucha::atajoListo));
+        // The button tells whether the launcher is there, now and when shown again.
+        QCOMPARE(s.crearAtajo()->isEnabled(), bloqueado);
+        SeccionEscucha otra(b.entorno());
+        QCOMPARE(otra.crearAtajo()->text(), bloqueado ? QStringLiteral("Crear lanzador") : QStringLiteral("Lanzador creado"));
+        QCOMPARE(otra.crearAtajo()->isEnabled(), bloqueado);
         QFile::remove(carpeta);
     }
 };
