@@ -11,8 +11,10 @@
 #include <QButtonGroup>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QToolButton>
+#include <QWidgetAction>
 
 QString BarraHerramientas::tituloNivel(NivelPermiso nivel)
 {
@@ -165,7 +167,18 @@ void BarraHerramientas::construirProyecto()
     proyecto_->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(proyecto_);
     menu->setObjectName(QStringLiteral("menuProyecto"));
-    menu->addSection(QStringLiteral("Nivel de control"));
+    // A heading of our own: the style's section text touches the menu's border.
+    auto* encabezado = new QLabel(QStringLiteral("Nivel de control"), menu);
+    encabezado->setObjectName(QStringLiteral("encabezadoNivel"));
+    encabezado->setContentsMargins(12, 6, 12, 2);
+    QFont negrita = encabezado->font();
+    negrita.setBold(true);
+    encabezado->setFont(negrita);
+    encabezado->setForegroundRole(QPalette::PlaceholderText);
+    auto* seccion = new QWidgetAction(menu);
+    seccion->setDefaultWidget(encabezado);
+    seccion->setEnabled(false);
+    menu->addAction(seccion);
     niveles_ = new QActionGroup(menu);
     niveles_->setExclusive(true);
     for (NivelPermiso nivel : {NivelPermiso::responder, NivelPermiso::editar, NivelPermiso::total}) {

@@ -100,6 +100,8 @@ OnboardingView::OnboardingView(const Entorno& entorno, QWidget* parent) : QWidge
 
     auto* pie = new QHBoxLayout;
     pie->setContentsMargins(24, 14, 24, 14);
+    // "Omitir" and the primary button never touch, whatever the style's spacing.
+    pie->setSpacing(10);
     atras_ = boton(QStringLiteral("Atrás"), QStringLiteral("atras"), this);
     connect(atras_, &QPushButton::clicked, this, [this] { irA(Pasos::numero(paso_) - 1); });
     registro_ = boton(QStringLiteral("Registro"), QStringLiteral("verRegistro"), this);
