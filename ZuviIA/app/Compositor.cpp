@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -69,6 +70,29 @@ const QColor naranja(255, 149, 0);
 const QColor verde(52, 199, 89);
 const QColor morado(175, 82, 222);
 
+}
+
+QIcon Compositor::iconoEnviar(const QColor& activo, const QColor& inactivo)
+{
+    QIcon icono;
+    for (const auto& [modo, relleno] : {std::pair(QIcon::Normal, activo), std::pair(QIcon::Disabled, inactivo)}) {
+        QPixmap p(QSize(ladoEnviar, ladoEnviar) * 2);
+        p.setDevicePixelRatio(2);
+        p.fill(Qt::transparent);
+        QPainter g(&p);
+        g.setRenderHint(QPainter::Antialiasing);
+        g.setPen(Qt::NoPen);
+        g.setBrush(relleno);
+        const qreal l = ladoEnviar;
+        g.drawEllipse(QRectF(0, 0, l, l));
+        g.setPen(QPen(Qt::white, l * 0.09, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        g.setBrush(Qt::NoBrush);
+        g.drawLine(QPointF(l / 2, l * 0.74), QPointF(l / 2, l * 0.28));
+        g.drawPolyline(QPolygonF({QPointF(l * 0.31, l * 0.46), QPointF(l / 2, l * 0.27), QPointF(l * 0.69, l * 0.46)}));
+        g.end();
+        icono.addPixmap(p, modo);
+    }
+    return icono;
 }
 
 QString Compositor::estadoTexto(bool activo, ModoProyectos::Estado estado)
@@ -152,8 +176,10 @@ Compositor::Compositor(const Entorno& entorno, QWidget* parent)
 
     enviar_ = new QToolButton(capsula_);
     enviar_->setObjectName(QStringLiteral("enviar"));
-    enviar_->setIcon(Iconos::icono(QStringLiteral("arrow.up.circle.fill")));
-    enviar_->setIconSize(QSize(26, 26));
+    // A filled circle with an up arrow: the accent colour when there is
+    // something to send, grey when not.
+    enviar_->setIcon(iconoEnviar(palette().color(QPalette::Highlight), palette().color(QPalette::Mid)));
+    enviar_->setIconSize(QSize(ladoEnviar, ladoEnviar));
     enviar_->setAutoRaise(true);
     enviar_->setToolTip(QStringLiteral("Enviar (Ctrl+↩)"));
     connect(enviar_, &QToolButton::clicked, this, &Compositor::enviar);

@@ -4,6 +4,7 @@
 #include "projects/ModoProyectos.h"
 #include "plataforma/Receptor.h"
 
+#include <QIcon>
 #include <QWidget>
 
 #include <memory>
@@ -40,6 +41,10 @@ public:
     // a reading that failed is already explained by the sound's state.
     enum class Linea { ninguna, sonido, voz };
     static Linea lineaAviso(bool sonido, bool voz, bool vozDeLectura);
+    // The send button's symbol: a circle filled with `activo` (`inactivo`
+    // while disabled) and a white up arrow.
+    static constexpr int ladoEnviar = 28;
+    static QIcon iconoEnviar(const QColor& activo, const QColor& inactivo);
 
     QPlainTextEdit* campo() const { return campo_; }
     BotonMicrofono* microfono() const { return boton_; }

@@ -710,6 +710,31 @@ private slots:
         QTEST(Compositor::lineaAviso(sonido, voz, deLectura), "linea");
     }
 
+    // The send button: a filled circle with a white up arrow, in the accent
+    // colour when there is something to send and grey when not.
+    void botonEnviar()
+    {
+        const QColor acento(10, 132, 255);
+        const QColor gris(160, 160, 160);
+        const QIcon icono = Compositor::iconoEnviar(acento, gris);
+        const int lado = Compositor::ladoEnviar;
+        for (const auto& [modo, relleno] : {std::pair(QIcon::Normal, acento), std::pair(QIcon::Disabled, gris)}) {
+            const QImage imagen = icono.pixmap(QSize(lado, lado), 2.0, modo).toImage();
+            QCOMPARE(imagen.size(), QSize(lado, lado) * 2);
+            const auto en = [&](qreal x, qreal y) { return imagen.pixelColor(int(x * lado * 2), int(y * lado * 2)); };
+            QCOMPARE(en(0.5, 0.88).rgb(), relleno.rgb());  // the circle under the arrow
+            QCOMPARE(en(0.5, 0.5).rgb(), QColor(Qt::white).rgb());  // the arrow's shaft
+            QCOMPARE(en(0.03, 0.03).alpha(), 0);  // outside the circle
+        }
+        auto* enviar = ventana->findChild<QToolButton*>(QStringLiteral("enviar"));
+        campo()->clear();
+        QVERIFY(!enviar->isEnabled());
+        campo()->setPlainText(QStringLiteral("Hola"));
+        QVERIFY(enviar->isEnabled());
+        QCOMPARE(enviar->iconSize(), QSize(lado, lado));
+        campo()->clear();
+    }
+
     void tituloVentana_data()
     {
         QTest::addColumn<std::optional<QString>>("titulo");
