@@ -37,6 +37,8 @@ TextoSeleccionable::TextoSeleccionable(QWidget* parent) : QTextBrowser(parent)
     setUndoRedoEnabled(false);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
                             | Qt::LinksAccessibleByMouse);
+    // Selectable from the keyboard, but read-only: no caret blinking at its end.
+    setCursorWidth(0);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
