@@ -7,6 +7,8 @@
 #include <QStyle>
 #include <QStyleOption>
 
+#include <algorithm>
+
 namespace {
 
 void pintarCopia(QPainter& p, const QPixmap& copia, const QRect& zona)
@@ -35,6 +37,19 @@ void EtiquetaQuieta::cambiar(const QString& texto)
     fundido_->ir(1.0);
 }
 
+void EtiquetaQuieta::terminar()
+{
+    fundido_->fijar(1.0);
+    anterior_ = QPixmap();
+    update();
+}
+
+std::pair<double, double> EtiquetaQuieta::opacidades(double avance)
+{
+    const double x = std::clamp(avance, 0.0, 1.0);
+    return {std::max(0.0, 1 - 2 * x), std::max(0.0, 2 * x - 1)};
+}
+
 double EtiquetaQuieta::opacidad() const
 {
     return fundido_->actual().toDouble();
@@ -44,14 +59,19 @@ void EtiquetaQuieta::paintEvent(QPaintEvent* e)
 {
     const double x = opacidad();
     QPainter p(this);
-    if (x < 1 && !anterior_.isNull() && anterior_.size() == copia_.size()) {
-        p.setOpacity(1 - x);
-        pintarCopia(p, anterior_, e->rect());
-    } else if (x >= 1) {
+    if (x >= 1)
         anterior_ = QPixmap();
+    const auto [vieja, nueva] = opacidades(x);
+    if (!anterior_.isNull() && anterior_.size() == copia_.size()) {
+        if (vieja > 0) {
+            p.setOpacity(vieja);
+            pintarCopia(p, anterior_, e->rect());
+        }
     }
-    p.setOpacity(x);
-    pintarCopia(p, copiaAlDia(), e->rect());
+    if (nueva > 0 || anterior_.isNull()) {
+        p.setOpacity(anterior_.isNull() ? x : nueva);
+        pintarCopia(p, copiaAlDia(), e->rect());
+    }
 }
 
 const QPixmap& EtiquetaQuieta::copiaAlDia()

@@ -5,20 +5,25 @@
 #include <QPixmap>
 
 #include <tuple>
+#include <utility>
 
 class AnimacionResorte;
 
 // A plain-text label drawn once per text, size and look, then copied: the
 // orb beneath it paints its square sixty times a second, and laying the
-// text out again each time would cost more than the orb. A new text fades
-// in as the old one fades out.
+// text out again each time would cost more than the orb. The old text
+// fades out, then the new one in: two texts never lie over each other.
 class EtiquetaQuieta : public QLabel {
 public:
     EtiquetaQuieta(const QString& texto, QWidget* parent);
 
     void cambiar(const QString& texto);
-    // How far the new text has come in, 0 to 1.
+    // Ends a change at once, on the new text.
+    void terminar();
+    // How far the change has come, 0 to 1.
     double opacidad() const;
+    // At `avance` of a change, the old text's and the new one's opacity.
+    static std::pair<double, double> opacidades(double avance);
 
 protected:
     void paintEvent(QPaintEvent* e) override;

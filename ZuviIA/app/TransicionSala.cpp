@@ -1,8 +1,10 @@
 #include "app/TransicionSala.h"
 
+#include "app/EtiquetaQuieta.h"
 #include "vistas/Resorte.h"
 
 #include <QGraphicsEffect>
+#include <QLabel>
 #include <QPainter>
 #include <QWidget>
 
@@ -23,12 +25,23 @@ public:
         update();
     }
 
+    // Keeps drawing the room as it is now.
+    void detener(bool quieta)
+    {
+        quieta_ = quieta;
+        fija_ = QPixmap();
+    }
+
 protected:
     void draw(QPainter* p) override
     {
         QPoint origen;
-        const QPixmap imagen = sourcePixmap(Qt::LogicalCoordinates, &origen, QGraphicsEffect::NoPad);
-        const QRectF zona(origen, imagen.deviceIndependentSize());
+        if (!quieta_ || fija_.isNull()) {
+            fija_ = sourcePixmap(Qt::LogicalCoordinates, &origen, QGraphicsEffect::NoPad);
+            origenFijo_ = origen;
+        }
+        const QPixmap& imagen = fija_;
+        const QRectF zona(origenFijo_, imagen.deviceIndependentSize());
         const double escala = escalaFuera - (escalaFuera - 1) * presencia_;
         p->save();
         p->setOpacity(p->opacity() * presencia_);
@@ -42,6 +55,9 @@ protected:
 
 private:
     double presencia_ = 1;
+    bool quieta_ = false;
+    QPixmap fija_;
+    QPoint origenFijo_;
 };
 
 }
@@ -59,6 +75,9 @@ void TransicionSala::entrar()
         return;
     if (!sala_->isVisible())
         animacion_->fijar(0.0);
+    saliendo_ = false;
+    if (auto* efecto = dynamic_cast<EfectoSala*>(sala_->graphicsEffect()))
+        efecto->detener(false);
     // Faded out before it first shows.
     animacion_->ir(1.0);
     seguir(animacion_->actual().toDouble());
@@ -69,6 +88,13 @@ void TransicionSala::salir()
 {
     if (!sala_ || !sala_->isVisible())
         return;
+    // A title halfway into another would stay so in the still picture.
+    for (QLabel* l : sala_->findChildren<QLabel*>())
+        if (auto* e = dynamic_cast<EtiquetaQuieta*>(l))
+            e->terminar();
+    saliendo_ = true;
+    if (auto* efecto = dynamic_cast<EfectoSala*>(sala_->graphicsEffect()))
+        efecto->detener(true);
     // The room on its way out is shown, so it moves even when its window
     // is what is being hidden.
     animacion_->ir(0.0);
@@ -100,6 +126,8 @@ void TransicionSala::seguir(double presencia)
         }
         if (fuera)
             sala_->hide();
+        else if (animacion_->destino().toDouble() >= 1)
+            emit dentro();
         return;
     }
     if (!efecto) {
@@ -113,6 +141,7 @@ void TransicionSala::seguir(double presencia)
                 opacas_ << w;
             }
         efecto = new EfectoSala(sala_);
+        efecto->detener(saliendo_);
         sala_->setGraphicsEffect(efecto);
     }
     efecto->fijar(presencia);

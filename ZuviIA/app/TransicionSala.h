@@ -10,6 +10,8 @@ class QWidget;
 // The full-screen room coming in over the window and going away: it grows
 // from 1.02 times its size to its own about the centre while it fades in,
 // and back while it fades out. Between moves the room carries no effect.
+// On the way out it is one still picture: what changes in the room as it
+// leaves (a title fading into another) is not seen.
 class TransicionSala : public QObject {
     Q_OBJECT
 
@@ -24,10 +26,15 @@ public:
     // 0 out, 1 in.
     double presencia() const;
 
+signals:
+    // The room has come all the way in and covers the window.
+    void dentro();
+
 private:
     void seguir(double presencia);
 
     QPointer<QWidget> sala_;
     QList<QPointer<QWidget>> opacas_;
     AnimacionResorte* animacion_;
+    bool saliendo_ = false;
 };

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QResizeEvent>
 #include <QMenuBar>
 #include <QGridLayout>
 #include <QMessageBox>
@@ -125,6 +126,9 @@ void VentanaPrincipal::construirMenus()
         entorno_.callar();
         entorno_.modo.interrumpir();
     });
+    // The menu bar hides in the full-screen room; its shortcuts stay with the window.
+    for (QMenu* menu : {app, archivo, voz})
+        addActions(menu->actions());
 }
 
 void VentanaPrincipal::seguirConfiguracion()
@@ -146,23 +150,27 @@ void VentanaPrincipal::seguirConfiguracion()
     seguirSala();
 }
 
-// The toolbar belongs to the main view, and gives way to the full-screen room.
+// The menu bar and the toolbar belong to the main view, and give way to
+// the full-screen room: they stay under it while it fades in and leave once
+// it covers them, and are back under it before it fades out, so nothing
+// beneath moves while the room is seen.
 void VentanaPrincipal::seguirSala()
 {
     const bool sala = entorno_.modo.activo() && entorno_.modo.inmersivo();
-    barraHerramientas_->setVisible(!sala && configuracionCompleta());
     if (sala && !sala_) {
-        // Over the whole content, not a page of it: the conversation screen
+        // Over the whole window, not a page of it: the conversation screen
         // beneath keeps working (an intent's request is taken there).
-        sala_ = new ModoProyectosView(entorno_, pila_);
+        sala_ = new ModoProyectosView(entorno_, this);
         sala_->hide();
         transicion_ = new TransicionSala(sala_);
-        pila_->installEventFilter(this);
+        connect(transicion_, &TransicionSala::dentro, this, &VentanaPrincipal::seguirBarras);
     }
+    if (!sala || !sala_ || !sala_->isVisible())
+        seguirBarras();
     if (!sala_)
         return;
     if (sala) {
-        sala_->setGeometry(pila_->rect());
+        sala_->setGeometry(rect());
         sala_->raise();
         transicion_->entrar();
         sala_->setFocus();
@@ -171,9 +179,17 @@ void VentanaPrincipal::seguirSala()
     }
 }
 
-bool VentanaPrincipal::eventFilter(QObject* objeto, QEvent* e)
+void VentanaPrincipal::seguirBarras()
 {
-    if (sala_ && objeto == pila_ && e->type() == QEvent::Resize)
-        sala_->setGeometry(pila_->rect());
-    return QMainWindow::eventFilter(objeto, e);
+    const bool sala = entorno_.modo.activo() && entorno_.modo.inmersivo();
+    const bool cubierta = sala && sala_ && transicion_->presencia() >= 1;
+    barraHerramientas_->setVisible(!cubierta && configuracionCompleta());
+    menuBar()->setVisible(!cubierta);
+}
+
+void VentanaPrincipal::resizeEvent(QResizeEvent* e)
+{
+    QMainWindow::resizeEvent(e);
+    if (sala_)
+        sala_->setGeometry(rect());
 }

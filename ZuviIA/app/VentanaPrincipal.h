@@ -41,12 +41,13 @@ signals:
     void ajustesPedido();
 
 protected:
-    bool eventFilter(QObject* objeto, QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void construirMenus();
     void seguirConfiguracion();
     void seguirSala();
+    void seguirBarras();
     bool configuracionCompleta() const;
 
     Entorno entorno_;

@@ -279,7 +279,7 @@ private slots:
 
         QTRY_VERIFY(e.modo->activo());
         QVERIFY(e.modo->inmersivo());
-        QVERIFY(!ventana->barraHerramientas()->isVisible());
+        QTRY_VERIFY(!ventana->barraHerramientas()->isVisible());
         boton->click();
         QVERIFY(!e.modo->inmersivo());
         QVERIFY(!e.modo->activo());

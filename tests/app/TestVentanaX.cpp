@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QListView>
+#include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -247,7 +248,13 @@ private slots:
         Perfil ana;
         ana.id = QUuid::createUuid();
         ana.nombre = QStringLiteral("Ana");
+        // The bars stay under the room while it fades in, and leave once it
+        // covers them: nothing beneath moves while the room is seen.
         e.modo->iniciar();
+        QTRY_VERIFY(v->sala() && v->sala()->isVisible());
+        QVERIFY(v->barraHerramientas()->isVisible());
+        QVERIFY(v->menuBar()->isVisible());
+        QCOMPARE(v->sala()->geometry(), v->rect());
         QTRY_VERIFY(e.modo->activo());
         // The greeting starts with nobody in the room.
         e.perfiles->setActivo(ana);
@@ -255,16 +262,31 @@ private slots:
         m.estado(ModoProyectos::Estado::hablando);
         m.ultimaFrase(QStringLiteral("Listo, la taza ya está en la carpeta del proyecto."));
         QVERIFY(v->sala()->isVisible());
-        QCOMPARE(v->sala()->geometry(), v->centralWidget()->rect());
+        QTRY_VERIFY(!v->transicionSala()->enCurso());
+        QCOMPARE(v->transicionSala()->presencia(), 1.0);
         QVERIFY(!v->barraHerramientas()->isVisible());
+        QVERIFY(!v->menuBar()->isVisible());
+        QCOMPARE(v->sala()->geometry(), v->rect());
         QCOMPARE(v->sala()->tituloEtiqueta()->text(), QStringLiteral("Hablando con Ana"));
         QVERIFY(v->sala()->persona()->isVisible());
-        QTRY_VERIFY(!v->transicionSala()->enCurso());
+        QCOMPARE(v->sala()->persona()->text(), QStringLiteral("Ana"));
+        // The person's capsule carries its symbol.
+        const auto simbolos = v->sala()->persona()->parentWidget()->findChildren<QLabel*>();
+        QVERIFY(std::any_of(simbolos.begin(), simbolos.end(),
+                            [](QLabel* l) { return !l->pixmap().isNull(); }));
         capturar(v, QStringLiteral("sala-inmersiva.png"));
-        // Leaving the room brings the toolbar back.
+        // As the room starts to leave, the bars are back under it, whole.
+        bool barrasAlSalir = false;
+        bool salaAlSalir = false;
+        connect(e.modo.get(), &ModoProyectos::inmersivoCambiado, v, [&] {
+            barrasAlSalir = v->barraHerramientas()->isVisible() && v->menuBar()->isVisible();
+            salaAlSalir = v->sala()->isVisible();
+        });
         v->sala()->salir()->click();
         // The greeting and the farewell end as heard.
         QTRY_VERIFY(!e.motor->completar() && !e.modo->inmersivo());
+        QVERIFY(barrasAlSalir);
+        QVERIFY(salaAlSalir);
         // The room fades away over the window, then is gone.
         QTRY_VERIFY(!v->sala()->isVisible());
         QVERIFY(v->barraHerramientas()->isVisible());
