@@ -190,11 +190,16 @@ void ModoProyectosView::construir()
     nombre->setFont(titular);
     barra->addWidget(rotulo(QStringLiteral("waveform"), nombre, this, blanco(0.85)));
     barra->addStretch(1);
+    // A capsule with the person's symbol and name.
     persona_ = etiqueta(QString(), this, QStringLiteral("persona"));
     persona_->setFont(titular);
-    persona_->setStyleSheet(QStringLiteral("QLabel { color: white; background: rgba(255,255,255,31); "
-                                           "border-radius: 14px; padding: 6px 12px; }"));
-    barra->addWidget(persona_);
+    auto* capsula = rotulo(QStringLiteral("person.crop.circle.fill"), persona_, this, Qt::white);
+    capsula->setObjectName(QStringLiteral("capsulaPersona"));
+    capsula->layout()->setContentsMargins(12, 6, 14, 6);
+    capsula->layout()->setSpacing(6);
+    capsula->setAttribute(Qt::WA_StyledBackground);
+    capsula->setStyleSheet(QStringLiteral("#capsulaPersona { background: rgba(255,255,255,31); border-radius: 15px; }"));
+    barra->addWidget(capsula);
     pila->addLayout(barra);
     pila->addStretch(1);
 
@@ -279,7 +284,7 @@ QWidget* ModoProyectosView::construirPie()
     auto* fila = new QHBoxLayout(pie);
     fila->setContentsMargins(0, 0, 0, 0);
     fila->setSpacing(18);
-    const QColor tenue = blanco(0.5);
+    const QColor tenue = blanco(opacidadPista);
     QFont pequena = font();
     pequena.setPointSizeF(pequena.pointSizeF() * 0.85);
     microfono_ = etiqueta<EtiquetaQuieta>(QString(), pie, QStringLiteral("microfonoSala"));
@@ -338,7 +343,7 @@ void ModoProyectosView::actualizar()
     AsistenteVoz& a = entorno_.asistente;
     const auto& activo = entorno_.perfiles.activo();
     const std::optional<QString> persona = activo ? std::optional<QString>(activo->nombre) : std::nullopt;
-    persona_->setVisible(persona.has_value());
+    persona_->parentWidget()->setVisible(persona.has_value());
     persona_->setText(persona.value_or(QString()));
     static_cast<EtiquetaQuieta*>(titulo_)->cambiar(titulo(modo.estado(), modo.transcripcion(), a.actividad(), persona));
 
@@ -354,7 +359,7 @@ void ModoProyectosView::actualizar()
     microfono_->setText(mic ? mic->nombre : QStringLiteral("Micrófono"));
     const bool codex = a.agente() == AgenteCLI::codex;
     const QString simboloAgente = codex ? QStringLiteral("chevron.left.forwardslash.chevron.right") : QStringLiteral("sparkle");
-    simboloAgente_->setPixmap(Iconos::pintado(simboloAgente, QSize(12, 12), blanco(0.5)));
+    simboloAgente_->setPixmap(Iconos::pintado(simboloAgente, QSize(12, 12), blanco(opacidadPista)));
     simboloAgente_->setProperty("simbolo", simboloAgente);
     agente_->setText(codex ? QStringLiteral("Codex") : QStringLiteral("Claude"));
     musica_->setVisible(modo.musicaDeFondo() && AjustesSala::ignorarMusica(entorno_.ajustes));

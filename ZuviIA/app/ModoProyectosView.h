@@ -32,6 +32,9 @@ public:
                              const QString& ultimaFrase);
     static std::optional<QString> ultimaRespuesta(const std::optional<Conversacion>& actual);
     static QString pista(bool modoGrupo);
+    // The footer's white, over the room's background: readable (4.5:1) where
+    // the background is brightest.
+    static constexpr double opacidadPista = 0.7;
     // Seconds since 2001-01-01 00:00:00 UTC: the time every motion follows.
     static double segundos(const QDateTime& momento);
 

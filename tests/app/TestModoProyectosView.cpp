@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <cmath>
+
 using E = ModoProyectos::Estado;
 using namespace std::chrono_literals;
 Q_DECLARE_METATYPE(std::optional<QString>)
@@ -375,6 +377,67 @@ private slots:
             return x >= 1;
         }));
         QCOMPARE(titulo->opacidad(), 1.0);
+    }
+
+    // A change fades the old text out, then the new one in: two texts of
+    // different widths never lie over each other.
+    void fundidoSinSolape_data()
+    {
+        QTest::addColumn<double>("avance");
+        QTest::addColumn<double>("vieja");
+        QTest::addColumn<double>("nueva");
+        QTest::newRow("inicio") << 0.0 << 1.0 << 0.0;
+        QTest::newRow("un cuarto") << 0.25 << 0.5 << 0.0;
+        QTest::newRow("mitad") << 0.5 << 0.0 << 0.0;
+        QTest::newRow("tres cuartos") << 0.75 << 0.0 << 0.5;
+        QTest::newRow("fin") << 1.0 << 0.0 << 1.0;
+        QTest::newRow("rebote del resorte") << 1.04 << 0.0 << 1.0;
+    }
+
+    void fundidoSinSolape()
+    {
+        QFETCH(double, avance);
+        const auto [vieja, nueva] = EtiquetaQuieta::opacidades(avance);
+        QTEST(vieja, "vieja");
+        QTEST(nueva, "nueva");
+        QCOMPARE(std::min(vieja, nueva), 0.0);
+    }
+
+    // The footer's hints and symbols read at 4.5:1 or more where the room's
+    // background is brightest under them, in every state, at both window sizes.
+    void contrastePista_data()
+    {
+        QTest::addColumn<E>("estado");
+        QTest::addColumn<QSize>("tamano");
+        for (E estado : {E::escuchando, E::hablando, E::trabajando})
+            for (QSize tamano : {QSize(760, 560), QSize(1280, 800)})
+                QTest::addRow("%d %dx%d", int(estado), tamano.width(), tamano.height()) << estado << tamano;
+    }
+
+    void contrastePista()
+    {
+        QFETCH(E, estado);
+        QFETCH(QSize, tamano);
+        const auto luminancia = [](const QColor& c) {
+            const auto canal = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * canal(c.redF()) + 0.7152 * canal(c.greenF()) + 0.0722 * canal(c.blueF());
+        };
+        const double a = ModoProyectosView::opacidadPista;
+        double peor = 100;
+        // The glows wander: several moments of their slow paths.
+        for (double t : {0.0, 20.0, 40.0, 60.0, 80.0, 100.0}) {
+            const QImage fondo = Fondo::pintar(tamano, Fondo::colorEstado(estado), t);
+            // The footer's band, where the hints are.
+            for (int y = fondo.height() - 70; y < fondo.height(); y += 2)
+                for (int x = 0; x < fondo.width(); x += 4) {
+                    const QColor bajo = fondo.pixelColor(x, y);
+                    const QColor texto = QColor::fromRgbF(float(bajo.redF() + (1 - bajo.redF()) * a),
+                                                          float(bajo.greenF() + (1 - bajo.greenF()) * a),
+                                                          float(bajo.blueF() + (1 - bajo.blueF()) * a));
+                    peor = std::min(peor, (luminancia(texto) + 0.05) / (luminancia(bajo) + 0.05));
+                }
+        }
+        QVERIFY2(peor >= 4.5, qPrintable(QString::number(peor)));
     }
 
     // Every picture the room keeps (the orb's square, the title and the
