@@ -5,7 +5,10 @@
 #include "app/BarraConversaciones.h"
 #include "vistas/Iconos.h"
 #include "app/MenuZuvi.h"
+#include "app/ConversacionView.h"
 #include "app/ModoProyectosView.h"
+#include "app/PantallaVacia.h"
+#include "vistas/BotonMicrofono.h"
 #include "comun/Capturas.h"
 #include "comun/ModoProyectosPrueba.h"
 #include "app/ModeloConversaciones.h"
@@ -21,6 +24,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QListView>
@@ -113,7 +117,11 @@ private slots:
         Iconos::prepararTema();
     }
 
-    void cleanup() { e.cerrarConfiguracion(); }
+    void cleanup()
+    {
+        e.permisosFalsos.voz = true;
+        e.cerrarConfiguracion();
+    }
 
     void ventanaPrincipal()
     {
@@ -232,6 +240,30 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(asistente->registroAbierto()));
         capturar(asistente->registroAbierto(), QStringLiteral("configuracion-registro.png"));
         asistente->registroAbierto()->close();
+    }
+
+    // Without the speech model, a press on the big microphone of the real
+    // window says beside it what is missing, with the button that installs it.
+    void microfonoSinModelo()
+    {
+        e.abrir();
+        e.permisosFalsos.voz = false;
+        ZuviIAApp app(e.entorno(), opciones());
+        VentanaPrincipal* v = app.mostrarVentana();
+        QVERIFY(QTest::qWaitForWindowExposed(v));
+        QTRY_VERIFY(e.comprobacion.ultima() && !e.comprobacion.ultima()->listos());
+        auto* pantalla = qobject_cast<ConversacionView*>(v->vista()->detalle());
+        BotonMicrofono* microfono = pantalla->vacia()->microfono();
+        QTRY_VERIFY(microfono->isVisible());
+        QTest::mouseClick(microfono, Qt::LeftButton, {}, microfono->rect().center());
+        QFrame* globo = nullptr;
+        QTRY_VERIFY((globo = v->findChild<QFrame*>(QStringLiteral("globoEscucha"))) && globo->isVisible());
+        QCOMPARE(globo->findChild<QPushButton*>(QStringLiteral("botonGlobo"))->text(),
+                 QStringLiteral("Instalar reconocimiento de voz (39 MB)"));
+        QVERIFY(globo->screen()->availableGeometry().contains(globo->frameGeometry()));
+        QVERIFY(!e.modo->activo());
+        QTest::qWait(300);
+        QVERIFY(v->screen()->grabWindow(0).save(Capturas::ruta(QStringLiteral("globo-escucha.png"))));
     }
 
     // The full-screen room over the window, while the room speaks to Ana.
