@@ -96,6 +96,9 @@ AvisoPermisos::AvisoPermisos(const Entorno& entorno, QWidget* parent) : QFrame(p
     QPalette tenue = detalle_->palette();
     tenue.setColor(QPalette::WindowText, tenue.color(QPalette::PlaceholderText));
     detalle_->setPalette(tenue);
+    // Whole and selectable: a path or a command in them can be copied.
+    for (QLabel* l : {titulo_, detalle_})
+        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     textos->addWidget(titulo_);
     textos->addWidget(detalle_);
     fila->addLayout(textos, 1);
