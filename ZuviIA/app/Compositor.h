@@ -43,7 +43,7 @@ public:
     static Linea lineaAviso(bool sonido, bool voz, bool vozDeLectura);
     // The send button's symbol: a circle filled with `activo` (`inactivo`
     // while disabled) and a white up arrow.
-    static constexpr int ladoEnviar = 28;
+    static constexpr int ladoEnviar = 26;
     static QIcon iconoEnviar(const QColor& activo, const QColor& inactivo);
 
     QPlainTextEdit* campo() const { return campo_; }
