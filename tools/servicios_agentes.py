@@ -175,7 +175,13 @@ class Atencion(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         self.server.anotar({"metodo": "GET", "ruta": self.path})
-        if self.path.startswith("/v1/models"):
+        if self.path.split("?")[0] == "/v1/responses":
+            # Codex opens a WebSocket here first; refused with 426 it goes on
+            # with POST and server-sent events at once.
+            self.send_response(426)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+        elif self.path.startswith("/v1/models"):
             self.json(200, {"object": "list", "data": [], "models": []})
         else:
             self.json(404, {"error": {"message": "Not found", "type": "invalid_request_error"}})

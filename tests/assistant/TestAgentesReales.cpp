@@ -162,6 +162,8 @@ private slots:
         QCOMPARE(pedidos.first().value("clave").toString(), QString::fromLatin1(AgentesReales::clave));
         QCOMPARE(pedidos.first().value("ruta").toString(),
                  elegido == AgenteCLI::claude ? QStringLiteral("/v1/messages") : QStringLiteral("/v1/responses"));
+        // Codex tried its WebSocket first and, refused, went on over HTTP.
+        QCOMPARE(!agentes->pedidos(QStringLiteral("GET")).isEmpty(), elegido == AgenteCLI::codex);
     }
 
     void comandoSegunNivel_data()

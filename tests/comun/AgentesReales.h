@@ -54,7 +54,7 @@ public:
             config.write(QStringLiteral("model = \"gpt-prueba\"\nmodel_provider = \"prueba\"\n"
                                         "[model_providers.prueba]\nname = \"prueba\"\n"
                                         "base_url = \"%1/v1\"\nwire_api = \"responses\"\n"
-                                        "requires_openai_auth = true\n")
+                                        "requires_openai_auth = true\nsupports_websockets = true\n")
                              .arg(url())
                              .toUtf8());
         config.close();
@@ -98,8 +98,9 @@ public:
     }
     void vaciarRegistro() const { QFile::remove(registro_); }
 
-    // The model requests the stand-ins received, in order.
-    QList<QJsonObject> pedidos() const
+    // The requests the stand-ins received, in order: `metodo` "POST" for
+    // the model's, "GET" for Codex's WebSocket.
+    QList<QJsonObject> pedidos(const QString& metodo = QStringLiteral("POST")) const
     {
         QList<QJsonObject> lista;
         QFile f(registro_);
@@ -107,7 +108,7 @@ public:
             return lista;
         for (const QByteArray& linea : f.readAll().split('\n'))
             if (!linea.isEmpty())
-                if (const QJsonObject o = QJsonDocument::fromJson(linea).object(); o.value("metodo") == "POST")
+                if (const QJsonObject o = QJsonDocument::fromJson(linea).object(); o.value("metodo") == metodo)
                     lista << o;
         return lista;
     }
