@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comun/HogarTemporal.h"
+#include "comun/LineasJson.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,13 +104,9 @@ public:
     QList<QJsonObject> pedidos(const QString& metodo = QStringLiteral("POST")) const
     {
         QList<QJsonObject> lista;
-        QFile f(registro_);
-        if (!f.open(QIODevice::ReadOnly))
-            return lista;
-        for (const QByteArray& linea : f.readAll().split('\n'))
-            if (!linea.isEmpty())
-                if (const QJsonObject o = QJsonDocument::fromJson(linea).object(); o.value("metodo") == metodo)
-                    lista << o;
+        for (const QJsonObject& o : lineasJson(registro_))
+            if (o.value("metodo") == metodo)
+                lista << o;
         return lista;
     }
 
