@@ -184,7 +184,7 @@ void PasoCuentas::construirFilas()
         fila->addWidget(iniciar);
         fila->addWidget(probar);
         columna->addLayout(fila);
-        columna->addWidget(insignia);
+        columna->addWidget(insignia, 0, Qt::AlignRight);
         lista_->addWidget(new Tarjeta(QString::fromLatin1(c.simbolo), QString::fromUtf8(c.titulo),
                                       QStringLiteral("Usa tu cuenta de %1.").arg(QString::fromUtf8(c.palabra)), accesorio,
                                       this));
