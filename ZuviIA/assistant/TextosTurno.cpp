@@ -57,6 +57,7 @@ std::optional<QString> explicarError(const QString& texto, AgenteCLI agente)
         {"openai_api_key", Falla::clave},
         {"anthropic_api_key", Falla::clave},
         {"not logged in", Falla::sesion},
+        {"failed to authenticate", Falla::sesion},
         {"please run /login", Falla::sesion},
         {"codex login", Falla::sesion},
         {"401 unauthorized", Falla::sesion},
@@ -86,12 +87,14 @@ std::optional<QString> explicarError(const QString& texto, AgenteCLI agente)
         {"service unavailable", Falla::servicio},
         {"500 internal", Falla::servicio},
         {"api_error", Falla::servicio},
+        {"the server had an error", Falla::servicio},
         {"model_not_found", Falla::modelo},
         {"does not exist or you do not have access", Falla::modelo},
         {"waiting for network", Falla::red},
         {"error sending request for url", Falla::red},
         {"api error: connection error", Falla::red},
         {"stream disconnected before completion", Falla::red},
+        {"empty or malformed response", Falla::red},
         {"unable to connect to api", Falla::red},
         {"connection error", Falla::red},
         {"connection reset", Falla::red},
@@ -337,18 +340,6 @@ std::optional<Reintento> reintentoCodex(const QString& trozo)
         || causa.contains(QLatin1String("503 service unavailable")))
         return Reintento::falla;
     return Reintento::sinConexion;
-}
-
-std::optional<std::pair<int, int>> intentoCodex(const QString& trozo)
-{
-    static const QRegularExpression intento(QStringLiteral(R"re(Reconnecting\.\.\. (\d+)/(\d+))re"));
-    std::optional<std::pair<int, int>> ultimo;
-    auto it = intento.globalMatch(trozo);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        ultimo = std::pair{m.captured(1).toInt(), m.captured(2).toInt()};
-    }
-    return ultimo;
 }
 
 bool sinRemedio(Reintento porque)

@@ -99,9 +99,6 @@ Reintento reintentoClaude(std::optional<int> estado, const QString& causa);
 // A chunk of Codex's standard error holds a retry line ("Reconnecting...
 // 1/5 (cause)"): why, or none.
 std::optional<Reintento> reintentoCodex(const QString& trozo);
-// The retry's number and how many Codex makes ("Reconnecting... 2/5" gives
-// 2 and 5); none without a retry line.
-std::optional<std::pair<int, int>> intentoCodex(const QString& trozo);
 // Retrying cannot mend it: the account or the key is refused.
 bool sinRemedio(Reintento porque);
 // The log line when the retry notice changes.

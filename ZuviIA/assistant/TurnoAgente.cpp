@@ -284,9 +284,9 @@ void TurnoAgente::errorCodex(const QString& trozo)
     const auto porque = TextosTurno::reintentoCodex(trozo);
     if (!porque)
         return;
-    // Past its last attempt Codex only waits for the network.
-    const auto intento = TextosTurno::intentoCodex(trozo);
-    if (TextosTurno::sinRemedio(*porque) || (intento && intento->first >= intento->second)) {
+    // After its last attempt Codex says why on its own and exits; without a
+    // network it waits instead, and the retry limit ends the turn.
+    if (TextosTurno::sinRemedio(*porque)) {
         fallar(porQueFallaCodex(errores_));
         return;
     }

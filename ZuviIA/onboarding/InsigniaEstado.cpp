@@ -24,10 +24,11 @@ void quitarUltimo(QString& texto)
     texto.truncate(std::max<qsizetype>(0, limites.toPreviousBoundary()));
 }
 
-InsigniaEstado::Vista girando()
+InsigniaEstado::Vista girando(const std::optional<QString>& texto = std::nullopt)
 {
     InsigniaEstado::Vista v;
     v.rueda = true;
+    v.texto = texto.value_or(QString());
     return v;
 }
 
@@ -36,8 +37,10 @@ InsigniaEstado::Vista girando()
 InsigniaEstado::Vista InsigniaEstado::vista(const std::optional<EstadoPaso>& estado)
 {
     using T = EstadoPaso::Tipo;
-    if (!estado || estado->es(T::comprobando) || estado->es(T::trabajando))
+    if (!estado || estado->es(T::comprobando))
         return girando();
+    if (estado->es(T::trabajando))
+        return girando(estado->texto);
     switch (estado->tipo) {
     case T::falta:
         return {false, estado->texto.value_or(QStringLiteral("Pendiente")), QStringLiteral("circle.dashed"),
@@ -81,13 +84,19 @@ void InsigniaEstado::setEstado(const std::optional<EstadoPaso>& estado)
 
 bool InsigniaEstado::muestraRueda() const { return !rueda_->isHidden(); }
 
+void InsigniaEstado::setEntero(bool entero)
+{
+    entero_ = entero;
+    mostrar();
+}
+
 void InsigniaEstado::mostrar()
 {
     vista_ = vista(estado_);
     rueda_->setVisible(vista_.rueda);
     icono_->setVisible(!vista_.rueda);
-    texto_->setVisible(!vista_.rueda);
-    if (vista_.rueda)
+    texto_->setVisible(!vista_.rueda || !vista_.texto.isEmpty());
+    if (texto_->isHidden())
         return;
     const QColor c = vista_.tono == Vista::Tono::verde ? Rotulos::verde
         : vista_.tono == Vista::Tono::naranja          ? Rotulos::naranja
@@ -122,7 +131,7 @@ void InsigniaEstado::ajustarTexto()
         return m.boundingRect(QRect(0, 0, ancho, 10000), Qt::TextWordWrap, t).height();
     };
     const int limite = vista_.lineas * m.lineSpacing();
-    if (alto(mostrado) > limite) {
+    if (!entero_ && alto(mostrado) > limite) {
         while (!mostrado.isEmpty() && alto(mostrado + QStringLiteral("…")) > limite)
             quitarUltimo(mostrado);
         mostrado += QStringLiteral("…");

@@ -32,6 +32,8 @@ public:
     const Vista& actual() const { return vista_; }
     QLabel* texto() const { return texto_; }
     bool muestraRueda() const;
+    // Wraps the whole text, however long, instead of cutting it.
+    void setEntero(bool entero);
 
 private:
     std::optional<EstadoPaso> estado_;
@@ -39,6 +41,7 @@ private:
     IndicadorActividad* rueda_ = nullptr;
     QLabel* icono_ = nullptr;
     QLabel* texto_ = nullptr;
+    bool entero_ = false;
     void mostrar();
     // Fits the text to the width its column leaves it.
     void ajustarTexto();

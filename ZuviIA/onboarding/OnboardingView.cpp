@@ -184,7 +184,8 @@ QWidget* OnboardingView::crear(PasoConfig p)
     case PasoConfig::voz:
         return new PasoVoz(entorno_);
     case PasoConfig::activacion: return new PasoActivacion(entorno_.escuchaEnUso(), entorno_.permisosEnUso());
-    case PasoConfig::cuentas: return new PasoCuentas(EntornoSetup::instalador(entorno_), entorno_.asistente);
+    case PasoConfig::cuentas:
+        return new PasoCuentas(EntornoSetup::instalador(entorno_), entorno_.asistente, entorno_.reloj);
     case PasoConfig::listo:
         return new PasoListo(EntornoSetup::instalador(entorno_), entorno_.permisosEnUso(), entorno_.escuchaEnUso(),
                              entorno_.asistente);

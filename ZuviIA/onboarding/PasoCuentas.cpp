@@ -74,7 +74,16 @@ EstadoPaso PasoCuentas::sesionMostrada(Agente a, const EstadoPaso& sesion, Nivel
     return sesion;
 }
 
-PasoCuentas::PasoCuentas(Instalador& ins, AsistenteVoz& voz, QWidget* parent) : QWidget(parent), ins_(ins), voz_(voz)
+QString PasoCuentas::probando(std::chrono::milliseconds transcurrido)
+{
+    const auto segundos = std::chrono::duration_cast<std::chrono::seconds>(transcurrido).count();
+    if (segundos < 1)
+        return QStringLiteral("Probando…");
+    return QStringLiteral("Probando… %1 s").arg(segundos);
+}
+
+PasoCuentas::PasoCuentas(Instalador& ins, AsistenteVoz& voz, Reloj& reloj, QWidget* parent)
+    : QWidget(parent), ins_(ins), voz_(voz), reloj_(reloj)
 {
     setObjectName(QStringLiteral("pasoCuentas"));
     auto* capa = new QVBoxLayout(this);
@@ -150,9 +159,13 @@ void PasoCuentas::construirFilas()
             continue;
         auto* accesorio = new QWidget;
         accesorio->setMaximumWidth(300);
-        auto* fila = new QHBoxLayout(accesorio);
-        fila->setContentsMargins(0, 0, 0, 0);
+        // The buttons, and under them the test's result, whole however long.
+        auto* columna = new QVBoxLayout(accesorio);
+        columna->setContentsMargins(0, 0, 0, 0);
+        auto* fila = new QHBoxLayout;
+        fila->addStretch(1);
         auto* insignia = new InsigniaEstado(std::nullopt, accesorio);
+        insignia->setEntero(true);
         auto* iniciar = new QPushButton(QStringLiteral("Iniciar sesión"), accesorio);
         iniciar->setObjectName(QStringLiteral("iniciar-") + Agentes::valorCrudo(c.agente));
         iniciar->setAutoDefault(false);
@@ -164,13 +177,14 @@ void PasoCuentas::construirFilas()
         auto* probar = new QPushButton(QStringLiteral("Probar"), accesorio);
         probar->setObjectName(QStringLiteral("probar-") + Agentes::valorCrudo(c.agente));
         probar->setAutoDefault(false);
-        connect(probar, &QPushButton::clicked, this, [this, a = c.agente] { ins_.probar(a); });
-        fila->addWidget(insignia);
+        connect(probar, &QPushButton::clicked, this, [this, a = c.agente] {
+            inicioPrueba_.insert(a, reloj_.monotono());
+            ins_.probar(a);
+        });
         fila->addWidget(iniciar);
         fila->addWidget(probar);
-        // The badge fits its text to its own limit: what the buttons leave.
-        insignia->setMaximumWidth(accesorio->maximumWidth() - iniciar->sizeHint().width() - probar->sizeHint().width()
-                                  - 2 * fila->spacing());
+        columna->addLayout(fila);
+        columna->addWidget(insignia, 0, Qt::AlignRight);
         lista_->addWidget(new Tarjeta(QString::fromLatin1(c.simbolo), QString::fromUtf8(c.titulo),
                                       QStringLiteral("Usa tu cuenta de %1.").arg(QString::fromUtf8(c.palabra)), accesorio,
                                       this));
@@ -183,11 +197,27 @@ void PasoCuentas::construirFilas()
 
 void PasoCuentas::mostrarSesiones()
 {
+    bool esperando = false;
     for (Agente a : probar_.keys()) {
-        const EstadoPaso sesion = ins_.sesion().value(a, EstadoPaso::falta());
+        EstadoPaso sesion = ins_.sesion().value(a, EstadoPaso::falta());
+        const bool probandose = sesion.es(EstadoPaso::Tipo::trabajando);
+        if (!probandose)
+            inicioPrueba_.remove(a);
+        else if (inicioPrueba_.contains(a)) {
+            sesion = EstadoPaso::trabajando(probando(reloj_.monotono() - inicioPrueba_.value(a)));
+            esperando = true;
+        }
         insignias_.value(a)->setEstado(sesionMostrada(a, sesion, voz_.nivel(), voz_.comoRoot()));
-        probar_.value(a)->setEnabled(!sesion.es(EstadoPaso::Tipo::trabajando));
+        probar_.value(a)->setEnabled(!probandose);
     }
+    // A test may wait for half a minute: the seconds say it is still going.
+    if (!esperando)
+        cuenta_.cancelar();
+    else if (!cuenta_.pendiente())
+        cuenta_ = reloj_.despues(std::chrono::seconds(1), this, [this] {
+            cuenta_ = Temporizador();
+            mostrarSesiones();
+        });
 }
 
 void PasoCuentas::mostrarNivel()

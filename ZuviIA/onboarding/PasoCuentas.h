@@ -1,9 +1,12 @@
 #pragma once
 
 #include "core/Modelos.h"
+#include "plataforma/Reloj.h"
 #include "setup/EstadoPaso.h"
 
 #include <QWidget>
+
+#include <chrono>
 
 class AsistenteVoz;
 class Instalador;
@@ -19,7 +22,7 @@ class PasoCuentas : public QWidget {
     Q_OBJECT
 
 public:
-    PasoCuentas(Instalador& ins, AsistenteVoz& voz, QWidget* parent = nullptr);
+    PasoCuentas(Instalador& ins, AsistenteVoz& voz, Reloj& reloj, QWidget* parent = nullptr);
 
     // The agents that get a row: installed ones, Claude Code then Codex.
     static QList<Agente> conFila(const EstadosAgentes& agentes);
@@ -28,6 +31,8 @@ public:
     static std::optional<QString> advertenciaNivel(NivelPermiso nivel, bool comoRoot);
     // A passed test says nothing of a level the agent will refuse.
     static EstadoPaso sesionMostrada(Agente a, const EstadoPaso& sesion, NivelPermiso nivel, bool comoRoot);
+    // What a test that is still waiting shows, after `transcurrido`.
+    static QString probando(std::chrono::milliseconds transcurrido);
 
     QList<Agente> filas() const { return probar_.keys(); }
     QPushButton* probar(Agente a) const { return probar_.value(a); }
@@ -45,6 +50,10 @@ private:
 
     Instalador& ins_;
     AsistenteVoz& voz_;
+    Reloj& reloj_;
+    // When each running test started, and the tick that counts its seconds.
+    QMap<Agente, std::chrono::milliseconds> inicioPrueba_;
+    Temporizador cuenta_;
     QVBoxLayout* lista_ = nullptr;
     QList<Agente> conFila_;
     QMap<Agente, InsigniaEstado*> insignias_;

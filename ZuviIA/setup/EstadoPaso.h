@@ -13,14 +13,18 @@ struct EstadoPaso {
 
     Tipo tipo = Tipo::comprobando;
     // listo: an optional detail (a version, a count); error: the message;
-    // falta: an optional word on what serves meanwhile.
+    // falta: an optional word on what serves meanwhile; trabajando: an
+    // optional word beside the spinner.
     std::optional<QString> texto;
 
     static EstadoPaso listo(std::optional<QString> detalle = std::nullopt) { return {Tipo::listo, std::move(detalle)}; }
     static EstadoPaso error(const QString& mensaje) { return {Tipo::error, mensaje}; }
     static EstadoPaso comprobando() { return {Tipo::comprobando, std::nullopt}; }
     static EstadoPaso falta() { return {Tipo::falta, std::nullopt}; }
-    static EstadoPaso trabajando() { return {Tipo::trabajando, std::nullopt}; }
+    static EstadoPaso trabajando(std::optional<QString> detalle = std::nullopt)
+    {
+        return {Tipo::trabajando, std::move(detalle)};
+    }
 
     bool es(Tipo t) const { return tipo == t; }
     bool operator==(const EstadoPaso&) const = default;

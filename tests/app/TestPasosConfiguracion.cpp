@@ -561,7 +561,7 @@ private slots:
     void cuentas()
     {
         {
-            PasoCuentas vacio(*e.instalador, *e.asistente);
+            PasoCuentas vacio(*e.instalador, *e.asistente, e.reloj);
             QVERIFY(vacio.filas().isEmpty());
             QVERIFY(vacio.opcion(NivelPermiso::total));
         }
@@ -570,7 +570,7 @@ private slots:
         comprobar();
         QCOMPARE(PasoCuentas::conFila(e.instalador->agentes()), QList{Agente::codex});
         const bool habiaNivel = e.ajustes->contiene(QStringLiteral("nivel"));
-        PasoCuentas paso(*e.instalador, *e.asistente);
+        PasoCuentas paso(*e.instalador, *e.asistente, e.reloj);
         paso.show();
         QCOMPARE(e.ajustes->contiene(QStringLiteral("nivel")), habiaNivel);
         QCOMPARE(paso.filas(), QList{Agente::codex});
@@ -594,28 +594,57 @@ private slots:
         paso.iniciarSesion(Agente::codex)->click();
         qputenv("PATH", path);
         QVERIFY(paso.sinTerminal()->isHidden());
-        // An agent that chats instead of answering "OK".
+        // An agent that takes its time, then chats instead of answering "OK".
+        const QString puerta = e.herramientas.bin() + QStringLiteral("/puerta-codex");
         QFile codex(e.herramientas.bin() + QStringLiteral("/codex"));
         QVERIFY(codex.open(QIODevice::WriteOnly));
-        codex.write("#!/bin/sh\necho 'Hola. Soy Zuvi y estoy lista para ayudarte con tu proyecto cuando quieras, "
+        codex.write("#!/bin/sh\nwhile [ ! -e '" + puerta.toUtf8() + "' ]; do sleep 0.05; done\n"
+                    "echo 'Hola. Soy Zuvi y estoy lista para ayudarte con tu proyecto cuando quieras, "
                     "dime qué necesitas hoy.'\n");
         codex.close();
         codex.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QTest::mouseClick(paso.probar(Agente::codex), Qt::LeftButton);
         QVERIFY(!paso.probar(Agente::codex)->isEnabled());
         QVERIFY(paso.iniciarSesion(Agente::codex)->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(paso.probar(Agente::codex)->isEnabled(), 30000);
-        QVERIFY(e.instalador->sesion().value(Agente::codex).es(EstadoPaso::Tipo::error));
-        // The result is shown whole beside the buttons, or elided with all
-        // of it in the tooltip.
-        QTest::qWait(50);
+        // While it waits, the row counts the seconds beside the spinner.
         const InsigniaEstado* insignia = paso.insignia(Agente::codex);
         const QLabel* t = insignia->texto();
-        QVERIFY(insignia->geometry().right() < paso.iniciarSesion(Agente::codex)->geometry().left());
+        QVERIFY(insignia->muestraRueda());
+        QCOMPARE(t->text(), QStringLiteral("Probando…"));
+        QVERIFY(t->isVisible());
+        e.reloj.avanzar(12s);
+        QCOMPARE(t->text(), QStringLiteral("Probando… 12 s"));
+        e.reloj.avanzar(1s);
+        QCOMPARE(t->text(), QStringLiteral("Probando… 13 s"));
+        QFile(puerta).open(QIODevice::WriteOnly);
+        QTRY_VERIFY_WITH_TIMEOUT(paso.probar(Agente::codex)->isEnabled(), 30000);
+        QFile::remove(puerta);
+        QVERIFY(e.instalador->sesion().value(Agente::codex).es(EstadoPaso::Tipo::error));
+        // The result is whole under the buttons, wrapped, never cut.
+        QTest::qWait(50);
+        QVERIFY(!insignia->muestraRueda());
+        QVERIFY(insignia->geometry().top() > paso.iniciarSesion(Agente::codex)->geometry().bottom());
         QVERIFY(t->geometry().right() <= insignia->width());
         QVERIFY2(t->heightForWidth(t->width()) <= t->height(), qPrintable(t->text()));
-        QVERIFY(t->text().endsWith(QStringLiteral("…")));
-        QVERIFY2(QTextDocumentFragment::fromHtml(t->toolTip()).toPlainText().endsWith(QStringLiteral("Pulsa «Iniciar sesión» y vuelve a probar.")), qPrintable(t->toolTip()));
+        QCOMPARE(t->text(), e.instalador->sesion().value(Agente::codex).texto.value_or(QString()));
+        QVERIFY2(t->text().endsWith(QStringLiteral("Pulsa «Iniciar sesión» y vuelve a probar.")), qPrintable(t->text()));
+        QCOMPARE(t->toolTip(), QString());
+    }
+
+    void probando_data()
+    {
+        QTest::addColumn<int>("milisegundos");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("recién") << 0 << "Probando…";
+        QTest::newRow("casi un segundo") << 999 << "Probando…";
+        QTest::newRow("un segundo") << 1000 << "Probando… 1 s";
+        QTest::newRow("medio minuto") << 30400 << "Probando… 30 s";
+    }
+
+    void probando()
+    {
+        QFETCH(int, milisegundos);
+        QTEST(PasoCuentas::probando(std::chrono::milliseconds(milisegundos)), "texto");
     }
 
     void advertenciaNivel_data()
@@ -726,7 +755,7 @@ private slots:
                                      == InsigniaEstado::Vista::Tono::naranja,
                                  30000);
         QVERIFY(paso.fila(PasoConfig::cuentas)->texto()->text().contains(QStringLiteral("«Probar»")));
-        PasoCuentas cuentas(*e.instalador, *e.asistente);
+        PasoCuentas cuentas(*e.instalador, *e.asistente, e.reloj);
         cuentas.resize(640, 520);
         cuentas.show();
         QVERIFY(cuentas.grab().save(Capturas::ruta(QStringLiteral("paso-cuentas-fallida.png"))));

@@ -522,10 +522,6 @@ private slots:
         QTest::newRow("Codex 401") << AgenteCLI::codex
                                    << QByteArray(R"([{"error":"user\nHola\n"},{"reconectaCodex":1,"causa":"sesion"},{"atascar":true}])")
                                    << codex;
-        // Past its last attempt Codex only waits for the network.
-        QTest::newRow("Codex sin red tras sus intentos")
-            << AgenteCLI::codex << QByteArray(R"([{"reconectaCodex":5,"de":5},{"atascar":true}])")
-            << "No hubo respuesta:\nCodex no logra conectarse a internet. Revisa la conexión y vuelve a intentarlo.";
     }
 
     void sinRemedioTerminaEnSeguida()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comun/HogarTemporal.h"
+#include "comun/LineasJson.h"
 #include "core/DetectorIA.h"
 
 #include <QDir>
@@ -77,17 +78,7 @@ public:
     }
 
     // Every record, in the order written.
-    QList<QJsonObject> registro() const
-    {
-        QList<QJsonObject> lista;
-        QFile f(registro_);
-        if (!f.open(QIODevice::ReadOnly))
-            return lista;
-        for (const QByteArray& linea : f.readAll().split('\n'))
-            if (!linea.isEmpty())
-                lista << QJsonDocument::fromJson(linea).object();
-        return lista;
-    }
+    QList<QJsonObject> registro() const { return lineasJson(registro_); }
     QList<QJsonObject> eventos(const QString& evento) const
     {
         QList<QJsonObject> lista;
