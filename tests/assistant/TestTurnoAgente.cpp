@@ -67,8 +67,11 @@ class TestTurnoAgente : public QObject {
     // What a fresh store reads from the file on disk.
     QStringList enDisco() const
     {
+        // The writer works on its own thread: what the turn saved may not be there yet.
+        almacen->esperarGuardado();
         RelojFalso otroReloj;
         Almacen leido(otroReloj, *perfiles, hogar->en(".local/share/ZuviIA"));
+        leido.esperarGuardado();
         return textos(leido.conversaciones().value(0).mensajes);
     }
 
