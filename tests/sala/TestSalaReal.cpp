@@ -6,17 +6,6 @@
 
 namespace {
 
-// One utterance of the person: said once the log holds `tras` (after the
-// previous utterance), or once the room has spoken and fallen quiet when
-// `tras` is empty. `oido` is what the recognizer makes of it.
-struct Frase {
-    QString dicho;
-    QString oido;
-    QString tras;
-    float volumen = 1;
-    float musica = 0; // the level of music playing from this utterance on
-};
-
 struct Escenario {
     QList<Frase> frases = {};
     QStringList ajustes = {};
@@ -28,12 +17,6 @@ struct Escenario {
     QStringList enConversacion = {}; // texts the stored conversations come to hold
     QStringList ajustesAlFinal = {}; // "clave=valor"
     bool seOye = false;      // the room's voice heard after the last utterance
-};
-
-// The greeting asks how the room works today; a name follows "individual".
-const QList<Frase> individual{
-    {QStringLiteral("individual"), QStringLiteral("individual"), {}},
-    {QStringLiteral("me llamo Ana"), QStringLiteral("me llamo ana"), {}},
 };
 
 // Interrupts ignored: the rest keeps streaming in, as from an agent slow to stop.
@@ -48,16 +31,6 @@ const char* const cuatroFrases = R"({"interrupcion": [], "turnos": [[{"sistema":
 } // namespace
 
 Q_DECLARE_METATYPE(Escenario)
-
-// A failed check prints the room's log and the agent's record; a check that
-// holds gathers nothing.
-#define VERIFICAR(condicion, mensaje)                                                                    \
-    do {                                                                                                   \
-        if (!(condicion)) {                                                                                \
-            sala.mostrarRegistro();                                                                        \
-            QFAIL(QByteArray(mensaje).constData());                                                        \
-        }                                                                                                  \
-    } while (false)
 
 class TestSalaReal : public QObject {
     Q_OBJECT
@@ -109,13 +82,13 @@ private slots:
         QTest::newRow("para a media respuesta") << Escenario{
             .frases = individual + QList<Frase>{pedido, {QStringLiteral("para"), QStringLiteral("para"),
                                                          QStringLiteral("Voz: dice «Primera frase")}},
-            // espeak-ng's flat voice reads as music for a while; a stop is
-            // judged here, not music.
-            .ajustes = {QStringLiteral("ignorarMusica=false")},
+            // As a user has it: music ignored, and a monotone voice is no music.
+            .ajustes = {QStringLiteral("ignorarMusica=true")},
             .agente = cuatroFrases,
             .alAgente = {instruccion},
             .enRegistro = {QStringLiteral("Comando: para")},
-            .nuncaEnRegistro = {QStringLiteral("Voz: dice «Segunda frase"), QStringLiteral("Voz: dice «Tercera frase")},
+            .nuncaEnRegistro = {QStringLiteral("Voz: dice «Segunda frase"), QStringLiteral("Voz: dice «Tercera frase"),
+                                QStringLiteral("Música de fondo: empezó")},
             .enConversacion = {QStringLiteral("Cuarta frase")},
         };
 
