@@ -13,6 +13,7 @@ struct Escenario {
     QStringList alAgente = {};    // what reaches the agent's standard input
     QStringList nuncaAlAgente = {};
     QStringList enRegistro = {};  // lines the log comes to hold, in any order
+    QStringList trasLaUltima = {}; // lines the log comes to hold after the last utterance
     QStringList nuncaEnRegistro = {};
     QStringList enConversacion = {}; // texts the stored conversations come to hold
     QStringList ajustesAlFinal = {}; // "clave=valor"
@@ -92,6 +93,28 @@ private slots:
             .enConversacion = {QStringLiteral("Cuarta frase")},
         };
 
+        // Spoken commands: the phrase, then what the room says and keeps.
+        QTest::newRow("repite") << Escenario{
+            .frases = individual + QList<Frase>{pedido, {QStringLiteral("repite"), QStringLiteral("repite"), {}}},
+            .alAgente = {instruccion},
+            .nuncaAlAgente = {QStringLiteral("repite")},
+            .trasLaUltima = {QStringLiteral("Voz: dice «Hecho.")},
+            .seOye = true,
+        };
+        QTest::newRow("más despacio") << Escenario{
+            .frases = individual + QList<Frase>{{QStringLiteral("más despacio"), QStringLiteral("mas despacio"), {}}},
+            .trasLaUltima = {QStringLiteral("Voz: dice «Listo, hablo más despacio.")},
+            .ajustesAlFinal = {QStringLiteral("velocidadVoz=1.05")},
+            .seOye = true,
+        };
+        QTest::newRow("modo grupo") << Escenario{
+            .frases = individual + QList<Frase>{{QStringLiteral("modo grupo"), QStringLiteral("modo grupo"), {}}},
+            .nuncaAlAgente = {QStringLiteral("grupo")},
+            .trasLaUltima = {QStringLiteral("Voz: dice «Modo grupo: desde ahora respondo solo")},
+            .ajustesAlFinal = {QStringLiteral("modoGrupo=true")},
+            .seOye = true,
+        };
+
         // A voice across the room under music, without the assistant's name.
         QTest::newRow("música de fondo") << Escenario{
             .frases = individual + QList<Frase>{{QStringLiteral("revisa las pruebas del módulo de audio"), instruccion, {}, 0.4f, 1.0f}},
@@ -114,6 +137,7 @@ private slots:
         VERIFICAR(sala.esperarRegistro(QStringLiteral("Voz: dice «Bienvenidos")), "no saludó");
 
         size_t antes = 0;
+        qsizetype ultima = 0;
         for (const Frase& f : e.frases) {
             if (f.tras.isEmpty())
                 VERIFICAR(sala.esperarQueHableYCalle(), "antes de «" + f.dicho.toUtf8() + "»");
@@ -125,6 +149,7 @@ private slots:
             }
             const int oidas = sala.frasesCerradas();
             antes = sala.ventanas();
+            ultima = sala.fin();
             sala.decir(f.dicho, f.volumen);
             VERIFICAR(SalaReal::esperar([&] { return sala.frasesCerradas() > oidas; }, 90000),
                      "«" + f.dicho.toUtf8() + "» no se oyó");
@@ -134,6 +159,8 @@ private slots:
                      "al agente no llegó «" + linea.toUtf8() + "»");
         for (const QString& linea : e.enRegistro)
             VERIFICAR(sala.esperarRegistro(linea), "falta «" + linea.toUtf8() + "»");
+        for (const QString& linea : e.trasLaUltima)
+            VERIFICAR(sala.esperarRegistro(linea, ultima), "tras la última frase falta «" + linea.toUtf8() + "»");
         for (const QString& t : e.enConversacion)
             VERIFICAR(SalaReal::esperar([&] { return sala.almacen().contains(t); }, 90000),
                      "la conversación no tiene «" + t.toUtf8() + "»");
