@@ -21,7 +21,11 @@ bool DetectorVozEncima::bloque(float mic, float salida)
         bloquesEncima_ = 0;
         return false;
     }
-    const float razon = mic / salida;
+    salidas_.push_back(salida);
+    if (salidas_.size() > salidasRecientes)
+        salidas_.pop_front();
+    const float razon = mic / *std::max_element(salidas_.begin(), salidas_.end());
+    razon_ = razon;
     medidas_.push_back(razon);
     if (medidas_.size() > medidasGuardadas)
         medidas_.pop_front();

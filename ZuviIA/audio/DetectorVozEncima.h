@@ -11,7 +11,10 @@
 // level rises, so the ratio of every block played is also measured: nothing
 // is judged until half a second of playback was, and the coupling never
 // falls below what those measures show, or a loud echo, never learned as
-// one, would cut each sentence as it arrived. Capture thread only.
+// one, would cut each sentence as it arrived. The echo also goes on
+// sounding a little after the output falls between words (the capture comes
+// late, the room rings), so a block is measured against the loudest output
+// of the last few. Capture thread only.
 class DetectorVozEncima {
 public:
     static constexpr float salidaMinima = 0.003f; // nothing plays below it
@@ -21,18 +24,27 @@ public:
     // Blocks of playback measured before barge-in is judged, and kept.
     static constexpr std::size_t medidasMinimas = 24;
     static constexpr std::size_t medidasGuardadas = 150;
+    // Blocks of output (about 170 ms) the echo may still be sounding from.
+    static constexpr std::size_t salidasRecientes = 8;
 
     // One microphone block of RMS `mic` while the output plays at `salida`
     // (0 when not speaking, or when music must not be talked over). True on
     // the second qualifying block in a row; counting starts again after it.
     bool bloque(float mic, float salida);
-    // No qualifying block: the count goes back to zero.
-    void reiniciar() { bloquesEncima_ = 0; }
+    // Nothing playing: the count goes back to zero, and the output heard
+    // before is forgotten.
+    void reiniciar()
+    {
+        bloquesEncima_ = 0;
+        salidas_.clear();
+    }
 
     float acople() const { return acople_; }
     // The coupling the playback's own measures show; 0 until enough.
     float piso() const;
     float umbral() const { return umbral(acople_); }
+    // The last block's microphone-to-output ratio.
+    float razon() const { return razon_; }
     // The 90th percentile of the ratios, or 1 with fewer than eight.
     static float acopleDe(std::vector<float> historial);
     static float umbral(float acople);
@@ -40,6 +52,8 @@ public:
 private:
     std::deque<float> historialEco_;
     std::deque<float> medidas_;
+    std::deque<float> salidas_;
     float acople_ = 0;
+    float razon_ = 0;
     int bloquesEncima_ = 0;
 };

@@ -134,20 +134,38 @@ bool FiltroEco::esEcoSeguido(const QString& texto, double segundos, const QDateT
     return cubre(contenido(w), dichas);
 }
 
+QStringList FiltroEco::pozo(double segundos, const QDateTime& fecha) const
+{
+    QStringList r;
+    for (const Dicho& d : dichos_) {
+        if (edad(d, fecha) <= segundos)
+            r += d.palabras;
+    }
+    return r;
+}
+
+bool FiltroEco::todasEn(const QStringList& w, const QStringList& dichas)
+{
+    return !w.isEmpty() && std::all_of(w.begin(), w.end(), [&](const QString& p) {
+        return std::any_of(dichas.begin(), dichas.end(), [&](const QString& q) { return parecidas(p, q); });
+    });
+}
+
 bool FiltroEco::todasDichas(const QString& texto, double segundos, const QDateTime& fecha)
 {
     podar(fecha);
-    const QStringList w = palabras(texto);
-    if (w.isEmpty())
-        return false;
-    QStringList pozo;
-    for (const Dicho& d : dichos_) {
-        if (edad(d, fecha) <= segundos)
-            pozo += d.palabras;
-    }
-    if (pozo.isEmpty())
-        return false;
-    return std::all_of(w.begin(), w.end(), [&](const QString& p) {
-        return std::any_of(pozo.begin(), pozo.end(), [&](const QString& q) { return parecidas(p, q); });
-    });
+    return todasEn(palabras(texto), pozo(segundos, fecha));
+}
+
+QString FiltroEco::sinEcoDelante(const QString& texto, double segundos, const QDateTime& fecha)
+{
+    podar(fecha);
+    const QStringList dichas = pozo(segundos, fecha);
+    const QStringList trozos = texto.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    qsizetype delante = 0;
+    while (delante < trozos.size() && todasEn(palabras(trozos[delante]), dichas))
+        ++delante;
+    if (delante < 2 || delante == trozos.size())
+        return texto;
+    return trozos.mid(delante).join(QLatin1Char(' '));
 }

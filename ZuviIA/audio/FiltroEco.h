@@ -33,6 +33,10 @@ public:
     bool esEcoSeguido(const QString& texto, double segundos, const QDateTime& fecha);
     // Every heard word was said within the last `segundos`.
     bool todasDichas(const QString& texto, double segundos, const QDateTime& fecha);
+    // `texto` without the words it opens with that were said within the last
+    // `segundos`, when two or more open it and some are left: what a person
+    // said over the room, heard after the room's own echo in one utterance.
+    QString sinEcoDelante(const QString& texto, double segundos, const QDateTime& fecha);
 
     double ventana() const { return ventana_; }
 
@@ -52,6 +56,10 @@ private:
     // Drops what is older than the retention at `fecha`.
     void podar(const QDateTime& fecha);
     static double edad(const Dicho& d, const QDateTime& fecha);
+    // Every word said within the last `segundos`, in order.
+    QStringList pozo(double segundos, const QDateTime& fecha) const;
+    // Some words, each like one of `dichas`.
+    static bool todasEn(const QStringList& w, const QStringList& dichas);
     // At least 70 % of the content words `c` of a heard text, in order.
     static bool cubre(const QStringList& c, const QStringList& dichas);
 

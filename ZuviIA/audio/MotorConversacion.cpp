@@ -317,7 +317,10 @@ void MotorConversacion::alBloque(const BloqueAudio& entrada)
     guardarReciente(bloque, x);
     registrarNivel(x);
     detectarVoz(x);
-    detectarVozEncima(x, *avisos);
+    // The canceller's residual comes in bursts while it adapts, above any
+    // coupling learned from it; the raw echo keeps a steady ratio to the
+    // output, so a person over the room is told from it by the raw level.
+    detectarVozEncima(eco ? EntradaVoz::rms(entrada) : x, *avisos);
     if (!hablando)
         acumularAudio(bloque, numero);
     if (tarea)

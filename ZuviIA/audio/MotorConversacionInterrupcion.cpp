@@ -51,7 +51,7 @@ void MotorConversacion::detectarVozEncima(float mic, const Avisos& avisos)
     if (!vozEncima_.bloque(mic, salida))
         return;
     Registro::anotar(QStringLiteral("Duplex: voz encima (razón %1 > umbral %2, mic %3)")
-                         .arg(double(mic / salida), 0, 'f', 2)
+                         .arg(double(vozEncima_.razon()), 0, 'f', 2)
                          .arg(double(vozEncima_.umbral()), 0, 'f', 2)
                          .arg(double(mic), 0, 'f', 3));
     if (avisos.vozEncima)

@@ -2,6 +2,9 @@
 // steady beat (the onset descriptor repeating at a beat's lag) and held
 // pitches, also between a speaker's syllables, mean music; voiced stretches
 // broken by near-silent gaps mean speech. Noise holds no pitch and no beat.
+// A voice that holds its pitch as a tune does (a monotone speaker, a
+// synthetic voice) still falls near silent between syllables several times
+// a second, and music that goes on sounding does not.
 #include "plataforma/ClasificadorSonido.h"
 
 #include "plataforma/Remuestreador.h"
@@ -44,6 +47,7 @@ struct Rasgos {
     double fondoTonal = 0; // share of the quieter half that still holds a pitch
     double variacion = 0;  // of the hops' loudness: deviation over mean
     double saltosTono = 0; // share of pitched hops moving off the previous pitch
+    double pausas = 0;     // falls far below the window's peak, per second
 };
 
 // The strongest normalised autocorrelation of the onset descriptor at lags
@@ -92,12 +96,15 @@ Rasgos medir(const std::deque<Salto>& historia)
         pico = std::max(pico, x.rms);
     }
     r.energia /= double(s.size());
-    int sonoros = 0, sostenidos = 0, huecos = 0, saltos = 0;
+    int sonoros = 0, sostenidos = 0, huecos = 0, saltos = 0, pausas = 0;
     float anterior = 0;
+    bool enHueco = true; // a window that starts quiet starts no pause
     for (size_t i = 0; i < s.size(); ++i) {
         const Salto& x = s[i];
-        if (x.rms < 0.1f * pico)
-            ++huecos;
+        const bool hueco = x.rms < 0.1f * pico;
+        huecos += hueco ? 1 : 0;
+        pausas += hueco && !enHueco ? 1 : 0;
+        enHueco = hueco;
         const bool sonoro = x.confianza > 0.8f && x.tono > 50 && x.rms > 0.1f * pico;
         if (!sonoro) {
             anterior = 0;
@@ -112,6 +119,7 @@ Rasgos medir(const std::deque<Salto>& historia)
         anterior = x.tono;
     }
     r.saltosTono = sonoros > 0 ? double(saltos) / double(sonoros) : 0;
+    r.pausas = double(pausas) * frecuenciaAnalisis / salto / double(s.size());
     double desvio = 0;
     for (const Salto& x : s)
         desvio += (x.rms - r.energia) * (x.rms - r.energia);
@@ -143,7 +151,9 @@ std::pair<double, double> puntuar(const Rasgos& r)
     const double tonal = r.sostenida * limitar(2 * r.sonora);
     // A hum or a held tone is tonal too, but music moves: in loudness or in pitch.
     const double cambio = limitar(5 * r.variacion + 20 * r.saltosTono);
-    const double musica = limitar(0.5 * r.fondoTonal + 0.3 * tonal + 0.4 * r.periodicidad - 0.1) * cambio;
+    // Two pauses a second or more is someone talking, however tuneful.
+    const double seguida = 1 - limitar(r.pausas / 2);
+    const double musica = limitar(0.5 * r.fondoTonal + 0.3 * tonal + 0.4 * r.periodicidad - 0.1) * cambio * seguida;
     const double habla = limitar(2 * r.sonora) * limitar(4 * r.huecos) * (1 - r.fondoTonal);
     return {musica, habla};
 }

@@ -160,6 +160,12 @@ void ModoProyectos::cerrarFrase()
     motor_->nuevoSegmento();
     if (texto.isEmpty())
         return;
+    const QDateTime ahora = reloj_.ahora();
+    // Heard while the room spoke, it may be the echo of several sentences,
+    // cut or run together, or open with that echo before a person's words.
+    const bool sobreLaSala = salaHabla() || (inicio.isValid() && ultimaVezHablo_.isValid() && inicio < ultimaVezHablo_);
+    if (sobreLaSala)
+        texto = filtroEco_.sinEcoDelante(texto, segundosVozPropia, ahora);
 
     const QString n = normalizar(texto);
     const Llamada llamada = separarLlamada(n);
@@ -179,10 +185,6 @@ void ModoProyectos::cerrarFrase()
             }
         }
     }
-    const QDateTime ahora = reloj_.ahora();
-    // Heard while the room spoke, it may be the echo of several sentences,
-    // cut or run together.
-    const bool sobreLaSala = salaHabla() || (inicio.isValid() && ultimaVezHablo_.isValid() && inicio < ultimaVezHablo_);
     if (filtroEco_.esEco(texto, ahora)
         || (sobreLaSala && filtroEco_.esEcoSeguido(texto, segundosVozPropia, ahora))) {
         Registro::anotar(QStringLiteral("Eco propio descartado (%1 palabras)").arg(palabras(n).size()));

@@ -73,12 +73,19 @@ private slots:
         QTest::addColumn<double>("ganancia");
         QTest::addColumn<int>("retraso");
         QTest::addColumn<double>("persona");
+        QTest::addColumn<bool>("pausas");
         // The later and louder the echo, the louder a voice must be over it.
-        QTest::newRow("0 dB, 8 bloques tarde") << 0.0 << 8 << 5.0;
-        QTest::newRow("-6 dB, 8 bloques tarde") << -6.0 << 8 << 3.0;
-        QTest::newRow("-20 dB, 8 bloques tarde") << -20.0 << 8 << 1.0;
-        QTest::newRow("0 dB, 12 bloques tarde") << 0.0 << 12 << 5.0;
-        QTest::newRow("0 dB al instante") << 0.0 << 0 << 2.0;
+        QTest::newRow("0 dB, 8 bloques tarde") << 0.0 << 8 << 5.0 << false;
+        QTest::newRow("-6 dB, 8 bloques tarde") << -6.0 << 8 << 3.0 << false;
+        QTest::newRow("-20 dB, 8 bloques tarde") << -20.0 << 8 << 1.0 << false;
+        QTest::newRow("0 dB, 12 bloques tarde") << 0.0 << 12 << 5.0 << false;
+        QTest::newRow("0 dB al instante") << 0.0 << 0 << 2.0 << false;
+        // Between words the level falls while the echo still sounds: a
+        // capture a few blocks late, as a sound server's is.
+        QTest::newRow("0 dB con pausas, 3 bloques tarde") << 0.0 << 3 << 3.0 << true;
+        QTest::newRow("0 dB con pausas, 6 bloques tarde") << 0.0 << 6 << 3.0 << true;
+        QTest::newRow("0 dB con pausas cortas, 2 bloques tarde") << 0.0 << 2 << 3.0 << true;
+        QTest::newRow("-6 dB con pausas, 3 bloques tarde") << -6.0 << 3 << 3.0 << true;
     }
 
     void ecoDeLaSala()
@@ -86,12 +93,16 @@ private slots:
         QFETCH(double, ganancia);
         QFETCH(int, retraso);
         QFETCH(double, persona);
+        QFETCH(bool, pausas);
         const float g = float(std::pow(10.0, ganancia / 20.0));
         DetectorVozEncima d;
         int cortes = 0;
-        // The voice rises and falls with the syllables; the level is the
-        // peak of the blocks played, falling a tenth a block.
-        const auto voz = [](int t) { return 0.1f * (1.0f + 0.6f * float(std::sin(t / 3.0))); };
+        // The voice rises and falls with the syllables, and with pauses
+        // falls silent for 4 blocks of every 10; the level is the peak of
+        // the blocks played, falling a tenth a block.
+        const auto voz = [pausas](int t) {
+            return pausas && t % 10 >= 6 ? 0.0f : 0.1f * (1.0f + 0.6f * float(std::sin(t / 3.0)));
+        };
         for (int frase = 0; frase < 6; ++frase) {
             d.reiniciar();
             float salida = 0;

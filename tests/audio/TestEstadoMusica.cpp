@@ -32,12 +32,13 @@ std::vector<float> colchon(double segundos)
     return v;
 }
 
-std::vector<float> habla()
+// `opciones`: espeak-ng's pitch and speed, its defaults without.
+std::vector<float> habla(const QStringList& opciones = {})
 {
     std::vector<float> v;
     for (const char* frase : {"Hoy vamos a revisar el presupuesto del proyecto y las fechas de entrega.",
                               "Después vemos quién se encarga de las pruebas con los clientes."}) {
-        const auto f = HablaSintetica::decir(QString::fromUtf8(frase));
+        const auto f = HablaSintetica::decir(QString::fromUtf8(frase), opciones);
         v.insert(v.end(), f.begin(), f.end());
         v.insert(v.end(), size_t(frecuencia / 2), 0.0f);
     }
@@ -96,6 +97,13 @@ private slots:
         QTest::newRow("colchón") << "colchon" << true;
         QTest::newRow("habla sobre música") << "encima" << true;
         QTest::newRow("habla sola") << "habla" << false;
+        // espeak-ng holds its pitch through a word as a tune does; higher
+        // and slower it read as music.
+        for (const char* tono : {"20", "50", "80", "99"})
+            for (const char* velocidad : {"120", "175", "230"})
+                QTest::newRow(qPrintable(QStringLiteral("habla monótona, tono %1, %2 palabras por minuto").arg(tono, velocidad)))
+                    << QStringLiteral("habla -p %1 -s %2").arg(tono, velocidad) << false;
+        QTest::newRow("habla aguda y lenta sobre música") << "encima -p 80 -s 120" << true;
     }
 
     void musicaReal()
@@ -108,14 +116,15 @@ private slots:
         } else if (sonido == "colchon") {
             audio = colchon(14);
         } else {
-            audio = habla();
+            audio = habla(sonido.split(QLatin1Char(' ')).mid(1));
             if (audio.empty())
                 QSKIP("sin espeak-ng");
-            if (sonido == "encima")
+            if (sonido.startsWith(QLatin1String("encima")))
                 audio = encima(audio);
         }
         const auto lecturas = LecturasClasificador::leer(audio, frecuencia);
-        QVERIFY(lecturas.size() > 8);
+        // Fast speech is short: a few seconds of readings.
+        QVERIFY(lecturas.size() > (musica ? 8 : 5));
         EstadoMusica e;
         int musicales = 0;
         int sostenidas = 0;

@@ -147,6 +147,33 @@ private slots:
         QTEST(f.esEcoSeguido(oido, 10, en(oidoEn)), "seguido");
     }
 
+    // The room's echo heard before a person who spoke over it, in one
+    // utterance: only the person's words are left.
+    void sinEcoDelante_data()
+    {
+        QTest::addColumn<QString>("oido");
+        QTest::addColumn<double>("oidoEn");
+        QTest::addColumn<QString>("queda");
+        QTest::newRow("eco y luego la persona") << "primera frase primera espera cambia el color a verde" << 3.0
+                                                << "espera cambia el color a verde";
+        QTest::newRow("solo la persona") << "cambia el color a verde" << 3.0 << "cambia el color a verde";
+        // One word could be the person's own: "la" or "frase" said first.
+        QTest::newRow("una palabra delante") << "frase nueva para el título" << 3.0 << "frase nueva para el título";
+        QTest::newRow("todo eco se deja entero") << "primera frase de la respuesta" << 3.0
+                                                 << "primera frase de la respuesta";
+        QTest::newRow("dicho hace mucho") << "primera frase espera" << 30.0 << "primera frase espera";
+    }
+
+    void sinEcoDelante()
+    {
+        QFETCH(QString, oido);
+        QFETCH(double, oidoEn);
+        FiltroEco f(25);
+        f.registrar("Primera frase de la respuesta,", en(0));
+        f.registrar("que es bastante larga para durar un rato", en(1.5));
+        QTEST(f.sinEcoDelante(oido, 10, en(oidoEn)), "queda");
+    }
+
     void sinNadaDicho()
     {
         FiltroEco f;

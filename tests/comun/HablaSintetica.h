@@ -18,11 +18,13 @@
 // microphone in real time, then silence until destroyed.
 namespace HablaSintetica {
 
-// Empty when espeak-ng is missing or its output cannot be read.
-inline std::vector<float> decir(const QString& texto)
+// Empty when espeak-ng is missing or its output cannot be read. `opciones`
+// go to espeak-ng as they are (its pitch, its speed).
+inline std::vector<float> decir(const QString& texto, const QStringList& opciones = {})
 {
     QProcess p;
-    p.start(QStringLiteral("espeak-ng"), {QStringLiteral("-v"), QStringLiteral("es"), QStringLiteral("--stdout"), texto});
+    p.start(QStringLiteral("espeak-ng"),
+            QStringList{QStringLiteral("-v"), QStringLiteral("es")} + opciones + QStringList{QStringLiteral("--stdout"), texto});
     if (!p.waitForFinished(20000) || p.exitCode() != 0)
         return {};
     const QByteArray wav = p.readAllStandardOutput();

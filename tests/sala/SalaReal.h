@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 // Speech made by espeak-ng, as 48 kHz mono float for the pipe microphone.
@@ -45,10 +46,14 @@ inline std::vector<float> hablaEspeak(const QString& texto, const QString& carpe
 }
 
 // The pipe microphone: what the test says, over music when there is some,
-// silence between.
+// silence between. The file `senal` exists while the person's voice is
+// being fed: the scripted recognizer tells it from the room's that way.
 class MicrofonoTuberia {
 public:
-    explicit MicrofonoTuberia(const QString& ruta) : alimentador_(ruta, [this](std::vector<float>& t) { llenar(t); }) {}
+    MicrofonoTuberia(const QString& ruta, const QString& senal)
+        : senal_(senal), alimentador_(ruta, [this](std::vector<float>& t) { llenar(t); })
+    {
+    }
 
     void decir(const std::vector<float>& muestras)
     {
@@ -72,6 +77,12 @@ private:
     void llenar(std::vector<float>& trozo)
     {
         std::lock_guard g(mutex_);
+        const bool habla = !cola_.empty();
+        if (habla != hablando_) {
+            hablando_ = habla;
+            QFile f(senal_);
+            habla ? void(f.open(QIODevice::WriteOnly)) : void(f.remove());
+        }
         for (float& m : trozo) {
             m = 0;
             if (!cola_.empty()) {
@@ -89,6 +100,8 @@ private:
     std::deque<float> cola_;
     std::vector<float> fondo_;
     size_t posicion_ = 0;
+    const QString senal_;
+    bool hablando_ = false;
     AlimentadorTuberia alimentador_; // last: its thread ends before the rest goes
 };
 
@@ -97,7 +110,10 @@ private:
 // scripted recognizer hearing `guion` in order.
 class SalaReal {
 public:
-    explicit SalaReal(const QStringList& guion, const QStringList& ajustes = {})
+    // With `ecoDb`, the speaker reaches the microphone at that gain, as a
+    // laptop's speakers or an unplugged headset's do.
+    explicit SalaReal(const QStringList& guion, const QStringList& ajustes = {}, std::optional<double> ecoDb = {})
+        : ecoDb_(ecoDb)
     {
         for (const char* d : {".config", ".local/state", "runtime"})
             QDir().mkpath(hogar_.en(QString::fromLatin1(d)));
@@ -124,7 +140,11 @@ public:
             return false;
         }
         servidor_.usarEnEsteProceso();
-        microfono_ = std::make_unique<MicrofonoTuberia>(servidor_.tuberia());
+        if (ecoDb_ && !unirEco()) {
+            fallo = "no se pudo llevar el altavoz al micrófono";
+            return false;
+        }
+        microfono_ = std::make_unique<MicrofonoTuberia>(servidor_.tuberia(), hogar_.en("guion.txt.persona"));
         altavoz_ = std::make_unique<GrabadorMonitor>();
         bus_.setProgram(QStringLiteral("dbus-daemon"));
         bus_.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
@@ -147,6 +167,8 @@ public:
         e.insert("PULSE_SERVER", servidor_.direccion());
         e.insert("ZUVI_LIBVOSK", QStringLiteral(ZUVI_VOSK_GUIONADO));
         e.insert("ZUVI_GUION_RECONOCEDOR", hogar_.en("guion.txt"));
+        if (ecoDb_)
+            e.insert("ZUVI_GUION_ECO", hogar_.en(".local/state/ZuviIA/zuvi.log"));
         app_.setProcessEnvironment(e);
         app_.setProcessChannelMode(QProcess::MergedChannels);
         app_.setStandardOutputFile(hogar_.en("salida.txt"));
@@ -262,6 +284,7 @@ public:
     AgenteFalso& agente() { return agente_; }
     QSettings ajustes() const { return QSettings(hogar_.en(".config/cl.norp.ZuviIA.conf"), QSettings::IniFormat); }
     bool vivo() const { return app_.state() == QProcess::Running; }
+    QString carpeta() const { return hogar_.ruta(); }
 
     // The last part of the log and the agent's record, on standard error for
     // a failure: too long for the failure's own message.
@@ -291,6 +314,44 @@ public:
     }
 
 private:
+    // Its output, or nothing when it failed.
+    static std::optional<QString> pactl(const QStringList& argumentos)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pactl"), argumentos);
+        if (!p.waitForFinished(20000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            return std::nullopt;
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+
+    // The room's microphone becomes a mix of the pipe microphone and the
+    // speaker's monitor at the echo's gain, on the test's own server.
+    bool unirEco()
+    {
+        const auto cargar = [](const QString& argumentos) {
+            return pactl(QStringList{QStringLiteral("load-module")} + argumentos.split(QLatin1Char(' '))).has_value();
+        };
+        // Both loopbacks stay put when the default source changes, or they
+        // would hear their own mix.
+        const auto llevar = [&](const char* fuente) {
+            return cargar(QStringLiteral("module-loopback source=%1 sink=zuvi_mezcla latency_msec=20 "
+                                         "source_dont_move=true sink_dont_move=true")
+                              .arg(QLatin1String(fuente)));
+        };
+        if (!cargar(QStringLiteral("module-null-sink sink_name=zuvi_mezcla format=float32le rate=48000 channels=1"))
+            || !llevar("zuvi_altavoz.monitor"))
+            return false;
+        // The echo's loopback is the only stream so far.
+        const QString eco = pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")})
+                                .value_or(QString())
+                                .section(QLatin1Char('\t'), 0, 0);
+        return !eco.isEmpty()
+            && pactl({QStringLiteral("set-sink-input-volume"), eco, QString::number(*ecoDb_) + QStringLiteral("dB")})
+            && llevar("zuvi_microfono")
+            && cargar(QStringLiteral("module-remap-source master=zuvi_mezcla.monitor source_name=zuvi_sala"))
+            && pactl({QStringLiteral("set-default-source"), QStringLiteral("zuvi_sala")});
+    }
+
     static void escribir(const QString& ruta, const QByteArray& datos)
     {
         QFile f(ruta);
@@ -298,6 +359,7 @@ private:
             f.write(datos);
     }
 
+    std::optional<double> ecoDb_;
     HogarTemporal hogar_;
     AgenteFalso agente_{hogar_};
     ServidorPulsePropio servidor_;
@@ -306,3 +368,30 @@ private:
     QProcess bus_;
     QProcess app_;
 };
+
+// One utterance of the person: said once the log holds `tras` (after the
+// previous utterance), or once the room has spoken and fallen quiet when
+// `tras` is empty. `oido` is what the recognizer makes of it.
+struct Frase {
+    QString dicho;
+    QString oido;
+    QString tras;
+    float volumen = 1;
+    float musica = 0; // the level of music playing from this utterance on
+};
+
+// The greeting asks how the room works today; a name follows "individual".
+inline const QList<Frase> individual{
+    {QStringLiteral("individual"), QStringLiteral("individual"), {}},
+    {QStringLiteral("me llamo Ana"), QStringLiteral("me llamo ana"), {}},
+};
+
+// A failed check prints the room's log and the agent's record; a check that
+// holds gathers nothing.
+#define VERIFICAR(condicion, mensaje)                                                                    \
+    do {                                                                                                   \
+        if (!(condicion)) {                                                                                \
+            sala.mostrarRegistro();                                                                        \
+            QFAIL(QByteArray(mensaje).constData());                                                        \
+        }                                                                                                  \
+    } while (false)

@@ -6,17 +6,6 @@
 
 namespace {
 
-// One utterance of the person: said once the log holds `tras` (after the
-// previous utterance), or once the room has spoken and fallen quiet when
-// `tras` is empty. `oido` is what the recognizer makes of it.
-struct Frase {
-    QString dicho;
-    QString oido;
-    QString tras;
-    float volumen = 1;
-    float musica = 0; // the level of music playing from this utterance on
-};
-
 struct Escenario {
     QList<Frase> frases = {};
     QStringList ajustes = {};
@@ -24,16 +13,11 @@ struct Escenario {
     QStringList alAgente = {};    // what reaches the agent's standard input
     QStringList nuncaAlAgente = {};
     QStringList enRegistro = {};  // lines the log comes to hold, in any order
+    QStringList trasLaUltima = {}; // lines the log comes to hold after the last utterance
     QStringList nuncaEnRegistro = {};
     QStringList enConversacion = {}; // texts the stored conversations come to hold
     QStringList ajustesAlFinal = {}; // "clave=valor"
     bool seOye = false;      // the room's voice heard after the last utterance
-};
-
-// The greeting asks how the room works today; a name follows "individual".
-const QList<Frase> individual{
-    {QStringLiteral("individual"), QStringLiteral("individual"), {}},
-    {QStringLiteral("me llamo Ana"), QStringLiteral("me llamo ana"), {}},
 };
 
 // Interrupts ignored: the rest keeps streaming in, as from an agent slow to stop.
@@ -48,16 +32,6 @@ const char* const cuatroFrases = R"({"interrupcion": [], "turnos": [[{"sistema":
 } // namespace
 
 Q_DECLARE_METATYPE(Escenario)
-
-// A failed check prints the room's log and the agent's record; a check that
-// holds gathers nothing.
-#define VERIFICAR(condicion, mensaje)                                                                    \
-    do {                                                                                                   \
-        if (!(condicion)) {                                                                                \
-            sala.mostrarRegistro();                                                                        \
-            QFAIL(QByteArray(mensaje).constData());                                                        \
-        }                                                                                                  \
-    } while (false)
 
 class TestSalaReal : public QObject {
     Q_OBJECT
@@ -109,14 +83,36 @@ private slots:
         QTest::newRow("para a media respuesta") << Escenario{
             .frases = individual + QList<Frase>{pedido, {QStringLiteral("para"), QStringLiteral("para"),
                                                          QStringLiteral("Voz: dice «Primera frase")}},
-            // espeak-ng's flat voice reads as music for a while; a stop is
-            // judged here, not music.
-            .ajustes = {QStringLiteral("ignorarMusica=false")},
+            // As a user has it: music ignored, and a monotone voice is no music.
+            .ajustes = {QStringLiteral("ignorarMusica=true")},
             .agente = cuatroFrases,
             .alAgente = {instruccion},
             .enRegistro = {QStringLiteral("Comando: para")},
-            .nuncaEnRegistro = {QStringLiteral("Voz: dice «Segunda frase"), QStringLiteral("Voz: dice «Tercera frase")},
+            .nuncaEnRegistro = {QStringLiteral("Voz: dice «Segunda frase"), QStringLiteral("Voz: dice «Tercera frase"),
+                                QStringLiteral("Música de fondo: empezó")},
             .enConversacion = {QStringLiteral("Cuarta frase")},
+        };
+
+        // Spoken commands: the phrase, then what the room says and keeps.
+        QTest::newRow("repite") << Escenario{
+            .frases = individual + QList<Frase>{pedido, {QStringLiteral("repite"), QStringLiteral("repite"), {}}},
+            .alAgente = {instruccion},
+            .nuncaAlAgente = {QStringLiteral("repite")},
+            .trasLaUltima = {QStringLiteral("Voz: dice «Hecho.")},
+            .seOye = true,
+        };
+        QTest::newRow("más despacio") << Escenario{
+            .frases = individual + QList<Frase>{{QStringLiteral("más despacio"), QStringLiteral("mas despacio"), {}}},
+            .trasLaUltima = {QStringLiteral("Voz: dice «Listo, hablo más despacio.")},
+            .ajustesAlFinal = {QStringLiteral("velocidadVoz=1.05")},
+            .seOye = true,
+        };
+        QTest::newRow("modo grupo") << Escenario{
+            .frases = individual + QList<Frase>{{QStringLiteral("modo grupo"), QStringLiteral("modo grupo"), {}}},
+            .nuncaAlAgente = {QStringLiteral("grupo")},
+            .trasLaUltima = {QStringLiteral("Voz: dice «Modo grupo: desde ahora respondo solo")},
+            .ajustesAlFinal = {QStringLiteral("modoGrupo=true")},
+            .seOye = true,
         };
 
         // A voice across the room under music, without the assistant's name.
@@ -141,6 +137,7 @@ private slots:
         VERIFICAR(sala.esperarRegistro(QStringLiteral("Voz: dice «Bienvenidos")), "no saludó");
 
         size_t antes = 0;
+        qsizetype ultima = 0;
         for (const Frase& f : e.frases) {
             if (f.tras.isEmpty())
                 VERIFICAR(sala.esperarQueHableYCalle(), "antes de «" + f.dicho.toUtf8() + "»");
@@ -152,6 +149,7 @@ private slots:
             }
             const int oidas = sala.frasesCerradas();
             antes = sala.ventanas();
+            ultima = sala.fin();
             sala.decir(f.dicho, f.volumen);
             VERIFICAR(SalaReal::esperar([&] { return sala.frasesCerradas() > oidas; }, 90000),
                      "«" + f.dicho.toUtf8() + "» no se oyó");
@@ -161,6 +159,8 @@ private slots:
                      "al agente no llegó «" + linea.toUtf8() + "»");
         for (const QString& linea : e.enRegistro)
             VERIFICAR(sala.esperarRegistro(linea), "falta «" + linea.toUtf8() + "»");
+        for (const QString& linea : e.trasLaUltima)
+            VERIFICAR(sala.esperarRegistro(linea, ultima), "tras la última frase falta «" + linea.toUtf8() + "»");
         for (const QString& t : e.enConversacion)
             VERIFICAR(SalaReal::esperar([&] { return sala.almacen().contains(t); }, 90000),
                      "la conversación no tiene «" + t.toUtf8() + "»");

@@ -2,22 +2,29 @@
 // script (ZUVI_GUION_RECONOCEDOR: one utterance per line) is heard in order:
 // the words of the current utterance come out as voiced audio arrives, and
 // the utterance closes after half a second of silence, as an endpoint of the
-// real library does; the next voice is the next line. Only the functions the
-// application binds, with the real library's signatures; like the real one
-// it refuses a model path that is not a model folder.
+// real library does; the next voice is the next line. The person speaks
+// while the file "<script>.persona" exists; voice heard otherwise is the
+// room's own through the microphone, and like the real library it hears the
+// words being said: the sentences the room's log (ZUVI_GUION_ECO) shows it
+// saying. Without that log such voice is music or noise and says nothing.
+// Only the functions the application binds, with the real library's
+// signatures; like the real one it refuses a model path that is not a model
+// folder.
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr double suelo = 0.04 * 32768;  // RMS of a voiced 10 ms frame, in int16 scale
+constexpr double suelo = 0.01 * 32768;  // RMS of a voiced 10 ms frame, in int16 scale
 constexpr double segundosPorPalabra = 0.25;
 constexpr double silencioDeCierre = 0.5;
 // Less voice than this is a click or the tail of the last utterance fed
@@ -33,6 +40,8 @@ struct Reconocedor {
     Modelo* modelo;
     float frecuencia;
     int ligada = -1; // the script line this recognizer is hearing
+    // Hearing the room's own voice, from this sentence of `dichas` on.
+    std::optional<size_t> eco;
     double voz = 0;
     double silencio = 0;
     std::vector<float> trozo;
@@ -43,6 +52,12 @@ struct Reconocedor {
 
 std::mutex mutex;
 size_t siguiente = 0; // the next line of the script to be heard, for every recognizer
+std::string persona;  // the file that says the person is speaking
+std::string registroSala; // the room's log, read from `leido` on
+std::streamoff leido = 0;
+std::vector<std::string> dichas; // what the room has said, in order
+// The person's utterance being heard: its flag file's time and its line.
+std::optional<std::pair<std::pair<time_t, long>, size_t>> enCurso;
 
 bool esArchivo(const std::string& ruta)
 {
@@ -84,10 +99,69 @@ std::string primeras(const std::string& t, size_t n)
     return r;
 }
 
+// Words as the real library gives them: lower case, no punctuation.
+std::string comoOido(const std::string& t)
+{
+    std::string r;
+    for (size_t i = 0; i < t.size(); ++i) {
+        const auto c = static_cast<unsigned char>(t[i]);
+        // The opening marks of Spanish, two bytes each.
+        if (c == 0xC2 && i + 1 < t.size() && (t[i + 1] == '\xBF' || t[i + 1] == '\xA1')) {
+            ++i;
+            continue;
+        }
+        if (c < 0x80 && std::ispunct(c))
+            continue;
+        r += c < 0x80 ? char(std::tolower(c)) : char(c);
+    }
+    return r;
+}
+
+// Mutex held. The sentences the room's log shows it saying since last read.
+// The log cuts a sentence at 40 characters: the word cut there is dropped.
+void leerDichas()
+{
+    if (registroSala.empty())
+        return;
+    std::ifstream in(registroSala, std::ios::binary);
+    in.seekg(leido);
+    const std::string marca = "Voz: dice «", cierre = "»";
+    for (std::string linea; std::getline(in, linea);) {
+        if (in.eof())
+            break; // a line still being written is read whole next time
+        leido += std::streamoff(linea.size() + 1);
+        const size_t a = linea.find(marca);
+        const size_t b = a == std::string::npos ? a : linea.find(cierre, a);
+        if (b == std::string::npos)
+            continue;
+        std::string dicha = linea.substr(a + marca.size(), b - a - marca.size());
+        size_t caracteres = 0;
+        for (unsigned char c : dicha)
+            caracteres += (c & 0xC0) != 0x80;
+        if (caracteres >= 40 && dicha.rfind(' ') != std::string::npos)
+            dicha.erase(dicha.rfind(' '));
+        dichas.push_back(comoOido(dicha));
+    }
+}
+
+// Mutex held. The room's words heard by `r` so far.
+std::string textoEco(const Reconocedor& r)
+{
+    std::string todo;
+    for (size_t i = *r.eco; i < dichas.size(); ++i)
+        todo += dichas[i] + " ";
+    return primeras(todo, 1 + size_t(r.voz / segundosPorPalabra));
+}
+
 // Mutex held. The line heard so far closes: the script moves on.
 std::string cerrar(Reconocedor& r)
 {
     std::string texto;
+    if (r.eco && r.voz >= vozMinima) {
+        leerDichas();
+        texto = textoEco(r);
+    }
+    r.eco.reset();
     // Every recognizer that heard the line says it, as each would in the
     // real library (one fed the same audio again, one retired meanwhile).
     if (r.ligada >= 0 && r.voz >= vozMinima) {
@@ -100,24 +174,53 @@ std::string cerrar(Reconocedor& r)
     return texto;
 }
 
+// Mutex held. The script line the person is saying now, or -1. An
+// utterance is one line however many recognizers hear it (one retired as
+// the person starts, the next fed the same audio): the flag file made for
+// it, told by its time, keeps its line.
+int lineaDeLaPersona(const Modelo& m)
+{
+    struct stat s{};
+    if (::stat(persona.c_str(), &s) != 0)
+        return -1;
+    const auto marca = std::make_pair(s.st_mtim.tv_sec, s.st_mtim.tv_nsec);
+    if (enCurso && enCurso->first == marca)
+        return int(enCurso->second);
+    if (siguiente >= m.guion.size())
+        return -1;
+    enCurso = std::make_pair(marca, siguiente);
+    return int(siguiente);
+}
+
 // Mutex held. One 10 ms frame; true at an endpoint.
 bool oir(Reconocedor& r, double rms, double segundos)
 {
     if (rms >= suelo) {
-        if (r.ligada < 0 && siguiente < r.modelo->guion.size())
-            r.ligada = int(siguiente);
-        if (r.ligada >= 0)
+        // The person's voice over the room's is what is heard.
+        if (r.ligada < 0)
+            r.ligada = lineaDeLaPersona(*r.modelo);
+        if (r.ligada >= 0 && r.eco) {
+            r.eco.reset();
+            r.voz = 0;
+        }
+        if (r.ligada < 0 && !r.eco) {
+            leerDichas();
+            if (!dichas.empty())
+                r.eco = dichas.size() - 1;
+        }
+        if (r.ligada >= 0 || r.eco)
             r.voz += segundos;
         r.silencio = 0;
         return false;
     }
-    if (r.ligada < 0)
+    if (r.ligada < 0 && !r.eco)
         return false;
     r.silencio += segundos;
     if (r.silencio < silencioDeCierre)
         return false;
     if (r.voz < vozMinima) {
         r.ligada = -1;
+        r.eco.reset();
         r.voz = r.silencio = 0;
         return false;
     }
@@ -136,6 +239,10 @@ void* vosk_model_new(const char* ruta)
         return nullptr;
     auto* m = new Modelo;
     if (const char* g = std::getenv("ZUVI_GUION_RECONOCEDOR")) {
+        std::lock_guard l(mutex);
+        persona = std::string(g) + ".persona";
+        if (const char* e = std::getenv("ZUVI_GUION_ECO"))
+            registroSala = e;
         std::ifstream in(g);
         for (std::string linea; std::getline(in, linea);)
             if (!palabras(linea).empty())
@@ -197,6 +304,10 @@ const char* vosk_recognizer_partial_result(void* p)
     std::string oido;
     if (r.ligada >= 0 && r.voz >= vozMinima)
         oido = primeras(r.modelo->guion[size_t(r.ligada)], 1 + size_t(r.voz / segundosPorPalabra));
+    if (r.eco && r.voz >= vozMinima) {
+        leerDichas();
+        oido = textoEco(r);
+    }
     r.parcial = json("partial", oido);
     return r.parcial.c_str();
 }
@@ -216,6 +327,7 @@ void vosk_recognizer_reset(void* p)
     auto& r = *static_cast<Reconocedor*>(p);
     std::lock_guard g(mutex);
     r.ligada = -1;
+    r.eco.reset();
     r.voz = r.silencio = 0;
     r.resultado.clear();
 }
