@@ -8,12 +8,12 @@
 
 namespace Fondo {
 
-QColor colorEstado(ModoProyectos::Estado estado)
+QColor colorEstado(EstadoSala::Estado estado)
 {
     switch (estado) {
-    case ModoProyectos::Estado::hablando:
+    case EstadoSala::Estado::hablando:
         return QColor(50, 173, 230);
-    case ModoProyectos::Estado::trabajando:
+    case EstadoSala::Estado::trabajando:
         return QColor(255, 149, 0);
     default:
         return QColor(0, 122, 255);

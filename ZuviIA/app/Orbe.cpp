@@ -13,7 +13,7 @@
 
 namespace {
 
-using E = ModoProyectos::Estado;
+using E = EstadoSala::Estado;
 
 const QColor cian(50, 173, 230);
 const QColor azul(0, 122, 255);

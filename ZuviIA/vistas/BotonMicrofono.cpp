@@ -4,6 +4,7 @@
 #include "vistas/Iconos.h"
 #include "vistas/Resorte.h"
 #include "assistant/AsistenteVoz.h"
+#include "projects/ModoProyectos.h"
 #include "plataforma/MovimientoReducido.h"
 
 #include <QPainter>
