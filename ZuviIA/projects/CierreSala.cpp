@@ -1,9 +1,6 @@
 #include "projects/CierreSala.h"
 
-bool CierreSala::sigueLaVoz(double silencio, int esperaMs)
-{
-    return silencio < 0.7 * esperaMs / 1000.0;
-}
+bool CierreSala::sigueLaVoz(double silencio, int esperaMs) { return silencio < 0.7 * esperaMs / 1000.0; }
 
 CierreSala::Cerrada CierreSala::cerrar(QString texto, std::vector<float> audio)
 {

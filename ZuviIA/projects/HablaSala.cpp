@@ -1,9 +1,6 @@
 #include "projects/HablaSala.h"
 
-bool HablaSala::esPregunta(const QString& texto)
-{
-    return texto.trimmed().endsWith(QLatin1Char('?'));
-}
+bool HablaSala::esPregunta(const QString& texto) { return texto.trimmed().endsWith(QLatin1Char('?')); }
 
 void HablaSala::empiezaADecir(const QString& texto, const QDateTime& ahora)
 {

@@ -39,8 +39,9 @@ QString nombreDe(const QList<DispositivoAudio>& lista, const std::optional<QStri
 ModoProyectos::ModoProyectos(Bordes bordes, QObject* parent)
     : QObject(parent), reloj_(bordes.reloj), ajustes_(bordes.ajustes), almacen_(bordes.almacen),
       perfiles_(bordes.perfiles), asistente_(bordes.asistente), motor_(std::move(bordes.motor)),
-      habla_([this](const QString& texto, std::function<void(bool)> alTerminar) { decir(texto, std::move(alTerminar)); },
-             [this] { return valores_.activo; })
+      habla_(
+          [this](const QString& texto, std::function<void(bool)> alTerminar) { decir(texto, std::move(alTerminar)); },
+          [this] { return valores_.activo; })
 {
     sesion_.pausarEscucha = std::move(bordes.pausarEscucha);
     sesion_.reanudarEscucha = std::move(bordes.reanudarEscucha);
@@ -87,7 +88,9 @@ void ModoProyectos::avisarMotor()
                 m.segmentoTerminado();
         });
     };
-    avisos.nivel = [hacia](float nivel) { hacia([nivel](ModoProyectos& m) { m.setNivel(m.valores_.activo ? nivel : 0); }); };
+    avisos.nivel = [hacia](float nivel) {
+        hacia([nivel](ModoProyectos& m) { m.setNivel(m.valores_.activo ? nivel : 0); });
+    };
     avisos.vozEncima = [hacia] { hacia([](ModoProyectos& m) { m.vozEncima(); }); };
     avisos.musica = [hacia](bool musica) {
         hacia([musica](ModoProyectos& m) {
@@ -190,10 +193,7 @@ bool ModoProyectos::agenteOcupado() const
     return asistente_.ejecutando();
 }
 
-bool ModoProyectos::salaHabla() const
-{
-    return motor_->hablando() || habla_.cola.hablando();
-}
+bool ModoProyectos::salaHabla() const { return motor_->hablando() || habla_.cola.hablando(); }
 
 bool ModoProyectos::esReunion() const
 {

@@ -140,7 +140,8 @@ void ModoProyectos::revisarSilencio(quint64 sesion)
     const double silencio = voz.isValid() ? voz.msecsTo(reloj_.ahora()) / 1000.0 : 1e9;
     if (CierreSala::sigueLaVoz(silencio, cierre_.esperaSilencio)
         && reloj_.monotono() - cierre_.inicioRevision < CierreSala::revisionMaxima) {
-        cierre_.silencio = reloj_.despues(std::chrono::milliseconds(150), this, [this, sesion] { revisarSilencio(sesion); });
+        cierre_.silencio = reloj_.despues(std::chrono::milliseconds(150), this,
+                                          [this, sesion] { revisarSilencio(sesion); });
         return;
     }
     Registro::anotar(QStringLiteral("Cierre por silencio (sin voz hace %1 s)")
@@ -182,7 +183,8 @@ void ModoProyectos::cerrarFrase()
     const QDateTime ahora = reloj_.ahora();
     // Heard while the room spoke, it may be the echo of several sentences,
     // cut or run together.
-    const bool sobreLaSala = salaHabla() || (inicio.isValid() && habla_.ultimaVezHablo.isValid() && inicio < habla_.ultimaVezHablo);
+    const bool sobreLaSala = salaHabla()
+                             || (inicio.isValid() && habla_.ultimaVezHablo.isValid() && inicio < habla_.ultimaVezHablo);
     if (habla_.filtroEco.esEco(texto, ahora)
         || (sobreLaSala && habla_.filtroEco.esEcoSeguido(texto, segundosVozPropia, ahora))) {
         Registro::anotar(QStringLiteral("Eco propio descartado (%1 palabras)").arg(palabras(n).size()));
@@ -190,7 +192,7 @@ void ModoProyectos::cerrarFrase()
     }
     CierreSala::Cerrada cerrada = cierre_.cerrar(texto, std::move(audio));
     const bool porHuella = (AjustesSala::modoGrupo(ajustes_) || perfiles_.presentes().size() >= 2)
-        && ruta_.fase != FaseDialogo::enPresentaciones;
+                           && ruta_.fase != FaseDialogo::enPresentaciones;
     if (!porHuella) {
         cerrada.hablante = perfiles_.activo();
         cerrada.lista = true;
@@ -227,8 +229,8 @@ void ModoProyectos::identificarYProcesar(CierreSala::Cerrada cerrada)
             }
         }
         if (yo->cierre_.identificada(numero, hablante) && hablante)
-            Registro::anotar(QStringLiteral("Habla: %1 (%2)")
-                                 .arg(hablante->nombre, QString::asprintf("%.2f", respuesta->puntaje)));
+            Registro::anotar(
+                QStringLiteral("Habla: %1 (%2)").arg(hablante->nombre, QString::asprintf("%.2f", respuesta->puntaje)));
         yo->procesarCerradas();
     };
     if (cierre_.identificar)

@@ -94,7 +94,7 @@ void ModoProyectos::enviarAlAgente(const QString& texto, const std::optional<QSt
     } else if (enVoz) {
         const quint64 sesion = sesion_.numero;
         despacho_.acuseTarea = reloj_.despues(std::chrono::milliseconds(1800), this,
-                                     [this, sesion, frases] { acusar(sesion, frases); });
+                                              [this, sesion, frases] { acusar(sesion, frases); });
     }
 
     std::optional<QString> autor;
@@ -118,7 +118,8 @@ void ModoProyectos::anotarPendiente(const QString& texto, const std::optional<QS
 {
     despacho_.pendientes.push_back({texto, mostrar, gente_.hablante});
     setUltimaFrase(anotado);
-    Registro::anotar(QStringLiteral("Pedido anotado mientras el agente trabaja (%1 en espera)").arg(despacho_.pendientes.size()));
+    Registro::anotar(
+        QStringLiteral("Pedido anotado mientras el agente trabaja (%1 en espera)").arg(despacho_.pendientes.size()));
 }
 
 void ModoProyectos::enviarPendiente()
@@ -139,7 +140,7 @@ void ModoProyectos::acusar(quint64 sesion, const QStringList& frases)
     // Without echo cancellation a phrase now would cut the speaker off.
     if (!valores_.cancelaEco && alguienHabla()) {
         despacho_.acuseTarea = reloj_.despues(std::chrono::milliseconds(300), this,
-                                     [this, sesion, frases] { acusar(sesion, frases); });
+                                              [this, sesion, frases] { acusar(sesion, frases); });
         return;
     }
     const QString frase = frases.value(despacho_.elegir(int(frases.size())));
@@ -244,5 +245,5 @@ void ModoProyectos::fondoTermino(const QString& titulo, const QString& texto)
         return;
     const QString primera = paraHablar(texto).split(QStringLiteral(". ")).value(0);
     habla_.cola.encolar(QStringLiteral("Terminé lo de ") + Texto::primeros(titulo, 50) + QStringLiteral(". ")
-            + Texto::primeros(primera, 220));
+                        + Texto::primeros(primera, 220));
 }

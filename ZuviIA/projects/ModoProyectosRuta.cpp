@@ -43,7 +43,8 @@ RutaFrase::Situacion ModoProyectos::situacion(const QString& texto, const QDateT
     // takes to say.
     s.enLlamada = ruta_.enLlamada(inicio);
     s.respuestaReciente = habla_.respuestaReciente(ahora);
-    s.hayNombre = ruta_.fase == FaseDialogo::esperandoModalidad && ExtraccionNombre::extraer(texto, ComandosVoz::palabrasDeComando()).has_value();
+    s.hayNombre = ruta_.fase == FaseDialogo::esperandoModalidad
+                  && ExtraccionNombre::extraer(texto, ComandosVoz::palabrasDeComando()).has_value();
     return s;
 }
 
@@ -51,7 +52,8 @@ void ModoProyectos::procesar(const QString& texto, const std::vector<float>& aud
 {
     const RutaFrase::Situacion s = situacion(texto, inicio.isValid() ? inicio : reloj_.ahora());
     Registro::anotar(QStringLiteral("Frase reconocida (") + QString::number(ComandosVoz::palabras(s.normalizado).size())
-                     + QStringLiteral(" palabras, ") + (valores_.inmersivo ? QStringLiteral("zuvi inmersiva") : QStringLiteral("ventana"))
+                     + QStringLiteral(" palabras, ")
+                     + (valores_.inmersivo ? QStringLiteral("zuvi inmersiva") : QStringLiteral("ventana"))
                      + QLatin1Char(')'));
     const RutaFrase::Decision d = RutaFrase::decidir(s);
     if (d.cierraLlamada)
@@ -168,10 +170,7 @@ void ModoProyectos::seguirProyecto()
     decir(QStringLiteral("Genial, seguimos donde quedamos. ¿Qué hacemos ahora?"));
 }
 
-QStringList ModoProyectos::pendientes() const
-{
-    return despacho_.textos();
-}
+QStringList ModoProyectos::pendientes() const { return despacho_.textos(); }
 
 void ModoProyectos::ejecutar(Comando c, const QString& original)
 {

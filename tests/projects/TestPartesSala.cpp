@@ -237,8 +237,8 @@ private slots:
         GenteSala g;
         if (conHablante)
             g.hablante = perfil(QStringLiteral("Ana"));
-        const std::optional<Perfil> activo =
-            conActivo ? std::optional<Perfil>(perfil(QStringLiteral("Luis"))) : std::nullopt;
+        const std::optional<Perfil> activo = conActivo ? std::optional<Perfil>(perfil(QStringLiteral("Luis")))
+                                                       : std::nullopt;
         const auto p = g.aQuienNombrar(reunion, activo);
         QTEST(p ? p->nombre : QString(), "nombre");
     }
