@@ -41,6 +41,8 @@ struct SalaConAgente {
     MotorSalaGuionado* motor = nullptr;
     VozNeural* voz = nullptr;
     qint64 inicioRegistro = 0;
+    // Voice-print enrolments the room asked for.
+    int huellasPedidas = 0;
 
     static QList<Deteccion> buscarAgentes()
     {
@@ -84,6 +86,7 @@ struct SalaConAgente {
                 f.then(modo.get(), [listo](std::optional<Identificacion> r) { listo(r); });
             };
             bordes.registrarHuella = [this](const QUuid& id, const std::vector<float>& audio) {
+                ++huellasPedidas;
                 voz->registrarHuella(id, audio);
             };
         }
