@@ -30,3 +30,18 @@ inline int ejecutarZuvi(const QProcessEnvironment& entorno, const QStringList& a
         *errores = p.readAllStandardError();
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
+
+// Asks a running zuviia to end as the session would (SIGTERM) and waits for
+// it; one that does not end within 30 s is killed. True when it ended by
+// itself.
+inline bool terminarZuvi(QProcess& app)
+{
+    if (app.state() == QProcess::NotRunning)
+        return true;
+    app.terminate();
+    if (app.waitForFinished(30000))
+        return true;
+    app.kill();
+    app.waitForFinished();
+    return false;
+}
