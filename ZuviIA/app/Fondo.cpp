@@ -44,13 +44,13 @@ QImage pintar(QSize tamano, const QColor& color, double t, double escala)
     QPainter p(&img);
     p.setPen(Qt::NoPen);
     p.scale(escala, escala);
-    auto brillo = [&](QPointF unidad, QColor color, double opacidad, double radio) {
+    auto brillo = [&](QPointF unidad, QColor tono, double opacidad, double radio) {
         const QPointF centro(unidad.x() * tamano.width(), unidad.y() * tamano.height());
         QRadialGradient g(centro, radio);
-        color.setAlphaF(float(opacidad));
-        g.setColorAt(10 / radio, color);
-        color.setAlphaF(0);
-        g.setColorAt(1, color);
+        tono.setAlphaF(float(opacidad));
+        g.setColorAt(10 / radio, tono);
+        tono.setAlphaF(0);
+        g.setColorAt(1, tono);
         p.setBrush(g);
         p.drawEllipse(centro, radio, radio);
     };
