@@ -10,5 +10,5 @@ void HablaSala::empiezaADecir(const QString& texto, const QDateTime& ahora)
 
 double HablaSala::desdeQueHablo(const QDateTime& ahora) const
 {
-    return ultimaVezHablo.isValid() ? ultimaVezHablo.msecsTo(ahora) / 1000.0 : 1e9;
+    return ultimaVezHablo.isValid() ? double(ultimaVezHablo.msecsTo(ahora)) / 1000.0 : 1e9;
 }

@@ -137,7 +137,7 @@ void ModoProyectos::revisarSilencio(quint64 sesion)
     if (sesion != sesion_.numero || !valores_.activo)
         return;
     const QDateTime voz = motor_->ultimaVozDetectada();
-    const double silencio = voz.isValid() ? voz.msecsTo(reloj_.ahora()) / 1000.0 : 1e9;
+    const double silencio = voz.isValid() ? double(voz.msecsTo(reloj_.ahora())) / 1000.0 : 1e9;
     if (CierreSala::sigueLaVoz(silencio, cierre_.esperaSilencio)
         && reloj_.monotono() - cierre_.inicioRevision < CierreSala::revisionMaxima) {
         cierre_.silencio = reloj_.despues(std::chrono::milliseconds(150), this,
