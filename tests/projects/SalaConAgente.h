@@ -83,7 +83,7 @@ struct SalaConAgente {
             bordes.identificar = [this](const std::vector<float>& audio, const QList<QUuid>& candidatos,
                                         ModoProyectos::AlIdentificar listo) {
                 auto f = voz->identificar(audio, candidatos);
-                f.then(modo.get(), [listo](std::optional<Identificacion> r) { listo(r); });
+                f.then(modo.get(), [listo](std::optional<Identificacion> respuesta) { listo(respuesta); });
             };
             bordes.registrarHuella = [this](const QUuid& id, const std::vector<float>& audio) {
                 ++huellasPedidas;
