@@ -146,8 +146,8 @@ private slots:
         std::optional<Intents::Pedido> leido;
         try {
             leido = Intents::deArgumentos(QStringList{"zuviia"} + argumentos);
-        } catch (const Intents::ErrorOpciones& e) {
-            error = e.mensaje();
+        } catch (const Intents::ErrorOpciones& fallo) {
+            error = fallo.mensaje();
         }
         QTEST(!error.isEmpty(), "error");
         QCOMPARE(leido, pedido);
@@ -217,7 +217,7 @@ private slots:
 
     void nuevoProyectoPorBus()
     {
-        const int antes = e.almacen->conversaciones().size();
+        const qsizetype antes = e.almacen->conversaciones().size();
         llamar(QStringLiteral("NuevoProyecto"));
         QCOMPARE(e.almacen->conversaciones().size(), antes + 1);
         QTRY_VERIFY(e.modo->activo());

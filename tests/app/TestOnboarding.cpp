@@ -145,7 +145,7 @@ private slots:
     void insignia_data()
     {
         QTest::addColumn<std::optional<EstadoPaso>>("estado");
-        QTest::addColumn<InsigniaEstado::Vista>("vista");
+        QTest::addColumn<InsigniaEstado::Vista>("aspecto");
         using V = InsigniaEstado::Vista;
         QTest::newRow("sin estado") << std::optional<EstadoPaso>() << girando();
         QTest::newRow("comprobando") << std::optional(EstadoPaso::comprobando()) << girando();
@@ -166,10 +166,10 @@ private slots:
     void insignia()
     {
         QFETCH(std::optional<EstadoPaso>, estado);
-        QFETCH(InsigniaEstado::Vista, vista);
-        QCOMPARE(InsigniaEstado::vista(estado), vista);
+        QFETCH(InsigniaEstado::Vista, aspecto);
+        QCOMPARE(InsigniaEstado::vista(estado), aspecto);
         InsigniaEstado w(estado);
-        QCOMPARE(w.muestraRueda(), vista.rueda);
+        QCOMPARE(w.muestraRueda(), aspecto.rueda);
     }
 
     // A sentence is shown whole, wrapped; only a tool's long output is cut:
