@@ -13,7 +13,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-
 class TestCierreLimpio : public QObject {
     Q_OBJECT
 

@@ -30,7 +30,13 @@ void escribirTono(const QString& ruta, double hz, int tasa = 22050, double segun
     const auto u16 = [&](quint16 v) { char b[2]; qToLittleEndian(v, b); wav.append(b, 2); };
     u32(quint32(36 + datos.size()));
     wav += "WAVEfmt ";
-    u32(16); u16(1); u16(1); u32(quint32(tasa)); u32(quint32(tasa * 2)); u16(2); u16(16);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(quint32(tasa));
+    u32(quint32(tasa * 2));
+    u16(2);
+    u16(16);
     wav += "data";
     u32(quint32(datos.size()));
     wav += datos;

@@ -138,7 +138,9 @@ private slots:
         AjustesView* ajustes = app.mostrarAjustes();
         QVERIFY(QTest::qWaitForWindowExposed(ajustes));
         QVERIFY(app.ventanas().isEmpty());
-        ajustes->lista()->item(int(AjustesView::secciones().indexOf(AjustesView::Seccion::avanzado)))->setSelected(true);
+        ajustes->lista()
+            ->item(int(AjustesView::secciones().indexOf(AjustesView::Seccion::avanzado)))
+            ->setSelected(true);
         ajustes->vista()->findChild<QPushButton*>("abrirAsistente")->click();
         QCOMPARE(b.ajustes->valor("configuracionCompleta"), QVariant(false));
         QCOMPARE(app.ventanas().size(), 1);
