@@ -44,7 +44,7 @@ void arbol(const QString& raiz, int megas, const QByteArray& programa)
 {
     for (int i = 0; i < megas / 4; ++i) {
         QByteArray datos(4 << 20, Qt::Uninitialized);
-        QRandomGenerator(i).fillRange(reinterpret_cast<quint32*>(datos.data()), datos.size() / 4);
+        QRandomGenerator(quint32(i)).fillRange(reinterpret_cast<quint32*>(datos.data()), datos.size() / 4);
         escribir(raiz + QStringLiteral("/lib/libparte%1.so").arg(i), datos, lectura);
     }
     escribir(raiz + "/bin/zuviia", programa, ejecutable);

@@ -65,7 +65,7 @@ void BM_OracionAHablar(benchmark::State& state)
     for (auto _ : state) {
         reloj.start();
         sala.m.modo->encolar(QStringLiteral("Revisé el plano de la casa y está todo en orden."));
-        state.SetIterationTime(reloj.nsecsElapsed() / 1e9);
+        state.SetIterationTime(double(reloj.nsecsElapsed()) / 1e9);
         benchmark::DoNotOptimize(sala.m.motor->dichos.size());
         sala.m.motor->completar();
         AvanceReloj::entregar();
@@ -104,12 +104,12 @@ void BM_CierreYRespuesta(benchmark::State& state)
                 enviado = false;
         }
         if (vuelta > 1)
-            cierres.push_back(reloj.nsecsElapsed() / 1e6);
+            cierres.push_back(double(reloj.nsecsElapsed()) / 1e6);
         const size_t antes = m.motor->dichos.size();
         reloj.start();
         emit m.asistente->turno().fragmentoRecibido(QStringLiteral("Abrí el plano de la casa. "));
         if (m.motor->dichos.size() > antes)
-            respuestas.push_back(reloj.nsecsElapsed() / 1e6);
+            respuestas.push_back(double(reloj.nsecsElapsed()) / 1e6);
         if (!enviado)
             state.SkipWithError("la frase no llegó al agente");
         sala.agente->abrirPuerta(QStringLiteral("a"));

@@ -85,7 +85,7 @@ std::optional<double> hastaLinea(const HogarProceso& hogar, const QElapsedTimer&
     while (reloj.elapsed() < 20000) {
         QFile f(hogar.registro());
         if (f.open(QIODevice::ReadOnly) && f.readAll().contains(linea))
-            return reloj.nsecsElapsed() / 1e9;
+            return double(reloj.nsecsElapsed()) / 1e9;
         QThread::usleep(500);
     }
     return std::nullopt;
@@ -161,7 +161,7 @@ void cpuEnReposo(benchmark::State& estado)
         // Launch work (tool detection) settles first.
         QThread::sleep(3);
         const double antes = segundosCpu(proceso.processId());
-        QThread::sleep(segundos);
+        QThread::sleep(static_cast<unsigned long>(segundos));
         const double despues = segundosCpu(proceso.processId());
         detener(proceso);
         estado.counters["cpu_%"] = 100.0 * (despues - antes) / segundos;
@@ -267,7 +267,7 @@ void turnoEnBarra(benchmark::State& estado)
             c.mensajes.append(Mensaje::nuevo(Mensaje::Rol::agente, QString(), QDateTime::currentDateTime(), AgenteCLI::claude));
         });
         QCoreApplication::processEvents();
-        peor = std::max(peor, reloj.nsecsElapsed() / 1e6);
+        peor = std::max(peor, double(reloj.nsecsElapsed()) / 1e6);
         estado.PauseTiming();
         almacen->esperarGuardado();
         estado.ResumeTiming();

@@ -90,9 +90,9 @@ void primerBuffer(benchmark::State& state, bool natural, bool gpu = false)
             [&](bool, bool) { fin = true; });
         while (!fin)
             QThread::usleep(200);
-        const double pared = t.nsecsElapsed() / 1e9;
-        state.SetIterationTime(primero.load() / 1e9);
-        totalAudio += muestras.load() / 24000.0;
+        const double pared = double(t.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(double(primero.load()) / 1e9);
+        totalAudio += double(muestras.load()) / 24000.0;
         totalPared += pared;
     }
     state.counters["factor_tiempo_real"] = totalPared / totalAudio;

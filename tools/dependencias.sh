@@ -5,7 +5,7 @@ export DEBIAN_FRONTEND=noninteractive
 sudo_si_hace_falta() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 sudo_si_hace_falta apt-get update
 sudo_si_hace_falta apt-get install -y --no-install-recommends \
-  build-essential cmake ninja-build pkg-config git ca-certificates curl \
+  build-essential cmake ninja-build pkg-config git ca-certificates curl clang-format \
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev qt6-qpa-plugins libgl-dev \
   libpulse-dev pulseaudio pulseaudio-utils libsoxr-dev libsodium-dev libarchive-dev \
   libcanberra-dev sound-theme-freedesktop libespeak-ng-dev espeak-ng espeak-ng-data \

@@ -84,7 +84,7 @@ QList<Grupo> agrupar(const QList<Conversacion>& conversaciones, const std::optio
     }
     QList<Grupo> grupos;
     for (int s = hoy; s <= anteriores; ++s) {
-        auto& filas = porSeccion[s];
+        auto& filas = porSeccion[size_t(s)];
         if (filas.isEmpty())
             continue;
         std::stable_sort(filas.begin(), filas.end(), [&](qsizetype a, qsizetype b) {

@@ -2,6 +2,7 @@
 
 #include "app/BarraHerramientas.h"
 #include "projects/AjustesSala.h"
+#include "projects/ModoProyectos.h"
 #include "vistas/BotonMicrofono.h"
 #include "vistas/Fundido.h"
 #include "vistas/Iconos.h"

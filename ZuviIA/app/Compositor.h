@@ -1,7 +1,7 @@
 #pragma once
 
 #include "vistas/Entorno.h"
-#include "projects/ModoProyectos.h"
+#include "projects/EstadoSala.h"
 #include "plataforma/Receptor.h"
 
 #include <QIcon>
@@ -29,7 +29,7 @@ public:
     ~Compositor() override;
 
     // The status row's state text.
-    static QString estadoTexto(bool activo, ModoProyectos::Estado estado);
+    static QString estadoTexto(bool activo, EstadoSala::Estado estado);
     // The placeholder of the text field.
     static QString indicacion(bool activo);
     // The send button is enabled unless the text is only spaces and tabs.

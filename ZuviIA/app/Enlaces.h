@@ -9,7 +9,7 @@
 namespace Enlaces {
 
 inline constexpr const char* abrir = "zuviia://abrir";
-inline constexpr const char* modoProyectos = "zuviia://modo-proyectos";
+inline constexpr const char* sala = "zuviia://modo-proyectos";
 
 enum class Accion { soloVentana, modoProyectos };
 

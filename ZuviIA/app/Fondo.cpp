@@ -8,12 +8,12 @@
 
 namespace Fondo {
 
-QColor colorEstado(ModoProyectos::Estado estado)
+QColor colorEstado(EstadoSala::Estado estado)
 {
     switch (estado) {
-    case ModoProyectos::Estado::hablando:
+    case EstadoSala::Estado::hablando:
         return QColor(50, 173, 230);
-    case ModoProyectos::Estado::trabajando:
+    case EstadoSala::Estado::trabajando:
         return QColor(255, 149, 0);
     default:
         return QColor(0, 122, 255);
@@ -44,13 +44,13 @@ QImage pintar(QSize tamano, const QColor& color, double t, double escala)
     QPainter p(&img);
     p.setPen(Qt::NoPen);
     p.scale(escala, escala);
-    auto brillo = [&](QPointF unidad, QColor color, double opacidad, double radio) {
+    auto brillo = [&](QPointF unidad, QColor tono, double opacidad, double radio) {
         const QPointF centro(unidad.x() * tamano.width(), unidad.y() * tamano.height());
         QRadialGradient g(centro, radio);
-        color.setAlphaF(float(opacidad));
-        g.setColorAt(10 / radio, color);
-        color.setAlphaF(0);
-        g.setColorAt(1, color);
+        tono.setAlphaF(float(opacidad));
+        g.setColorAt(10 / radio, tono);
+        tono.setAlphaF(0);
+        g.setColorAt(1, tono);
         p.setBrush(g);
         p.drawEllipse(centro, radio, radio);
     };

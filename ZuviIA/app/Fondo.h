@@ -1,6 +1,6 @@
 #pragma once
 
-#include "projects/ModoProyectos.h"
+#include "projects/EstadoSala.h"
 
 #include <QColor>
 #include <QImage>
@@ -10,7 +10,7 @@
 // one in the state's colour. A pure function of the size, state and time.
 namespace Fondo {
 
-QColor colorEstado(ModoProyectos::Estado estado);
+QColor colorEstado(EstadoSala::Estado estado);
 // How far the state's glow reaches from its centre, in points.
 constexpr double radioEstado = 650;
 // The glows' centres as unit points of the view.

@@ -4,6 +4,7 @@
 #include "app/Fondo.h"
 #include "app/TarjetaSala.h"
 #include "projects/AjustesSala.h"
+#include "projects/ModoProyectos.h"
 #include "vistas/Iconos.h"
 #include "vistas/Paleta.h"
 #include "app/Orbe.h"

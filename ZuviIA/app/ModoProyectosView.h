@@ -3,7 +3,7 @@
 #include "vistas/Entorno.h"
 #include "core/Modelos.h"
 #include "plataforma/Reloj.h"
-#include "projects/ModoProyectos.h"
+#include "projects/EstadoSala.h"
 
 #include <QColor>
 #include <QImage>
@@ -26,7 +26,7 @@ class ModoProyectosView : public QWidget {
 public:
     ModoProyectosView(const Entorno& entorno, QWidget* parent = nullptr);
 
-    static QString titulo(ModoProyectos::Estado estado, const QString& transcripcion,
+    static QString titulo(EstadoSala::Estado estado, const QString& transcripcion,
                           const std::optional<QString>& actividad, const std::optional<QString>& persona);
     static QString subtitulo(const std::optional<QString>& aviso, bool salidaEnSilencio, const QString& transcripcion,
                              const QString& ultimaFrase);

@@ -13,7 +13,7 @@
 
 namespace {
 
-using E = ModoProyectos::Estado;
+using E = EstadoSala::Estado;
 
 const QColor cian(50, 173, 230);
 const QColor azul(0, 122, 255);
@@ -429,7 +429,7 @@ void Orbe::componerNucleo(const QRect& pixeles, qreal dpr)
             if (k >= pasosNucleo)
                 continue;
             const QRgb c = nucleo_[size_t(k)];
-            const quint32 resto = 255 - qAlpha(c);
+            const quint32 resto = quint32(255 - qAlpha(c));
             const QRgb v = fila[x];
             // Premultiplied over opaque: each channel c + v·(1 − α).
             const quint32 rb = ((((v & 0xff00ff) * resto + 0x800080) >> 8) & 0xff00ff) + (c & 0xff00ff);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "projects/ModoProyectos.h"
+#include "projects/EstadoSala.h"
 
 #include <QColor>
 #include <QImage>
@@ -24,9 +24,9 @@ public:
 
     explicit Orbe(QWidget* parent = nullptr);
 
-    static QList<QColor> colores(ModoProyectos::Estado estado);
-    static double pulso(ModoProyectos::Estado estado, double t);
-    static double impulso(ModoProyectos::Estado estado, float nivel);
+    static QList<QColor> colores(EstadoSala::Estado estado);
+    static double pulso(EstadoSala::Estado estado, double t);
+    static double impulso(EstadoSala::Estado estado, float nivel);
     static double respiro(double t);
     // Turn of halo i at time t, in degrees; neighbours turn apart.
     static double giroHalo(int i, double t);
@@ -39,11 +39,11 @@ public:
     static double difusoHalo(int i) { return 18 + 8 * i; }
     static constexpr double radioNucleo = 124;
     // How far from the centre the orb reaches at time t, in points.
-    static double radioVisible(ModoProyectos::Estado estado, float nivel, double t);
-    static bool conArco(ModoProyectos::Estado estado) { return estado == ModoProyectos::Estado::trabajando; }
+    static double radioVisible(EstadoSala::Estado estado, float nivel, double t);
+    static bool conArco(EstadoSala::Estado estado) { return estado == EstadoSala::Estado::trabajando; }
 
-    void fijar(ModoProyectos::Estado estado, float nivel, double t);
-    ModoProyectos::Estado estado() const { return estado_; }
+    void fijar(EstadoSala::Estado estado, float nivel, double t);
+    EstadoSala::Estado estado() const { return estado_; }
     float nivel() const { return nivel_; }
     // The room's background beneath the orb, at any resolution; while its
     // colours blend, the picture in the old colour lies over it at
@@ -67,7 +67,7 @@ private:
     void componerNucleo(const QRect& pixeles, qreal dpr);
     void componerArco(const QRect& pixeles, qreal dpr);
 
-    ModoProyectos::Estado estado_ = ModoProyectos::Estado::inactivo;
+    EstadoSala::Estado estado_ = EstadoSala::Estado::inactivo;
     float nivel_ = 0;
     double t_ = 0;
     // The halos' ring of colours by angle, and the core's colours by the
@@ -75,7 +75,7 @@ private:
     std::vector<QRgb> anillo_;
     std::vector<QRgb> nucleo_;
     QList<QColor> hechasCon_;
-    std::optional<ModoProyectos::Estado> hechoPara_;
+    std::optional<EstadoSala::Estado> hechoPara_;
     // The frame; each of its squares of two by two pixels' distance and
     // angle from the centre; the background beneath, as handed and at one
     // pixel per square.

@@ -42,10 +42,11 @@ QString entrada(const QString& ejecutable)
 {
     using EntradaEscritorio::grupo;
     using EntradaEscritorio::lineaExec;
-    const auto accion = [&](const char* id, const char* nombre, const char* opcion) {
-        return QStringLiteral("\n") + grupo(QStringLiteral("Desktop Action ") + QString::fromLatin1(id),
-                                            {{"Name", QString::fromUtf8(nombre)},
-                                             {"Exec", lineaExec({ejecutable, QString::fromLatin1(opcion)})}});
+    const auto accion = [&](const char* id, const char* nombre, const char* argumento) {
+        return QStringLiteral("\n")
+               + grupo(QStringLiteral("Desktop Action ") + QString::fromLatin1(id),
+                       {{"Name", QString::fromUtf8(nombre)},
+                        {"Exec", lineaExec({ejecutable, QString::fromLatin1(argumento)})}});
     };
     return grupo(QStringLiteral("Desktop Entry"),
                  {{"Type", "Application"},

@@ -15,7 +15,7 @@ constexpr int profundidadMaxima = 1024;
 constexpr std::array<bool, 256> especiales = [] {
     std::array<bool, 256> t{};
     for (int c = 0; c < 0x20; ++c)
-        t[c] = true;
+        t[size_t(c)] = true;
     t['"'] = true;
     t['\\'] = true;
     return t;

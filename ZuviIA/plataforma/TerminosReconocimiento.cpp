@@ -415,8 +415,8 @@ QString TerminosReconocimiento::reescribir(const QString& oido) const
                 const QString& termino = terminos_[f.termino];
                 // A common word already heard right keeps its own case.
                 const bool comun = termino == termino.toLower();
-                const QString oido = palabras.join(QLatin1Char(' '));
-                nuevo = comun && plano(oido) == plano(termino) ? oido : termino;
+                const QString dicho = palabras.join(QLatin1Char(' '));
+                nuevo = comun && plano(dicho) == plano(termino) ? dicho : termino;
                 tomadas = l;
                 break;
             }

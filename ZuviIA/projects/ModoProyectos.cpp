@@ -39,14 +39,16 @@ QString nombreDe(const QList<DispositivoAudio>& lista, const std::optional<QStri
 ModoProyectos::ModoProyectos(Bordes bordes, QObject* parent)
     : QObject(parent), reloj_(bordes.reloj), ajustes_(bordes.ajustes), almacen_(bordes.almacen),
       perfiles_(bordes.perfiles), asistente_(bordes.asistente), motor_(std::move(bordes.motor)),
-      pausarEscucha_(std::move(bordes.pausarEscucha)), reanudarEscucha_(std::move(bordes.reanudarEscucha)),
-      pedirPermisos_(std::move(bordes.pedirPermisos)), identificar_(std::move(bordes.identificar)),
-      elegir_(std::move(bordes.elegir)), registrarHuella_(std::move(bordes.registrarHuella)),
-      cola_([this](const QString& texto, std::function<void(bool)> alTerminar) { decir(texto, std::move(alTerminar)); },
-            [this] { return activo_; })
+      habla_(
+          [this](const QString& texto, std::function<void(bool)> alTerminar) { decir(texto, std::move(alTerminar)); },
+          [this] { return valores_.activo; })
 {
-    const QDateTime pasado = QDateTime::fromMSecsSinceEpoch(0);
-    ultimaActividadDicha_ = ultimoAsentir_ = ignorarHasta_ = ultimaVezHablo_ = llamadaHasta_ = pasado;
+    sesion_.pausarEscucha = std::move(bordes.pausarEscucha);
+    sesion_.reanudarEscucha = std::move(bordes.reanudarEscucha);
+    sesion_.pedirPermisos = std::move(bordes.pedirPermisos);
+    cierre_.identificar = std::move(bordes.identificar);
+    despacho_.alAzar = std::move(bordes.elegir);
+    gente_.registrarHuella = std::move(bordes.registrarHuella);
     avisarMotor();
 }
 
@@ -76,17 +78,19 @@ void ModoProyectos::avisarMotor()
     MotorSala::Avisos avisos;
     avisos.texto = [hacia](const QString& texto, int segmento) {
         hacia([texto, segmento](ModoProyectos& m) {
-            if (m.activo_ && segmento == m.motor_->segmento())
+            if (m.valores_.activo && segmento == m.motor_->segmento())
                 m.parcial(texto);
         });
     };
     avisos.finSegmento = [hacia](int segmento) {
         hacia([segmento](ModoProyectos& m) {
-            if (m.activo_ && segmento == m.motor_->segmento())
+            if (m.valores_.activo && segmento == m.motor_->segmento())
                 m.segmentoTerminado();
         });
     };
-    avisos.nivel = [hacia](float nivel) { hacia([nivel](ModoProyectos& m) { m.setNivel(m.activo_ ? nivel : 0); }); };
+    avisos.nivel = [hacia](float nivel) {
+        hacia([nivel](ModoProyectos& m) { m.setNivel(m.valores_.activo ? nivel : 0); });
+    };
     avisos.vozEncima = [hacia] { hacia([](ModoProyectos& m) { m.vozEncima(); }); };
     avisos.musica = [hacia](bool musica) {
         hacia([musica](ModoProyectos& m) {
@@ -97,7 +101,7 @@ void ModoProyectos::avisarMotor()
     };
     avisos.aviso = [hacia](const QString& aviso) {
         hacia([aviso](ModoProyectos& m) {
-            if (m.activo_)
+            if (m.valores_.activo)
                 m.setAviso(aviso);
         });
     };
@@ -107,52 +111,45 @@ void ModoProyectos::avisarMotor()
 void ModoProyectos::enSesion(quint64 sesion, std::function<void()> accion)
 {
     Receptor<ModoProyectos>::enviar(receptor_, [sesion, accion = std::move(accion)](ModoProyectos& m) {
-        if (m.sesion_ == sesion && m.activo_)
+        if (m.sesion_.numero == sesion && m.valores_.activo)
             accion();
     });
-}
-
-int ModoProyectos::elegir(int n) const
-{
-    if (n <= 0)
-        return 0;
-    return elegir_ ? std::clamp(elegir_(n), 0, n - 1) : 0;
 }
 
 // Setters notify only on change.
 void ModoProyectos::setActivo(bool valor)
 {
-    if (cambiar(activo_, valor))
+    if (cambiar(valores_.activo, valor))
         emit activoCambiado();
 }
 
 void ModoProyectos::setInmersivo(bool valor)
 {
-    if (cambiar(inmersivo_, valor))
+    if (cambiar(valores_.inmersivo, valor))
         emit inmersivoCambiado();
 }
 
 void ModoProyectos::setEstado(Estado valor)
 {
-    if (cambiar(estado_, valor))
+    if (cambiar(valores_.estado, valor))
         emit estadoCambiado();
 }
 
 void ModoProyectos::setTranscripcion(const QString& valor)
 {
-    if (cambiar(transcripcion_, valor))
+    if (cambiar(valores_.transcripcion, valor))
         emit transcripcionCambiada();
 }
 
 void ModoProyectos::setUltimaFrase(const QString& valor)
 {
-    if (cambiar(ultimaFrase_, valor))
+    if (cambiar(valores_.ultimaFrase, valor))
         emit ultimaFraseCambiada();
 }
 
 void ModoProyectos::setNivel(float valor)
 {
-    if (cambiar(nivel_, valor))
+    if (cambiar(valores_.nivel, valor))
         emit nivelCambiado();
 }
 
@@ -170,19 +167,19 @@ void ModoProyectos::avisarSinEscucha(bool microfono, FaltaReconocimiento falta)
 
 void ModoProyectos::setAviso(const std::optional<QString>& valor)
 {
-    if (cambiar(aviso_, valor))
+    if (cambiar(valores_.aviso, valor))
         emit avisoCambiado();
 }
 
 void ModoProyectos::setCancelaEco(bool valor)
 {
-    if (cambiar(cancelaEco_, valor))
+    if (cambiar(valores_.cancelaEco, valor))
         emit cancelaEcoCambiado();
 }
 
 void ModoProyectos::setMusicaDeFondo(bool valor)
 {
-    if (cambiar(musicaDeFondo_, valor))
+    if (cambiar(valores_.musicaDeFondo, valor))
         emit musicaDeFondoCambiada();
 }
 
@@ -196,10 +193,7 @@ bool ModoProyectos::agenteOcupado() const
     return asistente_.ejecutando();
 }
 
-bool ModoProyectos::salaHabla() const
-{
-    return motor_->hablando() || cola_.hablando();
-}
+bool ModoProyectos::salaHabla() const { return motor_->hablando() || habla_.cola.hablando(); }
 
 bool ModoProyectos::esReunion() const
 {
@@ -211,12 +205,12 @@ ModoProyectos::Estado ModoProyectos::estadoEnReposo() const
 {
     if (agenteOcupado())
         return Estado::trabajando;
-    return fase_ == FaseDialogo::esperandoNombre ? Estado::preguntandoNombre : Estado::escuchando;
+    return ruta_.fase == FaseDialogo::esperandoNombre ? Estado::preguntandoNombre : Estado::escuchando;
 }
 
 void ModoProyectos::escucharSiempre()
 {
-    if (activo_)
+    if (valores_.activo)
         return;
     setInmersivo(false);
     QMetaObject::invokeMethod(this, &ModoProyectos::entrar, Qt::QueuedConnection);
@@ -225,14 +219,14 @@ void ModoProyectos::escucharSiempre()
 void ModoProyectos::iniciar()
 {
     Registro::anotar(QStringLiteral("Zuvi inmersiva: abrir"));
-    ++aperturas_;
+    ++sesion_.aperturas;
     setInmersivo(true);
     perfiles_.marcarActividad();
     emit ventanaPedida();
     // A session still starting greets once it is up.
-    if (activo_ && estado_ == Estado::iniciando)
+    if (valores_.activo && valores_.estado == Estado::iniciando)
         return;
-    if (activo_)
+    if (valores_.activo)
         recibirEnZuvi();
     else
         QMetaObject::invokeMethod(this, &ModoProyectos::entrar, Qt::QueuedConnection);
@@ -241,9 +235,9 @@ void ModoProyectos::iniciar()
 void ModoProyectos::entrar()
 {
     // A second start queued in the same turn finds the first one running.
-    if (activo_)
+    if (valores_.activo)
         return;
-    const quint64 sesion = ++sesion_;
+    const quint64 sesion = ++sesion_.numero;
     Registro::anotar(QStringLiteral("Modo proyectos: entrando"));
     setEstado(Estado::iniciando);
     setActivo(true);
@@ -253,8 +247,8 @@ void ModoProyectos::entrar()
         if (ModoProyectos* m = receptor->destino())
             m->continuarEntrada(sesion, microfono, voz, falta);
     };
-    if (pedirPermisos_)
-        pedirPermisos_(listo);
+    if (sesion_.pedirPermisos)
+        sesion_.pedirPermisos(listo);
     else
         listo(true, true, FaltaReconocimiento::nada);
 }
@@ -262,7 +256,7 @@ void ModoProyectos::entrar()
 void ModoProyectos::continuarEntrada(quint64 sesion, bool microfono, bool voz, FaltaReconocimiento falta)
 {
     // terminar (or another session) came during the wait.
-    if (sesion != sesion_ || !activo_)
+    if (sesion != sesion_.numero || !valores_.activo)
         return;
     Registro::anotar(QStringLiteral("Modo proyectos: permisos micrófono=%1 voz=%2").arg(siNo(microfono), siNo(voz)));
     if (!microfono || !voz) {
@@ -276,11 +270,7 @@ void ModoProyectos::continuarEntrada(quint64 sesion, bool microfono, bool voz, F
         return;
     }
     asistente_.detenerDictado();
-    if (!pausaTomada_) {
-        pausaTomada_ = true;
-        if (pausarEscucha_)
-            pausarEscucha_();
-    }
+    sesion_.tomarPausa();
     asistente_.setVozPropiaSilenciada(true);
     conectarAsistente();
 
@@ -314,15 +304,14 @@ void ModoProyectos::continuarEntrada(quint64 sesion, bool microfono, bool voz, F
     setCancelaEco(motor_->cancelaEco());
     Registro::anotar(QStringLiteral("Modo proyectos: motor en marcha (mic=%1, salida=%2, eco=%3, idioma=%4, local=%5)")
                          .arg(nombreDe(asistente_.dispositivos(), asistente_.dispositivoUID()),
-                              nombreDe(asistente_.salidas(), asistente_.salidaUID()), siNo(cancelaEco_),
+                              nombreDe(asistente_.salidas(), asistente_.salidaUID()), siNo(valores_.cancelaEco),
                               motor_->locale().isEmpty() ? QStringLiteral("es") : motor_->locale(),
                               siNo(motor_->local())));
-    if (inmersivo_) {
+    if (valores_.inmersivo) {
         recibirEnZuvi();
     } else {
         // Windowed listening asks nobody's name.
-        if (fase_ == FaseDialogo::esperandoNombre)
-            fase_ = FaseDialogo::libre;
+        ruta_.olvidarNombre();
         setEstado(Estado::escuchando);
     }
     asistente_.precalentar();
@@ -331,12 +320,12 @@ void ModoProyectos::continuarEntrada(quint64 sesion, bool microfono, bool voz, F
 void ModoProyectos::conectarAsistente()
 {
     TurnoAgente& turno = asistente_.turno();
-    const quint64 sesion = sesion_;
+    const quint64 sesion = sesion_.numero;
     // The assistant calls on the GUI thread; a call of an ended session is
     // dropped.
     const auto vigente = [receptor = receptor_, sesion] {
         const ModoProyectos* m = receptor->destino();
-        return m && m->sesion_ == sesion && m->activo_;
+        return m && m->sesion_.numero == sesion && m->valores_.activo;
     };
     soltarAsistente();
     connect(&turno, &TurnoAgente::actividadAnunciada, this, [this, vigente](const QString& t) {
@@ -353,7 +342,7 @@ void ModoProyectos::conectarAsistente()
     });
     connect(&turno, &TurnoAgente::bloqueTerminado, this, [this, vigente] {
         if (vigente())
-            cola_.extraer(true);
+            habla_.cola.extraer(true);
     });
     connect(&turno, &TurnoAgente::fondoTerminado, this, [this, vigente](const QString& titulo, const QString& t) {
         if (vigente())
@@ -379,7 +368,7 @@ void ModoProyectos::recibirEnZuvi()
         return;
     }
     aplicarProyecto();
-    fase_ = FaseDialogo::libre;
+    ruta_.fase = FaseDialogo::libre;
     setEstado(agenteOcupado() ? Estado::trabajando : Estado::escuchando);
     const QStringList nombres = actual->asistentes.value_or(QStringList());
     QString participantes;
@@ -391,7 +380,7 @@ void ModoProyectos::recibirEnZuvi()
 
 void ModoProyectos::saludar()
 {
-    fase_ = FaseDialogo::esperandoModalidad;
+    ruta_.fase = FaseDialogo::esperandoModalidad;
     setEstado(Estado::preguntandoNombre);
     decir(QStringLiteral("Bienvenidos a nuestra zuvi inmersiva de inteligencia artificial. "
                          "¿Hoy trabajamos de forma individual o en grupo?"));
@@ -401,13 +390,10 @@ void ModoProyectos::terminar()
 {
     // Whatever is still on its way (a permission answer, a voice print, a
     // timer, a late answer of the agent) belongs to the ended session.
-    ++sesion_;
+    ++sesion_.numero;
     motor_->detener();
-    silencio_.cancelar();
-    revisionIgnorado_.cancelar();
-    ignorado_.reset();
-    cerradas_.clear();
-    fase_ = FaseDialogo::libre;
+    cierre_.descartar();
+    ruta_.fase = FaseDialogo::libre;
     setActivo(false);
     setEstado(Estado::inactivo);
     setTranscripcion(QString());
@@ -416,41 +402,37 @@ void ModoProyectos::terminar()
     soltarAsistente();
     asistente_.setContextoPersona(std::nullopt);
     callarTodo();
-    if (!pendientes_.empty()) {
+    if (!despacho_.pendientes.empty()) {
         Registro::anotar(QStringLiteral("Modo proyectos: %1 pedido(s) anotado(s) sin enviar se descartan")
-                             .arg(pendientes_.size()));
-        pendientes_.clear();
+                             .arg(despacho_.pendientes.size()));
+        despacho_.pendientes.clear();
     }
     Registro::anotar(QStringLiteral("Modo proyectos: detenido"));
-    if (!AjustesSala::escuchaSiempre(ajustes_) && pausaTomada_) {
-        pausaTomada_ = false;
-        if (reanudarEscucha_)
-            reanudarEscucha_();
-    }
+    if (!AjustesSala::escuchaSiempre(ajustes_))
+        sesion_.devolverPausa();
 }
 
 void ModoProyectos::salir(bool despedirse)
 {
-    const quint64 apertura = aperturas_;
+    const quint64 apertura = sesion_.aperturas;
     const auto quedarse = [this, apertura] {
         // "Modo proyectos" said during the farewell reopened the room.
-        if (apertura != aperturas_)
+        if (apertura != sesion_.aperturas)
             return;
         // Leaving the full-screen room ends its questions too, or windowed
         // listening would keep taking every utterance as their answer.
-        if (esperaRespuesta(fase_))
-            fase_ = FaseDialogo::libre;
-        if (AjustesSala::escuchaSiempre(ajustes_) && activo_) {
+        if (esperaRespuesta(ruta_.fase))
+            ruta_.fase = FaseDialogo::libre;
+        if (AjustesSala::escuchaSiempre(ajustes_) && valores_.activo) {
             setInmersivo(false);
-            if (fase_ == FaseDialogo::esperandoNombre)
-                fase_ = FaseDialogo::libre;
+            ruta_.olvidarNombre();
             setEstado(agenteOcupado() ? Estado::trabajando : Estado::escuchando);
         } else {
             setInmersivo(false);
             terminar();
         }
     };
-    if (despedirse && activo_ && inmersivo_) {
+    if (despedirse && valores_.activo && valores_.inmersivo) {
         const auto persona = perfiles_.activo();
         decir(persona ? QStringLiteral("Hasta pronto, ") + persona->nombre
                             + QStringLiteral(". Aquí estaré cuando me necesites.")
@@ -463,18 +445,18 @@ void ModoProyectos::salir(bool despedirse)
 
 void ModoProyectos::interrumpir()
 {
-    if (!activo_ || !salaHabla())
+    if (!valores_.activo || !salaHabla())
         return;
-    silencio_.cancelar();
+    cierre_.silencio.cancelar();
     callarTodo();
     motor_->nuevoSegmento();
 }
 
 void ModoProyectos::segmentoTerminado()
 {
-    if (!activo_)
+    if (!valores_.activo)
         return;
-    if (!transcripcion_.isEmpty()) {
+    if (!valores_.transcripcion.isEmpty()) {
         Registro::anotar(QStringLiteral("Cierre por fin del reconocedor"));
         cerrarFrase();
     } else {
@@ -484,11 +466,11 @@ void ModoProyectos::segmentoTerminado()
 
 void ModoProyectos::vozEncima()
 {
-    if (!activo_ || !salaHabla())
+    if (!valores_.activo || !salaHabla())
         return;
     // The words said over the room start the next utterance: no timer of
     // the cut one may close it empty.
-    silencio_.cancelar();
+    cierre_.silencio.cancelar();
     callarTodo();
     setTranscripcion(QString());
     motor_->nuevoSegmentoConLoUltimo(1.0);
@@ -500,7 +482,7 @@ void ModoProyectos::proyectoNuevo()
     perfiles_.setActivo(std::nullopt);
     perfiles_.setPresentes({});
     aplicarProyecto();
-    if (activo_ && inmersivo_)
+    if (valores_.activo && valores_.inmersivo)
         saludar();
 }
 
@@ -540,8 +522,7 @@ void ModoProyectos::aplicarProyecto()
     AjustesSala::setModoGrupo(ajustes_, reunion);
     // The meeting whose people introduce themselves, applied again, keeps
     // its introductions; another conversation ends them.
-    if (fase_ == FaseDialogo::enPresentaciones && reunionEnPresentaciones_ != actual->id)
-        fase_ = FaseDialogo::libre;
+    ruta_.fase = reunion_.faseAlAplicar(ruta_.fase, actual->id);
     asistente_.setContextoPersona(contextoProyecto());
     Registro::anotar(QStringLiteral("Proyecto: «") + Texto::primeros(actual->titulo, 30) + QStringLiteral("» (")
                      + QString::number(presentes.size()) + QStringLiteral(" participantes)"));

@@ -5,11 +5,18 @@
 #include "plataforma/Reconocedor.h"
 #include "plataforma/Receptor.h"
 #include "plataforma/Reloj.h"
-#include "audio/FiltroEco.h"
-#include "projects/ColaHabla.h"
+#include "projects/CierreSala.h"
 #include "projects/ComandosVoz.h"
+#include "projects/DespachoSala.h"
+#include "projects/EstadoSala.h"
 #include "projects/FaseDialogo.h"
+#include "projects/GenteSala.h"
+#include "projects/HablaSala.h"
 #include "projects/MotorSala.h"
+#include "projects/ReunionSala.h"
+#include "projects/RutaSala.h"
+#include "projects/SesionSala.h"
+#include "projects/ValoresSala.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -38,7 +45,7 @@ class ModoProyectos : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool activo READ activo NOTIFY activoCambiado)
     Q_PROPERTY(bool inmersivo READ inmersivo WRITE setInmersivo NOTIFY inmersivoCambiado)
-    Q_PROPERTY(Estado estado READ estado NOTIFY estadoCambiado)
+    Q_PROPERTY(EstadoSala::Estado estado READ estado NOTIFY estadoCambiado)
     Q_PROPERTY(QString transcripcion READ transcripcion NOTIFY transcripcionCambiada)
     Q_PROPERTY(QString ultimaFrase READ ultimaFrase NOTIFY ultimaFraseCambiada)
     Q_PROPERTY(float nivel READ nivel NOTIFY nivelCambiado)
@@ -47,11 +54,10 @@ class ModoProyectos : public QObject {
     Q_PROPERTY(bool musicaDeFondo READ musicaDeFondo NOTIFY musicaDeFondoCambiada)
 
 public:
-    enum class Estado { inactivo, iniciando, preguntandoNombre, escuchando, trabajando, hablando };
-    Q_ENUM(Estado)
+    using Estado = EstadoSala::Estado;
 
-    using AlPermisos = std::function<void(bool microfono, bool voz, FaltaReconocimiento falta)>;
-    using AlIdentificar = std::function<void(std::optional<Identificacion>)>;
+    using AlPermisos = SesionSala::AlPermisos;
+    using AlIdentificar = CierreSala::AlIdentificar;
 
     // The edges tests replace. Empty functions do nothing (permissions are
     // then granted, identification answers none, the chooser takes the
@@ -82,18 +88,18 @@ public:
                   std::unique_ptr<MotorSala> motor, QObject* parent = nullptr);
     ~ModoProyectos() override;
 
-    bool activo() const { return activo_; }
-    bool inmersivo() const { return inmersivo_; }
+    bool activo() const { return valores_.activo; }
+    bool inmersivo() const { return valores_.inmersivo; }
     void setInmersivo(bool valor);
-    Estado estado() const { return estado_; }
-    QString transcripcion() const { return transcripcion_; }
-    QString ultimaFrase() const { return ultimaFrase_; }
-    float nivel() const { return nivel_; }
-    std::optional<QString> aviso() const { return aviso_; }
-    bool cancelaEco() const { return cancelaEco_; }
-    bool musicaDeFondo() const { return musicaDeFondo_; }
+    Estado estado() const { return valores_.estado; }
+    QString transcripcion() const { return valores_.transcripcion; }
+    QString ultimaFrase() const { return valores_.ultimaFrase; }
+    float nivel() const { return valores_.nivel; }
+    std::optional<QString> aviso() const { return valores_.aviso; }
+    bool cancelaEco() const { return valores_.cancelaEco; }
+    bool musicaDeFondo() const { return valores_.musicaDeFondo; }
     // The question the room has open.
-    FaseDialogo fase() const { return fase_; }
+    FaseDialogo fase() const { return ruta_.fase; }
 
     // A finished answer as speakable text (TextoHablado::paraHablar).
     static QString paraHablar(const QString& respuesta);
@@ -124,7 +130,7 @@ public:
     // Speaks one text now; `alTerminar` gets the engine's flag.
     void decir(const QString& texto, std::function<void(bool)> alTerminar = {});
     // Queues a text and starts the queue when idle.
-    void encolar(const QString& texto) { cola_.encolar(texto); }
+    void encolar(const QString& texto) { habla_.cola.encolar(texto); }
     // Silences everything now.
     void callarTodo();
 
@@ -184,20 +190,6 @@ signals:
 
 private:
     friend struct ModoProyectosPrueba;
-    struct Cerrada {
-        quint64 numero = 0;
-        QString texto;
-        std::vector<float> audio;
-        std::optional<Perfil> hablante;
-        bool lista = false;
-        QDateTime inicio;
-    };
-    struct Pendiente {
-        QString texto;
-        std::optional<QString> mostrar;
-        std::optional<Perfil> hablante;
-    };
-
     void setActivo(bool valor);
     void setEstado(Estado valor);
     void setTranscripcion(const QString& valor);
@@ -237,7 +229,7 @@ private:
     void programarSilencio(int espera);
     void revisarSilencio(quint64 sesion);
     void cerrarFrase();
-    void identificarYProcesar(Cerrada cerrada);
+    void identificarYProcesar(CierreSala::Cerrada cerrada);
     void procesarCerradas();
     void revisarIgnorado();
 
@@ -260,83 +252,22 @@ private:
     QStringList acuses() const;
     QString construirInstruccion(const QString& texto, std::optional<QString>& autor) const;
 
-    int elegir(int n) const;
-
     Reloj& reloj_;
     Ajustes& ajustes_;
     Almacen& almacen_;
     Perfiles& perfiles_;
     AsistenteVoz& asistente_;
     std::unique_ptr<MotorSala> motor_;
-    std::function<void()> pausarEscucha_;
-    std::function<void()> reanudarEscucha_;
-    std::function<void(AlPermisos)> pedirPermisos_;
-    std::function<void(const std::vector<float>&, const QList<QUuid>&, AlIdentificar)> identificar_;
-    std::function<int(int)> elegir_;
-    std::function<void(const QUuid&, const std::vector<float>&)> registrarHuella_;
 
-    bool activo_ = false;
-    bool inmersivo_ = false;
-    Estado estado_ = Estado::inactivo;
-    QString transcripcion_;
-    QString ultimaFrase_;
-    float nivel_ = 0;
-    std::optional<QString> aviso_;
-    bool cancelaEco_ = false;
-    bool musicaDeFondo_ = false;
-
-    // Every session gets a number: work of an ended one is dropped.
-    quint64 sesion_ = 0;
-    // The listener's pause is taken once and given back once.
-    bool pausaTomada_ = false;
-    // Bumped by iniciar: a farewell acts only when none came after it.
-    quint64 aperturas_ = 0;
-
-    Temporizador silencio_;
-    std::chrono::milliseconds inicioRevision_{0};
-    int esperaSilencio_ = 0;
-    Temporizador acuseTarea_;
-    Temporizador asentirTarea_;
-    Temporizador revisionIgnorado_;
-    std::optional<QString> ignorado_;
-
-    QDateTime ultimaActividadDicha_;
-    QDateTime ultimoAsentir_;
-    QDateTime ignorarHasta_;
-    QDateTime ultimaVezHablo_;
-    QDateTime llamadaHasta_;
-
-    // Every change of the question open is one assignment of fase_.
-    FaseDialogo fase_ = FaseDialogo::libre;
-    // The running turn went aside for the instruction about to be sent.
-    bool anunciarFondo_ = false;
-    // The name was heard in the utterance in course.
-    bool llamadaEnSegmento_ = false;
-    // The room's last words asked something.
-    bool ultimaFueRespuestaPendiente_ = false;
-    // When the first words of the utterance in course were heard.
-    QDateTime inicioFrase_;
-
-    // Every decir is a numbered turn: only the newest may change the state.
-    int turnoHabla_ = 0;
-    // The agent's answer, said sentence by sentence through decir.
-    ColaHabla cola_;
-
-    // Dispatch.
-    std::deque<Pendiente> pendientes_;
-    std::optional<QString> acusePendiente_;
-
-    // People.
-    std::optional<Perfil> hablante_;
-    std::optional<QUuid> proyectoParaSeguir_;
-    // The meeting whose introductions run.
-    std::optional<QUuid> reunionEnPresentaciones_;
-
-    // Closed utterances, handled in the order they closed.
-    std::deque<Cerrada> cerradas_;
-    quint64 numeroCerrada_ = 0;
-
-    FiltroEco filtroEco_{25.0};
+    // The room's state, by the part that changes it.
+    ValoresSala valores_;
+    SesionSala sesion_;
+    CierreSala cierre_;
+    RutaSala ruta_;
+    DespachoSala despacho_;
+    GenteSala gente_;
+    ReunionSala reunion_;
+    HablaSala habla_;
 
     // Every hop back to the room (engine notices, speech ends, deferred
     // steps) goes through it.

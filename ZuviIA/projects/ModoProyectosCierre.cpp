@@ -60,23 +60,23 @@ ModoProyectos::Llamada ModoProyectos::separarLlamada(const QString& normalizado)
 
 void ModoProyectos::parcial(const QString& texto)
 {
-    if (!activo_)
+    if (!valores_.activo)
         return;
     // A newer text of the recognizer supersedes one held back.
-    ignorado_.reset();
-    revisionIgnorado_.cancelar();
+    cierre_.ignorado.reset();
+    cierre_.revisionIgnorado.cancelar();
     const QString n = normalizar(texto);
     const QDateTime ahora = reloj_.ahora();
-    if (ahora < ignorarHasta_ && !esperaRespuesta(fase_) && filtroEco_.todasDichas(texto, 60, ahora)) {
+    if (ahora < habla_.ignorarHasta && !esperaRespuesta(ruta_.fase) && habla_.filtroEco.todasDichas(texto, 60, ahora)) {
         // The recognizer reports a text only when it changes: a quick
         // answer heard now is looked at again once the guard is over.
-        ignorado_ = texto;
-        const auto espera = std::chrono::milliseconds(ahora.msecsTo(ignorarHasta_) + 1);
-        revisionIgnorado_ = reloj_.despues(espera, this, [this] { revisarIgnorado(); });
+        cierre_.ignorado = texto;
+        const auto espera = std::chrono::milliseconds(ahora.msecsTo(habla_.ignorarHasta) + 1);
+        cierre_.revisionIgnorado = reloj_.despues(espera, this, [this] { revisarIgnorado(); });
         return;
     }
     const qsizetype cuantas = palabras(n).size();
-    if (fase_ == FaseDialogo::esperandoModalidad && salaHabla()) {
+    if (ruta_.fase == FaseDialogo::esperandoModalidad && salaHabla()) {
         const bool grupo = algunaDe(n, {"grupo", "grupal", "equipo"});
         const bool solo = algunaDe(n, {"individual", "solo", "sola"});
         if (grupo != solo && cuantas < 5) {
@@ -93,17 +93,17 @@ void ModoProyectos::parcial(const QString& texto)
     if (salaHabla()) {
         // Echo cancellation still lets some of the room's own voice through:
         // words it has just said cut nothing.
-        if (!cancelaEco_ || cuantas < 2 || filtroEco_.todasDichas(texto, segundosVozPropia, ahora)
-            || filtroEco_.esEcoSeguido(texto, segundosVozPropia, ahora))
+        if (!valores_.cancelaEco || cuantas < 2 || habla_.filtroEco.todasDichas(texto, segundosVozPropia, ahora)
+            || habla_.filtroEco.esEcoSeguido(texto, segundosVozPropia, ahora))
             return;
         callarTodo();
         Registro::anotar(QStringLiteral("Duplex: interrupción"));
     }
     perfiles_.marcarActividad();
     if (llamada)
-        llamadaEnSegmento_ = true;
-    if (transcripcion_.isEmpty())
-        inicioFrase_ = reloj_.ahora();
+        cierre_.llamadaEnSegmento = true;
+    if (valores_.transcripcion.isEmpty())
+        cierre_.inicioFrase = reloj_.ahora();
     setTranscripcion(texto);
     programarAsentir(texto);
     programarSilencio(esperaFinDeFrase(texto));
@@ -111,36 +111,37 @@ void ModoProyectos::parcial(const QString& texto)
 
 void ModoProyectos::revisarIgnorado()
 {
-    if (!ignorado_)
+    if (!cierre_.ignorado)
         return;
-    const QString texto = *ignorado_;
-    ignorado_.reset();
+    const QString texto = *cierre_.ignorado;
+    cierre_.ignorado.reset();
     // Held back while the room spoke on: its echo of several sentences is
     // still its echo once the guard is over.
-    if (filtroEco_.esEcoSeguido(texto, segundosVozPropia, reloj_.ahora()))
+    if (habla_.filtroEco.esEcoSeguido(texto, segundosVozPropia, reloj_.ahora()))
         return;
     parcial(texto);
 }
 
 void ModoProyectos::programarSilencio(int espera)
 {
-    const quint64 sesion = sesion_;
-    esperaSilencio_ = espera;
-    silencio_ = reloj_.despues(std::chrono::milliseconds(espera), this, [this, sesion] {
-        inicioRevision_ = reloj_.monotono();
+    const quint64 sesion = sesion_.numero;
+    cierre_.esperaSilencio = espera;
+    cierre_.silencio = reloj_.despues(std::chrono::milliseconds(espera), this, [this, sesion] {
+        cierre_.inicioRevision = reloj_.monotono();
         revisarSilencio(sesion);
     });
 }
 
 void ModoProyectos::revisarSilencio(quint64 sesion)
 {
-    if (sesion != sesion_ || !activo_)
+    if (sesion != sesion_.numero || !valores_.activo)
         return;
     const QDateTime voz = motor_->ultimaVozDetectada();
-    const double silencio = voz.isValid() ? voz.msecsTo(reloj_.ahora()) / 1000.0 : 1e9;
-    const bool sigueLaVoz = silencio < 0.7 * esperaSilencio_ / 1000.0;
-    if (sigueLaVoz && reloj_.monotono() - inicioRevision_ < std::chrono::seconds(8)) {
-        silencio_ = reloj_.despues(std::chrono::milliseconds(150), this, [this, sesion] { revisarSilencio(sesion); });
+    const double silencio = voz.isValid() ? double(voz.msecsTo(reloj_.ahora())) / 1000.0 : 1e9;
+    if (CierreSala::sigueLaVoz(silencio, cierre_.esperaSilencio)
+        && reloj_.monotono() - cierre_.inicioRevision < CierreSala::revisionMaxima) {
+        cierre_.silencio = reloj_.despues(std::chrono::milliseconds(150), this,
+                                          [this, sesion] { revisarSilencio(sesion); });
         return;
     }
     Registro::anotar(QStringLiteral("Cierre por silencio (sin voz hace %1 s)")
@@ -150,27 +151,28 @@ void ModoProyectos::revisarSilencio(quint64 sesion)
 
 void ModoProyectos::cerrarFrase()
 {
-    silencio_.cancelar();
-    QString texto = transcripcion_.trimmed();
+    cierre_.silencio.cancelar();
+    QString texto = valores_.transcripcion.trimmed();
     setTranscripcion(QString());
     std::vector<float> audio = motor_->tomarAudioSegmento();
     const QDateTime inicio = motor_->inicioSegmento();
-    const bool llamadaAntes = llamadaEnSegmento_;
-    llamadaEnSegmento_ = false;
+    const bool llamadaAntes = cierre_.llamadaEnSegmento;
+    cierre_.llamadaEnSegmento = false;
     motor_->nuevoSegmento();
     if (texto.isEmpty())
         return;
     const QDateTime ahora = reloj_.ahora();
     // Heard while the room spoke, it may be the echo of several sentences,
     // cut or run together, or open with that echo before a person's words.
-    const bool sobreLaSala = salaHabla() || (inicio.isValid() && ultimaVezHablo_.isValid() && inicio < ultimaVezHablo_);
+    const bool sobreLaSala = salaHabla()
+                             || (inicio.isValid() && habla_.ultimaVezHablo.isValid() && inicio < habla_.ultimaVezHablo);
     if (sobreLaSala)
-        texto = filtroEco_.sinEcoDelante(texto, segundosVozPropia, ahora);
+        texto = habla_.filtroEco.sinEcoDelante(texto, segundosVozPropia, ahora);
 
     const QString n = normalizar(texto);
     const Llamada llamada = separarLlamada(n);
     if (AjustesSala::ignorarMusica(ajustes_) && motor_->musicaDominante(inicio.addMSecs(-500))
-        && !esperaRespuesta(fase_)) {
+        && !esperaRespuesta(ruta_.fase)) {
         const float cercania = motor_->cercaniaDeVoz(inicio);
         if (!llamada.llamada) {
             if (llamadaAntes) {
@@ -185,70 +187,67 @@ void ModoProyectos::cerrarFrase()
             }
         }
     }
-    if (filtroEco_.esEco(texto, ahora)
-        || (sobreLaSala && filtroEco_.esEcoSeguido(texto, segundosVozPropia, ahora))) {
+    if (habla_.filtroEco.esEco(texto, ahora)
+        || (sobreLaSala && habla_.filtroEco.esEcoSeguido(texto, segundosVozPropia, ahora))) {
         Registro::anotar(QStringLiteral("Eco propio descartado (%1 palabras)").arg(palabras(n).size()));
         return;
     }
-    Cerrada cerrada{++numeroCerrada_, texto, std::move(audio), std::nullopt, false, inicioFrase_};
+    CierreSala::Cerrada cerrada = cierre_.cerrar(texto, std::move(audio));
     const bool porHuella = (AjustesSala::modoGrupo(ajustes_) || perfiles_.presentes().size() >= 2)
-        && fase_ != FaseDialogo::enPresentaciones;
+                           && ruta_.fase != FaseDialogo::enPresentaciones;
     if (!porHuella) {
         cerrada.hablante = perfiles_.activo();
         cerrada.lista = true;
-        cerradas_.push_back(std::move(cerrada));
+        cierre_.encolar(std::move(cerrada));
         procesarCerradas();
         return;
     }
     identificarYProcesar(std::move(cerrada));
 }
 
-void ModoProyectos::identificarYProcesar(Cerrada cerrada)
+void ModoProyectos::identificarYProcesar(CierreSala::Cerrada cerrada)
 {
     QList<QUuid> candidatos;
     for (const Perfil& p : perfiles_.presentes())
         candidatos << p.id;
     const quint64 numero = cerrada.numero;
-    const quint64 sesion = sesion_;
+    const quint64 sesion = sesion_.numero;
     const std::vector<float> audio = cerrada.audio;
-    cerradas_.push_back(std::move(cerrada));
+    cierre_.encolar(std::move(cerrada));
     // The answer comes on the GUI thread.
     const AlIdentificar listo = [receptor = receptor_, numero, sesion](std::optional<Identificacion> respuesta) {
         ModoProyectos* yo = receptor->destino();
         // An answer of an ended session, or for an utterance already gone,
         // is dropped.
-        if (!yo || yo->sesion_ != sesion)
+        if (!yo || yo->sesion_.numero != sesion)
             return;
-        for (Cerrada& c : yo->cerradas_) {
-            if (c.numero != numero)
-                continue;
-            if (respuesta) {
-                for (const Perfil& p : yo->perfiles_.todos()) {
-                    if (p.id == respuesta->id) {
-                        c.hablante = p;
-                        Registro::anotar(QStringLiteral("Habla: %1 (%2)")
-                                             .arg(p.nombre, QString::asprintf("%.2f", respuesta->puntaje)));
-                        break;
-                    }
+        std::optional<Perfil> hablante;
+        if (respuesta) {
+            for (const Perfil& p : yo->perfiles_.todos()) {
+                if (p.id == respuesta->id) {
+                    hablante = p;
+                    break;
                 }
             }
-            c.lista = true;
-            break;
         }
+        if (yo->cierre_.identificada(numero, hablante) && hablante)
+            Registro::anotar(
+                QStringLiteral("Habla: %1 (%2)").arg(hablante->nombre, QString::asprintf("%.2f", respuesta->puntaje)));
         yo->procesarCerradas();
     };
-    if (identificar_)
-        identificar_(audio, candidatos, listo);
+    if (cierre_.identificar)
+        cierre_.identificar(audio, candidatos, listo);
     else
         listo(std::nullopt);
 }
 
 void ModoProyectos::procesarCerradas()
 {
-    while (!cerradas_.empty() && cerradas_.front().lista && activo_) {
-        Cerrada c = std::move(cerradas_.front());
-        cerradas_.pop_front();
-        hablante_ = c.hablante;
-        procesar(c.texto, c.audio, c.inicio);
+    while (valores_.activo) {
+        std::optional<CierreSala::Cerrada> c = cierre_.siguienteLista();
+        if (!c)
+            return;
+        gente_.hablante = c->hablante;
+        procesar(c->texto, c->audio, c->inicio);
     }
 }

@@ -17,10 +17,7 @@ constexpr int maxActas = 15;
 
 QStringList ModoProyectos::acuses() const
 {
-    // The person who asked, never somebody else: nobody in a meeting.
-    std::optional<Perfil> persona;
-    if (!esReunion())
-        persona = hablante_ ? hablante_ : perfiles_.activo();
+    const std::optional<Perfil> persona = gente_.aQuienNombrar(esReunion(), perfiles_.activo());
     const QString nombre = persona ? QStringLiteral(", ") + persona->nombre : QString();
     return {QStringLiteral("Entendido") + nombre + QStringLiteral(". Voy con eso."),
             QStringLiteral("Dale, me pongo a trabajar."), QStringLiteral("Perfecto, manos a la obra."),
@@ -30,7 +27,7 @@ QStringList ModoProyectos::acuses() const
 
 bool ModoProyectos::alguienHabla() const
 {
-    if (!transcripcion_.isEmpty())
+    if (!valores_.transcripcion.isEmpty())
         return true;
     const QDateTime voz = motor_->ultimaVozDetectada();
     return voz.isValid() && voz.msecsTo(reloj_.ahora()) < 1000;
@@ -43,9 +40,9 @@ QString ModoProyectos::construirInstruccion(const QString& texto, std::optional<
     if (!actual || !actual->esReunion.value_or(false))
         return texto;
     QString instruccion;
-    if (hablante_) {
-        instruccion = hablante_->nombre + QStringLiteral(" dice: ") + texto;
-        autor = hablante_->nombre;
+    if (gente_.hablante) {
+        instruccion = gente_.hablante->nombre + QStringLiteral(" dice: ") + texto;
+        autor = gente_.hablante->nombre;
     } else {
         instruccion = QStringLiteral("Alguien dice: ") + texto;
     }
@@ -72,8 +69,8 @@ QString ModoProyectos::construirInstruccion(const QString& texto, std::optional<
 
 void ModoProyectos::enviarAlAgente(const QString& texto, const std::optional<QString>& mostrar)
 {
-    if (!perfiles_.activo() && inmersivo_ && !esReunion()) {
-        fase_ = FaseDialogo::esperandoNombre;
+    if (!perfiles_.activo() && valores_.inmersivo && !esReunion()) {
+        ruta_.fase = FaseDialogo::esperandoNombre;
         decir(QStringLiteral("Antes de empezar, ¿con quién trabajo hoy?"));
         return;
     }
@@ -84,20 +81,20 @@ void ModoProyectos::enviarAlAgente(const QString& texto, const std::optional<QSt
     }
     callarTodo();
     setEstado(Estado::trabajando);
-    ultimaActividadDicha_ = reloj_.ahora();
-    cola_.nuevaRespuesta();
+    despacho_.ultimaActividadDicha = reloj_.ahora();
+    habla_.cola.nuevaRespuesta();
     const QStringList frases = acuses();
-    acuseTarea_.cancelar();
-    acusePendiente_.reset();
-    const bool enVoz = inmersivo_ || asistente_.leerRespuesta();
-    if (anunciarFondo_) {
-        anunciarFondo_ = false;
+    despacho_.acuseTarea.cancelar();
+    despacho_.acusePendiente.reset();
+    const bool enVoz = valores_.inmersivo || asistente_.leerRespuesta();
+    if (despacho_.anunciarFondo) {
+        despacho_.anunciarFondo = false;
         if (enVoz)
-            cola_.encolar(QStringLiteral("Lo anterior sigue en segundo plano. Voy con esto."));
+            habla_.cola.encolar(QStringLiteral("Lo anterior sigue en segundo plano. Voy con esto."));
     } else if (enVoz) {
-        const quint64 sesion = sesion_;
-        acuseTarea_ = reloj_.despues(std::chrono::milliseconds(1800), this,
-                                     [this, sesion, frases] { acusar(sesion, frases); });
+        const quint64 sesion = sesion_.numero;
+        despacho_.acuseTarea = reloj_.despues(std::chrono::milliseconds(1800), this,
+                                              [this, sesion, frases] { acusar(sesion, frases); });
     }
 
     std::optional<QString> autor;
@@ -112,79 +109,80 @@ void ModoProyectos::enviarAlAgente(const QString& texto, const std::optional<QSt
         mostrado = texto;
     const std::optional<QString> firmante = autor ? autor : participante;
     if (!asistente_.enviar(instruccion, mostrado, firmante)) {
-        acuseTarea_.cancelar();
+        despacho_.acuseTarea.cancelar();
         anotarPendiente(texto, mostrar);
     }
 }
 
 void ModoProyectos::anotarPendiente(const QString& texto, const std::optional<QString>& mostrar)
 {
-    pendientes_.push_back({texto, mostrar, hablante_});
+    despacho_.pendientes.push_back({texto, mostrar, gente_.hablante});
     setUltimaFrase(anotado);
-    Registro::anotar(QStringLiteral("Pedido anotado mientras el agente trabaja (%1 en espera)").arg(pendientes_.size()));
+    Registro::anotar(
+        QStringLiteral("Pedido anotado mientras el agente trabaja (%1 en espera)").arg(despacho_.pendientes.size()));
 }
 
 void ModoProyectos::enviarPendiente()
 {
-    if (!activo_ || pendientes_.empty() || agenteOcupado())
+    if (!valores_.activo || despacho_.pendientes.empty() || agenteOcupado())
         return;
-    Pendiente p = std::move(pendientes_.front());
-    pendientes_.pop_front();
+    DespachoSala::Pendiente p = std::move(despacho_.pendientes.front());
+    despacho_.pendientes.pop_front();
     // Sent as said, by whoever said it.
-    hablante_ = p.hablante;
+    gente_.hablante = p.hablante;
     enviarAlAgente(p.texto, p.mostrar);
 }
 
 void ModoProyectos::acusar(quint64 sesion, const QStringList& frases)
 {
-    if (sesion != sesion_ || !activo_ || cola_.recibioFragmento() || !agenteOcupado())
+    if (sesion != sesion_.numero || !valores_.activo || habla_.cola.recibioFragmento() || !agenteOcupado())
         return;
     // Without echo cancellation a phrase now would cut the speaker off.
-    if (!cancelaEco_ && alguienHabla()) {
-        acuseTarea_ = reloj_.despues(std::chrono::milliseconds(300), this,
-                                     [this, sesion, frases] { acusar(sesion, frases); });
+    if (!valores_.cancelaEco && alguienHabla()) {
+        despacho_.acuseTarea = reloj_.despues(std::chrono::milliseconds(300), this,
+                                              [this, sesion, frases] { acusar(sesion, frases); });
         return;
     }
-    const QString frase = frases.value(elegir(int(frases.size())));
-    acusePendiente_ = frase;
-    cola_.encolar(frase);
+    const QString frase = frases.value(despacho_.elegir(int(frases.size())));
+    despacho_.acusePendiente = frase;
+    habla_.cola.encolar(frase);
 }
 
 void ModoProyectos::programarAsentir(const QString& texto)
 {
-    asentirTarea_.cancelar();
-    if (!cancelaEco_ || palabras(normalizar(texto)).size() < 14)
+    despacho_.asentirTarea.cancelar();
+    if (!despacho_.puedeAsentir(palabras(normalizar(texto)).size(), valores_.cancelaEco, reloj_.ahora()))
         return;
-    if (!inmersivo_ && !asistente_.leerRespuesta())
+    if (!valores_.inmersivo && !asistente_.leerRespuesta())
         return;
-    if (ultimoAsentir_.msecsTo(reloj_.ahora()) <= 8000 || motor_->hablando() || cola_.hablando())
+    if (motor_->hablando() || habla_.cola.hablando())
         return;
-    const quint64 sesion = sesion_;
-    asentirTarea_ = reloj_.despues(std::chrono::milliseconds(420), this, [this, sesion, texto] {
-        if (sesion != sesion_ || !activo_ || transcripcion_ != texto || motor_->hablando())
+    const quint64 sesion = sesion_.numero;
+    despacho_.asentirTarea = reloj_.despues(std::chrono::milliseconds(420), this, [this, sesion, texto] {
+        if (sesion != sesion_.numero || !valores_.activo || valores_.transcripcion != texto || motor_->hablando())
             return;
         static const QStringList asentires = {QStringLiteral("Ajá."), QStringLiteral("Mm-hm."),
                                               QStringLiteral("Te sigo."), QStringLiteral("Ya veo."),
                                               QStringLiteral("Claro.")};
-        ultimoAsentir_ = reloj_.ahora();
-        decir(asentires.value(elegir(int(asentires.size()))));
+        despacho_.ultimoAsentir = reloj_.ahora();
+        decir(asentires.value(despacho_.elegir(int(asentires.size()))));
     });
 }
 
 void ModoProyectos::actividad(const QString& texto)
 {
-    if (!activo_ || cola_.hablando() || cola_.recibioFragmento())
+    if (!valores_.activo || habla_.cola.hablando() || habla_.cola.recibioFragmento())
         return;
-    if (!inmersivo_ && !asistente_.leerRespuesta())
+    if (!valores_.inmersivo && !asistente_.leerRespuesta())
         return;
-    if (estado_ != Estado::trabajando && !motor_->hablando())
+    if (valores_.estado != Estado::trabajando && !motor_->hablando())
         return;
-    if (ultimaActividadDicha_.msecsTo(reloj_.ahora()) <= 9000 || motor_->hablando())
+    if (despacho_.actividadReciente(reloj_.ahora()) || motor_->hablando())
         return;
     // Someone is talking: the next activity gets its chance.
-    if (!cancelaEco_ && alguienHabla())
+    if (!valores_.cancelaEco && alguienHabla())
         return;
-    ultimaActividadDicha_ = reloj_.ahora();
+    despacho_.ultimaActividadDicha = reloj_.ahora();
     QString frase = texto;
     frase.remove(QStringLiteral("…"));
     if (frase != QLatin1String("Pensando"))
@@ -193,47 +191,47 @@ void ModoProyectos::actividad(const QString& texto)
 
 void ModoProyectos::fragmento(const QString& texto)
 {
-    if (!activo_ || (!inmersivo_ && !asistente_.leerRespuesta()))
+    if (!valores_.activo || (!valores_.inmersivo && !asistente_.leerRespuesta()))
         return;
-    if (!cola_.recibioFragmento())
+    if (!habla_.cola.recibioFragmento())
         Registro::anotar(QStringLiteral("Duplex: primera palabra del agente"));
-    acuseTarea_.cancelar();
-    if (acusePendiente_) {
-        cola_.quitar(*acusePendiente_);
-        acusePendiente_.reset();
+    despacho_.acuseTarea.cancelar();
+    if (despacho_.acusePendiente) {
+        habla_.cola.quitar(*despacho_.acusePendiente);
+        despacho_.acusePendiente.reset();
     }
-    cola_.agregar(texto);
+    habla_.cola.agregar(texto);
 }
 
 void ModoProyectos::agenteTermino(const QString& texto, bool ok)
 {
-    if (!activo_)
+    if (!valores_.activo)
         return;
-    acuseTarea_.cancelar();
-    setEstado(cola_.hablando() ? Estado::hablando : Estado::escuchando);
+    despacho_.acuseTarea.cancelar();
+    setEstado(habla_.cola.hablando() ? Estado::hablando : Estado::escuchando);
     const TurnoAgente& turno = asistente_.turno();
     // Stopped by hand: what is queued of this answer goes unsaid. A spoken
     // stop has already silenced the room and answers it.
     if (turno.detenido() && !turno.interrumpido())
         callarTodo();
-    if ((!inmersivo_ && !asistente_.leerRespuesta()) || turno.detenido()
+    if ((!valores_.inmersivo && !asistente_.leerRespuesta()) || turno.detenido()
         || texto.contains(QStringLiteral("(ignorado)"))) {
         enviarPendiente();
         return;
     }
-    if (!cola_.recibioFragmento()) {
-        const quint64 sesion = sesion_;
+    if (!habla_.cola.recibioFragmento()) {
+        const quint64 sesion = sesion_.numero;
         decir(ok ? paraHablar(texto) : problema, [this, sesion](bool) {
-            if (sesion == sesion_)
+            if (sesion == sesion_.numero)
                 enviarPendiente();
         });
         return;
     }
-    cola_.extraer(true);
+    habla_.cola.extraer(true);
     if (!ok)
-        cola_.encolar(problema);
-    if (cola_.hablando() || !cola_.vacia()) {
-        cola_.alVaciar([this] { enviarPendiente(); });
+        habla_.cola.encolar(problema);
+    if (habla_.cola.hablando() || !habla_.cola.vacia()) {
+        habla_.cola.alVaciar([this] { enviarPendiente(); });
         return;
     }
     enviarPendiente();
@@ -241,11 +239,11 @@ void ModoProyectos::agenteTermino(const QString& texto, bool ok)
 
 void ModoProyectos::fondoTermino(const QString& titulo, const QString& texto)
 {
-    if (!activo_ || (!inmersivo_ && !asistente_.leerRespuesta()))
+    if (!valores_.activo || (!valores_.inmersivo && !asistente_.leerRespuesta()))
         return;
     if (texto.contains(QStringLiteral("(ignorado)")))
         return;
     const QString primera = paraHablar(texto).split(QStringLiteral(". ")).value(0);
-    cola_.encolar(QStringLiteral("Terminé lo de ") + Texto::primeros(titulo, 50) + QStringLiteral(". ")
-            + Texto::primeros(primera, 220));
+    habla_.cola.encolar(QStringLiteral("Terminé lo de ") + Texto::primeros(titulo, 50) + QStringLiteral(". ")
+                        + Texto::primeros(primera, 220));
 }

@@ -7,16 +7,15 @@
 void ModoProyectos::decir(const QString& texto, std::function<void(bool)> alTerminar)
 {
     Registro::anotar(QStringLiteral("Voz: dice «") + Texto::primeros(texto, 40) + QStringLiteral("»"));
-    ultimaFueRespuestaPendiente_ = texto.trimmed().endsWith(QLatin1Char('?'));
-    filtroEco_.registrar(texto, reloj_.ahora());
+    habla_.empiezaADecir(texto, reloj_.ahora());
     setUltimaFrase(texto);
-    if (estado_ != Estado::trabajando)
+    if (valores_.estado != Estado::trabajando)
         setEstado(Estado::hablando);
     const QVariant vozID = ajustes_.valor(QStringLiteral("vozID"));
     const auto voz = motor_->mejorVoz(vozID.isValid() ? std::optional<QString>(vozID.toString()) : std::nullopt);
     const float guardada = ajustes_.valor(QStringLiteral("vozVelocidad")).toFloat();
     const float velocidad = guardada > 0 ? guardada : 0.5f;
-    const int turno = ++turnoHabla_;
+    const int turno = ++habla_.turno;
     // The engine ends a text on its own thread.
     motor_->hablar(texto, voz, velocidad,
                    [receptor = receptor_, turno, texto, alTerminar = std::move(alTerminar)](int, bool oido) {
@@ -30,18 +29,18 @@ void ModoProyectos::finDecir(int turno, const QString& texto, bool oido, const s
 {
     // Only the newest turn speaks for the room: a turn cut by a newer one
     // ends while the newer still talks.
-    if (activo_ && turno == turnoHabla_) {
-        if (oido || estado_ == Estado::hablando)
+    if (valores_.activo && turno == habla_.turno) {
+        if (oido || valores_.estado == Estado::hablando)
             setEstado(estadoEnReposo());
-        ultimaVezHablo_ = reloj_.ahora();
+        habla_.ultimaVezHablo = reloj_.ahora();
         // After a question the answer starts a segment of its own, never
         // one with the question's echo, which would be dropped with it.
-        const bool pregunta = texto.trimmed().endsWith(QLatin1Char('?'));
+        const bool pregunta = HablaSala::esPregunta(texto);
         if (oido && !motor_->hablando()
-            && (pregunta || (!cancelaEco_ && fase_ != FaseDialogo::esperandoModalidad))) {
+            && (pregunta || (!valores_.cancelaEco && ruta_.fase != FaseDialogo::esperandoModalidad))) {
             setTranscripcion(QString());
-            silencio_.cancelar();
-            ignorarHasta_ = reloj_.ahora().addMSecs(500);
+            cierre_.silencio.cancelar();
+            habla_.ignorarHasta = reloj_.ahora().addMSecs(500);
             motor_->nuevoSegmento();
         }
     }
@@ -51,13 +50,13 @@ void ModoProyectos::finDecir(int turno, const QString& texto, bool oido, const s
 
 void ModoProyectos::callarTodo()
 {
-    const auto alVaciar = cola_.callar();
-    asentirTarea_.cancelar();
+    const auto alVaciar = habla_.cola.callar();
+    despacho_.asentirTarea.cancelar();
     motor_->callar();
-    if (activo_)
+    if (valores_.activo)
         setEstado(estadoEnReposo());
     // A pending instruction waited for the queue to drain; silencing it
     // must not lose it. It goes once this call is over.
     if (alVaciar)
-        enSesion(sesion_, alVaciar);
+        enSesion(sesion_.numero, alVaciar);
 }

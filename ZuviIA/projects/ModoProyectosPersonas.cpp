@@ -22,8 +22,7 @@ bool ModoProyectos::identificar(const QString& texto)
         actual = almacen_.actual();
     }
     const auto [persona, nuevo] = perfiles_.activar(*nombre);
-    if (fase_ == FaseDialogo::esperandoNombre)
-        fase_ = FaseDialogo::libre;
+    ruta_.olvidarNombre();
     setEstado(Estado::escuchando);
     agregarParticipante(persona);
     if (actual)
@@ -34,8 +33,8 @@ bool ModoProyectos::identificar(const QString& texto)
     std::optional<QString> anterior;
     if (!enCurso && !nuevo) {
         if (const auto ultima = PersonasSala::ultimaDe(almacen_.conversaciones(), almacen_.seleccion(), persona)) {
-            proyectoParaSeguir_ = ultima->id;
-            fase_ = FaseDialogo::preguntaContinuar;
+            gente_.proyectoParaSeguir = ultima->id;
+            ruta_.fase = FaseDialogo::preguntaContinuar;
             anterior = ultima->titulo;
         }
     }
@@ -49,6 +48,5 @@ void ModoProyectos::registrarHuellaActiva(const std::vector<float>& audio)
     if (!activo || audio.size() < size_t(VozNeural::minimoMuestrasHuella))
         return;
     // The answer only tells whether later identification may work.
-    if (registrarHuella_)
-        registrarHuella_(activo->id, audio);
+    gente_.huella(activo->id, audio);
 }

@@ -19,11 +19,11 @@ void ModoProyectos::iniciarReunion()
     if (!actual || !actual->mensajes.isEmpty())
         almacen_.nueva();
     AjustesSala::setModoGrupo(ajustes_, true);
-    fase_ = FaseDialogo::enPresentaciones;
+    ruta_.fase = FaseDialogo::enPresentaciones;
     perfiles_.setPresentes({});
-    reunionEnPresentaciones_.reset();
+    reunion_.enPresentaciones.reset();
     if (const auto reunion = almacen_.actual()) {
-        reunionEnPresentaciones_ = reunion->id;
+        reunion_.enPresentaciones = reunion->id;
         usarCarpeta(*reunion);
         const QString titulo = Minuta::titulo(reloj_.ahora());
         almacen_.cambiar(reunion->id, true, [&](Conversacion& c) {
@@ -39,7 +39,7 @@ void ModoProyectos::iniciarReunion()
 void ModoProyectos::presentar(const QString& texto, const std::vector<float>& audio)
 {
     const QDateTime ahora = reloj_.ahora();
-    if (filtroEco_.todasDichas(texto, 30, ahora) || filtroEco_.esEco(texto, ahora)) {
+    if (habla_.filtroEco.todasDichas(texto, 30, ahora) || habla_.filtroEco.esEco(texto, ahora)) {
         Registro::anotar(QStringLiteral("Presentaciones: eco propio ignorado"));
         return;
     }
@@ -50,8 +50,7 @@ void ModoProyectos::presentar(const QString& texto, const std::vector<float>& au
     }
     const Perfil persona = perfiles_.activar(*nombre).perfil;
     agregarParticipante(persona);
-    if (registrarHuella_)
-        registrarHuella_(persona.id, audio);
+    gente_.huella(persona.id, audio);
     anotarActa(texto, persona.nombre);
     Registro::anotar(QStringLiteral("Reunión: se presentó ") + persona.nombre + QStringLiteral(" (huella ")
                      + QString::number(audio.size() / 16) + QStringLiteral(" ms)"));
@@ -60,7 +59,7 @@ void ModoProyectos::presentar(const QString& texto, const std::vector<float>& au
 
 void ModoProyectos::terminarPresentaciones()
 {
-    fase_ = FaseDialogo::libre;
+    ruta_.fase = FaseDialogo::libre;
     QStringList nombres;
     for (const Perfil& p : perfiles_.presentes())
         nombres << p.nombre;

@@ -28,22 +28,23 @@ RutaFrase::Situacion ModoProyectos::situacion(const QString& texto, const QDateT
 {
     const QDateTime ahora = reloj_.ahora();
     const auto actual = almacen_.actual();
-    const double desdeQueHablo = ultimaVezHablo_.isValid() ? ultimaVezHablo_.msecsTo(ahora) / 1000.0 : 1e9;
+    const double desdeQueHablo = habla_.desdeQueHablo(ahora);
     RutaFrase::Situacion s;
     s.normalizado = ComandosVoz::normalizar(texto);
-    s.inmersivo = inmersivo_;
-    s.fase = fase_;
-    s.hayProyectoParaSeguir = proyectoParaSeguir_.has_value();
+    s.inmersivo = valores_.inmersivo;
+    s.fase = ruta_.fase;
+    s.hayProyectoParaSeguir = gente_.proyectoParaSeguir.has_value();
     s.modoGrupo = AjustesSala::modoGrupo(ajustes_);
     s.reunion = actual && actual->esReunion.value_or(false);
     s.ejecutando = asistente_.ejecutando();
     s.interrumpido = asistente_.turno().interrumpido();
-    s.ecoReciente = desdeQueHablo < 1.5 && filtroEco_.todasDichas(texto, 60, ahora);
+    s.ecoReciente = desdeQueHablo < 1.5 && habla_.filtroEco.todasDichas(texto, 60, ahora);
     // The window is for the request that starts in it, however long it
     // takes to say.
-    s.enLlamada = llamadaHasta_.isValid() && inicio < llamadaHasta_;
-    s.respuestaReciente = ultimaFueRespuestaPendiente_ && desdeQueHablo < 6;
-    s.hayNombre = fase_ == FaseDialogo::esperandoModalidad && ExtraccionNombre::extraer(texto, ComandosVoz::palabrasDeComando()).has_value();
+    s.enLlamada = ruta_.enLlamada(inicio);
+    s.respuestaReciente = habla_.respuestaReciente(ahora);
+    s.hayNombre = ruta_.fase == FaseDialogo::esperandoModalidad
+                  && ExtraccionNombre::extraer(texto, ComandosVoz::palabrasDeComando()).has_value();
     return s;
 }
 
@@ -51,19 +52,20 @@ void ModoProyectos::procesar(const QString& texto, const std::vector<float>& aud
 {
     const RutaFrase::Situacion s = situacion(texto, inicio.isValid() ? inicio : reloj_.ahora());
     Registro::anotar(QStringLiteral("Frase reconocida (") + QString::number(ComandosVoz::palabras(s.normalizado).size())
-                     + QStringLiteral(" palabras, ") + (inmersivo_ ? QStringLiteral("zuvi inmersiva") : QStringLiteral("ventana"))
+                     + QStringLiteral(" palabras, ")
+                     + (valores_.inmersivo ? QStringLiteral("zuvi inmersiva") : QStringLiteral("ventana"))
                      + QLatin1Char(')'));
     const RutaFrase::Decision d = RutaFrase::decidir(s);
     if (d.cierraLlamada)
-        llamadaHasta_ = QDateTime::fromMSecsSinceEpoch(0);
+        ruta_.cerrarLlamada();
     if (d.cierraContinuar)
-        fase_ = FaseDialogo::libre;
+        ruta_.fase = FaseDialogo::libre;
     if (d.instruccionEnGrupo)
         Registro::anotar(QStringLiteral("Modo grupo: parece una instrucción, se atiende"));
     // A stop holds until the person's next utterance; the room's own echo
     // is not one. A stop said now silences the answer again.
     if (d.paso != Paso::ecoCorto)
-        cola_.reanudar();
+        habla_.cola.reanudar();
 
     switch (d.paso) {
     case Paso::ecoCorto:
@@ -74,12 +76,12 @@ void ModoProyectos::procesar(const QString& texto, const std::vector<float>& aud
         return;
     case Paso::individual:
         AjustesSala::setModoGrupo(ajustes_, false);
-        fase_ = FaseDialogo::esperandoNombre;
+        ruta_.fase = FaseDialogo::esperandoNombre;
         decir(QStringLiteral("Perfecto. ¿Con quién trabajo hoy?"));
         return;
     case Paso::nombreEnModalidad:
         AjustesSala::setModoGrupo(ajustes_, false);
-        fase_ = FaseDialogo::libre;
+        ruta_.fase = FaseDialogo::libre;
         tomarNombre(texto, audio);
         return;
     case Paso::repetirModalidad:
@@ -92,7 +94,7 @@ void ModoProyectos::procesar(const QString& texto, const std::vector<float>& aud
         presentar(texto, audio);
         return;
     case Paso::llamadaSola:
-        llamadaHasta_ = reloj_.ahora().addSecs(8);
+        ruta_.abrirLlamada(reloj_.ahora());
         decir(QStringLiteral("¿Sí?"));
         return;
     case Paso::comando:
@@ -106,7 +108,7 @@ void ModoProyectos::procesar(const QString& texto, const std::vector<float>& aud
     case Paso::acta:
     case Paso::ignorada:
         if (d.paso == Paso::acta)
-            anotarActa(texto, hablante_ ? std::optional<QString>(hablante_->nombre) : std::nullopt);
+            anotarActa(texto, gente_.hablante ? std::optional<QString>(gente_.hablante->nombre) : std::nullopt);
         Registro::anotar(QStringLiteral("Modo grupo: frase sin «Zuvi», ")
                          + (d.paso == Paso::acta ? QStringLiteral("al acta") : QStringLiteral("ignorada")));
         return;
@@ -127,7 +129,7 @@ void ModoProyectos::procesar(const QString& texto, const std::vector<float>& aud
             anotarPendiente(texto);
             return;
         }
-        anunciarFondo_ = true;
+        despacho_.anunciarFondo = true;
         break;
     case Paso::agente:
         break;
@@ -145,7 +147,7 @@ void ModoProyectos::tomarNombre(const QString& texto, const std::vector<float>& 
 
 void ModoProyectos::seguirProyecto()
 {
-    const QUuid destino = *proyectoParaSeguir_;
+    const QUuid destino = *gente_.proyectoParaSeguir;
     if (!almacen_.conversacion(destino)) {
         // The offered conversation is gone: nothing to reopen.
         decir(QStringLiteral("Perfecto, empezamos de cero. Cuéntame qué tienes en mente."));
@@ -168,13 +170,7 @@ void ModoProyectos::seguirProyecto()
     decir(QStringLiteral("Genial, seguimos donde quedamos. ¿Qué hacemos ahora?"));
 }
 
-QStringList ModoProyectos::pendientes() const
-{
-    QStringList t;
-    for (const Pendiente& p : pendientes_)
-        t << p.texto;
-    return t;
-}
+QStringList ModoProyectos::pendientes() const { return despacho_.textos(); }
 
 void ModoProyectos::ejecutar(Comando c, const QString& original)
 {
@@ -187,7 +183,7 @@ void ModoProyectos::ejecutar(Comando c, const QString& original)
         return;
     case Comando::cambiarPersona:
         perfiles_.setActivo(std::nullopt);
-        fase_ = FaseDialogo::esperandoNombre;
+        ruta_.fase = FaseDialogo::esperandoNombre;
         decir(QStringLiteral("Claro. ¿Con quién trabajo ahora?"));
         return;
     case Comando::nombre:
@@ -202,7 +198,7 @@ void ModoProyectos::ejecutar(Comando c, const QString& original)
     case Comando::pararTodo:
         callarTodo();
         // What was noted for after the stopped turn is stopped with it.
-        pendientes_.clear();
+        despacho_.pendientes.clear();
         if (ejecutando)
             asistente_.interrumpir();
         if (c == Comando::pararTodo)
@@ -239,9 +235,9 @@ void ModoProyectos::ejecutar(Comando c, const QString& original)
     }
     case Comando::proyectoNuevo:
         proyectoNuevo();
-        if (!inmersivo_) {
+        if (!valores_.inmersivo) {
             decir(QStringLiteral("Listo, proyecto nuevo. ¿Trabajamos de forma individual o en grupo?"));
-            fase_ = FaseDialogo::esperandoModalidad;
+            ruta_.fase = FaseDialogo::esperandoModalidad;
         }
         return;
     case Comando::minuta:

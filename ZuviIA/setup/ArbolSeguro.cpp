@@ -67,7 +67,7 @@ std::optional<QString> destinoEnlace(const QString& ruta)
     if (!esEnlace(ruta))
         return std::nullopt;
     QByteArray destino(PATH_MAX, '\0');
-    const ssize_t n = ::readlink(QFile::encodeName(ruta).constData(), destino.data(), destino.size());
+    const ssize_t n = ::readlink(QFile::encodeName(ruta).constData(), destino.data(), size_t(destino.size()));
     if (n < 0)
         return std::nullopt;
     destino.truncate(n);

@@ -115,7 +115,7 @@ void Instalador::copiarSiguiente(std::shared_ptr<Copia> copia)
                 ++copia->fallosSkills;
         }
         ++copia->hechos;
-        fijarProgreso(double(copia->hechos) / std::max<qsizetype>(copia->items.size(), 1));
+        fijarProgreso(double(copia->hechos) / double(std::max<qsizetype>(copia->items.size(), 1)));
         copiarSiguiente(copia);
     }));
 }

@@ -4,6 +4,7 @@
 #include "vistas/Iconos.h"
 #include "vistas/Resorte.h"
 #include "assistant/AsistenteVoz.h"
+#include "projects/ModoProyectos.h"
 #include "plataforma/MovimientoReducido.h"
 
 #include <QPainter>
@@ -202,7 +203,7 @@ void BotonMicrofono::paintEvent(QPaintEvent*)
 
     if (const auto escala = escalaAnillo(si, float(nivelMostrado()))) {
         QColor anillo = continuo_ ? verde : rojo;
-        anillo.setAlphaF(opacidadAnillo);
+        anillo.setAlphaF(float(opacidadAnillo));
         p.setBrush(anillo);
         p.drawEllipse(centro, radio * *escala, radio * *escala);
     }
@@ -212,7 +213,7 @@ void BotonMicrofono::paintEvent(QPaintEvent*)
     const QPointF centroSombra = centro + QPointF(0, tamano_ / caidaSombra);
     QRadialGradient sombra(centroSombra, radio + difuso);
     QColor s = principal;
-    s.setAlphaF(opacidadSombra);
+    s.setAlphaF(float(opacidadSombra));
     sombra.setColorAt(radio / (radio + difuso), s);
     s.setAlphaF(0);
     sombra.setColorAt(1, s);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "vistas/Entorno.h"
-#include "projects/ModoProyectos.h"
+#include "projects/EstadoSala.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -22,7 +22,7 @@ public:
 
     enum class Accion { interrumpir, pausar, activar, detenerDictado, iniciarDictado };
     // What a press does.
-    static Accion decision(bool continuo, bool activo, ModoProyectos::Estado estado, bool dictando);
+    static Accion decision(bool continuo, bool activo, EstadoSala::Estado estado, bool dictando);
     // The listening flag: the room in continuous mode, dictation otherwise.
     static bool escuchando(bool continuo, bool activo, bool dictando) { return continuo ? activo : dictando; }
     static QString simbolo(bool continuo, bool escuchando);

@@ -45,40 +45,40 @@ double biseccion(double bajo, double alto, double b, double objetivo)
 
 }
 
-double fraccion(double respuesta, double t, double velocidad)
+double fraccion(double periodo, double t, double velocidad)
 {
     if (t <= 0)
         return 0;
-    return 1 - resto(omega(respuesta) * t, inclinacion(respuesta, velocidad));
+    return 1 - resto(omega(periodo) * t, inclinacion(periodo, velocidad));
 }
 
-double rapidez(double respuesta, double t, double velocidad)
+double rapidez(double periodo, double t, double velocidad)
 {
-    const double w = omega(respuesta);
+    const double w = omega(periodo);
     if (t <= 0)
         return velocidad;
     // The derivative of the fraction: (v + ω(ω − v)t)·e^(−ωt).
     return (velocidad + w * (w - velocidad) * t) * std::exp(-w * t);
 }
 
-double asentamiento(double respuesta, double distancia, double umbral, double velocidad)
+double asentamiento(double periodo, double distancia, double umbral, double velocidad)
 {
     distancia = std::abs(distancia);
     if (distancia <= umbral || umbral <= 0)
         return 0;
     const double objetivo = umbral / distancia;
-    const double b = inclinacion(respuesta, velocidad);
+    const double b = inclinacion(periodo, velocidad);
     // Past its one turn (going on away before coming back, or passing the
     // target and coming back), what is left only falls.
     const double vuelta = b > 1 || b < 0 ? 1 - 1 / b : 0;
     if (std::abs(resto(vuelta, b)) <= objetivo)
         // Fast enough to pass the target, it is within the threshold
         // before it gets there, and never that far again.
-        return biseccion(0, -1 / b, b, objetivo) / omega(respuesta);
+        return biseccion(0, -1 / b, b, objetivo) / omega(periodo);
     double alto = std::max(1.0, 2 * vuelta);
     while (std::abs(resto(alto, b)) > objetivo)
         alto *= 2;
-    return biseccion(vuelta, alto, b, objetivo) / omega(respuesta);
+    return biseccion(vuelta, alto, b, objetivo) / omega(periodo);
 }
 
 double distancia(const QVariant& desde, const QVariant& hasta)

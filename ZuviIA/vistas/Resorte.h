@@ -20,12 +20,12 @@ constexpr double umbralUnidad = 1.0 / 255;
 // The fraction of the way covered `t` seconds after the change, leaving
 // at `velocidad` (in ways per second; 0 from rest):
 // 1 − (1 + (ω − velocidad)·t)·e^(−ωt), with ω = 2π / response.
-double fraccion(double respuesta, double t, double velocidad = 0);
+double fraccion(double periodo, double t, double velocidad = 0);
 // Its speed then, in ways per second.
-double rapidez(double respuesta, double t, double velocidad = 0);
+double rapidez(double periodo, double t, double velocidad = 0);
 // Seconds until a change of `distancia` is within `umbral` of its target
 // and stays there; 0 when it already is.
-double asentamiento(double respuesta, double distancia, double umbral, double velocidad = 0);
+double asentamiento(double periodo, double distancia, double umbral, double velocidad = 0);
 // How far apart two values are, in their own unit: points for sizes,
 // points and rectangles, 0 to 1 per channel for colours.
 double distancia(const QVariant& desde, const QVariant& hasta);

@@ -60,7 +60,7 @@ QString TextoCorto::recortar(const QString& texto, const QFont& fuente, int anch
 QSize TextoCorto::sizeHint() const
 {
     const QFontMetrics medidas(font());
-    const int filas = std::max<qsizetype>(1, text().count(QLatin1Char('\n')) + 1);
+    const int filas = int(std::max<qsizetype>(1, text().count(QLatin1Char('\n')) + 1));
     return {std::min(medidas.horizontalAdvance(completo_), 420), int(filas * medidas.lineSpacing())};
 }
 

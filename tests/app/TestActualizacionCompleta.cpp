@@ -123,8 +123,14 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!procesosDe(programa).isEmpty(), 10000);
         abiertas = procesosDe(programa);
         QCOMPARE(ejecutar(programa, {"--version"}), QStringLiteral("2.0 (build 101)"));
-        // Exactly one, and it stays one.
-        QTest::qWait(500);
+        // Exactly one, and it stays one: once the new version listens, a
+        // later start hands over to it and ends.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(runtime.path() + QStringLiteral("/zuviia.sock")), 20000);
+        QProcess otra;
+        otra.setProcessEnvironment(entorno);
+        otra.start(programa, {});
+        QVERIFY(otra.waitForFinished(30000));
+        QCOMPARE(otra.exitCode(), 0);
         abiertas = procesosDe(programa);
         QCOMPARE(abiertas.size(), 1);
         QVERIFY(!QFileInfo::exists(instalada + QStringLiteral(".anterior")));

@@ -1,3 +1,5 @@
+#include "comun/Animaciones.h"
+#include "comun/AvanceReloj.h"
 #include "comun/Capturas.h"
 #include "comun/MotorSalaGuionado.h"
 #include "comun/BordesVentana.h"
@@ -68,7 +70,9 @@ private slots:
         ventana.resize(1100, 820);
         ventana.show();
         QVERIFY(QTest::qWaitForWindowExposed(&ventana));
-        QTest::qWait(300);
+        // The list scrolls to the end with a real-time animation.
+        QTRY_VERIFY_WITH_TIMEOUT(!animando(ventana), 10000);
+        AvanceReloj::entregar();
 
         auto* pantalla = qobject_cast<ConversacionView*>(ventana.vista()->detalle());
         QCOMPARE(ventana.windowTitle(), QStringLiteral("Zuvi IA — Arregla la portada de la tienda"));
@@ -83,7 +87,7 @@ private slots:
             QVERIFY2(b->height() >= b->document()->size().height() - 1, qPrintable(b->document()->toPlainText()));
 
         lista->verticalScrollBar()->setValue(0);
-        QTest::qWait(100);
+        AvanceReloj::entregar();
         const QString ruta = Capturas::ruta(QStringLiteral("captura-conversacion.png"));
         QVERIFY(ventana.grab().save(ruta));
     }
@@ -106,7 +110,7 @@ private slots:
         auto* w = t.findChild<TextoSeleccionable*>();
         QVERIFY(w);
         QVERIFY(w->document()->blockCount() > 1);
-        QTest::qWait(100);
+        AvanceReloj::entregar();
 
         QTextCursor c(w->document());
         const QPoint inicio = w->cursorRect(c).center();

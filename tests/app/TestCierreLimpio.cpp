@@ -3,6 +3,7 @@
 // again and again: every quit is a clean exit with status 0, never a crash
 // in the teardown of the sound threads.
 #include "comun/BusPropio.h"
+#include "comun/EjecutableZuvi.h"
 #include "comun/HogarTemporal.h"
 #include "comun/ServidorPulsePropio.h"
 
@@ -11,8 +12,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <signal.h>
 
 class TestCierreLimpio : public QObject {
     Q_OBJECT
@@ -64,12 +63,8 @@ private slots:
             while (!capturando(servidor) && app.state() == QProcess::Running && !plazo.hasExpired())
                 QTest::qWait(50);
             QVERIFY2(capturando(servidor), donde + ": la sala no llegó a escuchar\n" + app.readAll());
-            ::kill(pid_t(app.processId()), SIGTERM);
-            if (!app.waitForFinished(30000)) {
-                app.kill();
-                app.waitForFinished();
+            if (!terminarZuvi(app))
                 QFAIL(donde + ": no terminó\n" + app.readAll());
-            }
             const QByteArray salida = app.readAll();
             QVERIFY2(app.exitStatus() == QProcess::NormalExit, donde + ": terminó por la señal " + QByteArray::number(app.exitCode()) + "\n" + salida);
             QVERIFY2(app.exitCode() == 0, donde + ": estado " + QByteArray::number(app.exitCode()) + "\n" + salida);

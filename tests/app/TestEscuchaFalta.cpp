@@ -2,6 +2,7 @@
 // missing at a time: its banner names that piece and offers the action
 // that mends it, and the log says why recognition is off.
 #include "comun/BusPropio.h"
+#include "comun/EjecutableZuvi.h"
 #include "comun/HogarTemporal.h"
 #include "comun/ServidorPulsePropio.h"
 #include "plataforma/Ajustes.h"
@@ -96,11 +97,7 @@ private slots:
         while (!(leido().contains(aviso) && leido().contains(motivo)) && app.state() == QProcess::Running && !plazo.hasExpired())
             QTest::qWait(100);
         const QString texto = leido();
-        app.terminate();
-        if (!app.waitForFinished(30000)) {
-            app.kill();
-            app.waitForFinished();
-        }
+        terminarZuvi(app);
         QVERIFY2(texto.contains(aviso), qPrintable(texto + app.readAll()));
         QVERIFY2(texto.contains(motivo), qPrintable(texto));
         // The piece that is there is never blamed.

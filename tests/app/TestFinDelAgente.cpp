@@ -2,6 +2,7 @@
 // a command in a session of its own: a quit leaves the turn as "Detenido."
 // and no process of it behind; a kill -9 leaves none once the application
 // starts again.
+#include "comun/EjecutableZuvi.h"
 #include "comun/ProcesoVivo.h"
 
 #include <QDeadlineTimer>
@@ -15,7 +16,6 @@
 #include <QTest>
 
 #include <memory>
-#include <signal.h>
 
 class TestFinDelAgente : public QObject {
     Q_OBJECT
@@ -98,14 +98,7 @@ class TestFinDelAgente : public QObject {
         QCOMPARE(eventos("comando").size(), 2);
     }
 
-    static void terminar(QProcess& app)
-    {
-        ::kill(pid_t(app.processId()), SIGTERM);
-        if (!app.waitForFinished(30000)) {
-            app.kill();
-            app.waitForFinished();
-        }
-    }
+    static void terminar(QProcess& app) { terminarZuvi(app); }
 
     // The agent's message of the one conversation, as stored.
     QString respuestaGuardada() const

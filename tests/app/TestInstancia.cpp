@@ -1,11 +1,12 @@
 #include "app/InstanciaUnica.h"
 #include "app/Intents.h"
 #include "assistant/TextosTurno.h"
+#include "comun/AvanceReloj.h"
+#include "comun/EjecutableZuvi.h"
 #include "comun/HogarTemporal.h"
 #include "comun/RelojFalso.h"
 #include "core/Registro.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
@@ -183,20 +184,7 @@ class TestInstancia : public QObject {
     // flowing meanwhile, so an instance in this process can answer it.
     int iniciar(const QStringList& argumentos, QByteArray* errores = nullptr)
     {
-        QProcess p;
-        p.setProcessEnvironment(entorno());
-        p.start(QStringLiteral(ZUVI_EJECUTABLE), argumentos);
-        QDeadlineTimer plazo(15000);
-        while (p.state() != QProcess::NotRunning && !plazo.hasExpired())
-            QTest::qWait(10);
-        if (p.state() != QProcess::NotRunning) {
-            p.kill();
-            p.waitForFinished();
-            return -1;
-        }
-        if (errores)
-            *errores = p.readAllStandardError();
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        return ejecutarZuvi(entorno(), argumentos, errores);
     }
 
     // The instance in another process, waiting on its socket.
@@ -274,10 +262,13 @@ private slots:
         QVERIFY(cliente.waitForConnected(2000));
         cliente.write(envio);
         if (respuesta.isEmpty()) {
-            // Too long is cut at once; an unfinished line at its limit.
-            QTest::qWait(100);
+            // Too long is cut at once; an unfinished line at its limit,
+            // counted from when its bytes arrive.
             if (envio.size() <= InstanciaUnica::largoMaximo)
-                reloj.avanzar(InstanciaUnica::limiteLinea);
+                QTRY_VERIFY(([&] {
+                    reloj.avanzar(InstanciaUnica::limiteLinea);
+                    return cliente.state() == QLocalSocket::UnconnectedState;
+                }()));
             QTRY_COMPARE(cliente.state(), QLocalSocket::UnconnectedState);
             QCOMPARE(cliente.readAll(), QByteArray());
         } else {
@@ -289,7 +280,7 @@ private slots:
                 cliente.disconnectFromServer();
             QTRY_COMPARE(cliente.state(), QLocalSocket::UnconnectedState);
         }
-        QTest::qWait(50);
+        AvanceReloj::entregar();
         QTEST(int(enlaces.size()), "enlaces");
         QTEST(int(intentos.size()), "intentos");
     }
@@ -315,8 +306,11 @@ private slots:
         // Running again, it still answers the next start.
         QVERIFY(InstanciaUnica::entregar(socket(), QUrl("zuviia://modo-proyectos")));
         QTRY_VERIFY(recibidos().contains("zuviia://modo-proyectos"));
-        QTest::qWait(200);
-        QCOMPARE(recibidos(), QByteArray("zuviia://abrir\nzuviia://modo-proyectos\n"));
+        // One more round trip: by its answer the instance has looked at
+        // every connection that was waiting, the dropped one too.
+        QVERIFY(InstanciaUnica::entregar(socket(), QUrl("zuviia://abrir")));
+        QTRY_VERIFY(recibidos().endsWith("zuviia://abrir\n"));
+        QCOMPARE(recibidos(), QByteArray("zuviia://abrir\nzuviia://modo-proyectos\nzuviia://abrir\n"));
         aparte.kill();
         aparte.waitForFinished();
     }

@@ -9,13 +9,13 @@
 #include "app/VistaPrincipal.h"
 #include "app/ZuviIAApp.h"
 #include "core/HerramientaIA.h"
+#include "comun/AvanceReloj.h"
+#include "comun/EjecutableZuvi.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
-#include <QDeadlineTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -43,9 +43,7 @@ class TestIntents : public QObject {
                                                         QString::fromLatin1(ServicioIntents::interfaz), metodo);
         m.setArguments(argumentos);
         QDBusPendingCall llamada = otra->asyncCall(m);
-        QDeadlineTimer plazo(10000);
-        while (!llamada.isFinished() && !plazo.hasExpired())
-            QTest::qWait(5);
+        (void)QTest::qWaitFor([&] { return llamada.isFinished(); }, 10000);
         return llamada.reply();
     }
 
@@ -54,20 +52,7 @@ class TestIntents : public QObject {
         auto entorno = QProcessEnvironment::systemEnvironment();
         entorno.insert("XDG_RUNTIME_DIR", runtime.path());
         entorno.insert("QT_QPA_PLATFORM", "offscreen");
-        QProcess p;
-        p.setProcessEnvironment(entorno);
-        p.start(QStringLiteral(ZUVI_EJECUTABLE), argumentos);
-        QDeadlineTimer plazo(15000);
-        while (p.state() != QProcess::NotRunning && !plazo.hasExpired())
-            QTest::qWait(10);
-        if (p.state() != QProcess::NotRunning) {
-            p.kill();
-            p.waitForFinished();
-            return -1;
-        }
-        if (errores)
-            *errores = p.readAllStandardError();
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        return ejecutarZuvi(entorno, argumentos, errores);
     }
 
     int usuarios() const
@@ -161,8 +146,8 @@ private slots:
         std::optional<Intents::Pedido> leido;
         try {
             leido = Intents::deArgumentos(QStringList{"zuviia"} + argumentos);
-        } catch (const Intents::ErrorOpciones& e) {
-            error = e.mensaje();
+        } catch (const Intents::ErrorOpciones& fallo) {
+            error = fallo.mensaje();
         }
         QTEST(!error.isEmpty(), "error");
         QCOMPARE(leido, pedido);
@@ -221,18 +206,18 @@ private slots:
         llamar(QStringLiteral("DictarInstruccion"));
         llamar(QStringLiteral("DictarInstruccion"));
         QVERIFY(e.router.dictadoPendiente());
-        QTest::qWait(100);
+        AvanceReloj::entregar();
         QVERIFY(e.paneles.isEmpty());
         e.ajustes->escribir(QStringLiteral("configuracionCompleta"), true);
         QTRY_COMPARE(e.paneles.size(), 1);
-        QTest::qWait(100);
+        AvanceReloj::entregar();
         QCOMPARE(e.paneles.size(), 1);
         QVERIFY(!e.router.dictadoPendiente());
     }
 
     void nuevoProyectoPorBus()
     {
-        const int antes = e.almacen->conversaciones().size();
+        const qsizetype antes = e.almacen->conversaciones().size();
         llamar(QStringLiteral("NuevoProyecto"));
         QCOMPARE(e.almacen->conversaciones().size(), antes + 1);
         QTRY_VERIFY(e.modo->activo());
@@ -299,7 +284,7 @@ private slots:
         e.asistente->setAgente(AgenteCLI::claude);
         QCOMPARE(iniciar({"--enviar", "Otra cosa", "--agente", "gemini"}, &errores), 2);
         QVERIFY2(QString::fromUtf8(errores).contains(QStringLiteral("No conozco el agente «gemini»")), errores.constData());
-        QTest::qWait(100);
+        AvanceReloj::entregar();
         QCOMPARE(e.asistente->agente(), AgenteCLI::claude);
         QCOMPARE(e.ajustes->valor(QStringLiteral("agente")), QVariant(QStringLiteral("claude")));
     }

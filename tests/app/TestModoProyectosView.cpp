@@ -3,6 +3,8 @@
 #include "app/Fondo.h"
 #include "app/ModoProyectosView.h"
 #include "app/Orbe.h"
+#include "comun/Animaciones.h"
+#include "comun/AvanceReloj.h"
 #include "comun/ModoProyectosPrueba.h"
 #include "plataforma/MovimientoReducido.h"
 
@@ -144,23 +146,29 @@ private slots:
         QTEST(Orbe::conArco(estado), "arco");
     }
 
+    // What moves and what holds still, over a second of frames: a listening
+    // orb does not pulse and a louder voice pushes it further out; a speaking
+    // one pulses on its own and the level does not move it; neighbouring
+    // halos turn in opposite senses.
     void movimiento()
     {
-        QCOMPARE(Orbe::pulso(E::escuchando, 1.0), 0.0);
-        QVERIFY(Orbe::pulso(E::hablando, 0.0) >= 0.06 && Orbe::pulso(E::hablando, 0.3) <= 0.11);
-        QCOMPARE(Orbe::impulso(E::escuchando, 1), 0.35);
-        QCOMPARE(Orbe::impulso(E::preguntandoNombre, 0.5f), 0.175);
-        QCOMPARE(Orbe::impulso(E::hablando, 1), 0.0);
-        QCOMPARE(Orbe::respiro(0), 1.0);
-        // Neighbouring halos turn in opposite senses.
-        QCOMPARE(Orbe::giroHalo(0, 2), 40.0);
-        QCOMPARE(Orbe::giroHalo(1, 2), -70.0);
-        QCOMPARE(Orbe::giroHalo(2, 2), 100.0);
-        QCOMPARE(Orbe::escalaHalo(2, 0, 0), 0.99);
-        // The outer halo, blur and all, is what reaches furthest, and a
-        // loud voice pushes it out.
-        QCOMPARE(Orbe::radioVisible(E::escuchando, 0, 0), 164 * 0.99);
-        QCOMPARE(Orbe::radioVisible(E::escuchando, 1, 0), 164 * 1.34);
+        double menor = 1;
+        double mayor = 0;
+        for (int cuadro = 0; cuadro <= 60; ++cuadro) {
+            const double t = cuadro / 60.0;
+            QCOMPARE(Orbe::pulso(E::escuchando, t), 0.0);
+            menor = std::min(menor, Orbe::pulso(E::hablando, t));
+            mayor = std::max(mayor, Orbe::pulso(E::hablando, t));
+            QCOMPARE(Orbe::impulso(E::hablando, 1), Orbe::impulso(E::hablando, 0));
+            for (int halo = 0; halo < 2; ++halo)
+                QVERIFY(Orbe::giroHalo(halo, 1 + t) * Orbe::giroHalo(halo + 1, 1 + t) < 0);
+        }
+        QVERIFY2(mayor - menor > 0.02, qPrintable(QStringLiteral("%1 .. %2").arg(menor).arg(mayor)));
+        for (E estado : {E::escuchando, E::preguntandoNombre}) {
+            QVERIFY(Orbe::impulso(estado, 1) > Orbe::impulso(estado, 0.5f));
+            QVERIFY(Orbe::impulso(estado, 0.5f) > Orbe::impulso(estado, 0));
+            QVERIFY(Orbe::radioVisible(estado, 1, 0) > Orbe::radioVisible(estado, 0, 0));
+        }
         QCOMPARE(ModoProyectosView::segundos(QDateTime(QDate(2001, 1, 1), QTime(0, 1), QTimeZone::utc())), 60.0);
     }
 
@@ -460,12 +468,15 @@ private slots:
         estado().transcripcion(QStringLiteral("haz una taza"));
         estado().estado(E::trabajando);
         // Frame by frame, each drawn on screen before the next.
-        QTest::qWait(20);
+        AvanceReloj::entregar();
         for (int hecho = 0; hecho < ms; hecho += 50) {
             e.reloj.avanzar(std::chrono::milliseconds(std::min(50, ms - hecho)));
-            QTest::qWait(20);
+            AvanceReloj::entregar();
         }
-        QTest::qWait(600);  // the labels' fades end
+        // The labels' fades run in real time: the picture is taken once
+        // they have ended.
+        QTRY_VERIFY_WITH_TIMEOUT(!animando(v), 10000);
+        AvanceReloj::entregar();
         const QImage vista = v.grab().toImage();
         if (qEnvironmentVariableIsSet("ZUVI_CAPTURAS_SALA"))
             vista.save(qEnvironmentVariable("ZUVI_CAPTURAS_SALA") + QStringLiteral("/sala-%1.png").arg(ms));

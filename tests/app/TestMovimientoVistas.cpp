@@ -3,6 +3,7 @@
 #include "app/ListaMensajes.h"
 #include "app/PantallaVacia.h"
 #include "app/TransicionSala.h"
+#include "comun/Animaciones.h"
 #include "comun/ModoProyectosPrueba.h"
 #include "plataforma/MovimientoReducido.h"
 #include "onboarding/Stepper.h"
@@ -57,14 +58,6 @@ class TestMovimientoVistas : public QObject {
             if ((valores[i] - valores[i - 1]) * sentido < 0 || (hasta - valores[i]) * sentido < -1e-9)
                 return false;
         return true;
-    }
-
-    static int animando(const QObject& raiz, Qt::FindChildOptions donde = Qt::FindChildrenRecursively)
-    {
-        int n = 0;
-        for (const auto* a : raiz.findChildren<QAbstractAnimation*>(donde))
-            n += a->state() == QAbstractAnimation::Running ? 1 : 0;
-        return n;
     }
 
     static int temporizadores(const QObject& raiz)

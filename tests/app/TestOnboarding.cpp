@@ -145,7 +145,7 @@ private slots:
     void insignia_data()
     {
         QTest::addColumn<std::optional<EstadoPaso>>("estado");
-        QTest::addColumn<InsigniaEstado::Vista>("vista");
+        QTest::addColumn<InsigniaEstado::Vista>("aspecto");
         using V = InsigniaEstado::Vista;
         QTest::newRow("sin estado") << std::optional<EstadoPaso>() << girando();
         QTest::newRow("comprobando") << std::optional(EstadoPaso::comprobando()) << girando();
@@ -166,11 +166,11 @@ private slots:
     void insignia()
     {
         QFETCH(std::optional<EstadoPaso>, estado);
-        QFETCH(InsigniaEstado::Vista, vista);
-        QCOMPARE(InsigniaEstado::vista(estado), vista);
+        QFETCH(InsigniaEstado::Vista, aspecto);
+        QCOMPARE(InsigniaEstado::vista(estado), aspecto);
         InsigniaEstado w(estado);
-        QCOMPARE(w.muestraRueda(), vista.rueda);
-        if (vista.rueda)
+        QCOMPARE(w.muestraRueda(), aspecto.rueda);
+        if (aspecto.rueda)
             return;
         // The symbol is drawn in the text's colour: a green check, an orange warning.
         const QImage simbolo = w.findChild<QLabel*>(QStringLiteral("simboloInsignia"))->pixmap().toImage();

@@ -3,6 +3,7 @@
 // second, with the note that it was cut, in the first turn of a new
 // conversation and in a later turn of an older one.
 #include "../../bench/EntornoHogar.h"
+#include "comun/EjecutableZuvi.h"
 #include "core/Codificacion.h"
 #include "core/RespuestaEnCurso.h"
 
@@ -87,14 +88,7 @@ class TestRespuestaTrasCaida : public QObject {
         QCOMPARE(app.state(), QProcess::Running);
     }
 
-    static void terminar(QProcess& app)
-    {
-        app.terminate();
-        if (!app.waitForFinished(30000)) {
-            app.kill();
-            app.waitForFinished();
-        }
-    }
+    static void terminar(QProcess& app) { terminarZuvi(app); }
 
     QList<Conversacion> enDisco() const
     {

@@ -136,17 +136,17 @@ private slots:
     // and the turn goes on.
     void sonidoDeFin()
     {
-        struct SonidosFalsos final : Sonidos {
+        struct SonidosSinServidor final : Sonidos {
             QStringList pedidos;
             void reproducir(const QString& nombre, std::function<void(const QString&)> alFallar) override
             {
                 pedidos << nombre;
                 alFallar(QStringLiteral("sin servidor de sonido"));
             }
-        } sonidos;
-        AnfitrionAsistente anfitrion(*asistente, *deteccion, sonidos);
+        } sinServidor;
+        AnfitrionAsistente anfitrion(*asistente, *deteccion, sinServidor);
         anfitrion.sonarFin();
-        QCOMPARE(sonidos.pedidos, QStringList{"Glass"});
+        QCOMPARE(sinServidor.pedidos, QStringList{"Glass"});
         QVERIFY(registro().contains("Glass (sin servidor de sonido)"));
     }
 

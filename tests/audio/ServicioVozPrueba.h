@@ -92,9 +92,9 @@ public:
         const auto* s = reinterpret_cast<const qint16*>(wav.constData() + 44);
         const qsizetype n = (wav.size() - 44) / 2;
         std::vector<float> salida;
-        for (double pos = 0; pos + 1 < n; pos += 22050.0 / 16000.0) {
+        for (double pos = 0; pos + 1 < double(n); pos += 22050.0 / 16000.0) {
             const qsizetype i = qsizetype(pos);
-            const double f = pos - i;
+            const double f = pos - double(i);
             salida.push_back(float(((1 - f) * s[i] + f * s[i + 1]) / 32768.0));
         }
         return salida;

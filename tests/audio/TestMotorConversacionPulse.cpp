@@ -130,7 +130,7 @@ private slots:
         const size_t antes = b.voz->muestras();
         b.motor.nuevoSegmentoConLoUltimo(1.0);
         const size_t huella = b.motor.tomarAudioSegmento().size();
-        QVERIFY2(huella >= 16000 && huella < 16000 * 1.25, qPrintable(QString::number(huella)));
+        QVERIFY2(huella >= 16000 && huella < 20000, qPrintable(QString::number(huella)));
         QTRY_VERIFY(b.voz->muestras() >= antes + 16000);
         b.motor.detener();
     }

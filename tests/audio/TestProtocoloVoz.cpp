@@ -75,7 +75,7 @@ private slots:
     {
         SaludoVoz saludo;
         const QByteArray todo = QStringLiteral("versión\nPUERTO=5\nLISTO\n").toUtf8();
-        const int corte = todo.indexOf("\xc3") + 1;
+        const int corte = int(todo.indexOf("\xc3")) + 1;
         QVERIFY(!saludo.leer(todo.left(corte)).puerto);
         const auto a = saludo.leer(todo.mid(corte));
         QCOMPARE(a.puerto.value_or(-1), 5);

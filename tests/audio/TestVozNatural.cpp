@@ -28,11 +28,17 @@ void escribirTono(const QString& ruta, double hz, int tasa = 22050, double segun
     QByteArray wav("RIFF");
     const auto u32 = [&](quint32 v) { char b[4]; qToLittleEndian(v, b); wav.append(b, 4); };
     const auto u16 = [&](quint16 v) { char b[2]; qToLittleEndian(v, b); wav.append(b, 2); };
-    u32(36 + datos.size());
+    u32(quint32(36 + datos.size()));
     wav += "WAVEfmt ";
-    u32(16); u16(1); u16(1); u32(tasa); u32(tasa * 2); u16(2); u16(16);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(quint32(tasa));
+    u32(quint32(tasa * 2));
+    u16(2);
+    u16(16);
     wav += "data";
-    u32(datos.size());
+    u32(quint32(datos.size()));
     wav += datos;
     QFile f(ruta);
     f.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -45,7 +51,7 @@ double frecuencia(const QVector<float>& x)
     int cruces = 0;
     for (qsizetype i = 1; i < x.size(); ++i)
         cruces += x[i - 1] < 0 && x[i] >= 0;
-    return cruces * 24000.0 / x.size();
+    return cruces * 24000.0 / double(x.size());
 }
 
 // The stand-in's designed voice: a tone set by the instruction's text.
@@ -62,7 +68,7 @@ qsizetype muestrasDe(const QStringList& frases)
 {
     qsizetype n = 0;
     for (const QString& f : frases)
-        n += qsizetype(24000 * 0.06 * f.toUcs4().size());
+        n += qsizetype(24000 * 0.06 * double(f.toUcs4().size()));
     return n;
 }
 

@@ -265,7 +265,7 @@ private slots:
         for (int i = 0; i + 1 < h->frames.size(); ++i)
             QCOMPARE(h->frames[i], qint64(2400));
         QVERIFY(h->frames.last() >= 1 && h->frames.last() <= 2400);
-        const double segundos = h->muestras.size() / 24000.0;
+        const double segundos = double(h->muestras.size()) / 24000.0;
         QVERIFY2(segundos > 2 && segundos < 8, qPrintable(QString::number(segundos)));
         float pico = 0;
         for (float m : h->muestras) {
@@ -336,7 +336,7 @@ private slots:
     // apart on other sentences; voices nobody enrolled get no id.
     void huellas_data()
     {
-        QTest::addColumn<QString>("voz");
+        QTest::addColumn<QString>("hablante");
         QTest::addColumn<QString>("frase");
         QTest::addColumn<QString>("quien");  // "A", "B" or empty for nobody
         const QString frases[] = {"¿Puedes abrir el archivo de configuración por favor?",
@@ -352,7 +352,7 @@ private slots:
 
     void huellas()
     {
-        QFETCH(QString, voz);
+        QFETCH(QString, hablante);
         QFETCH(QString, frase);
         QFETCH(QString, quien);
         arrancada();
@@ -364,7 +364,7 @@ private slots:
         for (const QUuid& id : {a, b})
             QVERIFY(QFileInfo::exists(s->voz("huellas/" + VozNeural::textoUuid(id) + ".npz")));
 
-        const auto muestras = ServicioVozPrueba::decir16k(voz, frase);
+        const auto muestras = ServicioVozPrueba::decir16k(hablante, frase);
         const auto r = esperar(this->voz->identificar(muestras, {a, b, QUuid::createUuid()}));
         if (quien.isEmpty()) {
             QVERIFY(!r);

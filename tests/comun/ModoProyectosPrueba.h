@@ -9,35 +9,35 @@ struct ModoProyectosPrueba {
 
     void activo(bool v) { m.setActivo(v); }
     void estado(ModoProyectos::Estado v) { m.setEstado(v); }
-    void fase(FaseDialogo v) { m.fase_ = v; }
+    void fase(FaseDialogo v) { m.ruta_.fase = v; }
     void transcripcion(const QString& v)
     {
-        m.transcripcion_ = v;
+        m.valores_.transcripcion = v;
         emit m.transcripcionCambiada();
     }
     void ultimaFrase(const QString& v)
     {
-        m.ultimaFrase_ = v;
+        m.valores_.ultimaFrase = v;
         emit m.ultimaFraseCambiada();
     }
     void nivel(float v)
     {
-        m.nivel_ = v;
+        m.valores_.nivel = v;
         emit m.nivelCambiado();
     }
     void aviso(const std::optional<QString>& v)
     {
-        m.aviso_ = v;
+        m.valores_.aviso = v;
         emit m.avisoCambiado();
     }
     void cancelaEco(bool v)
     {
-        m.cancelaEco_ = v;
+        m.valores_.cancelaEco = v;
         emit m.cancelaEcoCambiado();
     }
     void musicaDeFondo(bool v)
     {
-        m.musicaDeFondo_ = v;
+        m.valores_.musicaDeFondo = v;
         emit m.musicaDeFondoCambiada();
     }
 };

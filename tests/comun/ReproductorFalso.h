@@ -65,7 +65,7 @@ public:
         const int clave = siguiente_++;
         niveles_[clave] = std::move(observador);
         return std::make_unique<Observacion>([this, clave] {
-            std::lock_guard g(mutex_);
+            std::lock_guard cerrojo(mutex_);
             niveles_.erase(clave);
         });
     }

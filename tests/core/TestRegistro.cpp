@@ -91,8 +91,8 @@ private slots:
             const auto m = forma.match(l);
             QVERIFY2(m.hasMatch(), qPrintable(l));
             const int h = m.captured(1).toInt();
-            QCOMPARE(m.captured(2).toInt(), siguiente[h]);
-            ++siguiente[h];
+            QCOMPARE(m.captured(2).toInt(), siguiente[size_t(h)]);
+            ++siguiente[size_t(h)];
         }
     }
 

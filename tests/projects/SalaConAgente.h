@@ -41,6 +41,8 @@ struct SalaConAgente {
     MotorSalaGuionado* motor = nullptr;
     VozNeural* voz = nullptr;
     qint64 inicioRegistro = 0;
+    // Voice-print enrolments the room asked for.
+    int huellasPedidas = 0;
 
     static QList<Deteccion> buscarAgentes()
     {
@@ -81,9 +83,10 @@ struct SalaConAgente {
             bordes.identificar = [this](const std::vector<float>& audio, const QList<QUuid>& candidatos,
                                         ModoProyectos::AlIdentificar listo) {
                 auto f = voz->identificar(audio, candidatos);
-                f.then(modo.get(), [listo](std::optional<Identificacion> r) { listo(r); });
+                f.then(modo.get(), [listo](std::optional<Identificacion> respuesta) { listo(respuesta); });
             };
             bordes.registrarHuella = [this](const QUuid& id, const std::vector<float>& audio) {
+                ++huellasPedidas;
                 voz->registrarHuella(id, audio);
             };
         }

@@ -159,7 +159,7 @@ private slots:
         QVERIFY(registro().contains(QStringLiteral("Proyecto: «%1» (%2 participantes)")
                                         .arg(titulo.left(30)).arg(presentes.size())));
         // The same folder again is not assigned again.
-        const int asignaciones = carpeta.size();
+        const qsizetype asignaciones = carpeta.size();
         modo->aplicarProyecto();
         QCOMPARE(carpeta.size(), asignaciones);
     }

@@ -126,7 +126,7 @@ private slots:
         QTest::addColumn<QString>("escenario");
         QTest::addColumn<QStringList>("pasos");
         QTest::addColumn<QStringList>("esperados");
-        QTest::addColumn<QStringList>("agente");
+        QTest::addColumn<QStringList>("pedidos");
         QTest::addColumn<QStringList>("registro");
         QTest::addColumn<QStringList>("asistentes");
         QTest::addColumn<bool>("inmersivo");
@@ -215,7 +215,7 @@ private slots:
         QFETCH(QString, programa);
         QFETCH(QString, escenario);
         QFETCH(QStringList, pasos);
-        QFETCH(QStringList, agente);
+        QFETCH(QStringList, pedidos);
         QFETCH(QStringList, asistentes);
         if (!escenario.isEmpty())
             this->agente->escenario(escenario.toUtf8().constData());
@@ -226,7 +226,7 @@ private slots:
                 return;
         }
         QTEST(dichos, "esperados");
-        QTRY_VERIFY2(enOrden(agente), qPrintable(alAgente().join(QStringLiteral("\n---\n"))));
+        QTRY_VERIFY2(enOrden(pedidos), qPrintable(alAgente().join(QStringLiteral("\n---\n"))));
         const QString log = registro();
         QFETCH(QStringList, registro);
         for (const QString& linea : registro)

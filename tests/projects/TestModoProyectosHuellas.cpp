@@ -106,12 +106,16 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(huella(ana)), 20000);
         const QByteArray antes = resumen(huella(ana));
 
+        const int pedidas = sala.huellasPedidas;
+
         QVERIFY(sala.abrirSala());
         modo->procesar(QStringLiteral("Yo solo"), {});
         modo->procesar(QStringLiteral("bueno pues nada"),
                        ServicioVozPrueba::decir16k("es-419", "Me llamo Pedro y hoy vengo a revisar las cuentas del mes."));
         QCOMPARE(modo->ultimaFrase(), QStringLiteral("Perdón, no te entendí. ¿Me dices tu nombre?"));
-        QTest::qWait(1500);
+        // The enrolment would be asked for while the utterance is handled:
+        // none was, so the print on disk cannot change.
+        QCOMPARE(sala.huellasPedidas, pedidas);
         QCOMPARE(resumen(huella(ana)), antes);
     }
 };

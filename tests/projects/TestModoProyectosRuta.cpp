@@ -348,8 +348,11 @@ private slots:
         reloj.avanzar(9s);
         decir(QStringLiteral("y el fondo también más claro"), reloj.ahora());
         QVERIFY(registro().contains(QStringLiteral("Modo grupo: frase sin «Zuvi», ignorada")));
-        QTest::qWait(100);
-        QCOMPARE(instrucciones().size(), 1);
+        // A request said to the room afterwards reaches the agent right
+        // behind the first: the ignored one never went in between.
+        decir(QStringLiteral("Zuvi, pon el menú arriba"));
+        QTRY_COMPARE(instrucciones().size(), 2);
+        QVERIFY(instrucciones().last().contains(QStringLiteral("pon el menú arriba")));
     }
 
     // "Seguimos" reopens the offered project, deleting the empty one; when

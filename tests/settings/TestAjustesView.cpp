@@ -20,7 +20,7 @@ class TestAjustesView : public QObject {
 
     static void elegir(AjustesView& v, Seccion s)
     {
-        v.lista()->item(AjustesView::secciones().indexOf(s))->setSelected(true);
+        v.lista()->item(int(AjustesView::secciones().indexOf(s)))->setSelected(true);
     }
 
 private slots:
@@ -64,7 +64,7 @@ private slots:
         QFETCH(QString, vista);
         b.abrirCon();
         AjustesView v(b.entorno());
-        const int fila = AjustesView::secciones().indexOf(seccion);
+        const int fila = int(AjustesView::secciones().indexOf(seccion));
         QTEST(v.lista()->item(fila)->text(), "etiqueta");
         QVERIFY(!v.lista()->item(fila)->icon().isNull());
         elegir(v, seccion);

@@ -138,7 +138,9 @@ private slots:
         AjustesView* ajustes = app.mostrarAjustes();
         QVERIFY(QTest::qWaitForWindowExposed(ajustes));
         QVERIFY(app.ventanas().isEmpty());
-        ajustes->lista()->item(AjustesView::secciones().indexOf(AjustesView::Seccion::avanzado))->setSelected(true);
+        ajustes->lista()
+            ->item(int(AjustesView::secciones().indexOf(AjustesView::Seccion::avanzado)))
+            ->setSelected(true);
         ajustes->vista()->findChild<QPushButton*>("abrirAsistente")->click();
         QCOMPARE(b.ajustes->valor("configuracionCompleta"), QVariant(false));
         QCOMPARE(app.ventanas().size(), 1);
@@ -155,7 +157,7 @@ private slots:
         v.show();
         QVERIFY(QTest::qWaitForWindowExposed(&v));
         for (AjustesView::Seccion s : AjustesView::secciones()) {
-            v.lista()->item(AjustesView::secciones().indexOf(s))->setSelected(true);
+            v.lista()->item(int(AjustesView::secciones().indexOf(s)))->setSelected(true);
             QCOMPARE(v.mostrada(), s);
             const QString nombre = AjustesView::datos(s).etiqueta.toLower().replace(' ', '-');
             capturar(&v, QStringLiteral("ajustes-%1.png").arg(nombre));

@@ -1,0 +1,7 @@
+#include "projects/RutaSala.h"
+
+void RutaSala::olvidarNombre()
+{
+    if (fase == FaseDialogo::esperandoNombre)
+        fase = FaseDialogo::libre;
+}
