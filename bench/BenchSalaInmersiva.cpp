@@ -40,7 +40,7 @@ double cpu()
 }
 
 // mezclando: the state changes every 1.5 s, so the colours are always blending.
-// callado: listening in a quiet room, the level stirred only by its hush.
+// callado: listening in a quiet room, the level still at its hush.
 enum Caso { escuchando, hablando, oculta, sinVista, mezclando, callado };
 
 void cpuSala(benchmark::State& estado)
@@ -57,7 +57,6 @@ void cpuSala(benchmark::State& estado)
     modo.iniciar();
     ModoProyectosPrueba prueba{modo};
     const auto caso = Caso(estado.range(0));
-    prueba.estado(caso == hablando ? ModoProyectos::Estado::hablando : ModoProyectos::Estado::escuchando);
     std::optional<ModoProyectosView> vista;
     if (caso != sinVista) {
         vista.emplace(entorno);
@@ -74,6 +73,8 @@ void cpuSala(benchmark::State& estado)
         QTimer::singleShot(500, &calentar, &QEventLoop::quit);
         calentar.exec();
     }
+    // Past the room's greeting, which it speaks as it starts.
+    prueba.estado(caso == hablando ? ModoProyectos::Estado::hablando : ModoProyectos::Estado::escuchando);
     if (caso == oculta)
         vista->hide();
     const int segundos = qEnvironmentVariableIntValue("ZUVI_BENCH_SEGUNDOS") > 0
@@ -83,10 +84,7 @@ void cpuSala(benchmark::State& estado)
         float nivel = 0;
         QTimer voz;
         QObject::connect(&voz, &QTimer::timeout, [&] {
-            if (caso == callado)
-                nivel = nivel == 0.1f ? 0.102f : 0.1f;
-            else
-                nivel = nivel > 0.9f ? 0.1f : nivel + 0.15f;
+            nivel = caso == callado ? 0.1f : (nivel > 0.9f ? 0.1f : nivel + 0.15f);
             prueba.nivel(nivel);
         });
         voz.start(50);
