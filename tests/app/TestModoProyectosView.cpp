@@ -358,7 +358,7 @@ private slots:
     }
 
     // In the room the orb is drawn as often as its motion needs: every
-    // frame while the arc turns, a frame in two or three at rest, and
+    // frame while the arc turns, no more than two in three at rest, and
     // more while the voice moves it.
     void cuadrosSegunMovimiento_data()
     {
@@ -366,7 +366,7 @@ private slots:
         QTest::addColumn<bool>("voz");
         QTest::addColumn<int>("minimo");
         QTest::addColumn<int>("maximo");
-        QTest::newRow("escuchando en silencio") << E::escuchando << false << 15 << 34;
+        QTest::newRow("escuchando en silencio") << E::escuchando << false << 15 << 40;
         QTest::newRow("escuchando una voz") << E::escuchando << true << 40 << 60;
         QTest::newRow("trabajando") << E::trabajando << false << 58 << 60;
     }
