@@ -522,6 +522,41 @@ private slots:
         QTRY_COMPARE(barra->value(), barra->maximum());
     }
 
+    // A long conversation back in the file's bytes opens at its end: the
+    // last message built, with its whole text, and all of it in view.
+    void conversacionGuardadaLarga()
+    {
+        constexpr int total = 3000;
+        const QUuid larga = *m.almacen->seleccion();
+        QList<Mensaje> mensajes;
+        for (int i = 0; i < total; ++i)
+            mensajes << Mensaje::nuevo(i % 2 ? Mensaje::Rol::agente : Mensaje::Rol::usuario,
+                                       QStringLiteral("Mensaje %1 de una conversación larga").arg(i),
+                                       QDateTime::currentDateTime(), AgenteCLI::claude);
+        mensajes.last().texto = QStringLiteral("La última respuesta, entera: ").repeated(20);
+        m.almacen->cambiar(larga, false, [&](Conversacion& c) { c.mensajes = mensajes; });
+        QVERIFY(m.almacen->nueva() != larga);
+        QTRY_VERIFY(pantalla()->lista()->conversacion() != larga);
+        // Unused for a while, its messages go back to bytes.
+        reloj.avanzar(Almacen::esperaSinUso + std::chrono::seconds(1));
+        QVERIFY(m.almacen->conversacion(larga)->mensajes.codificada());
+
+        m.almacen->setSeleccion(larga);
+        ListaMensajes* lista = pantalla()->lista();
+        QTRY_VERIFY_WITH_TIMEOUT(lista->conversacion() == larga && !lista->burbujas().empty()
+                                     && lista->burbujas().back()->id() == mensajes.last().id,
+                                 20000);
+        QCOMPARE(lista->primera(), total - ListaMensajes::lote);
+        BurbujaMensaje* ultima = lista->burbujas().back();
+        QCOMPARE(ultima->findChild<TextoSeleccionable*>()->toPlainText().trimmed(), mensajes.last().texto.trimmed());
+        QScrollBar* barra = lista->verticalScrollBar();
+        QTRY_VERIFY(barra->maximum() > 0);
+        QTRY_COMPARE(barra->value(), barra->maximum());
+        const QRect donde(ultima->mapTo(lista->viewport(), QPoint()), ultima->size());
+        QVERIFY2(lista->viewport()->rect().contains(donde),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(donde.x()).arg(donde.y()).arg(donde.width()).arg(donde.height())));
+    }
+
     // Fragments arriving faster than frames are drawn together, a frame
     // after the last drawing, and never in between.
     void dibujaPorCuadros()
