@@ -5,6 +5,7 @@
 #include "app/ConversacionView.h"
 #include "vistas/IndicadorActividad.h"
 #include "app/ListaMensajes.h"
+#include "app/ModeloConversaciones.h"
 #include "app/TextoSeleccionable.h"
 #include "app/VentanaPrincipal.h"
 #include "app/VistaPrincipal.h"
@@ -37,6 +38,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScopeGuard>
@@ -523,9 +525,18 @@ private slots:
     }
 
     // A long conversation back in the file's bytes opens at its end: the
-    // last message built, with its whole text, and all of it in view.
+    // last message built, with its whole text, and all of it in view. The
+    // pointer resting on its row has it decoded before the click.
+    void conversacionGuardadaLarga_data()
+    {
+        QTest::addColumn<bool>("puntero");
+        QTest::newRow("clic directo") << false;
+        QTest::newRow("puntero antes") << true;
+    }
+
     void conversacionGuardadaLarga()
     {
+        QFETCH(bool, puntero);
         constexpr int total = 3000;
         const QUuid larga = *m.almacen->seleccion();
         QList<Mensaje> mensajes;
@@ -541,7 +552,20 @@ private slots:
         reloj.avanzar(Almacen::esperaSinUso + std::chrono::seconds(1));
         QVERIFY(m.almacen->conversacion(larga)->mensajes.codificada());
 
-        m.almacen->setSeleccion(larga);
+        auto* lateral = ventana->findChild<QListView*>(QStringLiteral("listaConversaciones"));
+        QModelIndex fila;
+        for (int i = 0; i < lateral->model()->rowCount(); ++i)
+            if (lateral->model()->index(i, 0).data(ModeloConversaciones::RolId).toUuid() == larga)
+                fila = lateral->model()->index(i, 0);
+        QVERIFY(fila.isValid());
+        const QPoint punto = lateral->visualRect(fila).center();
+        if (puntero) {
+            QTest::mouseMove(lateral->viewport(), punto);
+            QTRY_VERIFY_WITH_TIMEOUT(!m.almacen->conversacion(larga)->mensajes.codificada(), 20000);
+            QVERIFY(m.almacen->seleccion() != larga);
+        }
+        QTest::mouseClick(lateral->viewport(), Qt::LeftButton, {}, punto);
+        QCOMPARE(m.almacen->seleccion(), larga);
         ListaMensajes* lista = pantalla()->lista();
         QTRY_VERIFY_WITH_TIMEOUT(lista->conversacion() == larga && !lista->burbujas().empty()
                                      && lista->burbujas().back()->id() == mensajes.last().id,
