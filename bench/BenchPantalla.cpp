@@ -21,6 +21,7 @@
 #include "app/BurbujaMensaje.h"
 #include "app/ConversacionView.h"
 #include "app/ListaMensajes.h"
+#include "app/ModeloConversaciones.h"
 #include "app/VistaPrincipal.h"
 #include "app/VentanaPrincipal.h"
 #include "assistant/AsistenteVoz.h"
@@ -41,6 +42,8 @@
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <QEventLoop>
+#include <QListView>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -325,23 +328,43 @@ BENCHMARK(abrirConversacion)->ArgName("mensajes")->Arg(100)->Arg(1000)->Arg(1000
     ->UseRealTime()->Iterations(5);
 
 // Opening a conversation of 10,000 messages as a fresh process meets it:
-// still the file's bytes, among 2,000. From the selection until its last
-// message is built and the window painted; once per process, since the
-// first opening decodes it for good: run the program several times.
+// still the file's bytes, among 2,000. A click on its sidebar row, from the
+// press until its last message is built and the window painted; with
+// `puntero`, the pointer rests on the row for 150 ms first, as a user's
+// does. Once per process, since the first opening decodes it for good:
+// run the program several times.
 void abrirGuardada(benchmark::State& estado)
 {
     QUuid larga;
     QUuid ultimo;
     Sala sala(true, [&](QList<Conversacion>& lista) {
-        Conversacion& c = lista[500];
+        Conversacion& c = lista[1990];
         llenarLarga(c, 10000);
         larga = c.id;
         ultimo = c.mensajes.lista().last().id;
     });
+    auto* barra = sala.ventana->findChild<QListView*>(QStringLiteral("listaConversaciones"));
+    QModelIndex fila;
+    for (int i = 0; barra && i < barra->model()->rowCount(); ++i)
+        if (barra->model()->index(i, 0).data(ModeloConversaciones::RolId).toUuid() == larga)
+            fila = barra->model()->index(i, 0);
+    if (!fila.isValid()) {
+        estado.SkipWithError("la conversación larga no está en la barra");
+        return;
+    }
+    barra->scrollTo(fila);
+    QApplication::processEvents();
+    const QPoint punto = barra->visualRect(fila).center();
     for (auto _ : estado) {
+        if (estado.range(0) != 0) {
+            QTest::mouseMove(barra->viewport(), punto);
+            QEventLoop quieto;
+            QTimer::singleShot(150, &quieto, &QEventLoop::quit);
+            quieto.exec();
+        }
         QElapsedTimer reloj;
         reloj.start();
-        sala.almacen->setSeleccion(larga);
+        QTest::mousePress(barra->viewport(), Qt::LeftButton, {}, punto);
         for (;;) {
             QApplication::processEvents();
             ListaMensajes* lista = listaDe(sala);
@@ -355,9 +378,10 @@ void abrirGuardada(benchmark::State& estado)
         }
         sala.ventana->repaint();
         estado.counters["ms primer dibujo"] = double(reloj.nsecsElapsed()) / 1e6;
+        QTest::mouseRelease(barra->viewport(), Qt::LeftButton, {}, punto);
     }
 }
-BENCHMARK(abrirGuardada)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(abrirGuardada)->ArgName("puntero")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The window at rest over a conversation of `respuestas` answers.
 void cpuEnReposo(benchmark::State& estado)
