@@ -8,9 +8,11 @@
 //
 // Also: opening a conversation of 100, 1,000 and 10,000 messages from the
 // sidebar's selection to the painted window, and the process's CPU while a
-// window shows a conversation of 500 answers and nothing happens; and long
+// window shows a conversation of 500 answers and nothing happens; long
 // answers (a 200 kB report, 100 kB lines of unclosed openers, a 100 kB
-// code block) streamed into the window.
+// code block) streamed into the window; a conversation of 10,000 messages
+// opened while still the file's bytes; and the longest event-loop turn at
+// a turn's start and end with 1, 2,000 and 20,000 conversations.
 #include "AlmacenPrueba.h"
 #include "GrabacionTurno.h"
 #include "RespuestasLargas.h"
@@ -19,6 +21,7 @@
 #include "app/BurbujaMensaje.h"
 #include "app/ConversacionView.h"
 #include "app/ListaMensajes.h"
+#include "app/ModeloConversaciones.h"
 #include "app/VistaPrincipal.h"
 #include "app/VentanaPrincipal.h"
 #include "assistant/AsistenteVoz.h"
@@ -39,6 +42,8 @@
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <QEventLoop>
+#include <QListView>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -46,7 +51,9 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -66,14 +73,18 @@ struct Sala {
     std::unique_ptr<VentanaPrincipal> ventana;
     QUuid conversacion;
 
-    explicit Sala(bool conVentana)
+    // `antes` may change the stored list before it is written.
+    explicit Sala(bool conVentana, const std::function<void(QList<Conversacion>&)>& antes = {})
     {
         agente.escenario(R"({"turnos": [[{"error": "", "esperar": 3600000}]]})");
         QDir().mkpath(Carpetas::datosApp());
         QFile f(Carpetas::datosApp() + QStringLiteral("/conversaciones.json"));
         if (!f.open(QIODevice::WriteOnly))
             std::abort();
-        f.write(Codificacion::codificar(conversaciones(2000)));
+        QList<Conversacion> guardadas = conversaciones(2000);
+        if (antes)
+            antes(guardadas);
+        f.write(Codificacion::codificar(guardadas));
         f.close();
         ajustes = std::make_unique<Ajustes>(hogar.en(".config/cl.norp.ZuviIA.conf"));
         ajustes->escribir(QStringLiteral("configuracionCompleta"), true);
@@ -205,23 +216,27 @@ void turnoEnPantalla(benchmark::State& estado)
 BENCHMARK(turnoEnPantalla)->ArgName("ventana")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 
-// A conversation of `cuantos` messages, half of them answers with some
-// markdown, in place of one of the store's conversations.
-QUuid conversacionLarga(Sala& sala, int cuantos)
-{
-    const QString respuesta = QStringLiteral(
+const QString respuestaMarkdown = QStringLiteral(
         "## Cambios\n\nRevisé **el módulo de audio** y dejé los cambios en `audio/Captura.cpp`:\n\n"
         "- la captura ya no se corta al cambiar de micrófono;\n- las pruebas nuevas pasan;\n"
         "- falta una nota para *José* sobre [la reunión](https://example.com/reunion).\n\n"
         "Si quieres, sigo con la documentación del instalador y reviso los avisos del compilador.");
+
+// `cuantos` messages, half of them answers with some markdown.
+void llenarLarga(Conversacion& c, int cuantos)
+{
+    c.mensajes.clear();
+    for (int i = 0; i < cuantos; ++i)
+        c.mensajes << Mensaje::nuevo(i % 2 ? Mensaje::Rol::agente : Mensaje::Rol::usuario,
+                                     i % 2 ? respuestaMarkdown : QStringLiteral("Revisa el módulo de audio, por favor."),
+                                     QDateTime::currentDateTime(), i % 2 ? std::optional(AgenteCLI::claude) : std::nullopt);
+}
+
+// A long conversation in place of one of the store's conversations.
+QUuid conversacionLarga(Sala& sala, int cuantos)
+{
     const QUuid id = sala.almacen->conversaciones().at(3).id;
-    sala.almacen->cambiar(id, false, [&](Conversacion& c) {
-        c.mensajes.clear();
-        for (int i = 0; i < cuantos; ++i)
-            c.mensajes << Mensaje::nuevo(i % 2 ? Mensaje::Rol::agente : Mensaje::Rol::usuario,
-                                         i % 2 ? respuesta : QStringLiteral("Revisa el módulo de audio, por favor."), QDateTime::currentDateTime(),
-                                         i % 2 ? std::optional(AgenteCLI::claude) : std::nullopt);
-    });
+    sala.almacen->cambiar(id, false, [&](Conversacion& c) { llenarLarga(c, cuantos); });
     QApplication::processEvents();
     return id;
 }
@@ -311,6 +326,62 @@ void abrirConversacion(benchmark::State& estado)
 }
 BENCHMARK(abrirConversacion)->ArgName("mensajes")->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)
     ->UseRealTime()->Iterations(5);
+
+// Opening a conversation of 10,000 messages as a fresh process meets it:
+// still the file's bytes, among 2,000. A click on its sidebar row, from the
+// press until its last message is built and the window painted; with
+// `puntero`, the pointer rests on the row for 150 ms first, as a user's
+// does. Once per process, since the first opening decodes it for good:
+// run the program several times.
+void abrirGuardada(benchmark::State& estado)
+{
+    QUuid larga;
+    QUuid ultimo;
+    Sala sala(true, [&](QList<Conversacion>& lista) {
+        Conversacion& c = lista[1990];
+        llenarLarga(c, 10000);
+        larga = c.id;
+        ultimo = c.mensajes.lista().last().id;
+    });
+    auto* barra = sala.ventana->findChild<QListView*>(QStringLiteral("listaConversaciones"));
+    QModelIndex fila;
+    for (int i = 0; barra && i < barra->model()->rowCount(); ++i)
+        if (barra->model()->index(i, 0).data(ModeloConversaciones::RolId).toUuid() == larga)
+            fila = barra->model()->index(i, 0);
+    if (!fila.isValid()) {
+        estado.SkipWithError("la conversación larga no está en la barra");
+        return;
+    }
+    barra->scrollTo(fila);
+    QApplication::processEvents();
+    const QPoint punto = barra->visualRect(fila).center();
+    for (auto _ : estado) {
+        if (estado.range(0) != 0) {
+            QTest::mouseMove(barra->viewport(), punto);
+            QEventLoop quieto;
+            QTimer::singleShot(150, &quieto, &QEventLoop::quit);
+            quieto.exec();
+        }
+        QElapsedTimer reloj;
+        reloj.start();
+        QTest::mousePress(barra->viewport(), Qt::LeftButton, {}, punto);
+        for (;;) {
+            QApplication::processEvents();
+            ListaMensajes* lista = listaDe(sala);
+            if (lista && lista->conversacion() == larga && !lista->burbujas().empty()
+                && lista->burbujas().back()->id() == ultimo)
+                break;
+            if (reloj.elapsed() > 30000) {
+                estado.SkipWithError("no se abrió la conversación larga");
+                return;
+            }
+        }
+        sala.ventana->repaint();
+        estado.counters["ms primer dibujo"] = double(reloj.nsecsElapsed()) / 1e6;
+        QTest::mouseRelease(barra->viewport(), Qt::LeftButton, {}, punto);
+    }
+}
+BENCHMARK(abrirGuardada)->ArgName("puntero")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The window at rest over a conversation of `respuestas` answers.
 void cpuEnReposo(benchmark::State& estado)
@@ -412,6 +483,73 @@ double finDeTurno(Sala& sala, const QString& ultima, const QUuid& sesion)
     }
     return double(peor) / 1e6;
 }
+
+// The longest event-loop turn, in ms, from `primero` until `listo` holds
+// and 200 ms after: each processEvents call is one turn.
+double vueltaMasLarga(const std::function<void()>& primero, const std::function<bool()>& listo)
+{
+    QElapsedTimer reloj, total;
+    reloj.start();
+    total.start();
+    primero();
+    QApplication::processEvents();
+    qint64 peor = reloj.nsecsElapsed();
+    std::optional<qint64> desde;
+    while (!desde || total.elapsed() - *desde < 200) {
+        if (!desde && listo())
+            desde = total.elapsed();
+        if (total.elapsed() > 15000)
+            return -1;
+        QThread::msleep(1);
+        reloj.start();
+        QApplication::processEvents();
+        peor = std::max(peor, reloj.nsecsElapsed());
+    }
+    return double(peor) / 1e6;
+}
+
+// A turn's edges with 1, 2,000 and 20,000 conversations: the longest
+// event-loop turn from the instruction until its session runs, and from
+// the answer's last line on. Over one frame (16 ms) the window stalls.
+void bordesDelTurno(benchmark::State& estado)
+{
+    const qsizetype cuantas = qsizetype(estado.range(0));
+    Sala sala(true, [cuantas](QList<Conversacion>& lista) {
+        if (cuantas < lista.size())
+            lista.resize(cuantas);
+        else
+            lista << conversaciones(int(cuantas - lista.size()));
+    });
+    const QStringList lineas = respuestas::grabacion(respuestas::markdown(2000), 10);
+    double inicio = 0, fin = 0;
+    for (auto _ : estado) {
+        bool enviado = false;
+        const double a = vueltaMasLarga([&] { enviado = sala.asistente->enviar(QStringLiteral("Escribe el informe")); },
+                                        [&] { return sala.asistente->turno().enCurso() && sala.asistente->sesionClaude(); });
+        if (!enviado || a < 0) {
+            estado.SkipWithError("el turno no empezó");
+            return;
+        }
+        const QUuid sesion = sala.asistente->sesionClaude()->id();
+        for (qsizetype i = 0; i + 1 < lineas.size(); ++i) {
+            sala.asistente->turno().lineaSesion(lineas[i], sesion);
+            QApplication::processEvents();
+        }
+        const double b = vueltaMasLarga([&] { sala.asistente->turno().lineaSesion(lineas.last(), sesion); },
+                                        [&] { return !sala.asistente->ejecutando(); });
+        if (b < 0) {
+            estado.SkipWithError("el turno no terminó");
+            return;
+        }
+        inicio = std::max(inicio, a);
+        fin = std::max(fin, b);
+        sala.recortar();
+    }
+    estado.counters["ms peor vuelta al empezar"] = inicio;
+    estado.counters["ms peor vuelta al terminar"] = fin;
+}
+BENCHMARK(bordesDelTurno)->ArgName("conversaciones")->Arg(1)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)
+    ->UseRealTime()->Iterations(5);
 
 // A long answer streamed in fragments of 10 characters into a visible main
 // window, back to back or one every `ritmo` µs (a fast agent writes a few

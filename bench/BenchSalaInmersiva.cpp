@@ -1,7 +1,8 @@
 // The full-screen room's CPU: the view shown at 1000×700 with the orb
-// animating while the room listens, while it speaks and while its colours
-// blend from one state to the next, hidden, and the
-// same process with no view at all (what hidden should cost). Each
+// animating while the room listens to a voice or to a quiet room, while
+// it speaks and while its colours blend from one state to the next,
+// hidden, and the same process with no view at all (what hidden should
+// cost). Each
 // figure is the process's CPU time over wall time while the event loop
 // runs; the Qt platform is the one in QT_QPA_PLATFORM (offscreen by
 // default; "xcb" under xvfb-run draws on a real X server). With
@@ -39,7 +40,8 @@ double cpu()
 }
 
 // mezclando: the state changes every 1.5 s, so the colours are always blending.
-enum Caso { escuchando, hablando, oculta, sinVista, mezclando };
+// callado: listening in a quiet room, the level still at its hush.
+enum Caso { escuchando, hablando, oculta, sinVista, mezclando, callado };
 
 void cpuSala(benchmark::State& estado)
 {
@@ -55,7 +57,6 @@ void cpuSala(benchmark::State& estado)
     modo.iniciar();
     ModoProyectosPrueba prueba{modo};
     const auto caso = Caso(estado.range(0));
-    prueba.estado(caso == hablando ? ModoProyectos::Estado::hablando : ModoProyectos::Estado::escuchando);
     std::optional<ModoProyectosView> vista;
     if (caso != sinVista) {
         vista.emplace(entorno);
@@ -72,6 +73,8 @@ void cpuSala(benchmark::State& estado)
         QTimer::singleShot(500, &calentar, &QEventLoop::quit);
         calentar.exec();
     }
+    // Past the room's greeting, which it speaks as it starts.
+    prueba.estado(caso == hablando ? ModoProyectos::Estado::hablando : ModoProyectos::Estado::escuchando);
     if (caso == oculta)
         vista->hide();
     const int segundos = qEnvironmentVariableIntValue("ZUVI_BENCH_SEGUNDOS") > 0
@@ -81,7 +84,7 @@ void cpuSala(benchmark::State& estado)
         float nivel = 0;
         QTimer voz;
         QObject::connect(&voz, &QTimer::timeout, [&] {
-            nivel = nivel > 0.9f ? 0.1f : nivel + 0.15f;
+            nivel = caso == callado ? 0.1f : (nivel > 0.9f ? 0.1f : nivel + 0.15f);
             prueba.nivel(nivel);
         });
         voz.start(50);
@@ -103,7 +106,7 @@ void cpuSala(benchmark::State& estado)
         estado.counters["cpu_%"] = 100.0 * (cpu() - antes) / (double(reloj.elapsed()) / 1000.0);
     }
 }
-BENCHMARK(cpuSala)->Arg(escuchando)->Arg(hablando)->Arg(oculta)->Arg(sinVista)->Arg(mezclando)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(cpuSala)->Arg(escuchando)->Arg(hablando)->Arg(oculta)->Arg(sinVista)->Arg(mezclando)->Arg(callado)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }
 

@@ -47,6 +47,13 @@ BarraConversaciones::BarraConversaciones(const Entorno& entorno, QWidget* parent
     connect(modelo_, &ModeloConversaciones::filaCambiada, this,
             [this](int fila) { lista_->update(modelo_->index(fila)); });
     connect(lista_, &QWidget::customContextMenuRequested, this, &BarraConversaciones::menuContextual);
+    // A row under the pointer is likely the next click: its messages are
+    // decoded meanwhile, off the window's thread.
+    lista_->setMouseTracking(true);
+    connect(lista_, &QAbstractItemView::entered, this, [this](const QModelIndex& indice) {
+        if (const auto id = modelo_->id(indice.row()))
+            entorno_.almacen.mensajesALaMano(*id);
+    });
     connect(modelo_, &QAbstractItemModel::modelReset, this, [this] {
         seleccionarDesdeAlmacen();
         actualizarVacio();

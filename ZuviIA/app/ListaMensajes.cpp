@@ -59,6 +59,10 @@ ListaMensajes::ListaMensajes(Almacen& almacen, AsistenteVoz& voz, Reloj& reloj, 
             programar();
     });
     connect(&almacen_, &Almacen::conversacionesCambiadas, this, &ListaMensajes::programar);
+    connect(&almacen_, &Almacen::mensajesLeidos, this, [this](const QUuid& id) {
+        if (conversacion_ == id)
+            sincronizar();
+    });
     connect(&voz_, &AsistenteVoz::ejecutandoCambiado, this, &ListaMensajes::seguirTurno);
     connect(&voz_, &AsistenteVoz::actividadCambiada, this, &ListaMensajes::seguirTurno);
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &ListaMensajes::alCambiarRango);
@@ -177,7 +181,6 @@ void ListaMensajes::mostrar(const std::optional<QUuid>& conversacion)
         // Another conversation opens at its end, at once once laid out.
         setSiguiendo(true);
         deUna_ = true;
-        QMetaObject::invokeMethod(this, [this] { deUna_ = false; }, Qt::QueuedConnection);
     }
     conversacion_ = conversacion;
     sincronizar();
@@ -212,11 +215,17 @@ void ListaMensajes::sincronizar()
     dibujo_.cancelar();
     ultimoDibujo_ = reloj_.monotono();
     const Conversacion* c = buscar(almacen_, conversacion_);
+    // Messages still in the file's bytes are decoded off this thread; they
+    // are drawn when the store has them.
+    if (c && !almacen_.mensajesALaMano(c->id))
+        return;
     const QList<Mensaje> vacia;
     const QList<Mensaje>& mensajes = c ? c->mensajes.lista() : vacia;
 
     construir(mensajes);
     seguirTurno();
+    if (deUna_)
+        QMetaObject::invokeMethod(this, [this] { deUna_ = false; }, Qt::QueuedConnection);
 
     // The end follows the last message's text while the reader is there;
     // other changes leave the place. The user's own new instruction brings

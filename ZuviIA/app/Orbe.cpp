@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -78,7 +79,7 @@ double Orbe::respiro(double t)
 
 double Orbe::giroHalo(int i, double t)
 {
-    const double grados = std::fmod(t * (20 + 15 * i), 360.0);
+    const double grados = std::fmod(t * velocidadHalo(i), 360.0);
     return i % 2 == 0 ? grados : -grados;
 }
 
@@ -110,11 +111,64 @@ double Orbe::radioVisible(E estado, float nivel, double t)
     return r;
 }
 
+namespace {
+
+// The most a channel changes per degree along the ring: its steepest
+// neighbouring colours, a third of the circle apart.
+double sombrasPorGrado(E estado)
+{
+    const QList<QColor> c = Orbe::colores(estado);
+    int mayor = 0;
+    for (qsizetype i = 0; i < c.size(); ++i) {
+        const QColor& a = c[i];
+        const QColor& b = c[(i + 1) % c.size()];
+        mayor = std::max({mayor, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                          std::abs(a.blue() - b.blue())});
+    }
+    return mayor / 120.0;
+}
+
+// The core's colours change at most this many shades per unit of the
+// distance from its centre over its reach.
+constexpr double sombrasNucleo = 410;
+
+}
+
+double Orbe::paso(const Pose& antes, const Pose& ahora)
+{
+    // Other colours, or the sharp arc moved.
+    if (antes.estado != ahora.estado || (conArco(ahora.estado) && antes.t != ahora.t))
+        return std::numeric_limits<double>::infinity();
+    const E e = ahora.estado;
+    const double dt = std::abs(ahora.t - antes.t);
+    const double pa = pulso(e, antes.t) + impulso(e, antes.nivel);
+    const double pb = pulso(e, ahora.t) + impulso(e, ahora.nivel);
+    const double porGrado = sombrasPorGrado(e) * opacidadHalo;
+    double sombras = 0;
+    for (int i = 0; i < 3; ++i) {
+        // The ring turns under the halo's opacity.
+        sombras += velocidadHalo(i) * dt * porGrado;
+        // Its soft edge, opacity falling by 1/(2·blur·scale) a point, moves
+        // out with the scale: at the halo's reach by (radius + blur)/(2·blur·scale).
+        const double escala = std::min(escalaHalo(i, pa, 0), escalaHalo(i, pb, 0));
+        sombras += 255 * opacidadHalo * (lado / 2.0 + difusoHalo(i)) / (2 * difusoHalo(i) * escala) * std::abs(pb - pa);
+    }
+    // The core's gradient stretches with its scale.
+    const double na = escalaNucleo(respiro(antes.t), impulso(e, antes.nivel), pulso(e, antes.t));
+    const double nb = escalaNucleo(respiro(ahora.t), impulso(e, ahora.nivel), pulso(e, ahora.t));
+    sombras += sombrasNucleo * std::abs(nb - na) / std::min(na, nb);
+    return sombras;
+}
+
 void Orbe::fijar(E estado, float nivel, double t)
 {
     estado_ = estado;
     nivel_ = nivel;
     t_ = t;
+    const Pose pose{estado, nivel, t};
+    if (pedido_ && paso(*pedido_, pose) < pasoVisible)
+        return;
+    pedido_ = pose;
     // Only the disc the halos reach now, and the one they reached last, is
     // drawn again, as a stack of bands: the corners stay clear.
     const double r = radioVisible(estado, nivel, t) + 2;

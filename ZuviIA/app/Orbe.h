@@ -30,6 +30,8 @@ public:
     static double respiro(double t);
     // Turn of halo i at time t, in degrees; neighbours turn apart.
     static double giroHalo(int i, double t);
+    // How fast halo i turns, in degrees a second.
+    static double velocidadHalo(int i) { return 20 + 15 * i; }
     static double escalaHalo(int i, double pulso, double impulso) { return 0.75 + 0.12 * i + pulso + impulso; }
     static double escalaNucleo(double respiro, double impulso, double pulso)
     {
@@ -41,6 +43,19 @@ public:
     // How far from the centre the orb reaches at time t, in points.
     static double radioVisible(EstadoSala::Estado estado, float nivel, double t);
     static bool conArco(EstadoSala::Estado estado) { return estado == EstadoSala::Estado::trabajando; }
+
+    // What the orb shows at a moment.
+    struct Pose {
+        EstadoSala::Estado estado;
+        float nivel;
+        double t;
+    };
+    // At most how many shades (of 255) any channel of any pixel moves from
+    // one pose to the other: what a frame drawn for `ahora` would change.
+    static double paso(const Pose& antes, const Pose& ahora);
+    // A step the eye cannot tell on these soft colours: smaller ones wait
+    // for the next frame, so the orb is drawn at the rate its motion needs.
+    static constexpr double pasoVisible = 1.5;
 
     void fijar(EstadoSala::Estado estado, float nivel, double t);
     EstadoSala::Estado estado() const { return estado_; }
@@ -90,4 +105,6 @@ private:
     QImage baseCuadro_;
     QImage anteriorCuadro_;
     QRegion pintado_;
+    // The pose of the last frame asked for.
+    std::optional<Pose> pedido_;
 };

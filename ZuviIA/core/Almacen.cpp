@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <utility>
@@ -39,6 +40,7 @@ Almacen::Almacen(Reloj& reloj, Perfiles& perfiles, const QString& carpetaDatos, 
 
 Almacen::~Almacen()
 {
+    receptor_->cerrar();
     if (cargador_.joinable())
         cargador_.join();
 }
@@ -84,6 +86,9 @@ Almacen::Leido Almacen::leer(const QString& archivo, const QDateTime& ahora, con
     if (leido.fusionadas > 0)
         Registro::anotar(QStringLiteral("Respuestas a medias recuperadas: %1").arg(leido.fusionadas));
     leido.conversaciones = masRecientesPrimero(std::move(leido.conversaciones));
+    // The newest is selected first: decoded here, not on the window's thread.
+    if (!leido.conversaciones.isEmpty())
+        std::as_const(leido.conversaciones).first().mensajes.lista();
     return leido;
 }
 
@@ -177,7 +182,7 @@ void Almacen::setSeleccion(std::optional<QUuid> id)
 {
     if (id == seleccion_)
         return;
-    if (id && !abrir(*id)) {
+    if (id && mensajesALaMano(*id) && !abrir(*id)) {
         setSeleccion(conversaciones_.isEmpty() ? std::nullopt : std::optional(conversaciones_.first().id));
         return;
     }
@@ -196,6 +201,43 @@ bool Almacen::abrir(const QUuid& id)
         return true;
     apartar(i, *motivo);
     return false;
+}
+
+bool Almacen::mensajesALaMano(const QUuid& id)
+{
+    const qsizetype i = indice(id);
+    if (i < 0)
+        return true;
+    const Mensajes& mensajes = std::as_const(conversaciones_)[i].mensajes;
+    if (!mensajes.codificada())
+        return true;
+    usar(id);
+    if (leyendoMensajes_ == id)
+        return false;
+    leyendoMensajes_ = id;
+    const quint64 numero = ++lecturaMensajes_;
+    // The copy shares the bytes: decoding it fills the stored list.
+    QThreadPool::globalInstance()->start([receptor = receptor_, numero, id, mensajes] {
+        mensajes.lista();
+        Receptor<Almacen>::enviar(receptor, [numero, id](Almacen& a) { a.alLeerMensajes(numero, id); });
+    });
+    return false;
+}
+
+void Almacen::alLeerMensajes(quint64 numero, const QUuid& id)
+{
+    if (numero != lecturaMensajes_)
+        return;
+    leyendoMensajes_.reset();
+    // Gone meanwhile, or changed (and so decoded) here already.
+    if (indice(id) < 0)
+        return;
+    if (!abrir(id)) {
+        if (seleccion_ == id)
+            setSeleccion(conversaciones_.isEmpty() ? std::nullopt : std::optional(conversaciones_.first().id));
+        return;
+    }
+    emit mensajesLeidos(id);
 }
 
 // As the load does with a conversation it cannot read: logged, out of the

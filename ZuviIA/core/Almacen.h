@@ -5,6 +5,7 @@
 #include "core/EscritorAlmacen.h"
 #include "core/Modelos.h"
 #include "core/RespuestaEnCurso.h"
+#include "plataforma/Receptor.h"
 #include "plataforma/Reloj.h"
 
 #include <QElapsedTimer>
@@ -53,6 +54,10 @@ public:
     // A copy of the selected conversation; change it only through cambiar.
     std::optional<Conversacion> actual() const;
     std::optional<Conversacion> conversacion(const QUuid& id) const;
+    // Whether a conversation's messages can be read without decoding them
+    // here. When not, they are decoded off this thread and
+    // mensajesLeidos tells when they can.
+    bool mensajesALaMano(const QUuid& id);
 
     // Selects the first empty conversation (made a fresh project) or a new
     // one at the front, saves, and returns its id.
@@ -106,6 +111,8 @@ signals:
     void seleccionCambiada();
     void cargadoCambiado();
     void apartadoCambiado();
+    // The messages mensajesALaMano sent off to decode are in memory.
+    void mensajesLeidos(const QUuid& id);
 
 private:
     struct Leido {
@@ -125,6 +132,7 @@ private:
     // been set aside as the load would have.
     bool abrir(const QUuid& id);
     void apartar(qsizetype i, const QString& motivo);
+    void alLeerMensajes(quint64 numero, const QUuid& id);
     void usar(const QUuid& id) const;
     void compactar();
     EscritorAlmacen::Instantanea instantanea() const;
@@ -155,4 +163,9 @@ private:
     std::optional<Leido> leido_;
     std::thread cargador_;
     QElapsedTimer desdeInicio_;
+    // The conversation whose messages are being decoded off this thread,
+    // and the number of that request: an older one comes back stale.
+    std::optional<QUuid> leyendoMensajes_;
+    quint64 lecturaMensajes_ = 0;
+    std::shared_ptr<Receptor<Almacen>> receptor_ = Receptor<Almacen>::para(*this);
 };

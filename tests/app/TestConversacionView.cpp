@@ -5,6 +5,7 @@
 #include "app/ConversacionView.h"
 #include "vistas/IndicadorActividad.h"
 #include "app/ListaMensajes.h"
+#include "app/ModeloConversaciones.h"
 #include "app/TextoSeleccionable.h"
 #include "app/VentanaPrincipal.h"
 #include "app/VistaPrincipal.h"
@@ -37,6 +38,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScopeGuard>
@@ -521,6 +523,63 @@ private slots:
         QCOMPARE(burbujas().back()->id(), otro.id);
         QCOMPARE(lista->primera(), total - 2 * ListaMensajes::lote);
         QTRY_COMPARE(barra->value(), barra->maximum());
+    }
+
+    // A long conversation back in the file's bytes opens at its end: the
+    // last message built, with its whole text, and all of it in view. The
+    // pointer resting on its row has it decoded before the click.
+    void conversacionGuardadaLarga_data()
+    {
+        QTest::addColumn<bool>("puntero");
+        QTest::newRow("clic directo") << false;
+        QTest::newRow("puntero antes") << true;
+    }
+
+    void conversacionGuardadaLarga()
+    {
+        QFETCH(bool, puntero);
+        constexpr int total = 3000;
+        const QUuid larga = *m.almacen->seleccion();
+        QList<Mensaje> mensajes;
+        for (int i = 0; i < total; ++i)
+            mensajes << Mensaje::nuevo(i % 2 ? Mensaje::Rol::agente : Mensaje::Rol::usuario,
+                                       QStringLiteral("Mensaje %1 de una conversación larga").arg(i),
+                                       QDateTime::currentDateTime(), AgenteCLI::claude);
+        mensajes.last().texto = QStringLiteral("La última respuesta, entera: ").repeated(20);
+        m.almacen->cambiar(larga, false, [&](Conversacion& c) { c.mensajes = mensajes; });
+        QVERIFY(m.almacen->nueva() != larga);
+        QTRY_VERIFY(pantalla()->lista()->conversacion() != larga);
+        // Unused for a while, its messages go back to bytes.
+        reloj.avanzar(Almacen::esperaSinUso + std::chrono::seconds(1));
+        QVERIFY(m.almacen->conversacion(larga)->mensajes.codificada());
+
+        auto* lateral = ventana->findChild<QListView*>(QStringLiteral("listaConversaciones"));
+        QModelIndex fila;
+        for (int i = 0; i < lateral->model()->rowCount(); ++i)
+            if (lateral->model()->index(i, 0).data(ModeloConversaciones::RolId).toUuid() == larga)
+                fila = lateral->model()->index(i, 0);
+        QVERIFY(fila.isValid());
+        const QPoint punto = lateral->visualRect(fila).center();
+        if (puntero) {
+            QTest::mouseMove(lateral->viewport(), punto);
+            QTRY_VERIFY_WITH_TIMEOUT(!m.almacen->conversacion(larga)->mensajes.codificada(), 20000);
+            QVERIFY(m.almacen->seleccion() != larga);
+        }
+        QTest::mouseClick(lateral->viewport(), Qt::LeftButton, {}, punto);
+        QCOMPARE(m.almacen->seleccion(), larga);
+        ListaMensajes* lista = pantalla()->lista();
+        QTRY_VERIFY_WITH_TIMEOUT(lista->conversacion() == larga && !lista->burbujas().empty()
+                                     && lista->burbujas().back()->id() == mensajes.last().id,
+                                 20000);
+        QCOMPARE(lista->primera(), total - ListaMensajes::lote);
+        BurbujaMensaje* ultima = lista->burbujas().back();
+        QCOMPARE(ultima->findChild<TextoSeleccionable*>()->toPlainText().trimmed(), mensajes.last().texto.trimmed());
+        QScrollBar* barra = lista->verticalScrollBar();
+        QTRY_VERIFY(barra->maximum() > 0);
+        QTRY_COMPARE(barra->value(), barra->maximum());
+        const QRect donde(ultima->mapTo(lista->viewport(), QPoint()), ultima->size());
+        QVERIFY2(lista->viewport()->rect().contains(donde),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(donde.x()).arg(donde.y()).arg(donde.width()).arg(donde.height())));
     }
 
     // Fragments arriving faster than frames are drawn together, a frame

@@ -320,6 +320,100 @@ private slots:
         QVERIFY(filasConArco >= 2);
     }
 
+    // A frame waits while what it would change is below a visible step:
+    // the estimate holds what the orb, drawn whole at both moments, shows.
+    void pasoDeUnCuadro_data()
+    {
+        QTest::addColumn<E>("desde");
+        QTest::addColumn<E>("hacia");
+        QTest::addColumn<float>("nivelDesde");
+        QTest::addColumn<float>("nivelHacia");
+        QTest::addColumn<double>("segundos");
+        QTest::addColumn<bool>("dibuja");
+        QTest::newRow("quieto, un cuadro") << E::escuchando << E::escuchando << 0.2f << 0.2f << 0.016 << false;
+        QTest::newRow("quieto, tres cuadros") << E::escuchando << E::escuchando << 0.2f << 0.2f << 0.048 << true;
+        QTest::newRow("ruido del cuarto") << E::escuchando << E::escuchando << 0.2f << 0.201f << 0.016 << false;
+        QTest::newRow("la voz sube") << E::escuchando << E::escuchando << 0.2f << 0.3f << 0.016 << true;
+        QTest::newRow("hablando") << E::hablando << E::hablando << 0.0f << 0.0f << 0.016 << true;
+        QTest::newRow("el arco gira") << E::trabajando << E::trabajando << 0.0f << 0.0f << 0.004 << true;
+        QTest::newRow("otro estado") << E::escuchando << E::trabajando << 0.2f << 0.2f << 0.0 << true;
+    }
+
+    void pasoDeUnCuadro()
+    {
+        QFETCH(E, desde);
+        QFETCH(E, hacia);
+        QFETCH(float, nivelDesde);
+        QFETCH(float, nivelHacia);
+        QFETCH(double, segundos);
+        constexpr double t = 10.3;
+        const double paso = Orbe::paso({desde, nivelDesde, t}, {hacia, nivelHacia, t + segundos});
+        QTEST(paso >= Orbe::pasoVisible, "dibuja");
+        Orbe o;
+        o.fijar(desde, nivelDesde, t);
+        const QImage antes = o.grab().toImage();
+        o.fijar(hacia, nivelHacia, t + segundos);
+        const QImage ahora = o.grab().toImage();
+        int mayor = 0;
+        for (int y = 0; y < antes.height(); ++y)
+            for (int x = 0; x < antes.width(); ++x) {
+                const QRgb a = antes.pixel(x, y);
+                const QRgb b = ahora.pixel(x, y);
+                mayor = std::max({mayor, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))});
+            }
+        // Each halo and the core round to a whole shade: up to three
+        // more at either moment, as two pictures a millisecond apart show.
+        QVERIFY2(mayor <= paso + 3, qPrintable(QStringLiteral("%1 > %2").arg(mayor).arg(paso)));
+    }
+
+    // In the room the orb is drawn as often as its motion needs: every
+    // frame while the arc turns, no more than two in three at rest, and
+    // more while the voice moves it.
+    void cuadrosSegunMovimiento_data()
+    {
+        QTest::addColumn<E>("sala");
+        QTest::addColumn<bool>("voz");
+        QTest::addColumn<int>("minimo");
+        QTest::addColumn<int>("maximo");
+        QTest::newRow("escuchando en silencio") << E::escuchando << false << 15 << 40;
+        QTest::newRow("escuchando una voz") << E::escuchando << true << 40 << 60;
+        QTest::newRow("trabajando") << E::trabajando << false << 58 << 60;
+    }
+
+    void cuadrosSegunMovimiento()
+    {
+        QFETCH(E, sala);
+        QFETCH(bool, voz);
+        QVERIFY(escuchando());
+        estado().estado(sala);
+        estado().nivel(0.3f);
+        ModoProyectosView v(e.entorno());
+        QVERIFY(mostrada(v));
+        e.reloj.avanzar(2000ms);  // past the blend of colours
+        QCoreApplication::processEvents();
+        struct Contador : QObject {
+            int cuadros = 0;
+            bool eventFilter(QObject*, QEvent* ev) override
+            {
+                cuadros += ev->type() == QEvent::Paint;
+                return false;
+            }
+        } contador;
+        v.orbe()->installEventFilter(&contador);
+        // One second, frame by frame, each drawn before the next.
+        for (int i = 0; i < 60; ++i) {
+            if (voz && i % 3 == 0)
+                estado().nivel(i % 6 == 0 ? 0.6f : 0.3f);
+            e.reloj.avanzar(16ms);
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        QFETCH(int, minimo);
+        QFETCH(int, maximo);
+        QVERIFY2(contador.cuadros >= minimo && contador.cuadros <= maximo, qPrintable(QString::number(contador.cuadros)));
+    }
+
     // Halfway through a change of state the background is neither colour
     // but on its way from one to the other, and it ends on the new one;
     // with less motion asked for it is there at once.

@@ -397,7 +397,12 @@ private slots:
         if (cambiadaAntes)
             almacen->cambiar(uuid(idA), true, [](Conversacion& c) { c.mensajes.first().texto += "!"; });
 
+        // Selected, they are decoded off this thread, and the store says so.
+        QSignalSpy leidos(almacen.get(), &Almacen::mensajesLeidos);
         almacen->setSeleccion(uuid(idB));
+        QCOMPARE(almacen->seleccion(), uuid(idB));
+        QTRY_COMPARE(leidos.count(), 1);
+        QCOMPARE(leidos.first().first().toUuid(), uuid(idB));
         e.reloj.avanzar(Almacen::esperaSinUso + std::chrono::seconds(1));
         QVERIFY(enLista(idA).mensajes.codificada());
         QVERIFY(!enLista(idB).mensajes.codificada());
