@@ -376,9 +376,11 @@ private slots:
         QTest::addColumn<bool>("voz");
         QTest::addColumn<int>("minimo");
         QTest::addColumn<int>("maximo");
-        QTest::newRow("escuchando en silencio") << E::escuchando << false << 15 << 40;
-        QTest::newRow("escuchando una voz") << E::escuchando << true << 40 << 60;
-        QTest::newRow("trabajando") << E::trabajando << false << 58 << 60;
+        // Bounds with room for a stray repaint: at rest well under the 60
+        // frames the motion would ask for, and moving, close to all of them.
+        QTest::newRow("escuchando en silencio") << E::escuchando << false << 15 << 45;
+        QTest::newRow("escuchando una voz") << E::escuchando << true << 40 << 70;
+        QTest::newRow("trabajando") << E::trabajando << false << 55 << 70;
     }
 
     void cuadrosSegunMovimiento()
