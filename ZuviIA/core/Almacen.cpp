@@ -8,6 +8,7 @@
 #include "plataforma/Carpetas.h"
 #include "plataforma/Privado.h"
 #include "plataforma/Reloj.h"
+#include "plataforma/HiloGui.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -31,9 +32,9 @@ Almacen::Almacen(Reloj& reloj, Perfiles& perfiles, const QString& carpetaDatos, 
         return;
     }
     desdeInicio_.start();
-    cargador_ = std::thread([this, archivo = archivo_, ahora = reloj_.ahora()] {
+    cargador_ = std::thread([this, receptor = *receptor_, archivo = archivo_, ahora = reloj_.ahora()] {
         leido_ = leer(archivo, ahora, *respuesta_);
-        QMetaObject::invokeMethod(this, &Almacen::terminarCarga, Qt::QueuedConnection);
+        Receptor<Almacen>::enviar(receptor, [](Almacen& a) { a.terminarCarga(); });
     });
 }
 
@@ -175,6 +176,7 @@ EscritorAlmacen::Instantanea Almacen::instantanea() const { return {conversacion
 
 void Almacen::setSeleccion(std::optional<QUuid> id)
 {
+    SOLO_HILO_GUI();
     if (id == seleccion_)
         return;
     if (id && !abrir(*id)) {

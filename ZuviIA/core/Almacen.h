@@ -5,6 +5,7 @@
 #include "core/EscritorAlmacen.h"
 #include "core/Modelos.h"
 #include "core/RespuestaEnCurso.h"
+#include "plataforma/Receptor.h"
 #include "plataforma/Reloj.h"
 
 #include <QElapsedTimer>
@@ -155,4 +156,5 @@ private:
     std::optional<Leido> leido_;
     std::thread cargador_;
     QElapsedTimer desdeInicio_;
+    ReceptorPropio<Almacen> receptor_{*this};
 };
