@@ -25,7 +25,8 @@ int main(int argc, char** argv)
 
     for (const auto& d : AudioDispositivos::dispositivos(true, DispositivosSistema::sistema()))
         salida << d.id << ": " << d.nombre << " (" << d.conexion() << ")\n";
-    const auto permisos = MotorDictado::pedirPermisos(Permisos::sistema()).result();
+    GrupoTareas tareas;
+    const auto permisos = MotorDictado::pedirPermisos(Permisos::sistema(), tareas).result();
     salida << "micrófono: " << (permisos.microfono ? "sí" : "no") << ", voz: " << (permisos.voz ? "sí" : "no")
            << '\n';
     salida.flush();

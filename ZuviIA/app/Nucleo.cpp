@@ -12,10 +12,12 @@
 #include "core/Almacen.h"
 #include "core/DetectorIA.h"
 #include "core/EstadoIA.h"
+#include "core/Futuros.h"
 #include "core/InicioSesion.h"
 #include "core/Perfiles.h"
 #include "core/Registro.h"
 #include "plataforma/Ajustes.h"
+#include "plataforma/Apagado.h"
 #include "plataforma/Carpetas.h"
 #include "plataforma/ClasificadorSonido.h"
 #include "plataforma/ComprobacionPermisos.h"
@@ -35,7 +37,6 @@
 #include "setup/InstaladorReconocimiento.h"
 
 #include <QCoreApplication>
-#include <QFutureWatcher>
 #include <QRandomGenerator>
 
 namespace {
@@ -96,7 +97,8 @@ AsistenteVoz::Voz vozDe(Locutor& locutor, EscuchaZuvi& escucha)
     return voz;
 }
 
-ModoProyectos::Bordes bordesSala(Reloj& reloj, Ajustes& ajustes, Almacen& almacen, Perfiles& perfiles,
+ModoProyectos::Bordes bordesSala(const std::shared_ptr<Receptor<Nucleo>>& receptor, GrupoTareas& tareas, Reloj& reloj,
+                                 Ajustes& ajustes, Almacen& almacen, Perfiles& perfiles,
                                  AsistenteVoz& asistente, EscuchaZuvi& escucha, VozNeural& vozNeural)
 {
     auto motor =
@@ -118,29 +120,22 @@ ModoProyectos::Bordes bordesSala(Reloj& reloj, Ajustes& ajustes, Almacen& almace
         escucha.detener();
     };
     b.reanudarEscucha = [&escucha] { escucha.reanudar(); };
-    b.pedirPermisos = [](ModoProyectos::AlPermisos listo) {
-        auto* vigia = new QFutureWatcher<MotorDictado::RespuestaPermisos>();
-        QObject::connect(vigia, &QFutureWatcherBase::finished, vigia, [vigia, listo] {
-            vigia->deleteLater();
-            const auto r = vigia->result();
-            listo(r.microfono, r.voz, r.falta);
-        });
-        vigia->setFuture(MotorDictado::pedirPermisos(Permisos::sistema()));
+    b.pedirPermisos = [receptor, &tareas](ModoProyectos::AlPermisos listo) {
+        Futuros::luego(MotorDictado::pedirPermisos(Permisos::sistema(), tareas), receptor,
+                       [listo](const MotorDictado::RespuestaPermisos& r) { listo(r.microfono, r.voz, r.falta); });
     };
-    b.identificar = [&vozNeural](const std::vector<float>& audio, const QList<QUuid>& candidatos,
-                                 ModoProyectos::AlIdentificar listo) {
-        auto* vigia = new QFutureWatcher<std::optional<Identificacion>>();
-        QObject::connect(vigia, &QFutureWatcherBase::finished, vigia, [vigia, listo] {
-            vigia->deleteLater();
-            std::optional<Identificacion> r;
-            try {
-                r = vigia->result();
-            } catch (...) {
-                // A failing voice service is an absent answer.
-            }
-            listo(r);
-        });
-        vigia->setFuture(vozNeural.identificar(audio, candidatos));
+    b.identificar = [receptor, &vozNeural](const std::vector<float>& audio, const QList<QUuid>& candidatos,
+                                           ModoProyectos::AlIdentificar listo) {
+        Futuros::luego(vozNeural.identificar(audio, candidatos), receptor,
+                       [listo](QFuture<std::optional<Identificacion>> hecha) {
+                           std::optional<Identificacion> r;
+                           try {
+                               r = hecha.result();
+                           } catch (...) {
+                               // A failing voice service is an absent answer.
+                           }
+                           listo(r);
+                       });
     };
     b.elegir = [](int n) { return int(QRandomGenerator::global()->bounded(n)); };
     b.registrarHuella = [&vozNeural](const QUuid& persona, const std::vector<float>& audio) {
@@ -163,14 +158,10 @@ Nucleo::Nucleo() : reloj_(Reloj::sistema())
                                            EstadoIA::agenteEnAjustes(*ajustes_));
 
     vozNeural_ = std::make_unique<VozNeural>(*ajustes_, reloj_, Carpetas::recursos());
-    // The service must not outlive the application; its end-of-input exit
-    // covers a crash.
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, vozNeural_.get(),
-                     &VozNeural::alSalir);
     locutor_ = std::make_unique<Locutor>(Locutor::Capas{*ajustes_, DispositivosSistema::sistema(),
                                                         Reproductor::crear(anotar), Sintetizador::crear(),
                                                         vozNeural_.get()});
-    comprobacion_ = std::make_unique<ComprobacionPermisos>(Permisos::sistema());
+    comprobacion_ = std::make_unique<ComprobacionPermisos>(Permisos::sistema(), tareas_);
     {
         // It never speaks: no player, but its engine classifies the room's
         // sound as every engine does.
@@ -184,7 +175,8 @@ Nucleo::Nucleo() : reloj_(Reloj::sistema())
     asistente_ = std::make_unique<AsistenteVoz>(*ajustes_, reloj_, *almacen_, DispositivosSistema::sistema(),
                                                 *estadoIA_, Sonidos::sistema(), vozDe(*locutor_, *escucha_));
     modo_ = std::make_unique<ModoProyectos>(
-        bordesSala(reloj_, *ajustes_, *almacen_, *perfiles_, *asistente_, *escucha_, *vozNeural_));
+        bordesSala(*receptor_, tareas_, reloj_, *ajustes_, *almacen_, *perfiles_, *asistente_, *escucha_,
+                   *vozNeural_));
 
     {
         Instalador::Bordes bordes;
@@ -206,7 +198,42 @@ Nucleo::Nucleo() : reloj_(Reloj::sistema())
     router_ = std::make_unique<AppRouter>();
 }
 
-Nucleo::~Nucleo() = default;
+Nucleo::~Nucleo()
+{
+    soltar();
+}
+
+void Nucleo::apagar()
+{
+    soltar();
+    Apagado::apagar();
+}
+
+void Nucleo::soltar()
+{
+    if (std::exchange(suelto_, true))
+        return;
+    tareas_.cancelar();
+    tareas_.esperar();
+    // The service must not outlive the application; its end-of-input exit
+    // covers a crash.
+    vozNeural_->alSalir();
+    router_.reset();
+    actualizador_.reset();
+    diseno_.reset();
+    reconocimiento_.reset();
+    instalador_.reset();
+    modo_.reset();
+    asistente_.reset();
+    escucha_.reset();
+    comprobacion_.reset();
+    locutor_.reset();
+    vozNeural_.reset();
+    estadoIA_.reset();
+    almacen_.reset();
+    perfiles_.reset();
+    ajustes_.reset();
+}
 
 Entorno Nucleo::entorno() const
 {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/TareasInicio.h"
+#include "plataforma/GrupoTareas.h"
+#include "plataforma/Receptor.h"
 #include "settings/EntornoAjustes.h"
 #include "vistas/Entorno.h"
 
@@ -26,14 +28,36 @@ class VozNeural;
 // Every model object of the application, built in the order of their
 // edges once the QApplication exists and destroyed in reverse before it
 // goes: no model object outlives this one, and none of their threads.
-// The system's own layers (the clock, the sound server, the microphone,
-// the recognizer, the permissions) are plataforma's and come from there.
+// The work they hand to other threads runs in tareas(). The system's own
+// layers (the clock, the sound server, the microphone, the recognizer,
+// the permissions) are plataforma's and come from there.
+//
+// Threading: every object here lives on the GUI thread. Other threads
+// come back only through a Receptor (Receptor::enviar for a callback,
+// Futuros::luego for a future), which drops the work once its object is
+// gone; setters assert the thread in debug builds.
 class Nucleo {
 public:
     Nucleo();
     ~Nucleo();
     Nucleo(const Nucleo&) = delete;
     Nucleo& operator=(const Nucleo&) = delete;
+
+    // The process's one way to end. Before it, as the event loop ends, the
+    // application stops the agents and saves the store (ZuviIAApp::alSalir);
+    // then the room and the listener let go of the microphone and the
+    // windows go (ZuviIAApp::apagar). Then, before the application object:
+    // 1. the background tasks: those not begun are dropped, the running
+    //    ones waited for;
+    // 2. the local voice service is asked to end, never waited for;
+    // 3. the model objects go in reverse order of their making, each with
+    //    its own threads (the store's writer ends its last save);
+    // 4. the system's shared objects: their threads and their connections
+    //    to the sound server, before libpulse and Qt tear theirs down.
+    // The child-process runner's thread stops with the application object.
+    // The destructor runs steps 1 to 3: another root may follow in the
+    // same process.
+    void apagar();
 
     // What the main windows are built over.
     Entorno entorno() const;
@@ -50,9 +74,15 @@ public:
     AsistenteVoz& asistente() const { return *asistente_; }
     ModoProyectos& modo() const { return *modo_; }
     Actualizador& actualizador() const { return *actualizador_; }
+    // Work of the process that must not outlive it.
+    GrupoTareas& tareas() { return tareas_; }
 
 private:
+    void soltar();
+
     Reloj& reloj_;
+    GrupoTareas tareas_;
+    bool suelto_ = false;
     std::unique_ptr<Ajustes> ajustes_;
     std::unique_ptr<Perfiles> perfiles_;
     std::unique_ptr<Almacen> almacen_;
@@ -68,4 +98,5 @@ private:
     std::unique_ptr<DisenoVoz> diseno_;
     std::unique_ptr<Actualizador> actualizador_;
     std::unique_ptr<AppRouter> router_;
+    ReceptorPropio<Nucleo> receptor_{*this};
 };

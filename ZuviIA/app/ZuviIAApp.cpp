@@ -17,7 +17,6 @@
 #include "core/EjecutorProceso.h"
 #include "core/Registro.h"
 #include "plataforma/Ajustes.h"
-#include "plataforma/Apagado.h"
 #include "plataforma/Carpetas.h"
 #include "plataforma/ComprobacionPermisos.h"
 #include "plataforma/MovimientoReducido.h"
@@ -34,7 +33,6 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QScreen>
-#include <QThreadPool>
 #include <QTextStream>
 
 ZuviIAApp::ZuviIAApp(int& argc, char** argv)
@@ -103,8 +101,8 @@ ZuviIAApp::ZuviIAApp(int& argc, char** argv)
     Actualizador& actualizador = nucleo_->actualizador();
     opciones_.programarActualizaciones = [&actualizador] { actualizador.programar(); };
     opciones_.buscarActualizaciones = [&actualizador] { actualizador.buscar(false); };
-    opciones_.rematarHuerfanos = [] {
-        QThreadPool::globalInstance()->start([] {
+    opciones_.rematarHuerfanos = [&tareas = nucleo_->tareas()] {
+        tareas.lanzar([] {
             if (const int n = Segador::rematar(Segador::carpeta()); n > 0)
                 Registro::anotar(QStringLiteral("Instalador: terminados %1 scripts que quedaron de una ejecución "
                                                 "anterior interrumpida")
@@ -135,8 +133,7 @@ ZuviIAApp::~ZuviIAApp()
 }
 
 // The windows and this object's own children are built over the model
-// objects, so they go first; then the model objects, in reverse order of
-// their making.
+// objects, so they go first; then the root ends them in its order.
 void ZuviIAApp::soltar()
 {
     for (const auto& v : ventanas_)
@@ -150,6 +147,7 @@ void ZuviIAApp::soltar()
     intents_ = nullptr;
     servicio_ = nullptr;
     entorno_.reset();
+    nucleo_->apagar();
     nucleo_.reset();
 }
 
@@ -188,17 +186,15 @@ int ZuviIAApp::ejecutar()
 }
 
 // After the event loop and before the application object: the room and
-// the listener let go of the microphone and the speaker, the model objects
-// end with their threads, then the sound threads and the sound-server
-// connections. Nothing of them may outlive main, where libpulse and Qt
-// tear their own state down.
+// the listener let go of the microphone and the speaker, the windows go,
+// then the root's own end (Nucleo::apagar). Nothing of them may outlive
+// main, where libpulse and Qt tear their own state down.
 void ZuviIAApp::apagar()
 {
     if (entorno_->modo.activo())
         entorno_->modo.terminar();
     entorno_->escuchaEnUso().detener();
     soltar();
-    Apagado::apagar();
 }
 
 // The wake-phrase listener of the process: its links open here, in

@@ -3,11 +3,10 @@
 #include "assistant/AsistenteVoz.h"
 #include "core/DetectorIA.h"
 #include "core/EstadoIA.h"
+#include "core/Futuros.h"
 #include "core/Registro.h"
 #include "plataforma/Sonidos.h"
 
-#include <QFutureWatcher>
-#include <QtConcurrent>
 
 QString AnfitrionAsistente::herramientaDe(AgenteCLI agente)
 {
@@ -55,12 +54,8 @@ void AnfitrionAsistente::buscarEjecutable(AgenteCLI agente, std::function<void(s
     }
     // The probes block while they run: never on the GUI thread. The result
     // serves this search only; the detection state is left as it was.
-    auto* vigia = new QFutureWatcher<Deteccion>(&asistente_);
-    QObject::connect(vigia, &QFutureWatcherBase::finished, vigia, [vigia, listo = std::move(listo)] {
-        vigia->deleteLater();
-        listo(vigia->result().ruta);
-    });
-    vigia->setFuture(QtConcurrent::run([h = *herramienta] { return DetectorIA::buscar(h); }));
+    Futuros::luego(tareas_.lanzar([h = *herramienta] { return DetectorIA::buscar(h); }), *receptor_,
+                   [listo = std::move(listo)](const Deteccion& d) { listo(d.ruta); });
 }
 
 std::shared_ptr<SesionClaude> AnfitrionAsistente::sesionClaude() const { return asistente_.sesionClaude(); }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "assistant/TurnoAgente.h"
+#include "plataforma/GrupoTareas.h"
+#include "plataforma/Receptor.h"
 
 class AsistenteVoz;
 class EstadoIA;
@@ -45,4 +47,7 @@ private:
     AsistenteVoz& asistente_;
     EstadoIA& deteccion_;
     Sonidos& sonidos_;
+    ReceptorPropio<AnfitrionAsistente> receptor_{*this};
+    // The searches; they end before the members above go.
+    GrupoTareas tareas_;
 };

@@ -3,6 +3,7 @@
 #include "assistant/ClaveSesion.h"
 #include "audio/DispositivoAudio.h"
 #include "core/Modelos.h"
+#include "plataforma/GrupoTareas.h"
 #include "plataforma/Receptor.h"
 #include "plataforma/Reloj.h"
 
@@ -306,4 +307,6 @@ private:
     std::shared_ptr<Receptor<AsistenteVoz>> receptor_ = Receptor<AsistenteVoz>::para(*this);
     // Last, so its threads end before the fields above go.
     std::unique_ptr<MotorDictado> motorDictado_;
+    // The permission checks.
+    GrupoTareas tareas_;
 };

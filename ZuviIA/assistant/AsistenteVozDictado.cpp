@@ -6,6 +6,7 @@
 #include "core/Cambiar.h"
 #include "core/ConsejoEscucha.h"
 #include "core/Errores.h"
+#include "core/Futuros.h"
 #include "core/Registro.h"
 #include "core/TextoHablado.h"
 #include "plataforma/Ajustes.h"
@@ -13,8 +14,6 @@
 #include "plataforma/Permisos.h"
 #include "plataforma/Reconocedor.h"
 #include "plataforma/Sonidos.h"
-
-#include <QFutureWatcher>
 
 namespace {
 
@@ -67,10 +66,9 @@ void AsistenteVoz::iniciarDictado()
     }
     iniciandoDictado_ = true;
     const quint64 inicio = ++inicioDictado_;
-    auto* vigia = new QFutureWatcher<MotorDictado::RespuestaPermisos>(this);
-    connect(vigia, &QFutureWatcherBase::finished, this, [this, vigia, inicio] {
-        vigia->deleteLater();
-        const auto r = vigia->result();
+    Q_ASSERT(voz_.permisos);
+    const auto permisos = MotorDictado::pedirPermisos(*voz_.permisos, tareas_);
+    Futuros::luego(permisos, receptor_, [this, inicio](const MotorDictado::RespuestaPermisos& r) {
         permisosOK_ = r.microfono && r.voz;
         // Stopped while the check ran (the voice step left, say): start nothing.
         if (inicio != inicioDictado_)
@@ -84,8 +82,6 @@ void AsistenteVoz::iniciarDictado()
                                                                                  : r.falta;
         setAviso(ConsejoEscucha::frase(r.microfono, falta));
     });
-    Q_ASSERT(voz_.permisos);
-    vigia->setFuture(MotorDictado::pedirPermisos(*voz_.permisos));
 }
 
 void AsistenteVoz::arrancarDictado()

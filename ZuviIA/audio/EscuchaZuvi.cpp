@@ -1,12 +1,12 @@
 #include "audio/EscuchaZuvi.h"
 
 #include "core/Errores.h"
+#include "core/Futuros.h"
 #include "core/Registro.h"
 #include "core/Texto.h"
+#include "plataforma/HiloGui.h"
 
 #include <QDesktopServices>
-#include <QFutureWatcher>
-#include <QtConcurrent>
 
 namespace {
 
@@ -82,16 +82,19 @@ const QUrl& EscuchaZuvi::enlaceModoProyectos()
 
 void EscuchaZuvi::setVecinos(Vecinos vecinos)
 {
+    SOLO_HILO_GUI();
     vecinos_ = std::move(vecinos);
 }
 
 void EscuchaZuvi::setDespacho(Despacho despacho)
 {
+    SOLO_HILO_GUI();
     despacho_ = std::move(despacho);
 }
 
 void EscuchaZuvi::setActivada(bool valor)
 {
+    SOLO_HILO_GUI();
     ajustes_.escribir(claveActivada, valor);
     if (valor != activada_) {
         activada_ = valor;
@@ -105,6 +108,7 @@ void EscuchaZuvi::setActivada(bool valor)
 
 void EscuchaZuvi::setPausas(int valor)
 {
+    SOLO_HILO_GUI();
     if (valor == pausas_)
         return;
     // Whoever pauses the listener now holds the microphone and gives it back.
@@ -116,6 +120,7 @@ void EscuchaZuvi::setPausas(int valor)
 
 void EscuchaZuvi::setEscuchando(bool valor)
 {
+    SOLO_HILO_GUI();
     if (valor == escuchando_)
         return;
     escuchando_ = valor;
@@ -124,6 +129,7 @@ void EscuchaZuvi::setEscuchando(bool valor)
 
 void EscuchaZuvi::setAviso(const std::optional<QString>& valor)
 {
+    SOLO_HILO_GUI();
     if (valor == aviso_)
         return;
     aviso_ = valor;
@@ -133,14 +139,10 @@ void EscuchaZuvi::setAviso(const std::optional<QString>& valor)
 void EscuchaZuvi::iniciar()
 {
     // Reading the speech permission may load the recognition model.
-    auto* vigia = new QFutureWatcher<Estados>(this);
-    connect(vigia, &QFutureWatcherBase::finished, this, [this, vigia] {
-        vigia->deleteLater();
-        continuarInicio(vigia->result());
-    });
-    vigia->setFuture(QtConcurrent::run([&permisos = permisos_] {
+    const auto estados = tareas_.lanzar([&permisos = permisos_] {
         return Estados{permisos.estadoReconocimiento(), permisos.estadoMicrofono()};
-    }));
+    });
+    Futuros::luego(estados, receptor_, [this](const Estados& e) { continuarInicio(e); });
 }
 
 void EscuchaZuvi::continuarInicio(Estados estados)

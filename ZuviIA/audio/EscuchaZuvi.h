@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/MotorConversacion.h"
+#include "plataforma/GrupoTareas.h"
 #include "plataforma/Permisos.h"
 #include "plataforma/Receptor.h"
 #include "plataforma/Reloj.h"
@@ -126,4 +127,6 @@ private:
     // The engine's calls reach this object through it.
     std::shared_ptr<Receptor<EscuchaZuvi>> receptor_ = Receptor<EscuchaZuvi>::para(*this);
     std::unique_ptr<MotorConversacion> motor_;
+    // The permission reads; they end before the members above go.
+    GrupoTareas tareas_;
 };

@@ -6,8 +6,8 @@
 #include "core/Futuros.h"
 #include "core/Registro.h"
 #include "plataforma/Ajustes.h"
+#include "plataforma/HiloGui.h"
 
-#include <QtConcurrent>
 
 Locutor::Locutor(Capas capas, QObject* parent)
     : QObject(parent), dispositivos_(capas.dispositivos), reproductor_(capas.reproductor),
@@ -34,16 +34,17 @@ void Locutor::decir(const QString& texto, const std::optional<VozSistema>& vozAp
     }
     // The output's name comes from the sound server, which may hang: it is
     // asked off this thread, and a callar or a newer decir meanwhile wins.
-    QtConcurrent::run([&d = dispositivos_, id = *salida]() -> std::optional<QString> {
+    const auto uid = tareas_.lanzar([&d = dispositivos_, id = *salida]() -> std::optional<QString> {
         for (const DispositivoAudio& a : AudioDispositivos::dispositivos(false, d)) {
             if (a.id == id)
                 return a.uid;
         }
         return std::nullopt;
-    }).then(Futuros::vigia(), Futuros::siVive(receptor_, [this, texto, vozApple, numero](std::optional<QString> uid) {
+    });
+    Futuros::luego(uid, receptor_, [this, texto, vozApple, numero](const std::optional<QString>& u) {
         if (numero_ == numero)
-            hablar(texto, vozApple, uid, numero);
-    }));
+            hablar(texto, vozApple, u, numero);
+    });
 }
 
 void Locutor::hablar(const QString& texto, const std::optional<VozSistema>& vozApple,
@@ -97,6 +98,7 @@ void Locutor::preparar(const std::optional<QString>& uid)
 
 void Locutor::setHablando(bool valor)
 {
+    SOLO_HILO_GUI();
     if (hablando_ == valor)
         return;
     hablando_ = valor;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/SalidaVoz.h"
+#include "plataforma/GrupoTareas.h"
 #include "plataforma/Receptor.h"
 #include "plataforma/Sintetizador.h"
 
@@ -67,4 +68,6 @@ private:
     std::optional<QString> salidaActual_;  // the output last asked for
     int numero_ = 0;                       // of the last decir or callar
     bool hablando_ = false;
+    // The output's name, asked of the sound server; ends before the members above go.
+    GrupoTareas tareas_;
 };

@@ -95,22 +95,19 @@ void MotorConversacion::empezarSegmento(std::optional<double> segundos)
     }
     retiro_.retirar(std::move(vieja));
     // The timer belongs to the owner's thread, whichever thread asked.
-    QMetaObject::invokeMethod(
-        contexto_.get(),
-        [this, numero, segundos] {
-            Temporizador t = reloj_.despues(esperaTrasErrores, contexto_.get(), [this, numero, segundos] {
-                {
-                    std::lock_guard g(lock_);
-                    if (numero != segmento_)
-                        return;
-                }
-                abrirSegmento(segundos);
-            });
-            std::lock_guard g(lock_);
-            if (numero == segmento_)
-                espera_ = std::move(t);
-        },
-        Qt::QueuedConnection);
+    Receptor<MotorConversacion>::enviar(receptor_, [numero, segundos](MotorConversacion& m) {
+        Temporizador t = m.reloj_.despues(esperaTrasErrores, m.contexto_.get(), [&m, numero, segundos] {
+            {
+                std::lock_guard g(m.lock_);
+                if (numero != m.segmento_)
+                    return;
+            }
+            m.abrirSegmento(segundos);
+        });
+        std::lock_guard g(m.lock_);
+        if (numero == m.segmento_)
+            m.espera_ = std::move(t);
+    });
 }
 
 void MotorConversacion::abrirSegmento(std::optional<double> segundos)

@@ -3,7 +3,6 @@
 #include "audio/EntradaVoz.h"
 #include "core/Registro.h"
 
-#include <QtConcurrent>
 
 
 MotorDictado::MotorDictado(Reconocedor& reconocedor, Microfono& microfono, DispositivosSistema& dispositivos,
@@ -98,10 +97,10 @@ void MotorDictado::cancelar()
     tarea_.reset();
 }
 
-QFuture<MotorDictado::RespuestaPermisos> MotorDictado::pedirPermisos(Permisos& permisos)
+QFuture<MotorDictado::RespuestaPermisos> MotorDictado::pedirPermisos(Permisos& permisos, GrupoTareas& tareas)
 {
     // Loading the model can take a moment: not on the GUI thread.
-    return QtConcurrent::run([&permisos] {
+    return tareas.lanzar([&permisos] {
         RespuestaPermisos r;
         r.microfono = permisos.microfono();
         r.voz = permisos.reconocimiento();

@@ -3,6 +3,7 @@
 #include "audio/ErrorDictado.h"
 #include "audio/RetiroTareas.h"
 #include "plataforma/DispositivosSistema.h"
+#include "plataforma/GrupoTareas.h"
 #include "plataforma/Microfono.h"
 #include "plataforma/Permisos.h"
 #include "plataforma/Reconocedor.h"
@@ -51,7 +52,7 @@ public:
     // The locale chosen at creation.
     QString locale() const { return locale_; }
 
-    static QFuture<RespuestaPermisos> pedirPermisos(Permisos& permisos);
+    static QFuture<RespuestaPermisos> pedirPermisos(Permisos& permisos, GrupoTareas& tareas);
 
     // Input level of a block: RMS of the first channel in dB, mapped from
     // -55…-5 dB onto 0…1.

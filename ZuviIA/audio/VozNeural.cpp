@@ -146,9 +146,9 @@ EstadoVoz VozNeural::estado() const
 
 bool VozNeural::enMiHilo(void (VozNeural::*metodo)())
 {
-    if (QThread::currentThread() == thread())
+    if (enHiloGui())
         return true;
-    QMetaObject::invokeMethod(this, metodo, Qt::QueuedConnection);
+    Receptor<VozNeural>::enviar(receptor_, [metodo](VozNeural& v) { (v.*metodo)(); });
     return false;
 }
 

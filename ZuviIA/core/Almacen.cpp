@@ -8,13 +8,13 @@
 #include "plataforma/Carpetas.h"
 #include "plataforma/Privado.h"
 #include "plataforma/Reloj.h"
+#include "plataforma/HiloGui.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <utility>
@@ -32,15 +32,14 @@ Almacen::Almacen(Reloj& reloj, Perfiles& perfiles, const QString& carpetaDatos, 
         return;
     }
     desdeInicio_.start();
-    cargador_ = std::thread([this, archivo = archivo_, ahora = reloj_.ahora()] {
+    cargador_ = std::thread([this, receptor = *receptor_, archivo = archivo_, ahora = reloj_.ahora()] {
         leido_ = leer(archivo, ahora, *respuesta_);
-        QMetaObject::invokeMethod(this, &Almacen::terminarCarga, Qt::QueuedConnection);
+        Receptor<Almacen>::enviar(receptor, [](Almacen& a) { a.terminarCarga(); });
     });
 }
 
 Almacen::~Almacen()
 {
-    receptor_->cerrar();
     if (cargador_.joinable())
         cargador_.join();
 }
@@ -180,6 +179,7 @@ EscritorAlmacen::Instantanea Almacen::instantanea() const { return {conversacion
 
 void Almacen::setSeleccion(std::optional<QUuid> id)
 {
+    SOLO_HILO_GUI();
     if (id == seleccion_)
         return;
     if (id && mensajesALaMano(*id) && !abrir(*id)) {
@@ -217,7 +217,7 @@ bool Almacen::mensajesALaMano(const QUuid& id)
     leyendoMensajes_ = id;
     const quint64 numero = ++lecturaMensajes_;
     // The copy shares the bytes: decoding it fills the stored list.
-    QThreadPool::globalInstance()->start([receptor = receptor_, numero, id, mensajes] {
+    lecturas_.lanzar([receptor = *receptor_, numero, id, mensajes] {
         mensajes.lista();
         Receptor<Almacen>::enviar(receptor, [numero, id](Almacen& a) { a.alLeerMensajes(numero, id); });
     });

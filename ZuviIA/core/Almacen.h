@@ -5,6 +5,7 @@
 #include "core/EscritorAlmacen.h"
 #include "core/Modelos.h"
 #include "core/RespuestaEnCurso.h"
+#include "plataforma/GrupoTareas.h"
 #include "plataforma/Receptor.h"
 #include "plataforma/Reloj.h"
 
@@ -167,5 +168,7 @@ private:
     // and the number of that request: an older one comes back stale.
     std::optional<QUuid> leyendoMensajes_;
     quint64 lecturaMensajes_ = 0;
-    std::shared_ptr<Receptor<Almacen>> receptor_ = Receptor<Almacen>::para(*this);
+    ReceptorPropio<Almacen> receptor_{*this};
+    // Decodes of opened conversations; ended before the receptor closes.
+    GrupoTareas lecturas_;
 };

@@ -102,7 +102,7 @@ EscritorAlmacen::EscritorAlmacen(const QString& archivo) : estado_(std::make_sha
         std::lock_guard cerrojo(comun().mutex);
         comun().vivos.push_back(estado_.get());
     }
-    std::thread([e = estado_] { trabajar(e); }).detach();
+    hilo_ = std::thread([e = estado_] { trabajar(e); });
 }
 
 EscritorAlmacen::~EscritorAlmacen()
@@ -116,8 +116,15 @@ EscritorAlmacen::~EscritorAlmacen()
     const bool hecho = c.cambio.wait_for(cerrojo, std::chrono::seconds(5), [&] {
         return std::find(c.vivos.begin(), c.vivos.end(), e) == c.vivos.end();
     });
-    if (!hecho)
-        Registro::anotar(QStringLiteral("No se terminó de guardar %1 a tiempo").arg(estado_->archivo));
+    cerrojo.unlock();
+    if (hecho) {
+        hilo_.join();
+        return;
+    }
+    // A stuck disk must not hold the caller: the thread keeps its own state
+    // and ends, or goes with the process.
+    Registro::anotar(QStringLiteral("No se terminó de guardar %1 a tiempo").arg(estado_->archivo));
+    hilo_.detach();
 }
 
 void EscritorAlmacen::pedir(Instantanea instantanea)

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <memory>
+#include <thread>
 
 // Writes the conversation store on a thread of its own, in order. A
 // request made while another is being written replaces the one still
@@ -51,4 +52,5 @@ public:
 
 private:
     std::shared_ptr<Estado> estado_;
+    std::thread hilo_;
 };

@@ -2,11 +2,10 @@
 
 #include "core/Cambiar.h"
 #include "core/DetectorIA.h"
+#include "core/Futuros.h"
 #include "plataforma/Ajustes.h"
 #include "plataforma/Reloj.h"
-
-#include <QFutureWatcher>
-#include <QtConcurrent>
+#include "plataforma/HiloGui.h"
 
 EstadoIA::EstadoIA(Reloj& reloj, Busqueda busqueda, Agente agente, QObject* parent)
     : QObject(parent), reloj_(reloj), busqueda_(std::move(busqueda)), agente_(std::move(agente))
@@ -26,14 +25,8 @@ void EstadoIA::buscar()
     if (buscando_)
         return;
     setBuscando(true);
-    // A watcher rather than QFuture::then: it also reports a search that
-    // ended before it was watched.
-    auto* vigia = new QFutureWatcher<QList<Deteccion>>(this);
-    connect(vigia, &QFutureWatcherBase::finished, this, [this, vigia] {
-        vigia->deleteLater();
-        publicar(vigia->result());
-    });
-    vigia->setFuture(QtConcurrent::run(busqueda_));
+    Futuros::luego(tareas_.lanzar(busqueda_), *receptor_,
+                   [this](const QList<Deteccion>& resultados) { publicar(resultados); });
 }
 
 void EstadoIA::fijarAgente(Agente agente) { agente_ = std::move(agente); }
@@ -58,6 +51,7 @@ void EstadoIA::publicar(const QList<Deteccion>& resultados)
 
 void EstadoIA::setBuscando(bool valor)
 {
+    SOLO_HILO_GUI();
     if (cambiar(buscando_, valor))
         emit buscandoCambiado();
 }

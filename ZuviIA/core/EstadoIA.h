@@ -2,6 +2,8 @@
 
 #include "core/HerramientaIA.h"
 #include "core/Modelos.h"
+#include "plataforma/GrupoTareas.h"
+#include "plataforma/Receptor.h"
 
 #include <QDateTime>
 #include <QList>
@@ -69,4 +71,7 @@ private:
     QList<Deteccion> detecciones_;
     bool buscando_ = false;
     QDateTime ultimaBusqueda_;
+    ReceptorPropio<EstadoIA> receptor_{*this};
+    // The searches; they end before the members above go.
+    GrupoTareas tareas_;
 };

@@ -2,69 +2,78 @@
 
 #include "plataforma/Receptor.h"
 
-#include <QCoreApplication>
 #include <QFuture>
 #include <QList>
-#include <QObject>
+#include <QPromise>
 
+#include <exception>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 // Small helpers to chain work on the GUI thread without blocking it.
 //
-// Qt 6.4 asserts (and in release builds drops the continuation) when a
-// `then(context, …)` continuation's context is destroyed before its future
-// ends, which happens whenever a view or an installer goes while a script it
-// started still runs. So continuations hop through one object that lives as
-// long as the process, and skip their work once their owner has closed its
-// Receptor.
+// Continuations come back through the owner's Receptor, never through
+// Qt's then(context, …): Qt 6.4 asserts (and in release builds drops the
+// continuation) when that context goes before its future ends, and runs
+// it inside the call when the future has already ended.
 namespace Futuros {
 
 inline QFuture<void> hecho() { return QtFuture::makeReadyFuture(); }
 
-// The GUI thread's object that outlives every future.
-inline QObject* vigia()
+namespace detalle {
+
+// fn with the future itself, when it takes it; else with its value, which
+// rethrows the future's failure before fn runs.
+template <typename X, typename F>
+auto llamar(F& fn, QFuture<X> hecho)
 {
-    static QObject* const objeto = [] {
-        static QObject o;
-        if (QCoreApplication* app = QCoreApplication::instance())
-            o.moveToThread(app->thread());
-        return &o;
-    }();
-    return objeto;
-}
-
-template <typename T, typename F, typename Firma = decltype(&F::operator())>
-struct SiVive;
-
-// Qt reads the continuation's argument from its call operator, so it must
-// not be a template: the lambda's own signature is copied.
-template <typename T, typename F, typename C, typename R, typename... A>
-struct SiVive<T, F, R (C::*)(A...) const> {
-    std::shared_ptr<Receptor<T>> dueno;
-    F fn;
-    R operator()(A... a) const
-    {
-        if (!dueno->destino())
-            return R();
-        return fn(std::forward<A>(a)...);
+    if constexpr (std::is_invocable_v<F&, QFuture<X>>) {
+        return fn(hecho);
+    } else if constexpr (std::is_void_v<X>) {
+        hecho.waitForFinished();
+        return fn();
+    } else {
+        return fn(hecho.result());
     }
-};
-
-// `fn` for `f.then(vigia(), siVive(receptor, fn))`: it neither asserts nor
-// runs once the receptor's object is gone; a value-returning `fn` then
-// yields a default value (a cancelled future for a future), which ends the
-// chains that follow.
-template <typename T, typename F>
-SiVive<T, F> siVive(std::shared_ptr<Receptor<T>> dueno, F fn)
-{
-    return SiVive<T, F>{std::move(dueno), std::move(fn)};
 }
 
+template <typename X, typename F>
+using Resultado = decltype(llamar<X>(std::declval<F&>(), std::declval<QFuture<X>>()));
+
+template <typename X, typename F, typename R>
+void entregar(F& fn, const QFuture<X>& hecho, QPromise<R>& promesa)
+{
+    try {
+        if constexpr (std::is_void_v<R>)
+            llamar<X>(fn, hecho);
+        else
+            promesa.addResult(llamar<X>(fn, hecho));
+    } catch (...) {
+        promesa.setException(std::current_exception());
+    }
+    promesa.finish();
+}
+
+}
+
+// fn(value), or fn(future) when fn takes the future (to see its failure),
+// on the GUI thread once `f` has ended, always after this call returns:
+// Qt's own then(context, …) runs it inside the call when `f` has already
+// ended. Nothing runs once the receptor's object is gone, nor for a
+// cancelled `f`; the returned future then ends cancelled, as does a chain
+// that follows it.
 template <typename X, typename T, typename F>
 auto luego(QFuture<X> f, std::shared_ptr<Receptor<T>> dueno, F fn)
 {
-    return f.then(vigia(), siVive(std::move(dueno), std::move(fn)));
+    using R = detalle::Resultado<X, F>;
+    auto promesa = std::make_shared<QPromise<R>>();
+    promesa->start();
+    QFuture<R> resultado = promesa->future();
+    f.then(QtFuture::Launch::Sync, [dueno = std::move(dueno), fn = std::move(fn), promesa](QFuture<X> hecho) {
+        Receptor<T>::enviar(dueno, [fn, promesa, hecho](T&) mutable { detalle::entregar<X>(fn, hecho, *promesa); });
+    });
+    return resultado;
 }
 
 // Runs `paso` for each item, the next one only once the previous ended;
@@ -72,9 +81,12 @@ auto luego(QFuture<X> f, std::shared_ptr<Receptor<T>> dueno, F fn)
 template <typename T, typename I, typename F>
 QFuture<void> enSerie(const std::shared_ptr<Receptor<T>>& dueno, const QList<I>& items, F paso)
 {
-    QFuture<void> f = hecho();
-    for (const I& item : items)
-        f = luego(f, dueno, [paso, item] { return QFuture<void>(paso(item)); }).unwrap();
+    if (items.isEmpty())
+        return hecho();
+    // The first step starts within this call, as its caller expects.
+    QFuture<void> f(paso(items.first()));
+    for (qsizetype i = 1; i < items.size(); ++i)
+        f = luego(f, dueno, [paso, item = items.at(i)] { return QFuture<void>(paso(item)); }).unwrap();
     return f;
 }
 

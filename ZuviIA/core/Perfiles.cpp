@@ -9,6 +9,7 @@
 #include "plataforma/Carpetas.h"
 #include "plataforma/Privado.h"
 #include "plataforma/Reloj.h"
+#include "plataforma/HiloGui.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -54,6 +55,7 @@ void Perfiles::cargar()
 
 void Perfiles::setTodos(QList<Perfil> todos)
 {
+    SOLO_HILO_GUI();
     if (todos == todos_)
         return;
     todos_ = std::move(todos);
@@ -62,6 +64,7 @@ void Perfiles::setTodos(QList<Perfil> todos)
 
 void Perfiles::setActivo(std::optional<Perfil> perfil)
 {
+    SOLO_HILO_GUI();
     const bool cambia = perfil != activo_;
     activo_ = std::move(perfil);
     if (activo_)
@@ -75,6 +78,7 @@ void Perfiles::setActivo(std::optional<Perfil> perfil)
 
 void Perfiles::setPresentes(QList<Perfil> presentes)
 {
+    SOLO_HILO_GUI();
     if (presentes == presentes_)
         return;
     presentes_ = std::move(presentes);

@@ -66,7 +66,7 @@ void TarjetaVozNeural::empezarInstalacion()
 {
     // The card's own continuation: gone with the card, while the install
     // itself goes on.
-    ins_.instalarVozNeural().then(Futuros::vigia(), Futuros::siVive(receptor_, [this] { sondear(); }));
+    Futuros::luego(ins_.instalarVozNeural(), receptor_, [this] { sondear(); });
 }
 
 void TarjetaVozNeural::sondear()

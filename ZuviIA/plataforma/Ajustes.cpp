@@ -189,10 +189,10 @@ void Ajustes::pendiente()
         if (std::exchange(programado_, true))
             return;
     }
-    if (QThread::currentThread() == thread())
+    if (enHiloGui())
         programar();
     else
-        QMetaObject::invokeMethod(this, &Ajustes::programar, Qt::QueuedConnection);
+        Receptor<Ajustes>::enviar(*receptor_, [](Ajustes& a) { a.programar(); });
 }
 
 void Ajustes::programar()

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include "plataforma/Receptor.h"
 #include "plataforma/Reloj.h"
 
 #include <chrono>
@@ -104,4 +105,5 @@ private:
     std::unique_ptr<QSettings> settings_;
     bool programado_ = false; // guarded by mutex_
     Temporizador volcado_;    // owner thread only
+    ReceptorPropio<Ajustes> receptor_{*this};
 };

@@ -1,10 +1,9 @@
 #include "plataforma/ComprobacionPermisos.h"
 
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
-ComprobacionPermisos::ComprobacionPermisos(Permisos& permisos, QObject* parent)
-    : QObject(parent), permisos_(permisos), receptor_(Receptor<ComprobacionPermisos>::para(*this))
+ComprobacionPermisos::ComprobacionPermisos(Permisos& permisos, GrupoTareas& tareas, QObject* parent)
+    : QObject(parent), permisos_(permisos), tareas_(tareas), receptor_(Receptor<ComprobacionPermisos>::para(*this))
 {
 }
 
@@ -18,7 +17,7 @@ void ComprobacionPermisos::comprobar(QObject* contexto, std::function<void(Respu
     Permisos* permisos = &permisos_;
     // The pool thread only reads Permisos; the answer is handled here, and
     // not at all once this object is gone.
-    (void)QtConcurrent::run([permisos, receptor = receptor_, numero, destino, conDestino,
+    tareas_.lanzar([permisos, receptor = receptor_, numero, destino, conDestino,
                              alResponder = std::move(alResponder)]() mutable {
         Respuesta r{permisos->microfono(), permisos->reconocimiento()};
         if (!r.voz)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plataforma/GrupoTareas.h"
 #include "plataforma/Permisos.h"
 #include "plataforma/Receptor.h"
 
@@ -31,7 +32,8 @@ public:
         bool operator==(const Respuesta&) const = default;
     };
 
-    explicit ComprobacionPermisos(Permisos& permisos, QObject* parent = nullptr);
+    // The questions run in `tareas`.
+    ComprobacionPermisos(Permisos& permisos, GrupoTareas& tareas, QObject* parent = nullptr);
     ~ComprobacionPermisos() override;
 
     // None until the first answer arrives.
@@ -47,6 +49,7 @@ signals:
 
 private:
     Permisos& permisos_;
+    GrupoTareas& tareas_;
     std::optional<Respuesta> ultima_;
     quint64 pregunta_ = 0;
     // Answers reach this object only through it.

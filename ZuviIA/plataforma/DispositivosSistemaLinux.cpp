@@ -2,6 +2,7 @@
 
 #include "plataforma/Apagado.h"
 #include "plataforma/EsperaPulse.h"
+#include "plataforma/Receptor.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -74,6 +75,7 @@ public:
 
     ~DispositivosPulse() override
     {
+        receptor_->cerrar();
         pa_threaded_mainloop_lock(lazo_);
         if (reintento_) {
             pa_mainloop_api* api = pa_threaded_mainloop_get_api(lazo_);
@@ -370,11 +372,12 @@ private:
             std::lock_guard g(cacheMutex_);
             copia = salidas ? observadoresSalidas_ : observadores_;
         }
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app)
+        if (copia.empty() || !QCoreApplication::instance())
             return;
-        for (auto& f : copia)
-            QMetaObject::invokeMethod(app, f, Qt::QueuedConnection);
+        Receptor<DispositivosPulse>::enviar(receptor_, [copia](DispositivosPulse&) {
+            for (const auto& f : copia)
+                f();
+        });
     }
 
     void guardarSalida(const pa_sink_info* i)
@@ -525,6 +528,8 @@ private:
     bool conocido_ = false;
     std::vector<std::function<void()>> observadores_;
     std::vector<std::function<void()>> observadoresSalidas_;
+    // The notices reach the observers on the GUI thread.
+    std::shared_ptr<Receptor<DispositivosPulse>> receptor_ = Receptor<DispositivosPulse>::para(*this);
 };
 
 } // namespace

@@ -1,16 +1,17 @@
 #include "plataforma/GestorArchivos.h"
 
+#include "plataforma/GrupoTareas.h"
+#include "plataforma/Receptor.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QtConcurrent>
 
 namespace GestorArchivos {
 
@@ -63,13 +64,14 @@ AbrirCarpeta conAbridor(QObject* contexto, std::function<void(const QString& car
     return [yo = QPointer<QObject>(contexto), sinAbridor = std::move(sinAbridor)](const QUrl& carpeta) {
         if (!yo)
             return;
-        auto* vigia = new QFutureWatcher<bool>(yo);
-        QObject::connect(vigia, &QFutureWatcher<bool>::finished, vigia, [vigia, carpeta, sinAbridor] {
-            vigia->deleteLater();
-            if (!vigia->result() && sinAbridor)
-                sinAbridor(carpeta.toLocalFile());
+        auto receptor = Receptor<QObject>::mientrasViva(*yo);
+        // Only starts an opener: the process waits for one at its end.
+        static GrupoTareas abridores;
+        abridores.lanzar([receptor, carpeta, sinAbridor] {
+            if (!abrirCon(carpeta) && sinAbridor)
+                Receptor<QObject>::enviar(receptor,
+                                          [carpeta, sinAbridor](QObject&) { sinAbridor(carpeta.toLocalFile()); });
         });
-        vigia->setFuture(QtConcurrent::run(abrirCon, carpeta));
     };
 }
 

@@ -18,6 +18,7 @@
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -138,6 +139,22 @@ private:
 
 class MotorVosk final : public MotorReconocimiento, public std::enable_shared_from_this<MotorVosk> {
 public:
+    MotorVosk() = default;
+    MotorVosk(const MotorVosk&) = delete;
+    MotorVosk& operator=(const MotorVosk&) = delete;
+
+    // A model still loading is waited for: its thread uses the library.
+    // The loader itself may hold the last reference.
+    ~MotorVosk() override
+    {
+        for (std::thread& t : cargas_) {
+            if (t.get_id() == std::this_thread::get_id())
+                t.detach();
+            else
+                t.join();
+        }
+    }
+
     // Never waits for a model: the first call starts loading it on a
     // worker, and a model that failed to load answers false from then on.
     bool disponible() override
@@ -256,7 +273,7 @@ private:
         auto promesa = std::make_shared<std::promise<ModeloCompartido>>();
         ModeloEnCarga carga = promesa->get_future().share();
         modelos_[ruta] = carga;
-        std::thread([yo = weak_from_this(), b = biblioteca_, ruta, promesa] {
+        cargas_.emplace_back([yo = weak_from_this(), b = biblioteca_, ruta, promesa] {
             BibliotecaVosk::Modelo* m = b->model_new(QFile::encodeName(ruta).constData());
             const QString fallo = QStringLiteral("no se pudo cargar el modelo %1").arg(ruta);
             if (auto motor = yo.lock()) {
@@ -270,7 +287,7 @@ private:
                 promesa->set_value(ModeloCompartido(m, b->model_free));
             else
                 promesa->set_exception(std::make_exception_ptr(ErrorZuvi(fallo)));
-        }).detach();
+        });
         return carga;
     }
 
@@ -285,6 +302,8 @@ private:
     std::mutex mutex_;
     const BibliotecaVosk* biblioteca_ = nullptr;
     std::map<QString, ModeloEnCarga> modelos_;
+    // One per model asked for, joined when the engine goes.
+    std::vector<std::thread> cargas_;
     QString motivo_;
     FaltaReconocimiento falta_ = FaltaReconocimiento::nada;
 };

@@ -16,7 +16,6 @@
 #include "projects/ContextoProyecto.h"
 #include "core/ConsejoEscucha.h"
 
-#include <QFutureWatcher>
 #include <QRandomGenerator>
 
 namespace {

@@ -2,20 +2,18 @@
 
 #include "audio/Locutor.h"
 #include "audio/VozNeural.h"
+#include "core/Futuros.h"
 #include "core/Registro.h"
+#include "plataforma/HiloGui.h"
 
 #include <QCoreApplication>
 
 DisenoVoz::DisenoVoz(VozNeural& voz, Locutor& locutor, QObject* parent)
-    : QObject(parent), voz_(voz), locutor_(locutor), vigia_(new QFutureWatcher<void>(this))
+    : QObject(parent), voz_(voz), locutor_(locutor)
 {
-    connect(vigia_, &QFutureWatcher<void>::finished, this, &DisenoVoz::terminar);
 }
 
-DisenoVoz::~DisenoVoz()
-{
-    vigia_->disconnect(this);
-}
+DisenoVoz::~DisenoVoz() = default;
 
 bool DisenoVoz::disenar(const QString& descripcion)
 {
@@ -23,7 +21,7 @@ bool DisenoVoz::disenar(const QString& descripcion)
         return false;
     setError(std::nullopt);
     setDisenando(true);
-    vigia_->setFuture(voz_.disenar(descripcion));
+    Futuros::luego(voz_.disenar(descripcion), *receptor_, [this](QFuture<void> hecho) { terminar(hecho); });
     return true;
 }
 
@@ -35,9 +33,8 @@ bool DisenoVoz::volverAOriginal()
     return true;
 }
 
-void DisenoVoz::terminar()
+void DisenoVoz::terminar(QFuture<void> hecho)
 {
-    QFuture<void> hecho = vigia_->future();
     try {
         hecho.waitForFinished();  // finished already: rethrows its failure
         // The new voice is heard at once.
@@ -65,6 +62,7 @@ QString DisenoVoz::mensaje(std::exception_ptr error)
 
 void DisenoVoz::setDisenando(bool valor)
 {
+    SOLO_HILO_GUI();
     if (valor == disenando_)
         return;
     disenando_ = valor;
@@ -73,6 +71,7 @@ void DisenoVoz::setDisenando(bool valor)
 
 void DisenoVoz::setError(const std::optional<QString>& valor)
 {
+    SOLO_HILO_GUI();
     if (valor == error_)
         return;
     error_ = valor;

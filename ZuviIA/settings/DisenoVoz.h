@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QFutureWatcher>
+#include "plataforma/Receptor.h"
+
+#include <QFuture>
 #include <QObject>
 #include <QString>
 
@@ -44,7 +46,7 @@ signals:
     void errorCambiado();
 
 private:
-    void terminar();
+    void terminar(QFuture<void> hecho);
     void setDisenando(bool valor);
     void setError(const std::optional<QString>& valor);
 
@@ -52,6 +54,6 @@ private:
     Locutor& locutor_;
     bool disenando_ = false;
     std::optional<QString> error_;
-    // A child: a design that ends after this object reaches nothing.
-    QFutureWatcher<void>* vigia_ = nullptr;
+    // A design that ends after this object reaches nothing.
+    ReceptorPropio<DisenoVoz> receptor_{*this};
 };

@@ -1,6 +1,7 @@
 #include "settings/SeccionAvanzado.h"
 
 #include "core/ConsejoEscucha.h"
+#include "core/Futuros.h"
 #include "core/Registro.h"
 #include "plataforma/Ajustes.h"
 #include "vistas/MostrarCarpeta.h"
@@ -8,12 +9,10 @@
 #include "setup/Instalador.h"
 #include "setup/InstaladorReconocimiento.h"
 
-#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 namespace {
 
@@ -90,19 +89,17 @@ SeccionAvanzado::SeccionAvanzado(Ajustes& ajustes, Permisos& permisos, std::func
 void SeccionAvanzado::refrescar()
 {
     const int numero = ++numero_;
-    auto* vigia = new QFutureWatcher<Lectura>(this);
-    connect(vigia, &QFutureWatcherBase::finished, this, [this, vigia, numero] {
-        vigia->deleteLater();
-        ++lecturas_;
-        if (numero == numero_)
-            mostrar(vigia->result());
-        emit leidos();
-    });
-    vigia->setFuture(QtConcurrent::run([&p = permisos_] {
+    const auto lectura = tareas_.lanzar([&p = permisos_] {
         const bool voz = p.reconocimiento();
         return Lectura{p.microfono(), voz, p.accesibilidad(), p.grabacionPantalla(),
                        voz ? FaltaReconocimiento::nada : p.faltaReconocimiento()};
-    }));
+    });
+    Futuros::luego(lectura, *receptor_, [this, numero](const Lectura& l) {
+        ++lecturas_;
+        if (numero == numero_)
+            mostrar(l);
+        emit leidos();
+    });
 }
 
 void SeccionAvanzado::mostrar(const Lectura& lectura)

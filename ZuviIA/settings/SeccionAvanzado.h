@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plataforma/GrupoTareas.h"
+#include "plataforma/Receptor.h"
 #include "plataforma/Reconocedor.h"
 
 #include "settings/FilaPermiso.h"
@@ -61,4 +63,8 @@ private:
     Grupo permisosGrupo_;
     int numero_ = 0;
     int lecturas_ = 0;
+    ReceptorPropio<SeccionAvanzado> receptor_{*this};
+    // The permission reads (quick: none waits for the model); they end
+    // before the members above go.
+    GrupoTareas tareas_;
 };

@@ -8,6 +8,7 @@
 #include "setup/FirmaActualizacion.h"
 #include "setup/ScriptCambio.h"
 #include "setup/Sello.h"
+#include "plataforma/HiloGui.h"
 
 #include <QDir>
 #include <QFile>
@@ -265,12 +266,14 @@ bool Actualizador::desocupada() const { return desocupada(ocupacion_(), reloj_.a
 
 void Actualizador::setEstado(const Estado& estado)
 {
+    SOLO_HILO_GUI();
     if (cambiar(estado_, estado))
         emit estadoCambiado();
 }
 
 void Actualizador::setNotas(const std::optional<QString>& notas)
 {
+    SOLO_HILO_GUI();
     if (cambiar(notas_, notas))
         emit notasCambiadas();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plataforma/GrupoTareas.h"
+#include "plataforma/Receptor.h"
 #include "plataforma/Reloj.h"
 #include "setup/Manifiesto.h"
 
@@ -169,4 +171,7 @@ private:
     Temporizador vigia_;
     qint64 inicioRegistroCambio_ = 0;
     std::chrono::milliseconds inicioCambio_{0};
+    ReceptorPropio<Actualizador> receptor_{*this};
+    // The checks of a download; they end before the members above go.
+    GrupoTareas tareas_;
 };

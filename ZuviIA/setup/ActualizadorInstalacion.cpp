@@ -1,5 +1,6 @@
 #include "setup/Actualizador.h"
 
+#include "core/Futuros.h"
 #include "core/Registro.h"
 #include "setup/DescargaHttp.h"
 #include "setup/FalloActualizacion.h"
@@ -11,9 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QNetworkRequest>
-#include <QtConcurrent>
 
 namespace {
 
@@ -140,13 +139,8 @@ void Actualizador::alBajar(int numero, const QString& carpeta, const QString& er
         QDir(carpeta).removeRecursively();
         return fallaDescarga(error, detalle, fin);
     }
-    auto* vigia = new QFutureWatcher<Preparada>(this);
-    connect(vigia, &QFutureWatcherBase::finished, this, [this, vigia, numero, fin] {
-        vigia->deleteLater();
-        const Preparada r = vigia->result();
-        alVerificar(numero, r.app, r.error, fin);
-    });
-    vigia->setFuture(QtConcurrent::run(preparar, carpeta, *manifiesto_, instalacion_.prefijo, instalacion_.clave));
+    Futuros::luego(tareas_.lanzar(preparar, carpeta, *manifiesto_, instalacion_.prefijo, instalacion_.clave),
+                   *receptor_, [this, numero, fin](const Preparada& r) { alVerificar(numero, r.app, r.error, fin); });
 }
 
 void Actualizador::alVerificar(int numero, const QString& app, const QString& error, Fin fin)

@@ -13,6 +13,7 @@
 #include "core/Futuros.h"
 #include "setup/ScriptsInstalador.h"
 #include "setup/Segador.h"
+#include "plataforma/HiloGui.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -84,12 +85,14 @@ void Instalador::cerrarEjecucion(const std::shared_ptr<Ejecucion>& ej)
 
 void Instalador::setAgentesElegidos(const AgentesElegidos& valor)
 {
+    SOLO_HILO_GUI();
     if (cambiar(agentesElegidos_, valor))
         emit agentesElegidosCambiados();
 }
 
 void Instalador::setEstadoVoz(const EstadoPaso& valor)
 {
+    SOLO_HILO_GUI();
     if (cambiar(estadoVoz_, valor))
         emit estadoVozCambiado();
 }

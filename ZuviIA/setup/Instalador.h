@@ -2,6 +2,7 @@
 
 #include "audio/TextosVoz.h"
 #include "core/HerramientaIA.h"
+#include "plataforma/GrupoTareas.h"
 #include "plataforma/Receptor.h"
 #include "setup/EstadoPaso.h"
 #include "setup/MaquinaVoz.h"
@@ -251,4 +252,6 @@ private:
     // Scripts' output and ends reach the installer only through it: a script
     // may outlive it.
     std::shared_ptr<Receptor<Instalador>> receptor_ = Receptor<Instalador>::para(*this);
+    // Detections and copies; they end before the members above go.
+    GrupoTareas tareas_;
 };

@@ -8,14 +8,13 @@
 
 #include <QProcess>
 #include <QStandardPaths>
-#include <QtConcurrent>
 
 QFuture<Deteccion> Instalador::detectar(Agente a)
 {
     const auto herramienta = HerramientaIA::porId(Agentes::herramienta(a));
     if (!herramienta)
         return QtFuture::makeReadyFuture(Deteccion{});
-    return QtConcurrent::run([detectar = bordes_.detectar, h = *herramienta] { return detectar(h); });
+    return tareas_.lanzar([detectar = bordes_.detectar, h = *herramienta] { return detectar(h); });
 }
 
 QFuture<void> Instalador::comprobarAgentes()
@@ -24,19 +23,16 @@ QFuture<void> Instalador::comprobarAgentes()
     for (Agente a : Agentes::todos())
         if (!agentes_.value(a).es(EstadoPaso::Tipo::trabajando))
             fijarAgente(a, EstadoPaso::comprobando());
-    return Futuros::enSerie(receptor_, Agentes::todos(),
-                            [this, previos](Agente a) {
-                                return Futuros::luego(detectar(a), receptor_, [this, a, previos](const Deteccion& d) {
-                                    const EstadoPaso visto =
-                                        d.instalada() ? EstadoPaso::listo(d.version) : EstadoPaso::falta();
-                                    const EstadoPaso ahora = agentes_.value(a);
-                                    const EstadoPaso base = ahora.es(EstadoPaso::Tipo::comprobando)
-                                        ? previos.value(a, ahora)
-                                        : ahora;
-                                    fijarAgente(a, EstadoPaso::refrescado(base, visto));
-                                });
-                            })
-        .then(Futuros::vigia(), Futuros::siVive(receptor_, [this] { bordes_.refrescarDeteccion(); }));
+    const auto comprobar = [this, previos](Agente a) {
+        return Futuros::luego(detectar(a), receptor_, [this, a, previos](const Deteccion& d) {
+            const EstadoPaso visto = d.instalada() ? EstadoPaso::listo(d.version) : EstadoPaso::falta();
+            const EstadoPaso ahora = agentes_.value(a);
+            const EstadoPaso base = ahora.es(EstadoPaso::Tipo::comprobando) ? previos.value(a, ahora) : ahora;
+            fijarAgente(a, EstadoPaso::refrescado(base, visto));
+        });
+    };
+    const auto vistos = Futuros::enSerie(receptor_, Agentes::todos(), comprobar);
+    return Futuros::luego(vistos, receptor_, [this] { bordes_.refrescarDeteccion(); });
 }
 
 QFuture<void> Instalador::instalarAgente(Agente a)
@@ -61,28 +57,28 @@ QFuture<void> Instalador::instalarAgentes()
         if (agentesElegidos_.contains(a) && ScriptsInstalador::instalable(a)
             && !agentes_.value(a).es(EstadoPaso::Tipo::listo))
             porInstalar << a;
-    return Futuros::enSerie(receptor_, porInstalar, [this](Agente a) { return instalarAgente(a); })
-        .then(Futuros::vigia(), Futuros::siVive(receptor_, [this] {
-            bordes_.refrescarDeteccion();
-            // The skill folders depend on whether Codex is now installed.
-            comprobarSkills();
-            terminarTrabajo();
-        }));
+    const auto instalados = Futuros::enSerie(receptor_, porInstalar, [this](Agente a) { return instalarAgente(a); });
+    return Futuros::luego(instalados, receptor_, [this] {
+        bordes_.refrescarDeteccion();
+        // The skill folders depend on whether Codex is now installed.
+        comprobarSkills();
+        terminarTrabajo();
+    });
 }
 
 QFuture<void> Instalador::probar(Agente agente)
 {
     fijarSesion(agente, EstadoPaso::trabajando());
     const ms limite = bordes_.limites.prueba;
-    return shellConSalida(ScriptsInstalador::prueba(agente), false, {}, limite)
-        .then(Futuros::vigia(), Futuros::siVive(receptor_, [this, agente, limite](const ResultadoShell& r) {
-            // The answer alone: Codex echoes the prompt, "OK" and all, on
-            // its standard error.
-            if (r.ok && ScriptsInstalador::respondioOk(r.soloSalida))
-                fijarSesion(agente, EstadoPaso::listo());
-            else
-                fijarSesion(agente, EstadoPaso::error(ScriptsInstalador::falloPrueba(r.salida, r.agotado, limite)));
-        }));
+    const auto prueba = shellConSalida(ScriptsInstalador::prueba(agente), false, {}, limite);
+    return Futuros::luego(prueba, receptor_, [this, agente, limite](const ResultadoShell& r) {
+        // The answer alone: Codex echoes the prompt, "OK" and all, on
+        // its standard error.
+        if (r.ok && ScriptsInstalador::respondioOk(r.soloSalida))
+            fijarSesion(agente, EstadoPaso::listo());
+        else
+            fijarSesion(agente, EstadoPaso::error(ScriptsInstalador::falloPrueba(r.salida, r.agotado, limite)));
+    });
 }
 
 bool Instalador::iniciarSesion(Agente agente)

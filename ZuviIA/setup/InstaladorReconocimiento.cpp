@@ -2,21 +2,21 @@
 
 #include "audio/EscuchaZuvi.h"
 #include "core/Cambiar.h"
+#include "core/Futuros.h"
 #include "core/Registro.h"
 #include "plataforma/Vosk.h"
 #include "setup/DescargaHttp.h"
 #include "setup/Desempaquetador.h"
 #include "setup/FalloActualizacion.h"
+#include "plataforma/HiloGui.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QProcess>
 #include <QStorageInfo>
 #include <QTemporaryDir>
-#include <QtConcurrent>
 
 namespace {
 
@@ -158,6 +158,7 @@ void InstaladorReconocimiento::refrescar()
 
 void InstaladorReconocimiento::setEstado(const EstadoPaso& estado, bool descargando)
 {
+    SOLO_HILO_GUI();
     if (estado == estado_ && descargando == descargando_)
         return;
     estado_ = estado;
@@ -167,6 +168,7 @@ void InstaladorReconocimiento::setEstado(const EstadoPaso& estado, bool descarga
 
 void InstaladorReconocimiento::setProgreso(double valor)
 {
+    SOLO_HILO_GUI();
     if (cambiar(progreso_, valor))
         emit progresoCambiado();
 }
@@ -220,13 +222,10 @@ void InstaladorReconocimiento::instalar(bool biblioteca)
     setProgreso(0);
     setEstado(EstadoPaso::trabajando(), false);
     anotar(QStringLiteral("instalando libvosk (paquete npm vosk) en %1").arg(destino_));
-    auto* vigia = new QFutureWatcher<std::pair<int, QString>>(this);
-    connect(vigia, &QFutureWatcherBase::finished, this, [this, vigia, numero] {
-        vigia->deleteLater();
-        const auto [codigo, salida] = vigia->result();
-        alInstalarBiblioteca(numero, codigo, salida);
-    });
-    vigia->setFuture(QtConcurrent::run([destino = destino_] { return correrBiblioteca(destino); }));
+    Futuros::luego(tareas_.lanzar([destino = destino_] { return correrBiblioteca(destino); }), *receptor_,
+                   [this, numero](const std::pair<int, QString>& r) {
+                       alInstalarBiblioteca(numero, r.first, r.second);
+                   });
 }
 
 void InstaladorReconocimiento::alInstalarBiblioteca(int numero, int codigo, const QString& salida)
@@ -293,13 +292,10 @@ void InstaladorReconocimiento::alDescargar(int numero, std::shared_ptr<QByteArra
 {
     setProgreso(1);
     setEstado(EstadoPaso::trabajando(), false);
-    auto* vigia = new QFutureWatcher<QString>(this);
-    connect(vigia, &QFutureWatcherBase::finished, this, [this, vigia, numero] {
-        vigia->deleteLater();
-        alDesempaquetar(numero, vigia->result());
-    });
-    vigia->setFuture(QtConcurrent::run(
-        [datos, destino = destino_, carpeta = modelo_.carpeta] { return desempaquetar(*datos, destino, carpeta); }));
+    const auto desempaquetado = tareas_.lanzar(
+        [datos, destino = destino_, carpeta = modelo_.carpeta] { return desempaquetar(*datos, destino, carpeta); });
+    Futuros::luego(desempaquetado, *receptor_,
+                   [this, numero](const QString& error) { alDesempaquetar(numero, error); });
 }
 
 void InstaladorReconocimiento::alDesempaquetar(int numero, const QString& error)

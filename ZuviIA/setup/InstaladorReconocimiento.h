@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plataforma/GrupoTareas.h"
+#include "plataforma/Receptor.h"
 #include "plataforma/Reloj.h"
 #include "setup/EstadoPaso.h"
 
@@ -104,4 +106,7 @@ private:
     bool descargando_ = false;
     // Raised by every start and cancel: a late answer of an older one is dropped.
     int numero_ = 0;
+    ReceptorPropio<InstaladorReconocimiento> receptor_{*this};
+    // The library's install and the unpacking; they end before the members above go.
+    GrupoTareas tareas_;
 };

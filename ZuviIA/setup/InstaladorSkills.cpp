@@ -6,7 +6,6 @@
 #include "setup/PaqueteSkills.h"
 
 #include <QFileInfo>
-#include <QtConcurrent>
 
 struct Instalador::Copia {
     QStringList items;
@@ -102,13 +101,14 @@ void Instalador::copiarSiguiente(std::shared_ptr<Copia> copia)
     }
     const QString item = copia->items.at(copia->hechos);
     const QString origen = packURL() + QLatin1Char('/') + item;
-    QtConcurrent::run([item, origen, destinos = copia->destinos]() -> std::optional<QString> {
+    const auto copiado = tareas_.lanzar([item, origen, destinos = copia->destinos]() -> std::optional<QString> {
         for (const QString& d : destinos) {
             if (auto fallo = PaqueteSkills::completar(origen, d + QLatin1Char('/') + item))
                 return item + QStringLiteral(": ") + *fallo;
         }
         return std::nullopt;
-    }).then(Futuros::vigia(), Futuros::siVive(receptor_, [this, copia](const std::optional<QString>& fallo) {
+    });
+    Futuros::luego(copiado, receptor_, [this, copia](const std::optional<QString>& fallo) {
         if (fallo) {
             copia->fallos << *fallo;
             if (copia->hechos < copia->skills)
@@ -117,7 +117,7 @@ void Instalador::copiarSiguiente(std::shared_ptr<Copia> copia)
         ++copia->hechos;
         fijarProgreso(double(copia->hechos) / double(std::max<qsizetype>(copia->items.size(), 1)));
         copiarSiguiente(copia);
-    }));
+    });
 }
 
 void Instalador::terminarCopia(std::shared_ptr<Copia> copia)
@@ -133,7 +133,7 @@ void Instalador::terminarCopia(std::shared_ptr<Copia> copia)
             copia->fallosSkills, int(copia->fallos.size()) - copia->fallosSkills)));
     terminarTrabajo();
     // Connection states depend on the skills.
-    comprobarConexiones().then(Futuros::vigia(), Futuros::siVive(receptor_, [copia] { copia->promesa.finish(); }));
+    Futuros::luego(comprobarConexiones(), receptor_, [copia] { copia->promesa.finish(); });
 }
 
 void Instalador::actualizarSkillsPropias()

@@ -8,6 +8,7 @@
 #include "plataforma/Ajustes.h"
 #include "plataforma/Reloj.h"
 #include "setup/ScriptsInstalador.h"
+#include "plataforma/HiloGui.h"
 
 #include <QFile>
 
@@ -78,16 +79,15 @@ void Instalador::correrScriptVoz(std::shared_ptr<QPromise<void>> promesa, const 
 {
     // The check run at the end speaks with the reference voice.
     VozNeural::prepararReferencia(false, voz_.recursos());
-    shellConSalida(ScriptsInstalador::instalarVoz(), true,
-                   {VozNeural::carpeta(), QString::fromLatin1(VozNeural::modelo),
-                    QString::fromLatin1(VozNeural::marcaInstalada), QString::fromLatin1(VozNeural::modeloDiseno),
-                    voz_.recursos() + QStringLiteral("/Voz/servidor_voz.py"), QString::number(VozNeural::descargaGB),
-                    plan.indice, QString::fromLatin1(MaquinaVoz::torch), QString::fromLatin1(MaquinaVoz::torchaudio),
-                    plan.disenador ? QStringLiteral("1") : QStringLiteral("0")},
-                   bordes_.limites.voz, [this](qint64 grupo) { grupoVoz_ = grupo; })
-        .then(Futuros::vigia(), Futuros::siVive(receptor_, [this, promesa](const ResultadoShell& r) {
-            terminarScriptVoz(promesa, r);
-        }));
+    const QStringList argumentos{
+        VozNeural::carpeta(), QString::fromLatin1(VozNeural::modelo),
+        QString::fromLatin1(VozNeural::marcaInstalada), QString::fromLatin1(VozNeural::modeloDiseno),
+        voz_.recursos() + QStringLiteral("/Voz/servidor_voz.py"), QString::number(VozNeural::descargaGB),
+        plan.indice, QString::fromLatin1(MaquinaVoz::torch), QString::fromLatin1(MaquinaVoz::torchaudio),
+        plan.disenador ? QStringLiteral("1") : QStringLiteral("0")};
+    const auto script = shellConSalida(ScriptsInstalador::instalarVoz(), true, argumentos, bordes_.limites.voz,
+                                       [this](qint64 grupo) { grupoVoz_ = grupo; });
+    Futuros::luego(script, receptor_, [this, promesa](const ResultadoShell& r) { terminarScriptVoz(promesa, r); });
 }
 
 void Instalador::terminarScriptVoz(std::shared_ptr<QPromise<void>> promesa, const ResultadoShell& r)
@@ -154,6 +154,7 @@ void Instalador::terminarVoz(std::shared_ptr<QPromise<void>> promesa, const Esta
 
 void Instalador::setInstalandoVoz(bool valor)
 {
+    SOLO_HILO_GUI();
     if (cambiar(instalandoVoz_, valor))
         emit instalandoVozCambiado();
 }

@@ -52,7 +52,8 @@ struct SetupPrueba {
 // silencing of voices are recorded.
 struct EntornoPrueba : ModelosPrueba {
     PermisosVozFalsos permisosFalsos;
-    ComprobacionPermisos comprobacion{permisosFalsos};
+    GrupoTareas tareas;
+    ComprobacionPermisos comprobacion{permisosFalsos, tareas};
     AppRouter router;
     QStringList paneles;
     int callados = 0;

@@ -77,7 +77,8 @@ class TestConversacionView : public QObject {
     Escritorio escritorio;
     std::unique_ptr<AgenteFalso> agente;
     PermisosVozFalsos permisos;
-    ComprobacionPermisos comprobacion{permisos};
+    GrupoTareas tareas;
+    ComprobacionPermisos comprobacion{permisos, tareas};
     AppRouter router;
     // The speech model's installer over the test's home, for the banner.
     InstaladorReconocimiento modelo{{.reloj = Reloj::sistema(),

@@ -6,7 +6,6 @@
 #include "core/Almacen.h"
 #include "core/Registro.h"
 #include "plataforma/Ajustes.h"
-#include "plataforma/Apagado.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -67,8 +66,8 @@ private slots:
             QCOMPARE(nucleo.almacen().conversaciones().size(), 1);
             QCOMPARE(nucleo.almacen().conversaciones().first().id, id);
             QCOMPARE(nucleo.ajustes().valor(QStringLiteral("nucleoPrueba")).toInt(), 7);
+            nucleo.apagar();
         }
-        Apagado::apagar();
         QTRY_COMPARE(hilosSinPool(), antes);
     }
 };

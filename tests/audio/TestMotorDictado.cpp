@@ -262,7 +262,8 @@ private slots:
             bool microfono() override { return true; }
             bool reconocimiento() override { return false; }
         } falsos;
-        auto futuro = MotorDictado::pedirPermisos(falsos);
+        GrupoTareas tareas;
+        auto futuro = MotorDictado::pedirPermisos(falsos, tareas);
         futuro.waitForFinished();
         QVERIFY(futuro.result().microfono);
         QVERIFY(!futuro.result().voz);

@@ -12,7 +12,8 @@
 // installer over the test's home (built once that home is set).
 struct BordesVentana {
     AppRouter router;
-    ComprobacionPermisos comprobacion{Permisos::sistema()};
+    GrupoTareas tareas;
+    ComprobacionPermisos comprobacion{Permisos::sistema(), tareas};
     InstaladorReconocimiento reconocimiento{{.reloj = Reloj::sistema(),
                                              .destino = {},
                                              .modelo = InstaladorReconocimiento::espanol(),
