@@ -293,7 +293,7 @@ void enterEnVentanaReal(benchmark::State& estado)
         }
         // At rest: the launch work (the session started ahead, tool
         // detection) is over well before.
-        QThread::msleep(std::max(0, int(1000 * (arranque + 10 - ahora()))));
+        QThread::msleep(static_cast<unsigned long>(std::max(0, int(1000 * (arranque + 10 - ahora())))));
         const qint64 kb = anonimaKb(proceso.processId());
 
         // The text field sits at the bottom of the conversation, right of

@@ -83,8 +83,8 @@ int main(int argc, char** argv)
 
     const auto& m = grabador.muestras();
     std::vector<bool> sonando;
-    for (float r : TonoPrueba::niveles(m))
-        sonando.push_back(r > 0.02f);
+    for (float nivel : TonoPrueba::niveles(m))
+        sonando.push_back(nivel > 0.02f);
     size_t primera = 0;
     while (primera < sonando.size() && !sonando[primera])
         ++primera;

@@ -136,8 +136,8 @@ void leerDichas()
             continue;
         std::string dicha = linea.substr(a + marca.size(), b - a - marca.size());
         size_t caracteres = 0;
-        for (unsigned char c : dicha)
-            caracteres += (c & 0xC0) != 0x80;
+        for (char c : dicha)
+            caracteres += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
         if (caracteres >= 40 && dicha.rfind(' ') != std::string::npos)
             dicha.erase(dicha.rfind(' '));
         dichas.push_back(comoOido(dicha));
