@@ -3,6 +3,7 @@
 #include "core/ConsejoEscucha.h"
 #include "core/InicioSesion.h"
 #include "plataforma/ComprobacionPermisos.h"
+#include "plataforma/GrupoTareas.h"
 #include "settings/FilaOpcion.h"
 #include "settings/SeccionEscucha.h"
 #include "settings/SeccionIA.h"
@@ -404,7 +405,8 @@ private slots:
     {
         b.abrirCon({{"escuchaSiempre", true}});
         b.permisos.voz = false;
-        ComprobacionPermisos comprobacion(b.permisos);
+        GrupoTareas tareas;
+        ComprobacionPermisos comprobacion(b.permisos, tareas);
         EntornoAjustes entorno = b.entorno();
         entorno.comprobacion = &comprobacion;
         SeccionEscucha escucha(entorno);
