@@ -215,21 +215,21 @@ void turnoEnPantalla(benchmark::State& estado)
 }
 BENCHMARK(turnoEnPantalla)->ArgName("ventana")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-
 const QString respuestaMarkdown = QStringLiteral(
-        "## Cambios\n\nRevisé **el módulo de audio** y dejé los cambios en `audio/Captura.cpp`:\n\n"
-        "- la captura ya no se corta al cambiar de micrófono;\n- las pruebas nuevas pasan;\n"
-        "- falta una nota para *José* sobre [la reunión](https://example.com/reunion).\n\n"
-        "Si quieres, sigo con la documentación del instalador y reviso los avisos del compilador.");
+    "## Cambios\n\nRevisé **el módulo de audio** y dejé los cambios en `audio/Captura.cpp`:\n\n"
+    "- la captura ya no se corta al cambiar de micrófono;\n- las pruebas nuevas pasan;\n"
+    "- falta una nota para *José* sobre [la reunión](https://example.com/reunion).\n\n"
+    "Si quieres, sigo con la documentación del instalador y reviso los avisos del compilador.");
 
 // `cuantos` messages, half of them answers with some markdown.
 void llenarLarga(Conversacion& c, int cuantos)
 {
     c.mensajes.clear();
     for (int i = 0; i < cuantos; ++i)
-        c.mensajes << Mensaje::nuevo(i % 2 ? Mensaje::Rol::agente : Mensaje::Rol::usuario,
-                                     i % 2 ? respuestaMarkdown : QStringLiteral("Revisa el módulo de audio, por favor."),
-                                     QDateTime::currentDateTime(), i % 2 ? std::optional(AgenteCLI::claude) : std::nullopt);
+        c.mensajes << Mensaje::nuevo(
+            i % 2 ? Mensaje::Rol::agente : Mensaje::Rol::usuario,
+            i % 2 ? respuestaMarkdown : QStringLiteral("Revisa el módulo de audio, por favor."),
+            QDateTime::currentDateTime(), i % 2 ? std::optional(AgenteCLI::claude) : std::nullopt);
 }
 
 // A long conversation in place of one of the store's conversations.
@@ -381,7 +381,13 @@ void abrirGuardada(benchmark::State& estado)
         QTest::mouseRelease(barra->viewport(), Qt::LeftButton, {}, punto);
     }
 }
-BENCHMARK(abrirGuardada)->ArgName("puntero")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(abrirGuardada)
+    ->ArgName("puntero")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 // The window at rest over a conversation of `respuestas` answers.
 void cpuEnReposo(benchmark::State& estado)
@@ -524,8 +530,9 @@ void bordesDelTurno(benchmark::State& estado)
     double inicio = 0, fin = 0;
     for (auto _ : estado) {
         bool enviado = false;
-        const double a = vueltaMasLarga([&] { enviado = sala.asistente->enviar(QStringLiteral("Escribe el informe")); },
-                                        [&] { return sala.asistente->turno().enCurso() && sala.asistente->sesionClaude(); });
+        const double a = vueltaMasLarga(
+            [&] { enviado = sala.asistente->enviar(QStringLiteral("Escribe el informe")); },
+            [&] { return sala.asistente->turno().enCurso() && sala.asistente->sesionClaude(); });
         if (!enviado || a < 0) {
             estado.SkipWithError("el turno no empezó");
             return;
@@ -548,8 +555,14 @@ void bordesDelTurno(benchmark::State& estado)
     estado.counters["ms peor vuelta al empezar"] = inicio;
     estado.counters["ms peor vuelta al terminar"] = fin;
 }
-BENCHMARK(bordesDelTurno)->ArgName("conversaciones")->Arg(1)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)
-    ->UseRealTime()->Iterations(5);
+BENCHMARK(bordesDelTurno)
+    ->ArgName("conversaciones")
+    ->Arg(1)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 // A long answer streamed in fragments of 10 characters into a visible main
 // window, back to back or one every `ritmo` µs (a fast agent writes a few

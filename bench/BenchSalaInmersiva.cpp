@@ -106,8 +106,16 @@ void cpuSala(benchmark::State& estado)
         estado.counters["cpu_%"] = 100.0 * (cpu() - antes) / (double(reloj.elapsed()) / 1000.0);
     }
 }
-BENCHMARK(cpuSala)->Arg(escuchando)->Arg(hablando)->Arg(oculta)->Arg(sinVista)->Arg(mezclando)->Arg(callado)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-
+BENCHMARK(cpuSala)
+    ->Arg(escuchando)
+    ->Arg(hablando)
+    ->Arg(oculta)
+    ->Arg(sinVista)
+    ->Arg(mezclando)
+    ->Arg(callado)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 }
 
 int main(int argc, char** argv)

@@ -85,8 +85,7 @@ QFrame* mostrar(const Entorno& entorno, QWidget* control, const ComprobacionPerm
     globo->adjustSize();
     globo->move(posicion(control, globo->size()));
     globo->show();
-    Registro::anotar(QStringLiteral("Aviso junto a «%1»: %2 [%3]")
-                         .arg(control->objectName(), c->titulo, c->boton));
+    Registro::anotar(QStringLiteral("Aviso junto a «%1»: %2 [%3]").arg(control->objectName(), c->titulo, c->boton));
     return globo;
 }
 

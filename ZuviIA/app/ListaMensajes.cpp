@@ -225,7 +225,8 @@ void ListaMensajes::sincronizar()
     construir(mensajes);
     seguirTurno();
     if (deUna_)
-        QMetaObject::invokeMethod(this, [this] { deUna_ = false; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { deUna_ = false; }, Qt::QueuedConnection);
 
     // The end follows the last message's text while the reader is there;
     // other changes leave the place. The user's own new instruction brings

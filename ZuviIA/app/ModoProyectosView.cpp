@@ -199,7 +199,8 @@ void ModoProyectosView::construir()
     capsula->layout()->setContentsMargins(12, 6, 14, 6);
     capsula->layout()->setSpacing(6);
     capsula->setAttribute(Qt::WA_StyledBackground);
-    capsula->setStyleSheet(QStringLiteral("#capsulaPersona { background: rgba(255,255,255,31); border-radius: 12px; }"));
+    capsula->setStyleSheet(
+        QStringLiteral("#capsulaPersona { background: rgba(255,255,255,31); border-radius: 12px; }"));
     barra->addWidget(capsula);
     pila->addLayout(barra);
     pila->addStretch(1);

@@ -98,8 +98,8 @@ AsistenteVoz::Voz vozDe(Locutor& locutor, EscuchaZuvi& escucha)
 }
 
 ModoProyectos::Bordes bordesSala(const std::shared_ptr<Receptor<Nucleo>>& receptor, GrupoTareas& tareas, Reloj& reloj,
-                                 Ajustes& ajustes, Almacen& almacen, Perfiles& perfiles,
-                                 AsistenteVoz& asistente, EscuchaZuvi& escucha, VozNeural& vozNeural)
+                                 Ajustes& ajustes, Almacen& almacen, Perfiles& perfiles, AsistenteVoz& asistente,
+                                 EscuchaZuvi& escucha, VozNeural& vozNeural)
 {
     auto motor =
         std::make_unique<MotorConversacion>(MotorConversacion::conHabla(capasEscucha(reloj, ajustes), vozNeural));
@@ -175,8 +175,7 @@ Nucleo::Nucleo() : reloj_(Reloj::sistema())
     asistente_ = std::make_unique<AsistenteVoz>(*ajustes_, reloj_, *almacen_, DispositivosSistema::sistema(),
                                                 *estadoIA_, Sonidos::sistema(), vozDe(*locutor_, *escucha_));
     modo_ = std::make_unique<ModoProyectos>(
-        bordesSala(*receptor_, tareas_, reloj_, *ajustes_, *almacen_, *perfiles_, *asistente_, *escucha_,
-                   *vozNeural_));
+        bordesSala(*receptor_, tareas_, reloj_, *ajustes_, *almacen_, *perfiles_, *asistente_, *escucha_, *vozNeural_));
 
     {
         Instalador::Bordes bordes;
@@ -198,10 +197,7 @@ Nucleo::Nucleo() : reloj_(Reloj::sistema())
     router_ = std::make_unique<AppRouter>();
 }
 
-Nucleo::~Nucleo()
-{
-    soltar();
-}
+Nucleo::~Nucleo() { soltar(); }
 
 void Nucleo::apagar()
 {
@@ -261,23 +257,24 @@ Entorno Nucleo::entorno() const
 
 EntornoAjustes Nucleo::entornoAjustes() const
 {
-    return EntornoAjustes{.ajustes = *ajustes_,
-                          .reloj = reloj_,
-                          .asistente = *asistente_,
-                          .escucha = *escucha_,
-                          .modo = *modo_,
-                          .estadoIA = *estadoIA_,
-                          .perfiles = *perfiles_,
-                          .almacen = *almacen_,
-                          .vozNeural = *vozNeural_,
-                          .locutor = *locutor_,
-                          .diseno = *diseno_,
-                          .permisos = Permisos::sistema(),
-                          .actualizador = actualizador_.get(),
-                          .mostrarPrincipal = {},
-                          .reinstalarVoz = [i = instalador_.get()] { i->instalarVozNeural(); },
-                          .comprobacion = comprobacion_.get(),
-                          .instalarReconocimiento = [r = reconocimiento_.get()](bool biblioteca) { r->instalar(biblioteca); }};
+    return EntornoAjustes{
+        .ajustes = *ajustes_,
+        .reloj = reloj_,
+        .asistente = *asistente_,
+        .escucha = *escucha_,
+        .modo = *modo_,
+        .estadoIA = *estadoIA_,
+        .perfiles = *perfiles_,
+        .almacen = *almacen_,
+        .vozNeural = *vozNeural_,
+        .locutor = *locutor_,
+        .diseno = *diseno_,
+        .permisos = Permisos::sistema(),
+        .actualizador = actualizador_.get(),
+        .mostrarPrincipal = {},
+        .reinstalarVoz = [i = instalador_.get()] { i->instalarVozNeural(); },
+        .comprobacion = comprobacion_.get(),
+        .instalarReconocimiento = [r = reconocimiento_.get()](bool biblioteca) { r->instalar(biblioteca); }};
 }
 
 TareasInicio::Servicios Nucleo::servicios() const

@@ -122,8 +122,8 @@ double sombrasPorGrado(E estado)
     for (qsizetype i = 0; i < c.size(); ++i) {
         const QColor& a = c[i];
         const QColor& b = c[(i + 1) % c.size()];
-        mayor = std::max({mayor, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
-                          std::abs(a.blue() - b.blue())});
+        mayor = std::max(
+            {mayor, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
     }
     return mayor / 120.0;
 }

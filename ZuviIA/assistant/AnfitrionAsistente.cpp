@@ -7,7 +7,6 @@
 #include "core/Registro.h"
 #include "plataforma/Sonidos.h"
 
-
 QString AnfitrionAsistente::herramientaDe(AgenteCLI agente)
 {
     return agente == AgenteCLI::codex ? QStringLiteral("codex-cli") : QStringLiteral("claude-code");

@@ -28,10 +28,7 @@ const QString avisoNoSeOyo = QStringLiteral(
 
 } // namespace
 
-bool AsistenteVoz::avisoDeLectura() const
-{
-    return aviso_ == avisoNoSeOyo;
-}
+bool AsistenteVoz::avisoDeLectura() const { return aviso_ == avisoNoSeOyo; }
 
 MotorDictado& AsistenteVoz::motorDictado()
 {

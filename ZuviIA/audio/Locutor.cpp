@@ -8,7 +8,6 @@
 #include "plataforma/Ajustes.h"
 #include "plataforma/HiloGui.h"
 
-
 Locutor::Locutor(Capas capas, QObject* parent)
     : QObject(parent), dispositivos_(capas.dispositivos), reproductor_(capas.reproductor),
       sintetizador_(capas.sintetizador),

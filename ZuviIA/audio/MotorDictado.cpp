@@ -3,8 +3,6 @@
 #include "audio/EntradaVoz.h"
 #include "core/Registro.h"
 
-
-
 MotorDictado::MotorDictado(Reconocedor& reconocedor, Microfono& microfono, DispositivosSistema& dispositivos,
                            const QString& localeActual)
     : reconocedor_(reconocedor), microfono_(microfono), dispositivos_(dispositivos),

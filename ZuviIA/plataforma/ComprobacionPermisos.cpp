@@ -18,7 +18,7 @@ void ComprobacionPermisos::comprobar(QObject* contexto, std::function<void(Respu
     // The pool thread only reads Permisos; the answer is handled here, and
     // not at all once this object is gone.
     tareas_.lanzar([permisos, receptor = receptor_, numero, destino, conDestino,
-                             alResponder = std::move(alResponder)]() mutable {
+                    alResponder = std::move(alResponder)]() mutable {
         Respuesta r{permisos->microfono(), permisos->reconocimiento()};
         if (!r.voz)
             r.falta = permisos->faltaReconocimiento();

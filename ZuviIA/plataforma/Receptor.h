@@ -21,8 +21,7 @@ public:
 
     // For an object with no receptor of its own: one that closes when the
     // object is destroyed.
-    static std::shared_ptr<Receptor> mientrasViva(T& destino)
-        requires std::is_base_of_v<QObject, T>
+    static std::shared_ptr<Receptor> mientrasViva(T& destino) requires std::is_base_of_v<QObject, T>
     {
         auto receptor = para(destino);
         QObject::connect(&destino, &QObject::destroyed, [receptor] { receptor->cerrar(); });

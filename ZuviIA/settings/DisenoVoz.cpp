@@ -8,8 +8,7 @@
 
 #include <QCoreApplication>
 
-DisenoVoz::DisenoVoz(VozNeural& voz, Locutor& locutor, QObject* parent)
-    : QObject(parent), voz_(voz), locutor_(locutor)
+DisenoVoz::DisenoVoz(VozNeural& voz, Locutor& locutor, QObject* parent) : QObject(parent), voz_(voz), locutor_(locutor)
 {
 }
 

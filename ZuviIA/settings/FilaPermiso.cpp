@@ -60,15 +60,17 @@ FilaPermiso::FilaPermiso(const Datos& datos, AbrirPanel abrirPanel, QWidget* par
         concedido->setObjectName(QStringLiteral("concedido"));
         capa->addWidget(concedido, 0, Qt::AlignVCenter);
     } else if (!datos.panel.isEmpty()) {
-        auto* abrir = new QPushButton(datos.boton.isEmpty() ? QStringLiteral("Abrir configuración") : datos.boton, this);
+        auto* abrir = new QPushButton(datos.boton.isEmpty() ? QStringLiteral("Abrir configuración") : datos.boton,
+                                      this);
         abrir->setObjectName(QStringLiteral("abrirConfiguracion"));
-        connect(abrir, &QPushButton::clicked, this, [abrir, abrirPanel, panel = datos.panel, propio = !datos.boton.isEmpty()] {
-            if (abrirPanel)
-                abrirPanel(panel);
-            // An install goes on in the main window's banner; one press is enough.
-            if (propio)
-                abrir->setEnabled(false);
-        });
+        connect(abrir, &QPushButton::clicked, this,
+                [abrir, abrirPanel, panel = datos.panel, propio = !datos.boton.isEmpty()] {
+                    if (abrirPanel)
+                        abrirPanel(panel);
+                    // An install goes on in the main window's banner; one press is enough.
+                    if (propio)
+                        abrir->setEnabled(false);
+                });
         capa->addWidget(abrir, 0, Qt::AlignVCenter);
     }
 }

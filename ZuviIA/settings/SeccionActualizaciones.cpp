@@ -86,8 +86,9 @@ QString SeccionActualizaciones::textoRevision(const RevisionActualizacion& revis
     cuando[0] = cuando[0].toUpper();
     return QStringLiteral("%1, sin éxito: %2. %3")
         .arg(cuando, revision.fallo,
-             revision.correcta ? QStringLiteral("La última correcta fue el ") + fecha(*revision.correcta) + QLatin1Char('.')
-                               : QStringLiteral("Aún no hay ninguna correcta."));
+             revision.correcta
+                 ? QStringLiteral("La última correcta fue el ") + fecha(*revision.correcta) + QLatin1Char('.')
+                 : QStringLiteral("Aún no hay ninguna correcta."));
 }
 
 SeccionActualizaciones::Botones SeccionActualizaciones::botones(const Actualizador::Estado& estado)

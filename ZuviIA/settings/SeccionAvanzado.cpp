@@ -30,10 +30,11 @@ FilaPermiso::Datos filaReconocimiento(bool ok, FaltaReconocimiento falta, bool i
     if (instalable)
         return {QStringLiteral("Reconocimiento de voz"), ok, QString::fromLatin1(SeccionAvanzado::panelInstalar),
                 c.detalle, c.boton};
-    return {QStringLiteral("Reconocimiento de voz"), ok, {},
+    return {QStringLiteral("Reconocimiento de voz"),
+            ok,
+            {},
             QStringLiteral("%1. Lo arregla el botón «%2» del aviso de la ventana principal.").arg(c.titulo, c.boton)};
 }
-
 }
 
 QList<FilaPermiso::Datos> SeccionAvanzado::filas(const Lectura& l, bool instalable)
@@ -43,7 +44,8 @@ QList<FilaPermiso::Datos> SeccionAvanzado::filas(const Lectura& l, bool instalab
         {QStringLiteral("Micrófono"), l.microfono, QStringLiteral("panel-microfono"),
          QStringLiteral("No hay micrófono: conecta uno y revisa que aparezca en la configuración de sonido.")},
         filaReconocimiento(l.reconocimiento, l.falta, instalable),
-        {QStringLiteral("Accesibilidad (controlar apps)"), l.accesibilidad, QStringLiteral("panel-accesibilidad"), wayland},
+        {QStringLiteral("Accesibilidad (controlar apps)"), l.accesibilidad, QStringLiteral("panel-accesibilidad"),
+         wayland},
         {QStringLiteral("Grabación de pantalla (ver la pantalla)"), l.pantalla, QStringLiteral("panel-pantalla"),
          wayland},
     };

@@ -222,10 +222,9 @@ void InstaladorReconocimiento::instalar(bool biblioteca)
     setProgreso(0);
     setEstado(EstadoPaso::trabajando(), false);
     anotar(QStringLiteral("instalando libvosk (paquete npm vosk) en %1").arg(destino_));
-    Futuros::luego(tareas_.lanzar([destino = destino_] { return correrBiblioteca(destino); }), *receptor_,
-                   [this, numero](const std::pair<int, QString>& r) {
-                       alInstalarBiblioteca(numero, r.first, r.second);
-                   });
+    Futuros::luego(
+        tareas_.lanzar([destino = destino_] { return correrBiblioteca(destino); }), *receptor_,
+        [this, numero](const std::pair<int, QString>& r) { alInstalarBiblioteca(numero, r.first, r.second); });
 }
 
 void InstaladorReconocimiento::alInstalarBiblioteca(int numero, int codigo, const QString& salida)

@@ -79,12 +79,16 @@ void Instalador::correrScriptVoz(std::shared_ptr<QPromise<void>> promesa, const 
 {
     // The check run at the end speaks with the reference voice.
     VozNeural::prepararReferencia(false, voz_.recursos());
-    const QStringList argumentos{
-        VozNeural::carpeta(), QString::fromLatin1(VozNeural::modelo),
-        QString::fromLatin1(VozNeural::marcaInstalada), QString::fromLatin1(VozNeural::modeloDiseno),
-        voz_.recursos() + QStringLiteral("/Voz/servidor_voz.py"), QString::number(VozNeural::descargaGB),
-        plan.indice, QString::fromLatin1(MaquinaVoz::torch), QString::fromLatin1(MaquinaVoz::torchaudio),
-        plan.disenador ? QStringLiteral("1") : QStringLiteral("0")};
+    const QStringList argumentos{VozNeural::carpeta(),
+                                 QString::fromLatin1(VozNeural::modelo),
+                                 QString::fromLatin1(VozNeural::marcaInstalada),
+                                 QString::fromLatin1(VozNeural::modeloDiseno),
+                                 voz_.recursos() + QStringLiteral("/Voz/servidor_voz.py"),
+                                 QString::number(VozNeural::descargaGB),
+                                 plan.indice,
+                                 QString::fromLatin1(MaquinaVoz::torch),
+                                 QString::fromLatin1(MaquinaVoz::torchaudio),
+                                 plan.disenador ? QStringLiteral("1") : QStringLiteral("0")};
     const auto script = shellConSalida(ScriptsInstalador::instalarVoz(), true, argumentos, bordes_.limites.voz,
                                        [this](qint64 grupo) { grupoVoz_ = grupo; });
     Futuros::luego(script, receptor_, [this, promesa](const ResultadoShell& r) { terminarScriptVoz(promesa, r); });

@@ -26,22 +26,23 @@ void activarEscucha(const Entorno& entorno, QWidget* ventana, QWidget* control)
         w->activateWindow();
     }
     QPointer<QWidget> junto = control;
-    entorno.comprobacion().comprobar(&entorno.modo, [entorno, junto, conControl = control != nullptr](ComprobacionPermisos::Respuesta r) {
-        if (!r.listos()) {
-            // Said where the user looks; the banner's button fixes it.
-            entorno.modo.avisarSinEscucha(r.microfono, r.pieza());
-            if (conControl) {
-                if (junto && junto->isVisible())
-                    entorno.explicar(junto, r);
+    entorno.comprobacion().comprobar(
+        &entorno.modo, [entorno, junto, conControl = control != nullptr](ComprobacionPermisos::Respuesta r) {
+            if (!r.listos()) {
+                // Said where the user looks; the banner's button fixes it.
+                entorno.modo.avisarSinEscucha(r.microfono, r.pieza());
+                if (conControl) {
+                    if (junto && junto->isVisible())
+                        entorno.explicar(junto, r);
+                    return;
+                }
+                if (const auto panel = ActivacionEscucha::panelQueFalta(r))
+                    entorno.abrirPanel(*panel);
                 return;
             }
-            if (const auto panel = ActivacionEscucha::panelQueFalta(r))
-                entorno.abrirPanel(*panel);
-            return;
-        }
-        AjustesSala::setEscuchaSiempre(entorno.ajustes, true);
-        entorno.modo.escucharSiempre();
-    });
+            AjustesSala::setEscuchaSiempre(entorno.ajustes, true);
+            entorno.modo.escucharSiempre();
+        });
 }
 
 void abrirInmersiva(const Entorno& entorno, QWidget* control)

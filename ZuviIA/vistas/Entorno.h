@@ -54,7 +54,8 @@ struct Entorno {
     InstaladorReconocimiento* reconocimiento = nullptr;
     // Says next to a voice control why it cannot listen and offers the
     // mend; without it only the room's notice says so.
-    std::function<void(const Entorno&, QWidget* control, const ComprobacionPermisos::Respuesta&)> explicarSinEscucha = {};
+    std::function<void(const Entorno&, QWidget* control, const ComprobacionPermisos::Respuesta&)> explicarSinEscucha =
+        {};
 
     EscuchaZuvi& escuchaEnUso() const;
     Permisos& permisosEnUso() const;

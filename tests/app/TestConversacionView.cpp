@@ -579,8 +579,10 @@ private slots:
         QTRY_VERIFY(barra->maximum() > 0);
         QTRY_COMPARE(barra->value(), barra->maximum());
         const QRect donde(ultima->mapTo(lista->viewport(), QPoint()), ultima->size());
-        QVERIFY2(lista->viewport()->rect().contains(donde),
-                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(donde.x()).arg(donde.y()).arg(donde.width()).arg(donde.height())));
+        QVERIFY2(
+            lista->viewport()->rect().contains(donde),
+            qPrintable(
+                QStringLiteral("%1,%2 %3x%4").arg(donde.x()).arg(donde.y()).arg(donde.width()).arg(donde.height())));
     }
 
     // Fragments arriving faster than frames are drawn together, a frame
@@ -782,9 +784,9 @@ private slots:
             const QImage imagen = icono.pixmap(QSize(lado, lado), 2.0, modo).toImage();
             QCOMPARE(imagen.size(), QSize(lado, lado) * 2);
             const auto en = [&](qreal x, qreal y) { return imagen.pixelColor(int(x * lado * 2), int(y * lado * 2)); };
-            QCOMPARE(en(0.5, 0.88).rgb(), relleno.rgb());  // the circle under the arrow
-            QCOMPARE(en(0.5, 0.5).rgb(), QColor(Qt::white).rgb());  // the arrow's shaft
-            QCOMPARE(en(0.03, 0.03).alpha(), 0);  // outside the circle
+            QCOMPARE(en(0.5, 0.88).rgb(), relleno.rgb());          // the circle under the arrow
+            QCOMPARE(en(0.5, 0.5).rgb(), QColor(Qt::white).rgb()); // the arrow's shaft
+            QCOMPARE(en(0.03, 0.03).alpha(), 0);                   // outside the circle
         }
         auto* enviar = ventana->findChild<QToolButton*>(QStringLiteral("enviar"));
         campo()->clear();

@@ -310,8 +310,8 @@ private slots:
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<bool>("junto");
-        for (const char* c : {"botón Escuchar", "micrófono de la pantalla vacía", "micrófono del compositor",
-                              "botón Zuvi inmersiva"})
+        for (const char* c :
+             {"botón Escuchar", "micrófono de la pantalla vacía", "micrófono del compositor", "botón Zuvi inmersiva"})
             QTest::newRow(c) << QString::fromUtf8(c) << true;
         for (const char* c : {"menú Modo proyectos", "bandeja Escuchar", "bandeja Zuvi inmersiva"})
             QTest::newRow(c) << QString::fromUtf8(c) << false;
@@ -359,7 +359,8 @@ private slots:
         QTRY_VERIFY((globo = ventana->findChild<QFrame*>(QStringLiteral("globoEscucha"))) && globo->isVisible());
         QCOMPARE(globo->findChild<QLabel*>(QStringLiteral("tituloGlobo"))->text(), avisoPermisos()->titulo()->text());
         QCOMPARE(globo->findChild<QLabel*>(QStringLiteral("detalleGlobo"))->text(), avisoPermisos()->detalle()->text());
-        QCOMPARE(globo->findChild<QPushButton*>(QStringLiteral("botonGlobo"))->text(), avisoPermisos()->boton()->text());
+        QCOMPARE(globo->findChild<QPushButton*>(QStringLiteral("botonGlobo"))->text(),
+                 avisoPermisos()->boton()->text());
         const QRect donde(globo->mapToGlobal(QPoint(0, 0)), globo->size());
         const QRect boton(pulsado->mapToGlobal(QPoint(0, 0)), pulsado->size());
         QVERIFY2(std::abs(donde.center().x() - boton.center().x()) < donde.width()
@@ -402,7 +403,8 @@ private slots:
     {
         abrirVentana(true, false);
         QCOMPARE(pantalla()->vacia()->subtituloEtiqueta()->text(),
-                 ConsejoEscucha::frase(true, FaltaReconocimiento::modelo) + QStringLiteral(" Mientras tanto, escríbeme abajo."));
+                 ConsejoEscucha::frase(true, FaltaReconocimiento::modelo)
+                     + QStringLiteral(" Mientras tanto, escríbeme abajo."));
         pantalla()->vacia()->microfono()->click();
         QFrame* globo = nullptr;
         QTRY_VERIFY((globo = ventana->findChild<QFrame*>(QStringLiteral("globoEscucha"))) && globo->isVisible());
@@ -416,7 +418,8 @@ private slots:
 
         e.permisosFalsos.voz = true;
         alVolver();
-        QTRY_VERIFY(!pantalla()->vacia()->subtituloEtiqueta()->text().startsWith(QStringLiteral("No puedo escucharte")));
+        QTRY_VERIFY(
+            !pantalla()->vacia()->subtituloEtiqueta()->text().startsWith(QStringLiteral("No puedo escucharte")));
     }
 
     // Ready with no notice: no banner and no room for one; a notice shows

@@ -392,7 +392,7 @@ private slots:
         estado().nivel(0.3f);
         ModoProyectosView v(e.entorno());
         QVERIFY(mostrada(v));
-        e.reloj.avanzar(2000ms);  // past the blend of colours
+        e.reloj.avanzar(2000ms); // past the blend of colours
         QCoreApplication::processEvents();
         struct Contador : QObject {
             int cuadros = 0;
@@ -413,7 +413,8 @@ private slots:
         }
         QFETCH(int, minimo);
         QFETCH(int, maximo);
-        QVERIFY2(contador.cuadros >= minimo && contador.cuadros <= maximo, qPrintable(QString::number(contador.cuadros)));
+        QVERIFY2(contador.cuadros >= minimo && contador.cuadros <= maximo,
+                 qPrintable(QString::number(contador.cuadros)));
     }
 
     // Halfway through a change of state the background is neither colour

@@ -174,13 +174,15 @@ private slots:
             return;
         // The symbol is drawn in the text's colour: a green check, an orange warning.
         const QImage simbolo = w.findChild<QLabel*>(QStringLiteral("simboloInsignia"))->pixmap().toImage();
-        const QColor texto = w.findChild<QLabel*>(QStringLiteral("textoInsignia"))->palette().color(QPalette::WindowText);
+        const QColor texto =
+            w.findChild<QLabel*>(QStringLiteral("textoInsignia"))->palette().color(QPalette::WindowText);
         bool pintado = false;
         for (int y = 0; y < simbolo.height(); ++y)
             for (int x = 0; x < simbolo.width(); ++x)
                 if (const QColor c = simbolo.pixelColor(x, y); c.alpha() >= 128) {
                     QVERIFY2(std::abs(c.red() - texto.red()) + std::abs(c.green() - texto.green())
-                                     + std::abs(c.blue() - texto.blue()) <= 6,
+                                     + std::abs(c.blue() - texto.blue())
+                                 <= 6,
                              qPrintable(c.name() + " / " + texto.name()));
                     pintado = true;
                 }

@@ -598,9 +598,10 @@ private slots:
         const QString puerta = e.herramientas.bin() + QStringLiteral("/puerta-codex");
         QFile codex(e.herramientas.bin() + QStringLiteral("/codex"));
         QVERIFY(codex.open(QIODevice::WriteOnly));
-        codex.write("#!/bin/sh\nwhile [ ! -e '" + puerta.toUtf8() + "' ]; do sleep 0.05; done\n"
-                    "echo 'Hola. Soy Zuvi y estoy lista para ayudarte con tu proyecto cuando quieras, "
-                    "dime qué necesitas hoy.'\n");
+        codex.write("#!/bin/sh\nwhile [ ! -e '" + puerta.toUtf8()
+                    + "' ]; do sleep 0.05; done\n"
+                      "echo 'Hola. Soy Zuvi y estoy lista para ayudarte con tu proyecto cuando quieras, "
+                      "dime qué necesitas hoy.'\n");
         codex.close();
         codex.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QTest::mouseClick(paso.probar(Agente::codex), Qt::LeftButton);
@@ -627,7 +628,8 @@ private slots:
         QVERIFY(t->geometry().right() <= insignia->width());
         QVERIFY2(t->heightForWidth(t->width()) <= t->height(), qPrintable(t->text()));
         QCOMPARE(t->text(), e.instalador->sesion().value(Agente::codex).texto.value_or(QString()));
-        QVERIFY2(t->text().endsWith(QStringLiteral("Pulsa «Iniciar sesión» y vuelve a probar.")), qPrintable(t->text()));
+        QVERIFY2(t->text().endsWith(QStringLiteral("Pulsa «Iniciar sesión» y vuelve a probar.")),
+                 qPrintable(t->text()));
         QCOMPARE(t->toolTip(), QString());
     }
 

@@ -304,8 +304,7 @@ private slots:
         QCOMPARE(v->sala()->persona()->text(), QStringLiteral("Ana"));
         // The person's capsule carries its symbol.
         const auto simbolos = v->sala()->persona()->parentWidget()->findChildren<QLabel*>();
-        QVERIFY(std::any_of(simbolos.begin(), simbolos.end(),
-                            [](QLabel* l) { return !l->pixmap().isNull(); }));
+        QVERIFY(std::any_of(simbolos.begin(), simbolos.end(), [](QLabel* l) { return !l->pixmap().isNull(); }));
         capturar(v, QStringLiteral("sala-inmersiva.png"));
         // As the room starts to leave, the bars are back under it, whole.
         bool barrasAlSalir = false;

@@ -213,8 +213,12 @@ private slots:
         agente(elegido, NivelPermiso::editar);
         agentes->escenario(QJsonObject{{"comando", "sleep 317"}});
         QVERIFY(asistente->enviar(QStringLiteral("Espera un rato")));
-        QTRY_VERIFY_WITH_TIMEOUT(!procesosEn(proyecto, QByteArrayLiteral("sleep\0" "317\0")).isEmpty(), 60000);
-        const QList<qint64> comando = procesosEn(proyecto, QByteArrayLiteral("sleep\0" "317\0"));
+        QTRY_VERIFY_WITH_TIMEOUT(!procesosEn(proyecto, QByteArrayLiteral("sleep\0"
+                                                                         "317\0"))
+                                      .isEmpty(),
+                                 60000);
+        const QList<qint64> comando = procesosEn(proyecto, QByteArrayLiteral("sleep\0"
+                                                                             "317\0"));
         asistente->cancelar();
         QTRY_COMPARE_WITH_TIMEOUT(fines.size(), 1, 30000);
         QCOMPARE(fines.first().first, QStringLiteral("Detenido."));
@@ -231,18 +235,20 @@ private slots:
         const QJsonObject otraClave{{"clave", "sk-otra"}};
         // A refused key ends the turn at once; a spent rate after the
         // agent's own retries.
-        QTest::newRow("Claude, clave rechazada") << AgenteCLI::claude << otraClave
-                                                 << sinRespuesta + TextosTurno::sinSesion(AgenteCLI::claude);
+        QTest::newRow("Claude, clave rechazada")
+            << AgenteCLI::claude << otraClave << sinRespuesta + TextosTurno::sinSesion(AgenteCLI::claude);
         QTest::newRow("Codex, clave rechazada")
             << AgenteCLI::codex << otraClave
-            << sinRespuesta + "Codex no tiene una clave de API válida. Inicia sesión de nuevo desde Ajustes → Configuración.";
+            << sinRespuesta
+                   + "Codex no tiene una clave de API válida. Inicia sesión de nuevo desde Ajustes → Configuración.";
         const QJsonObject limite{{"estado", 429}};
         QTest::newRow("Claude, 429") << AgenteCLI::claude << limite
                                      << QStringLiteral("Claude llegó al límite de uso de tu cuenta. Espera a que se "
                                                        "renueve o cambia de agente en Ajustes.");
         QTest::newRow("Codex, 429") << AgenteCLI::codex << limite
-                                    << sinRespuesta + "Codex llegó al límite de uso de tu cuenta. Espera a que se "
-                                                      "renueve o cambia de agente en Ajustes.";
+                                    << sinRespuesta
+                                           + "Codex llegó al límite de uso de tu cuenta. Espera a que se "
+                                             "renueve o cambia de agente en Ajustes.";
     }
 
     // A refused key or a spent rate ends the turn with a Spanish sentence,

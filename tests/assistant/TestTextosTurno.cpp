@@ -343,54 +343,81 @@ private slots:
         // The last error line of codex 0.171.0 against each refusal of its service.
         const QString url = QStringLiteral(", url: http://127.0.0.1:40753/v1/responses\n");
         QTest::newRow("codex: clave rechazada")
-            << codex << eco + "ERROR: Reconnecting... 5/5\nERROR: unexpected status 401 Unauthorized: Incorrect API key "
-                              "provided: sk-pru****ueba. You can find your API key at "
-                              "https://platform.openai.com/account/api-keys." + url << clave;
-        QTest::newRow("codex: 403") << codex << eco + "ERROR: unexpected status 403 Forbidden: Country, region, or "
-                                                      "territory not supported" + url << sesion;
-        QTest::newRow("codex: 500") << codex << eco + "ERROR: Reconnecting... 5/5\nERROR: We\u2019re currently "
-                                                      "experiencing high demand, which may cause temporary errors.\n"
+            << codex
+            << eco
+                   + "ERROR: Reconnecting... 5/5\nERROR: unexpected status 401 Unauthorized: Incorrect API key "
+                     "provided: sk-pru****ueba. You can find your API key at "
+                     "https://platform.openai.com/account/api-keys."
+                   + url
+            << clave;
+        QTest::newRow("codex: 403") << codex
+                                    << eco
+                                           + "ERROR: unexpected status 403 Forbidden: Country, region, or "
+                                             "territory not supported"
+                                           + url
+                                    << sesion;
+        QTest::newRow("codex: 500") << codex
+                                    << eco
+                                           + "ERROR: Reconnecting... 5/5\nERROR: We\u2019re currently "
+                                             "experiencing high demand, which may cause temporary errors.\n"
                                     << saturado;
-        QTest::newRow("codex: 503") << codex << eco + "ERROR: unexpected status 503 Service Unavailable: The engine is "
-                                                      "currently overloaded, please try again later." + url << saturado;
+        QTest::newRow("codex: 503") << codex
+                                    << eco
+                                           + "ERROR: unexpected status 503 Service Unavailable: The engine is "
+                                             "currently overloaded, please try again later."
+                                           + url
+                                    << saturado;
         QTest::newRow("codex: error del servidor")
-            << codex << eco + "ERROR: {\"error\": {\"message\": \"The server had an error while processing your "
-                              "request. Sorry about that!\", \"type\": \"server_error\", \"param\": null, \"code\": null}}\n"
+            << codex
+            << eco
+                   + "ERROR: {\"error\": {\"message\": \"The server had an error while processing your "
+                     "request. Sorry about that!\", \"type\": \"server_error\", \"param\": null, \"code\": null}}\n"
             << falla;
         QTest::newRow("codex: conexión cortada")
-            << codex << eco + "ERROR: Reconnecting... 5/5\nERROR: stream disconnected before completion: stream closed "
-                              "before response.completed\n" << red;
+            << codex
+            << eco
+                   + "ERROR: Reconnecting... 5/5\nERROR: stream disconnected before completion: stream closed "
+                     "before response.completed\n"
+            << red;
         QTest::newRow("codex: sin red") << codex << eco + "ERROR: Reconnecting... waiting for network\n" << red;
         // The result line of claude 2.1.197 after its retries.
         const auto claude = AgenteCLI::claude;
-        const QString gateway = QStringLiteral(" This is a server-side issue, usually temporary — try again in a moment. "
-                                               "If it persists, check your inference gateway (127.0.0.1:35645).");
-        QTest::newRow("claude: clave rechazada") << claude << "Invalid API key · Fix external API key"
-                                                 << "Claude no tiene una clave de API válida. Inicia sesión de nuevo desde Ajustes → Configuración.";
+        const QString gateway = QStringLiteral(
+            " This is a server-side issue, usually temporary — try again in a moment. "
+            "If it persists, check your inference gateway (127.0.0.1:35645).");
+        QTest::newRow("claude: clave rechazada")
+            << claude << "Invalid API key · Fix external API key"
+            << "Claude no tiene una clave de API válida. Inicia sesión de nuevo desde Ajustes → Configuración.";
         QTest::newRow("claude: 403")
-            << claude << "Failed to authenticate. API Error: 403 Your API key does not have permission to use the "
-                         "specified resource."
+            << claude
+            << "Failed to authenticate. API Error: 403 Your API key does not have permission to use the "
+               "specified resource."
             << "Claude no tiene una sesión iniciada. Inicia sesión desde Ajustes → Configuración.";
         QTest::newRow("claude: 429")
-            << claude << "API Error: Request rejected (429) · Number of requests has exceeded your rate limit. Please try "
-                         "again later or contact sales at https://www.anthropic.com/contact-sales to discuss your options "
-                         "for a rate limit increase."
+            << claude
+            << "API Error: Request rejected (429) · Number of requests has exceeded your rate limit. Please try "
+               "again later or contact sales at https://www.anthropic.com/contact-sales to discuss your options "
+               "for a rate limit increase."
             << "Claude llegó al límite de uso de tu cuenta. Espera a que se renueve o cambia de agente en Ajustes.";
-        QTest::newRow("claude: saldo") << claude << "Credit balance is too low"
-                                       << "Claude no tiene saldo en la cuenta. Recárgala o inicia sesión con otra cuenta "
-                                          "desde Ajustes → Configuración.";
+        QTest::newRow("claude: saldo")
+            << claude << "Credit balance is too low"
+            << "Claude no tiene saldo en la cuenta. Recárgala o inicia sesión con otra cuenta "
+               "desde Ajustes → Configuración.";
         QTest::newRow("claude: 500") << claude << "API Error: 500 Internal server error." + gateway
                                      << "El servicio de Claude tuvo una falla. Vuelve a intentarlo en unos minutos.";
         QTest::newRow("claude: 503") << claude << "API Error: 503 Service Unavailable." + gateway
                                      << "El servicio de Claude tuvo una falla. Vuelve a intentarlo en unos minutos.";
-        QTest::newRow("claude: 529") << claude << "API Error: 529 Overloaded." + gateway
-                                     << "El servicio de Claude está saturado en este momento. Vuelve a intentarlo en unos minutos.";
+        QTest::newRow("claude: 529")
+            << claude << "API Error: 529 Overloaded." + gateway
+            << "El servicio de Claude está saturado en este momento. Vuelve a intentarlo en unos minutos.";
         QTest::newRow("claude: conexión cortada")
-            << claude << "API Error: API returned an empty or malformed response (HTTP 200) — check for a proxy or "
-                         "gateway intercepting the request"
+            << claude
+            << "API Error: API returned an empty or malformed response (HTTP 200) — check for a proxy or "
+               "gateway intercepting the request"
             << "Claude no logra conectarse a internet. Revisa la conexión y vuelve a intentarlo.";
-        QTest::newRow("claude: sin red") << claude << "API Error: Unable to connect to API (ConnectionRefused)"
-                                         << "Claude no logra conectarse a internet. Revisa la conexión y vuelve a intentarlo.";
+        QTest::newRow("claude: sin red")
+            << claude << "API Error: Unable to connect to API (ConnectionRefused)"
+            << "Claude no logra conectarse a internet. Revisa la conexión y vuelve a intentarlo.";
         QTest::newRow("Claude 429 en inglés")
             << AgenteCLI::claude << "API Error: Request rejected (429) · Number of requests has exceeded your rate limit\n"
             << "Claude llegó al límite de uso de tu cuenta. Espera a que se renueve o cambia de agente en Ajustes.";

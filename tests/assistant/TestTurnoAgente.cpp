@@ -522,9 +522,10 @@ private slots:
         QTest::newRow("Claude 403") << AgenteCLI::claude
                                     << QByteArray(R"([{"sistema":"init"},{"reintentoApi":1,"estado":403,"causa":"authentication_failed"},{"atascar":true}])")
                                     << claude;
-        QTest::newRow("Codex 401") << AgenteCLI::codex
-                                   << QByteArray(R"([{"error":"user\nHola\n"},{"reconectaCodex":1,"causa":"sesion"},{"atascar":true}])")
-                                   << codex;
+        QTest::newRow("Codex 401")
+            << AgenteCLI::codex
+            << QByteArray(R"([{"error":"user\nHola\n"},{"reconectaCodex":1,"causa":"sesion"},{"atascar":true}])")
+            << codex;
     }
 
     void sinRemedioTerminaEnSeguida()

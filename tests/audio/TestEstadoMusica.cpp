@@ -101,7 +101,8 @@ private slots:
         // and slower it read as music.
         for (const char* tono : {"20", "50", "80", "99"})
             for (const char* velocidad : {"120", "175", "230"})
-                QTest::newRow(qPrintable(QStringLiteral("habla monótona, tono %1, %2 palabras por minuto").arg(tono, velocidad)))
+                QTest::newRow(
+                    qPrintable(QStringLiteral("habla monótona, tono %1, %2 palabras por minuto").arg(tono, velocidad)))
                     << QStringLiteral("habla -p %1 -s %2").arg(tono, velocidad) << false;
         QTest::newRow("habla aguda y lenta sobre música") << "encima -p 80 -s 120" << true;
     }

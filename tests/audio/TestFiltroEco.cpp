@@ -154,13 +154,13 @@ private slots:
         QTest::addColumn<QString>("oido");
         QTest::addColumn<double>("oidoEn");
         QTest::addColumn<QString>("queda");
-        QTest::newRow("eco y luego la persona") << "primera frase primera espera cambia el color a verde" << 3.0
-                                                << "espera cambia el color a verde";
+        QTest::newRow("eco y luego la persona")
+            << "primera frase primera espera cambia el color a verde" << 3.0 << "espera cambia el color a verde";
         QTest::newRow("solo la persona") << "cambia el color a verde" << 3.0 << "cambia el color a verde";
         // One word could be the person's own: "la" or "frase" said first.
         QTest::newRow("una palabra delante") << "frase nueva para el título" << 3.0 << "frase nueva para el título";
-        QTest::newRow("todo eco se deja entero") << "primera frase de la respuesta" << 3.0
-                                                 << "primera frase de la respuesta";
+        QTest::newRow("todo eco se deja entero")
+            << "primera frase de la respuesta" << 3.0 << "primera frase de la respuesta";
         QTest::newRow("dicho hace mucho") << "primera frase espera" << 30.0 << "primera frase espera";
     }
 

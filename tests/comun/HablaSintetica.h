@@ -23,8 +23,8 @@ namespace HablaSintetica {
 inline std::vector<float> decir(const QString& texto, const QStringList& opciones = {})
 {
     QProcess p;
-    p.start(QStringLiteral("espeak-ng"),
-            QStringList{QStringLiteral("-v"), QStringLiteral("es")} + opciones + QStringList{QStringLiteral("--stdout"), texto});
+    p.start(QStringLiteral("espeak-ng"), QStringList{QStringLiteral("-v"), QStringLiteral("es")} + opciones
+                                             + QStringList{QStringLiteral("--stdout"), texto});
     if (!p.waitForFinished(20000) || p.exitCode() != 0)
         return {};
     const QByteArray wav = p.readAllStandardOutput();

@@ -346,10 +346,10 @@ private:
                                 .value_or(QString())
                                 .section(QLatin1Char('\t'), 0, 0);
         return !eco.isEmpty()
-            && pactl({QStringLiteral("set-sink-input-volume"), eco, QString::number(*ecoDb_) + QStringLiteral("dB")})
-            && llevar("zuvi_microfono")
-            && cargar(QStringLiteral("module-remap-source master=zuvi_mezcla.monitor source_name=zuvi_sala"))
-            && pactl({QStringLiteral("set-default-source"), QStringLiteral("zuvi_sala")});
+               && pactl({QStringLiteral("set-sink-input-volume"), eco, QString::number(*ecoDb_) + QStringLiteral("dB")})
+               && llevar("zuvi_microfono")
+               && cargar(QStringLiteral("module-remap-source master=zuvi_mezcla.monitor source_name=zuvi_sala"))
+               && pactl({QStringLiteral("set-default-source"), QStringLiteral("zuvi_sala")});
     }
 
     static void escribir(const QString& ruta, const QByteArray& datos)
@@ -388,10 +388,10 @@ inline const QList<Frase> individual{
 
 // A failed check prints the room's log and the agent's record; a check that
 // holds gathers nothing.
-#define VERIFICAR(condicion, mensaje)                                                                    \
-    do {                                                                                                   \
-        if (!(condicion)) {                                                                                \
-            sala.mostrarRegistro();                                                                        \
-            QFAIL(QByteArray(mensaje).constData());                                                        \
-        }                                                                                                  \
+#define VERIFICAR(condicion, mensaje)                                                                                  \
+    do {                                                                                                               \
+        if (!(condicion)) {                                                                                            \
+            sala.mostrarRegistro();                                                                                    \
+            QFAIL(QByteArray(mensaje).constData());                                                                    \
+        }                                                                                                              \
     } while (false)

@@ -17,7 +17,8 @@ const char* const tresFrases = R"({"turnos": [[{"sistema": "init"}, {"bloque": "
 // by words its echo canceller let through.
 int cortes(const SalaReal& sala, qsizetype desde = 0)
 {
-    return sala.veces(QStringLiteral("Duplex: voz encima"), desde) + sala.veces(QStringLiteral("Duplex: interrupción"), desde);
+    return sala.veces(QStringLiteral("Duplex: voz encima"), desde)
+           + sala.veces(QStringLiteral("Duplex: interrupción"), desde);
 }
 
 // Seconds espeak-ng takes to say `texto` at its own speed.
@@ -48,7 +49,8 @@ private slots:
         QTest::addColumn<bool>("cancelacion");
         for (double db : {0.0, -6.0, -20.0})
             for (bool cancelacion : {false, true})
-                QTest::newRow(qPrintable(QStringLiteral("%1 dB, cancelación %2").arg(db).arg(cancelacion ? "sí" : "no")))
+                QTest::newRow(
+                    qPrintable(QStringLiteral("%1 dB, cancelación %2").arg(db).arg(cancelacion ? "sí" : "no")))
                     << db << cancelacion;
     }
 
@@ -70,7 +72,8 @@ private slots:
         VERIFICAR(sala.arrancar(), sala.fallo);
         VERIFICAR(sala.esperarRegistro(QStringLiteral("Voz: dice «Bienvenidos")), "no saludó");
         qsizetype respuesta = 0;
-        for (const Frase& f : individual + QList<Frase>{{QStringLiteral("revisa las pruebas del módulo de audio"), instruccion, {}}}) {
+        for (const Frase& f :
+             individual + QList<Frase>{{QStringLiteral("revisa las pruebas del módulo de audio"), instruccion, {}}}) {
             VERIFICAR(sala.esperarQueHableYCalle(), "antes de «" + f.dicho.toUtf8() + "»");
             const int oidas = sala.frasesCerradas();
             respuesta = sala.fin();
@@ -80,13 +83,16 @@ private slots:
         }
         VERIFICAR(SalaReal::esperar([&] { return sala.entradasAgente().join('\n').contains(instruccion); }, 90000),
                   "al agente no llegó la instrucción");
-        VERIFICAR(sala.esperarRegistro(QStringLiteral("Voz: dice «Primera frase"), respuesta), "no empezó la respuesta");
+        VERIFICAR(sala.esperarRegistro(QStringLiteral("Voz: dice «Primera frase"), respuesta),
+                  "no empezó la respuesta");
         const size_t primera = sala.ventanas();
-        VERIFICAR(sala.esperarRegistro(QStringLiteral("Voz: dice «Segunda frase"), respuesta), "no siguió la respuesta");
+        VERIFICAR(sala.esperarRegistro(QStringLiteral("Voz: dice «Segunda frase"), respuesta),
+                  "no siguió la respuesta");
         const double oida = sala.segundosOidos(primera);
         // A second of the next sentence, its echo in the microphone all along.
         const size_t segunda = sala.ventanas();
-        VERIFICAR(SalaReal::esperar([&] { return sala.segundosOidos(segunda) >= 1.0; }, 90000), "calló antes de tiempo");
+        VERIFICAR(SalaReal::esperar([&] { return sala.segundosOidos(segunda) >= 1.0; }, 90000),
+                  "calló antes de tiempo");
         // Nothing it said so far was cut by its own echo: the first
         // sentence was heard about as long as espeak-ng takes to say it.
         VERIFICAR(cortes(sala) == 0, "se cortó con su propio eco");
@@ -106,7 +112,8 @@ private slots:
         // Of the room's own voice, nothing went to the agent.
         const QString dado = sala.entradasAgente().join('\n');
         for (const char* suyo : {"frase", "respuesta", "Bienvenid", "Perfecto", "Mucho gusto"})
-            VERIFICAR(!dado.contains(QLatin1String(suyo), Qt::CaseInsensitive), QByteArray("al agente llegó «") + suyo + "»");
+            VERIFICAR(!dado.contains(QLatin1String(suyo), Qt::CaseInsensitive),
+                      QByteArray("al agente llegó «") + suyo + "»");
         VERIFICAR(sala.vivo(), "zuviia terminó antes de tiempo");
     }
 };

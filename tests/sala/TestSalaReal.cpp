@@ -81,8 +81,10 @@ private slots:
 
         // "para" said over the first sentence of an answer still streaming.
         QTest::newRow("para a media respuesta") << Escenario{
-            .frases = individual + QList<Frase>{pedido, {QStringLiteral("para"), QStringLiteral("para"),
-                                                         QStringLiteral("Voz: dice «Primera frase")}},
+            .frases = individual
+                      + QList<Frase>{pedido,
+                                     {QStringLiteral("para"), QStringLiteral("para"),
+                                      QStringLiteral("Voz: dice «Primera frase")}},
             // As a user has it: music ignored, and a monotone voice is no music.
             .ajustes = {QStringLiteral("ignorarMusica=true")},
             .agente = cuatroFrases,

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr double suelo = 0.01 * 32768;  // RMS of a voiced 10 ms frame, in int16 scale
+constexpr double suelo = 0.01 * 32768; // RMS of a voiced 10 ms frame, in int16 scale
 constexpr double segundosPorPalabra = 0.25;
 constexpr double silencioDeCierre = 0.5;
 // Less voice than this is a click or the tail of the last utterance fed
@@ -180,7 +180,7 @@ std::string cerrar(Reconocedor& r)
 // it, told by its time, keeps its line.
 int lineaDeLaPersona(const Modelo& m)
 {
-    struct stat s{};
+    struct stat s {};
     if (::stat(persona.c_str(), &s) != 0)
         return -1;
     const auto marca = std::make_pair(s.st_mtim.tv_sec, s.st_mtim.tv_nsec);

@@ -86,9 +86,9 @@ private slots:
             << RevisionActualizacion{buena, ahora.addSecs(-6 * 3600), fallo}
             << "No se pudo comprobar; al día según la anterior"
             << "Hace 6 h, sin éxito: " + fallo + ". La última correcta fue el 11/12/2026 09:05.";
-        QTest::newRow("fallida hace 3 días") << RevisionActualizacion{{}, ahora.addDays(-3), fallo}
-                                             << "No se pudo comprobar"
-                                             << "Hace 3 días, sin éxito: " + fallo + ". Aún no hay ninguna correcta.";
+        QTest::newRow("fallida hace 3 días")
+            << RevisionActualizacion{{}, ahora.addDays(-3), fallo} << "No se pudo comprobar"
+            << "Hace 3 días, sin éxito: " + fallo + ". Aún no hay ninguna correcta.";
     }
 
     void revision()
@@ -123,8 +123,8 @@ private slots:
         b.reloj.avanzar(std::chrono::minutes(5));
         s.hide();
         s.show();
-        QCOMPARE(revision->text(), "Hace 5 min, sin éxito: " + b.act->revision().fallo
-                                       + ". La última correcta fue el " + correcta + ".");
+        QCOMPARE(revision->text(),
+                 "Hace 5 min, sin éxito: " + b.act->revision().fallo + ". La última correcta fue el " + correcta + ".");
         QVERIFY(enteroYSeleccionable(revision));
         QVERIFY(s.grab().save(Capturas::ruta(QStringLiteral("seccion-actualizaciones-fallida.png"))));
     }

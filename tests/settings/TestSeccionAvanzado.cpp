@@ -92,7 +92,8 @@ private slots:
         PermisosVozFalsos permisos;
         permisos.voz = false;
         QList<bool> instalados;
-        SeccionAvanzado s(ajustes, permisos, {}, [](const QString&) {}, [&](bool biblioteca) { instalados << biblioteca; });
+        SeccionAvanzado s(
+            ajustes, permisos, {}, [](const QString&) {}, [&](bool biblioteca) { instalados << biblioteca; });
         esperarLectura(s, 1);
         FilaPermiso* fila = filasDe(&s)[1];
         QVERIFY(!concedido(fila));

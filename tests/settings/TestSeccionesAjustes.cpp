@@ -491,7 +491,8 @@ private slots:
         // The button tells whether the launcher is there, now and when shown again.
         QCOMPARE(s.crearAtajo()->isEnabled(), bloqueado);
         SeccionEscucha otra(b.entorno());
-        QCOMPARE(otra.crearAtajo()->text(), bloqueado ? QStringLiteral("Crear lanzador") : QStringLiteral("Lanzador creado"));
+        QCOMPARE(otra.crearAtajo()->text(),
+                 bloqueado ? QStringLiteral("Crear lanzador") : QStringLiteral("Lanzador creado"));
         QCOMPARE(otra.crearAtajo()->isEnabled(), bloqueado);
         QFile::remove(carpeta);
     }
