@@ -25,6 +25,15 @@
 #include <optional>
 #include <vector>
 
+// The programs a room needs on this machine.
+inline bool herramientasSala()
+{
+    for (const char* p : {"pulseaudio", "parec", "espeak-ng", "sox", "dbus-daemon"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(p)).isEmpty())
+            return false;
+    return true;
+}
+
 // Speech made by espeak-ng, as 48 kHz mono float for the pipe microphone.
 inline std::vector<float> hablaEspeak(const QString& texto, const QString& carpeta)
 {
@@ -395,3 +404,77 @@ inline const QList<Frase> individual{
             QFAIL(QByteArray(mensaje).constData());                                                                    \
         }                                                                                                              \
     } while (false)
+
+// A scenario of the room: what the person says, then what the agent, the
+// log, the store and the settings come to hold.
+struct Escenario {
+    QList<Frase> frases = {};
+    QStringList ajustes = {};
+    QByteArray agente = {};       // the agent's scenario, or its default answer
+    QStringList alAgente = {};    // what reaches the agent's standard input
+    QStringList nuncaAlAgente = {};
+    QStringList enRegistro = {};  // lines the log comes to hold, in any order
+    QStringList trasLaUltima = {}; // lines the log comes to hold after the last utterance
+    QStringList nuncaEnRegistro = {};
+    QStringList enConversacion = {}; // texts the stored conversations come to hold
+    QStringList ajustesAlFinal = {}; // "clave=valor"
+    bool seOye = false;      // the room's voice heard after the last utterance
+};
+
+Q_DECLARE_METATYPE(Escenario)
+
+// Runs `e` in a room of its own; a failed check fails the running test.
+inline void recorrer(const Escenario& e)
+{
+    QStringList guion;
+    for (const Frase& f : e.frases)
+        guion << f.oido;
+    SalaReal sala(guion, e.ajustes);
+    if (!e.agente.isEmpty())
+        sala.agente().escenario(e.agente.constData());
+    VERIFICAR(sala.arrancar(), sala.fallo);
+    VERIFICAR(sala.esperarRegistro(QStringLiteral("Voz: dice «Bienvenidos")), "no saludó");
+
+    size_t antes = 0;
+    qsizetype ultima = 0;
+    for (const Frase& f : e.frases) {
+        if (f.tras.isEmpty())
+            VERIFICAR(sala.esperarQueHableYCalle(), "antes de «" + f.dicho.toUtf8() + "»");
+        else
+            VERIFICAR(sala.esperarRegistro(f.tras), "antes de «" + f.dicho.toUtf8() + "»");
+        if (f.musica > 0) {
+            sala.ponerMusica(f.musica);
+            VERIFICAR(sala.esperarRegistro(QStringLiteral("Música de fondo: empezó"), sala.fin()), "sin música");
+        }
+        const int oidas = sala.frasesCerradas();
+        antes = sala.ventanas();
+        ultima = sala.fin();
+        sala.decir(f.dicho, f.volumen);
+        VERIFICAR(SalaReal::esperar([&] { return sala.frasesCerradas() > oidas; }, 90000),
+                 "«" + f.dicho.toUtf8() + "» no se oyó");
+    }
+    for (const QString& linea : e.alAgente)
+        VERIFICAR(SalaReal::esperar([&] { return sala.entradasAgente().join('\n').contains(linea); }, 90000),
+                 "al agente no llegó «" + linea.toUtf8() + "»");
+    for (const QString& linea : e.enRegistro)
+        VERIFICAR(sala.esperarRegistro(linea), "falta «" + linea.toUtf8() + "»");
+    for (const QString& linea : e.trasLaUltima)
+        VERIFICAR(sala.esperarRegistro(linea, ultima), "tras la última frase falta «" + linea.toUtf8() + "»");
+    for (const QString& t : e.enConversacion)
+        VERIFICAR(SalaReal::esperar([&] { return sala.almacen().contains(t); }, 90000),
+                 "la conversación no tiene «" + t.toUtf8() + "»");
+    // The room has had its say about the last utterance.
+    VERIFICAR(sala.esperarQueHableYCalle(2.0, e.seOye), "la sala no calló");
+    if (e.seOye)
+        VERIFICAR(sala.segundosOidos(antes) > 0.2, QByteArray::number(sala.segundosOidos(antes)) + " s oídos");
+    const QString dado = sala.entradasAgente().join('\n');
+    for (const QString& t : e.nuncaAlAgente)
+        VERIFICAR(!dado.contains(t, Qt::CaseInsensitive), "al agente llegó «" + t.toUtf8() + "»");
+    for (const QString& t : e.nuncaEnRegistro)
+        VERIFICAR(sala.veces(t) == 0, "el registro tiene «" + t.toUtf8() + "»");
+    VERIFICAR(sala.vivo(), "zuviia terminó antes de tiempo");
+    sala.terminar();
+    const QSettings ajustes = sala.ajustes();
+    for (const QString& par : e.ajustesAlFinal)
+        QCOMPARE(ajustes.value(par.section('=', 0, 0)).toString(), par.section('=', 1));
+}
