@@ -410,15 +410,15 @@ inline const QList<Frase> individual{
 struct Escenario {
     QList<Frase> frases = {};
     QStringList ajustes = {};
-    QByteArray agente = {};       // the agent's scenario, or its default answer
-    QStringList alAgente = {};    // what reaches the agent's standard input
+    QByteArray agente = {};    // the agent's scenario, or its default answer
+    QStringList alAgente = {}; // what reaches the agent's standard input
     QStringList nuncaAlAgente = {};
-    QStringList enRegistro = {};  // lines the log comes to hold, in any order
+    QStringList enRegistro = {};   // lines the log comes to hold, in any order
     QStringList trasLaUltima = {}; // lines the log comes to hold after the last utterance
     QStringList nuncaEnRegistro = {};
     QStringList enConversacion = {}; // texts the stored conversations come to hold
     QStringList ajustesAlFinal = {}; // "clave=valor"
-    bool seOye = false;      // the room's voice heard after the last utterance
+    bool seOye = false;              // the room's voice heard after the last utterance
 };
 
 Q_DECLARE_METATYPE(Escenario)
@@ -451,18 +451,18 @@ inline void recorrer(const Escenario& e)
         ultima = sala.fin();
         sala.decir(f.dicho, f.volumen);
         VERIFICAR(SalaReal::esperar([&] { return sala.frasesCerradas() > oidas; }, 90000),
-                 "«" + f.dicho.toUtf8() + "» no se oyó");
+                  "«" + f.dicho.toUtf8() + "» no se oyó");
     }
     for (const QString& linea : e.alAgente)
         VERIFICAR(SalaReal::esperar([&] { return sala.entradasAgente().join('\n').contains(linea); }, 90000),
-                 "al agente no llegó «" + linea.toUtf8() + "»");
+                  "al agente no llegó «" + linea.toUtf8() + "»");
     for (const QString& linea : e.enRegistro)
         VERIFICAR(sala.esperarRegistro(linea), "falta «" + linea.toUtf8() + "»");
     for (const QString& linea : e.trasLaUltima)
         VERIFICAR(sala.esperarRegistro(linea, ultima), "tras la última frase falta «" + linea.toUtf8() + "»");
     for (const QString& t : e.enConversacion)
         VERIFICAR(SalaReal::esperar([&] { return sala.almacen().contains(t); }, 90000),
-                 "la conversación no tiene «" + t.toUtf8() + "»");
+                  "la conversación no tiene «" + t.toUtf8() + "»");
     // The room has had its say about the last utterance.
     VERIFICAR(sala.esperarQueHableYCalle(2.0, e.seOye), "la sala no calló");
     if (e.seOye)
