@@ -207,9 +207,14 @@ class Atencion(http.server.BaseHTTPRequestHandler):
                             "flujo": bool(cuerpo.get("stream"))})
         if clave != escenario.get("clave", self.server.clave):
             return self.error_anthropic(401)
+        # What the real service refuses before any model runs.
+        falta = faltas_anthropic(self.headers, cuerpo)
+        if falta:
+            return self.json(400, {"type": "error", "error": {"type": "invalid_request_error", "message": falta},
+                                   "request_id": "req_prueba"})
         if "estado" in escenario:
             return self.error_anthropic(int(escenario["estado"]))
-        modelo = cuerpo.get("model") or "claude-sonnet-4-5"
+        modelo = cuerpo["model"]
         if not cuerpo.get("stream"):
             # Claude Code asks again without streaming when a stream fails.
             return self.json(200, {
@@ -263,6 +268,10 @@ class Atencion(http.server.BaseHTTPRequestHandler):
                             "resultado": resultado, "modelo": cuerpo.get("model"), "herramientas": herramientas})
         if clave != escenario.get("clave", self.server.clave):
             return self.error_openai(401, clave)
+        if not cuerpo.get("model"):
+            return self.json(400, {"error": {"message": "Missing required parameter: 'model'.",
+                                             "type": "invalid_request_error", "param": "model",
+                                             "code": "missing_required_parameter"}})
         if "estado" in escenario:
             return self.error_openai(int(escenario["estado"]), clave)
         self.abrir_eventos()
@@ -307,6 +316,15 @@ class Atencion(http.server.BaseHTTPRequestHandler):
         self.wfile.flush()
         self.close_connection = True
         self.connection.shutdown(2)
+
+
+def faltas_anthropic(cabeceras, cuerpo):
+    if not cabeceras.get("anthropic-version"):
+        return "anthropic-version: header is required"
+    for campo in ("model", "max_tokens", "messages"):
+        if campo not in cuerpo:
+            return campo + ": Field required"
+    return None
 
 
 def partes(texto):
