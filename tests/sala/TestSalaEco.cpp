@@ -103,7 +103,9 @@ private slots:
         // The person speaks over the second sentence: the room stops, and
         // what the person said is the next instruction.
         const qsizetype encimaDesde = sala.fin();
-        sala.decir(QStringLiteral("espera, cambia el color del botón a verde"), 2);
+        // With the speaker as loud in the microphone as the person, only a
+        // voice well above it can tell itself from the echo.
+        sala.decir(QStringLiteral("espera, cambia el color del botón a verde"), db >= 0 ? 3.5f : 2.0f);
         VERIFICAR(SalaReal::esperar([&] { return cortes(sala, encimaDesde) > 0; }, 90000), "la persona no la calló");
         VERIFICAR(SalaReal::esperar([&] { return sala.entradasAgente().join('\n').contains(encima); }, 90000),
                   "al agente no llegó lo dicho encima");
