@@ -121,9 +121,11 @@ void ConversacionView::seguirConversacion()
     const std::optional<QUuid> id = entorno_.almacen.seleccion();
     const std::optional<Conversacion> actual = entorno_.almacen.actual();
     const bool conMensajes = actual && !actual->mensajes.isEmpty();
+    // Shown first: the list lays out what it builds at once, and opens
+    // with the view filled and at its end.
+    pila_->setCurrentWidget(conMensajes ? static_cast<QWidget*>(lista_) : desplazableVacia_);
     if (lista_->conversacion() != id || !conMensajes)
         lista_->mostrar(conMensajes ? id : std::nullopt);
-    pila_->setCurrentWidget(conMensajes ? static_cast<QWidget*>(lista_) : desplazableVacia_);
     seguirTitulo();
 }
 

@@ -192,6 +192,7 @@ void ListaMensajes::vaciar()
         delete b;
     burbujas_.clear();
     inicio_ = 0;
+    objetivo_ = 0;
 }
 
 // Redraws on the next event-loop turn, however many fragments arrived, and
@@ -253,14 +254,16 @@ void ListaMensajes::sincronizar()
 
 // Brings the built bubbles in line with the messages from inicio_ on: the
 // ones that still match keep their widgets, the rest are made anew. An
-// empty list starts with the last batch.
+// empty list starts with what fills the view, from the end.
 void ListaMensajes::construir(const QList<Mensaje>& mensajes)
 {
     const qsizetype n = mensajes.size();
     if (inicio_ > n)
         vaciar();
-    if (burbujas_.empty())
-        inicio_ = std::max<qsizetype>(0, n - lote);
+    if (burbujas_.empty()) {
+        llenarVista(mensajes);
+        return;
+    }
     size_t iguales = 0;
     while (iguales < burbujas_.size() && inicio_ + qsizetype(iguales) < n) {
         const Mensaje& m = mensajes[inicio_ + qsizetype(iguales)];
@@ -274,6 +277,25 @@ void ListaMensajes::construir(const QList<Mensaje>& mensajes)
     }
     for (qsizetype i = inicio_ + qsizetype(iguales); i < n; ++i)
         burbujas_.push_back(crearBurbuja(mensajes[i], int(i - inicio_)));
+}
+
+// The first paint needs only the messages the view shows at the end: they
+// are built now, from the last one up, and the rest of the batch on later
+// turns. The column is laid out after each one to know how far it reaches.
+void ListaMensajes::llenarVista(const QList<Mensaje>& mensajes)
+{
+    inicio_ = mensajes.size();
+    objetivo_ = std::max<qsizetype>(0, inicio_ - lote);
+    const int alto = viewport()->height();
+    int lleno = 0;
+    while (inicio_ > objetivo_ && lleno <= alto) {
+        --inicio_;
+        BurbujaMensaje* b = crearBurbuja(mensajes[inicio_], 0);
+        burbujas_.insert(burbujas_.begin(), b);
+        colocar();
+        lleno += b->height() + capa_->spacing();
+    }
+    programarLote();
 }
 
 BurbujaMensaje* ListaMensajes::crearBurbuja(const Mensaje& mensaje, int posicion)
@@ -295,10 +317,11 @@ bool ListaMensajes::cercaDeArriba() const
 
 // Near the top of what is built, or with a column shorter than the view,
 // the earlier messages are built after this turn of the event loop, once
-// the layout has settled and if the view is still there.
+// the layout has settled and if the view is still there. A batch under way
+// is finished first.
 void ListaMensajes::anteponerSiHaceFalta()
 {
-    if (anteponiendo_ || !cercaDeArriba())
+    if (anteponiendo_ || inicio_ > objetivo_ || !cercaDeArriba())
         return;
     anteponiendo_ = true;
     QMetaObject::invokeMethod(this, &ListaMensajes::anteponer, Qt::QueuedConnection);
@@ -313,26 +336,47 @@ void ListaMensajes::anteponer()
     if (!isVisible())
         return;
     colocar();
-    if (!cercaDeArriba())
+    if (inicio_ > objetivo_ || !cercaDeArriba())
         return;
+    objetivo_ = std::max<qsizetype>(0, inicio_ - lote);
+    anteponerLote();
+}
+
+void ListaMensajes::programarLote()
+{
+    if (loteProgramado_ || inicio_ <= objetivo_)
+        return;
+    loteProgramado_ = true;
+    QMetaObject::invokeMethod(this, &ListaMensajes::anteponerLote, Qt::QueuedConnection);
+}
+
+// A few of the batch's messages before the first one built, laid out before
+// anything is painted, so what the reader looks at stays where it was
+// instead of jumping down by the new height.
+void ListaMensajes::anteponerLote()
+{
+    loteProgramado_ = false;
+    if (programado_)
+        sincronizar();
     const Conversacion* c = buscar(almacen_, conversacion_);
-    if (!c || inicio_ <= 0 || inicio_ >= c->mensajes.size() || burbujas_.empty()
+    if (!c || inicio_ <= objetivo_ || inicio_ >= c->mensajes.size() || burbujas_.empty()
         || burbujas_.front()->id() != c->mensajes[inicio_].id)
         return;
+    colocar();
     QScrollBar* barra = verticalScrollBar();
     const int desdeAbajo = barra->maximum() - barra->value();
-    const qsizetype desde = std::max<qsizetype>(0, inicio_ - lote);
+    const qsizetype desde = std::max<qsizetype>(objetivo_, inicio_ - porVuelta);
     std::vector<BurbujaMensaje*> nuevas;
     for (qsizetype i = desde; i < inicio_; ++i)
         nuevas.push_back(crearBurbuja(c->mensajes[i], int(i - desde)));
     burbujas_.insert(burbujas_.begin(), nuevas.begin(), nuevas.end());
     inicio_ = desde;
-    seguirTurno();
-    // Laid out before anything is painted, so what the reader looks at
-    // stays where it was instead of jumping down by the new height.
     colocar();
     barra->setValue(barra->maximum() - desdeAbajo);
-    anteponerSiHaceFalta();
+    if (inicio_ > objetivo_)
+        programarLote();
+    else
+        anteponerSiHaceFalta();
 }
 
 // Lays the column out now and sets the scroll range from it.

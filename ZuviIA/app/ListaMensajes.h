@@ -18,10 +18,11 @@ class QToolButton;
 class QVBoxLayout;
 struct Mensaje;
 
-// The messages of one conversation in a scrolling column. Only the last
-// messages are built when a conversation opens; earlier ones are built a
-// batch at a time as the reader scrolls near the top, keeping what is in
-// view in place. It follows the store's changes of that conversation: new
+// The messages of one conversation in a scrolling column. A conversation
+// opens with only the messages that fill the view built; the rest of the
+// last batch, and earlier batches as the reader scrolls near the top, are
+// built a few at a time on later event-loop turns, keeping what is in view
+// in place. It follows the store's changes of that conversation: new
 // bubbles are appended, only a changed text is drawn again, and the changes
 // are drawn at most once per event-loop turn and once per frame. While the
 // reader is at the end, a change of the last message's text keeps the end
@@ -37,6 +38,9 @@ public:
     // Messages built at a time: when a conversation opens, and each time
     // the reader nears the top of what is built.
     static constexpr int lote = 24;
+    // Messages built in one event-loop turn once the view is filled: each
+    // costs a few milliseconds, and a turn should stay well under a frame.
+    static constexpr int porVuelta = 2;
 
     ListaMensajes(Almacen& almacen, AsistenteVoz& voz, Reloj& reloj, QWidget* parent = nullptr);
 
@@ -67,10 +71,13 @@ private:
     void seguirFinal();
     void vaciar();
     void construir(const QList<Mensaje>& mensajes);
+    void llenarVista(const QList<Mensaje>& mensajes);
     BurbujaMensaje* crearBurbuja(const Mensaje& mensaje, int posicion);
     bool cercaDeArriba() const;
     void anteponerSiHaceFalta();
     void anteponer();
+    void programarLote();
+    void anteponerLote();
     void colocar();
     void alMoverLector();
     void setSiguiendo(bool valor);
@@ -86,7 +93,10 @@ private:
     std::vector<BurbujaMensaje*> burbujas_;
     // The index of the first built message in the conversation.
     qsizetype inicio_ = 0;
+    // The batch being built reaches down to this message.
+    qsizetype objetivo_ = 0;
     bool anteponiendo_ = false;
+    bool loteProgramado_ = false;
     bool programado_ = false;
     Temporizador dibujo_;
     std::optional<std::chrono::milliseconds> ultimoDibujo_;

@@ -439,6 +439,8 @@ private slots:
         QTRY_VERIFY(barra->maximum() > 0);
         QTRY_COMPARE(barra->value(), barra->maximum());
         QVERIFY(lista->siguiendo());
+        // The opening batch built: the place read below is then the reader's alone.
+        QTRY_COMPARE(lista->burbujas().size(), size_t(ListaMensajes::lote));
         const auto fragmento = [&] {
             m.almacen->anexarTexto(*m.almacen->seleccion(), mensajes.last().id, QStringLiteral(" y una línea más\n"), false);
             lista->sincronizar();
@@ -496,12 +498,22 @@ private slots:
                                        QStringLiteral("Mensaje %1").arg(i), QDateTime::currentDateTime(), AgenteCLI::claude);
         m.almacen->cambiar(*m.almacen->seleccion(), false, [&](Conversacion& c) { c.mensajes = mensajes; });
         ListaMensajes* lista = pantalla()->lista();
+        QScrollBar* barra = lista->verticalScrollBar();
+        // The first paint gets only what fills the view, already at the end.
+        QVERIFY(!lista->burbujas().empty());
+        QVERIFY(lista->burbujas().size() < size_t(ListaMensajes::lote));
+        BurbujaMensaje* ultima = lista->burbujas().back();
+        QCOMPARE(ultima->id(), mensajes.last().id);
+        QVERIFY(barra->maximum() > 0);
+        QCOMPARE(barra->value(), barra->maximum());
+        const QPoint donde = ultima->mapTo(lista->viewport(), QPoint());
+        QVERIFY(lista->viewport()->rect().contains(QRect(donde, ultima->size())));
+        // The rest of the batch comes on later turns, above, moving nothing.
         QTRY_COMPARE(lista->burbujas().size(), size_t(ListaMensajes::lote));
         QCOMPARE(lista->primera(), total - ListaMensajes::lote);
-        QCOMPARE(lista->burbujas().back()->id(), mensajes.last().id);
-        QScrollBar* barra = lista->verticalScrollBar();
-        QTRY_VERIFY(barra->maximum() > 0);
-        QTRY_COMPARE(barra->value(), barra->maximum());
+        QCOMPARE(lista->burbujas().back(), ultima);
+        QCOMPARE(barra->value(), barra->maximum());
+        QCOMPARE(ultima->mapTo(lista->viewport(), QPoint()), donde);
         // At the end, nothing more is built.
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
@@ -524,6 +536,36 @@ private slots:
         QCOMPARE(burbujas().back()->id(), otro.id);
         QCOMPARE(lista->primera(), total - 2 * ListaMensajes::lote);
         QTRY_COMPARE(barra->value(), barra->maximum());
+    }
+
+    // Scrolling up with the wheel builds every earlier message in turn, in
+    // order, down to the first one, which then shows at the top.
+    void hastaElPrimero()
+    {
+        QList<Mensaje> mensajes;
+        for (int i = 0; i < 3 * ListaMensajes::lote + 5; ++i)
+            mensajes << Mensaje::nuevo(i % 2 ? Mensaje::Rol::agente : Mensaje::Rol::usuario,
+                                       i % 3 ? QStringLiteral("Mensaje %1").arg(i)
+                                             : QStringLiteral("## Mensaje %1\n\nCon **un** párrafo y `código`.").arg(i),
+                                       QDateTime::currentDateTime(), AgenteCLI::claude);
+        m.almacen->cambiar(*m.almacen->seleccion(), false, [&](Conversacion& c) { c.mensajes = mensajes; });
+        ListaMensajes* lista = pantalla()->lista();
+        QScrollBar* barra = lista->verticalScrollBar();
+        const QPoint centro = lista->viewport()->rect().center();
+        for (int vuelta = 0; lista->primera() > 0 && vuelta < 100; ++vuelta) {
+            QWheelEvent e(centro, lista->viewport()->mapToGlobal(centro), QPoint(), QPoint(0, 120 * 100),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(lista->viewport(), &e);
+            const qsizetype antes = lista->primera();
+            QTRY_VERIFY(lista->primera() < antes || antes == 0);
+        }
+        QTRY_COMPARE(lista->primera(), qsizetype(0));
+        QCOMPARE(lista->burbujas().size(), size_t(mensajes.size()));
+        for (size_t i = 0; i < lista->burbujas().size(); ++i)
+            QCOMPARE(lista->burbujas()[i]->id(), mensajes[qsizetype(i)].id);
+        QVERIFY(!lista->siguiendo());
+        barra->setValue(0);
+        QVERIFY(lista->viewport()->rect().contains(lista->burbujas().front()->mapTo(lista->viewport(), QPoint())));
     }
 
     // A long conversation back in the file's bytes opens at its end: the
@@ -572,7 +614,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(lista->conversacion() == larga && !lista->burbujas().empty()
                                      && lista->burbujas().back()->id() == mensajes.last().id,
                                  20000);
-        QCOMPARE(lista->primera(), total - ListaMensajes::lote);
+        QTRY_COMPARE(lista->primera(), total - ListaMensajes::lote);
         BurbujaMensaje* ultima = lista->burbujas().back();
         QCOMPARE(ultima->findChild<TextoSeleccionable*>()->toPlainText().trimmed(), mensajes.last().texto.trimmed());
         QScrollBar* barra = lista->verticalScrollBar();
