@@ -301,6 +301,10 @@ void ListaMensajes::llenarVista(const QList<Mensaje>& mensajes)
 BurbujaMensaje* ListaMensajes::crearBurbuja(const Mensaje& mensaje, int posicion)
 {
     auto* b = new BurbujaMensaje(mensaje, voz_, capa_->parentWidget());
+    // Shown at the column's width: at a widget's default one its texts
+    // would be laid out there first, and again once in the column.
+    if (const int ancho = capa_->contentsRect().width(); ancho > 0)
+        b->resize(ancho, b->height());
     capa_->insertWidget(posicion, b);
     // Shown now, not on a later turn: the next layout must count it.
     b->show();
