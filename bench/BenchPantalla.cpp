@@ -50,6 +50,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -629,12 +630,42 @@ BENCHMARK(respuestaEnPantalla)
 
 }
 
+// With ZUVI_BENCH_TRAZA=<ms>, every event delivered from the loop itself
+// that takes longer is written to stderr with its receiver: what fills the
+// long turns.
+class AplicacionTrazada : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receptor, QEvent* evento) override
+    {
+        if (umbral_ < 0 || profundidad_ > 0)
+            return QApplication::notify(receptor, evento);
+        const QString quien = QStringLiteral("%1 '%2' evento %3")
+                                  .arg(QString::fromLatin1(receptor->metaObject()->className()), receptor->objectName())
+                                  .arg(int(evento->type()));
+        QElapsedTimer reloj;
+        reloj.start();
+        ++profundidad_;
+        const bool hecho = QApplication::notify(receptor, evento);
+        --profundidad_;
+        const double ms = double(reloj.nsecsElapsed()) / 1e6;
+        if (ms > umbral_)
+            fprintf(stderr, "traza %.1f ms %s\n", ms, qPrintable(quien));
+        return hecho;
+    }
+
+private:
+    double umbral_ = qEnvironmentVariableIsSet("ZUVI_BENCH_TRAZA") ? qEnvironmentVariable("ZUVI_BENCH_TRAZA").toDouble() : -1;
+    int profundidad_ = 0;
+};
+
 int main(int argc, char** argv)
 {
     // "xcb" under xvfb-run draws on a real X server.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    AplicacionTrazada app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
