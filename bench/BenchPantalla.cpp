@@ -333,7 +333,8 @@ BENCHMARK(abrirConversacion)->ArgName("mensajes")->Arg(100)->Arg(1000)->Arg(1000
 // press until its last message is built and the window painted; with
 // `puntero`, the pointer rests on the row for 150 ms first, as a user's
 // does. Once per process, since the first opening decodes it for good:
-// run the program several times.
+// run the program several times. Then the longest event-loop turn over the
+// next 300 ms, while the rest of the opening batch is built.
 void abrirGuardada(benchmark::State& estado)
 {
     QUuid larga;
@@ -380,6 +381,19 @@ void abrirGuardada(benchmark::State& estado)
         sala.ventana->repaint();
         estado.counters["ms primer dibujo"] = double(reloj.nsecsElapsed()) / 1e6;
         QTest::mouseRelease(barra->viewport(), Qt::LeftButton, {}, punto);
+        // The messages built after the first paint, a turn at a time.
+        QElapsedTimer vuelta, despues;
+        qint64 peor = 0;
+        despues.start();
+        while (despues.elapsed() < 300) {
+            QThread::msleep(1);
+            vuelta.start();
+            QApplication::processEvents();
+            peor = std::max(peor, vuelta.nsecsElapsed());
+        }
+        estado.counters["ms peor vuelta despues"] = double(peor) / 1e6;
+        if (ListaMensajes* lista = listaDe(sala))
+            estado.counters["burbujas hechas"] = double(lista->burbujas().size());
     }
 }
 BENCHMARK(abrirGuardada)
@@ -491,28 +505,46 @@ double finDeTurno(Sala& sala, const QString& ultima, const QUuid& sesion)
     return double(peor) / 1e6;
 }
 
-// The longest event-loop turn, in ms, from `primero` until `listo` holds
-// and 200 ms after: each processEvents call is one turn.
-double vueltaMasLarga(const std::function<void()>& primero, const std::function<bool()>& listo)
+// This thread's CPU time in ms: a turn that took far longer than it
+// computed waited for the machine, not for its own work.
+double cpuHilo()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The longest event-loop turn from `primero` until `listo` holds and 200 ms
+// after, each processEvents call being one turn: in ms of the clock and in
+// ms of this thread's CPU.
+struct Vuelta {
+    double ms = -1;
+    double cpu = -1;
+};
+
+Vuelta vueltaMasLarga(const std::function<void()>& primero, const std::function<bool()>& listo)
 {
     QElapsedTimer reloj, total;
     reloj.start();
     total.start();
+    double cpu = cpuHilo();
     primero();
     QApplication::processEvents();
-    qint64 peor = reloj.nsecsElapsed();
+    Vuelta peor{double(reloj.nsecsElapsed()) / 1e6, cpuHilo() - cpu};
     std::optional<qint64> desde;
     while (!desde || total.elapsed() - *desde < 200) {
         if (!desde && listo())
             desde = total.elapsed();
         if (total.elapsed() > 15000)
-            return -1;
+            return {};
         QThread::msleep(1);
         reloj.start();
+        cpu = cpuHilo();
         QApplication::processEvents();
-        peor = std::max(peor, reloj.nsecsElapsed());
+        peor.ms = std::max(peor.ms, double(reloj.nsecsElapsed()) / 1e6);
+        peor.cpu = std::max(peor.cpu, cpuHilo() - cpu);
     }
-    return double(peor) / 1e6;
+    return peor;
 }
 
 // A turn's edges with 1, 2,000 and 20,000 conversations: the longest
@@ -528,13 +560,13 @@ void bordesDelTurno(benchmark::State& estado)
             lista << conversaciones(int(cuantas - lista.size()));
     });
     const QStringList lineas = respuestas::grabacion(respuestas::markdown(2000), 10);
-    double inicio = 0, fin = 0;
+    Vuelta inicio, fin;
     for (auto _ : estado) {
         bool enviado = false;
-        const double a = vueltaMasLarga(
+        const Vuelta a = vueltaMasLarga(
             [&] { enviado = sala.asistente->enviar(QStringLiteral("Escribe el informe")); },
             [&] { return sala.asistente->turno().enCurso() && sala.asistente->sesionClaude(); });
-        if (!enviado || a < 0) {
+        if (!enviado || a.ms < 0) {
             estado.SkipWithError("el turno no empezó");
             return;
         }
@@ -543,18 +575,20 @@ void bordesDelTurno(benchmark::State& estado)
             sala.asistente->turno().lineaSesion(lineas[i], sesion);
             QApplication::processEvents();
         }
-        const double b = vueltaMasLarga([&] { sala.asistente->turno().lineaSesion(lineas.last(), sesion); },
+        const Vuelta b = vueltaMasLarga([&] { sala.asistente->turno().lineaSesion(lineas.last(), sesion); },
                                         [&] { return !sala.asistente->ejecutando(); });
-        if (b < 0) {
+        if (b.ms < 0) {
             estado.SkipWithError("el turno no terminó");
             return;
         }
-        inicio = std::max(inicio, a);
-        fin = std::max(fin, b);
+        inicio = {std::max(inicio.ms, a.ms), std::max(inicio.cpu, a.cpu)};
+        fin = {std::max(fin.ms, b.ms), std::max(fin.cpu, b.cpu)};
         sala.recortar();
     }
-    estado.counters["ms peor vuelta al empezar"] = inicio;
-    estado.counters["ms peor vuelta al terminar"] = fin;
+    estado.counters["ms peor vuelta al empezar"] = inicio.ms;
+    estado.counters["ms peor vuelta al terminar"] = fin.ms;
+    estado.counters["ms cpu peor vuelta al empezar"] = inicio.cpu;
+    estado.counters["ms cpu peor vuelta al terminar"] = fin.cpu;
 }
 BENCHMARK(bordesDelTurno)
     ->ArgName("conversaciones")
