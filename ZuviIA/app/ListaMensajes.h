@@ -40,7 +40,7 @@ public:
     static constexpr int lote = 24;
     // Messages built in one event-loop turn once the view is filled: each
     // costs a few milliseconds, and a turn should stay well under a frame.
-    static constexpr int porVuelta = 2;
+    static constexpr int porVuelta = 1;
 
     ListaMensajes(Almacen& almacen, AsistenteVoz& voz, Reloj& reloj, QWidget* parent = nullptr);
 
