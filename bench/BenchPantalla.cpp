@@ -690,7 +690,8 @@ public:
     }
 
 private:
-    double umbral_ = qEnvironmentVariableIsSet("ZUVI_BENCH_TRAZA") ? qEnvironmentVariable("ZUVI_BENCH_TRAZA").toDouble() : -1;
+    double umbral_ = qEnvironmentVariableIsSet("ZUVI_BENCH_TRAZA") ? qEnvironmentVariable("ZUVI_BENCH_TRAZA").toDouble()
+                                                                   : -1;
     int profundidad_ = 0;
 };
 

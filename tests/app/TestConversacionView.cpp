@@ -553,8 +553,8 @@ private slots:
         QScrollBar* barra = lista->verticalScrollBar();
         const QPoint centro = lista->viewport()->rect().center();
         for (int vuelta = 0; lista->primera() > 0 && vuelta < 100; ++vuelta) {
-            QWheelEvent e(centro, lista->viewport()->mapToGlobal(centro), QPoint(), QPoint(0, 120 * 100),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QWheelEvent e(centro, lista->viewport()->mapToGlobal(centro), QPoint(), QPoint(0, 120 * 100), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(lista->viewport(), &e);
             const qsizetype antes = lista->primera();
             QTRY_VERIFY(lista->primera() < antes || antes == 0);
