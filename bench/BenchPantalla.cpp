@@ -138,6 +138,21 @@ double cpu()
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
+// The longest event-loop turn in ns over the next `ms` milliseconds.
+qint64 vueltaMasLargaDurante(int ms)
+{
+    QElapsedTimer vuelta, total;
+    qint64 peor = 0;
+    total.start();
+    while (total.elapsed() < ms) {
+        QThread::msleep(1);
+        vuelta.start();
+        QApplication::processEvents();
+        peor = std::max(peor, vuelta.nsecsElapsed());
+    }
+    return peor;
+}
+
 double media(const std::vector<qint64>& ns, size_t desde, size_t cuantos)
 {
     qint64 suma = 0;
@@ -382,16 +397,7 @@ void abrirGuardada(benchmark::State& estado)
         estado.counters["ms primer dibujo"] = double(reloj.nsecsElapsed()) / 1e6;
         QTest::mouseRelease(barra->viewport(), Qt::LeftButton, {}, punto);
         // The messages built after the first paint, a turn at a time.
-        QElapsedTimer vuelta, despues;
-        qint64 peor = 0;
-        despues.start();
-        while (despues.elapsed() < 300) {
-            QThread::msleep(1);
-            vuelta.start();
-            QApplication::processEvents();
-            peor = std::max(peor, vuelta.nsecsElapsed());
-        }
-        estado.counters["ms peor vuelta despues"] = double(peor) / 1e6;
+        estado.counters["ms peor vuelta despues"] = double(vueltaMasLargaDurante(300)) / 1e6;
         if (ListaMensajes* lista = listaDe(sala))
             estado.counters["burbujas hechas"] = double(lista->burbujas().size());
     }
@@ -493,16 +499,7 @@ double finDeTurno(Sala& sala, const QString& ultima, const QUuid& sesion)
     reloj.start();
     sala.asistente->turno().lineaSesion(ultima, sesion);
     QApplication::processEvents();
-    qint64 peor = reloj.nsecsElapsed();
-    QElapsedTimer total;
-    total.start();
-    while (total.elapsed() < 200) {
-        QThread::msleep(1);
-        reloj.start();
-        QApplication::processEvents();
-        peor = std::max(peor, reloj.nsecsElapsed());
-    }
-    return double(peor) / 1e6;
+    return double(std::max(reloj.nsecsElapsed(), vueltaMasLargaDurante(200))) / 1e6;
 }
 
 // This thread's CPU time in ms: a turn that took far longer than it
