@@ -41,7 +41,11 @@ TextoSeleccionable::TextoSeleccionable(QWidget* parent) : QTextBrowser(parent)
     setCursorWidth(0);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
+    // Transparent by its palette: a style sheet of its own would give every
+    // block of every message a style to build and polish.
+    QPalette p = palette();
+    p.setColor(QPalette::Base, Qt::transparent);
+    setPalette(p);
     document()->setDocumentMargin(0);
     document()->setUndoRedoEnabled(false);
     connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
