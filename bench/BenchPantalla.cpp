@@ -398,6 +398,9 @@ void abrirGuardada(benchmark::State& estado)
         QTest::mouseRelease(barra->viewport(), Qt::LeftButton, {}, punto);
         // The messages built after the first paint, a turn at a time.
         estado.counters["ms peor vuelta despues"] = double(vueltaMasLargaDurante(300)) / 1e6;
+        // What the user sees then, to compare two builds by eye or pixel.
+        if (const QString captura = qEnvironmentVariable("ZUVI_BENCH_CAPTURA"); !captura.isEmpty())
+            sala.ventana->grab().save(captura);
         if (ListaMensajes* lista = listaDe(sala))
             estado.counters["burbujas hechas"] = double(lista->burbujas().size());
     }
