@@ -287,21 +287,23 @@ bool abrir(Sala& sala, const QUuid& id)
     return true;
 }
 
-// Milliseconds on `reloj` until the list's place has not changed for
-// 100 ms, at its end.
+// Milliseconds on `reloj` until the last message has not moved in the view
+// for 100 ms, with the list at its end. Messages built above it change the
+// scroll value, not what is seen.
 double hastaQuieto(Sala& sala, const QElapsedTimer& reloj)
 {
     ListaMensajes* lista = listaDe(sala);
-    if (!lista)
+    if (!lista || lista->burbujas().empty())
         return -1;
     QScrollBar* barra = lista->verticalScrollBar();
-    int antes = barra->value();
+    const auto donde = [&] { return lista->burbujas().back()->mapTo(lista->viewport(), QPoint()).y(); };
+    int antes = donde();
     double desde = double(reloj.nsecsElapsed()) / 1e6;
     while (double(reloj.nsecsElapsed()) / 1e6 - desde < 100 || barra->value() != barra->maximum()) {
         QThread::msleep(1);
         QApplication::processEvents();
-        if (barra->value() != antes) {
-            antes = barra->value();
+        if (donde() != antes) {
+            antes = donde();
             desde = double(reloj.nsecsElapsed()) / 1e6;
         }
         if (reloj.elapsed() > 10000)
