@@ -3,6 +3,7 @@
 #include <QConicalGradient>
 #include <QLinearGradient>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <cmath>
@@ -273,9 +274,10 @@ void Orbe::prepararCuadro(qreal dpr)
 {
     const QSize l = (QSizeF(size()) * dpr).toSize();
     const QSize c((l.width() + celda - 1) / celda, (l.height() + celda - 1) / celda);
-    if (cuadro_.size() != l || cuadro_.devicePixelRatio() != dpr) {
-        cuadro_ = QImage(l, QImage::Format_RGB32);
-        cuadro_.setDevicePixelRatio(dpr);
+    if (pixeles_ != l || dprCuadro_ != dpr) {
+        pixeles_ = l;
+        dprCuadro_ = dpr;
+        cuadro_ = QImage();
         radios_.resize(size_t(c.width()) * size_t(c.height()));
         angulos_.resize(radios_.size());
         const QPointF centro = QRectF(rect()).center();
@@ -410,7 +412,7 @@ void nucleoCuatro(QRgb* fila, double dx, float dy2, float paso, const QRgb* nucl
 // blurred by 18 + 8·i points, turned and scaled; the three are laid over
 // the background square by square, back to front, within `zona` (in
 // squares), and each square fills its pixels of the frame.
-void Orbe::componerHalos(const QRect& zona)
+void Orbe::componerHalos(const QRect& pixeles, const Lienzo& l)
 {
     const double pu = pulso(estado_, t_);
     const double im = impulso(estado_, nivel_);
@@ -426,42 +428,50 @@ void Orbe::componerHalos(const QRect& zona)
                     float(1 / (2 * difuso * escala)), float((radio + difuso) * escala)};
         alcanzado = std::max(alcanzado, halos[i].hasta);
     }
-    // Each square fills two columns of two rows.
+    // Each square fills two columns of two rows, those of them within
+    // `pixeles`: a square cut by its edge fills only its own half.
     static_assert(celda == 2);
     const int ancho = fondoCuadro_.width();
-    const int anchoCuadro = cuadro_.width();
-    for (int y = zona.top(); y <= zona.bottom(); ++y) {
+    const int izquierda = pixeles.left();
+    const int derecha = pixeles.right();
+    for (int y = pixeles.top() / celda; y <= pixeles.bottom() / celda; ++y) {
         const QRgb* fondo = reinterpret_cast<const QRgb*>(fondoCuadro_.constScanLine(y));
-        QRgb* fila = reinterpret_cast<QRgb*>(cuadro_.scanLine(y * celda));
         const float* radios = radios_.data() + size_t(y) * size_t(ancho);
         const quint16* angulos = angulos_.data() + size_t(y) * size_t(ancho);
-        // A square's second row, or the first again at an odd bottom edge.
-        QRgb* siguiente = y * celda + 1 < cuadro_.height() ? reinterpret_cast<QRgb*>(cuadro_.scanLine(y * celda + 1)) : fila;
-        int x = zona.left();
+        // A square's rows within `pixeles`: when only one is, both are it.
+        const int primera = std::max(y * celda, pixeles.top());
+        const int segunda = std::min(y * celda + 1, pixeles.bottom());
+        QRgb* fila = l.fila(primera);
+        QRgb* siguiente = l.fila(segunda);
+        int x = izquierda / celda;
+        const auto uno = [&](int cx) {
+            const float r = radios[cx];
+            const QRgb v = r < alcanzado ? componerUno(r, angulos[cx], fondo[cx], halos, anillo_.data()) : fondo[cx];
+            for (int k = std::max(cx * celda, izquierda); k <= std::min(cx * celda + 1, derecha); ++k)
+                fila[k] = siguiente[k] = v;
+        };
+        if (x * celda < izquierda)
+            uno(x++);
 #if defined(__SSE2__)
-        for (; x + 3 <= zona.right() && (x + 4) * celda <= anchoCuadro; x += 4)
+        for (; (x + 4) * celda - 1 <= derecha; x += 4)
             componerCuatro(radios + x, angulos + x, fondo + x, halos, anillo_.data(), fila + x * celda,
                            siguiente + x * celda);
 #endif
-        for (; x <= zona.right(); ++x) {
-            const float r = radios[x];
-            const QRgb v = r < alcanzado ? componerUno(r, angulos[x], fondo[x], halos, anillo_.data()) : fondo[x];
-            for (int k = x * celda; k < std::min((x + 1) * celda, anchoCuadro); ++k)
-                fila[k] = siguiente[k] = v;
-        }
+        for (; x * celda <= derecha; ++x)
+            uno(x);
     }
 }
 
 // The core laid over the halos pixel by pixel, within `pixeles`: its white
 // heart would show the halos' squares. Done here rather than as a scaled
 // picture, which Qt would spread over its thread pool at every frame.
-void Orbe::componerNucleo(const QRect& pixeles, qreal dpr)
+void Orbe::componerNucleo(const QRect& pixeles, qreal dpr, const Lienzo& l)
 {
     const double escala = escalaNucleo(respiro(t_), impulso(estado_, nivel_), pulso(estado_, t_));
     const double fin = radioGradiente * escala * dpr;
     if (fin <= 0)
         return;
-    const QPointF centro = QRectF(cuadro_.rect()).center() + QPointF(0.5, 0.5);
+    const QPointF centro = QRectF(QRect(QPoint(), pixeles_)).center() + QPointF(0.5, 0.5);
     const float paso = float((pasosNucleo - 1) / (fin * fin));
     const int arriba = std::max(pixeles.top(), int(std::floor(centro.y() - fin)));
     const int abajo = std::min(pixeles.bottom(), int(std::ceil(centro.y() + fin)));
@@ -470,7 +480,7 @@ void Orbe::componerNucleo(const QRect& pixeles, qreal dpr)
         const double medio = std::sqrt(std::max(0.0, fin * fin - dy * dy));
         const int desde = std::max(pixeles.left(), int(std::floor(centro.x() - medio)));
         const int hasta = std::min(pixeles.right(), int(std::ceil(centro.x() + medio)));
-        QRgb* fila = reinterpret_cast<QRgb*>(cuadro_.scanLine(y));
+        QRgb* fila = l.fila(y);
         const float dy2 = float(dy * dy);
         int x = desde;
 #if defined(__SSE2__)
@@ -496,7 +506,7 @@ void Orbe::componerNucleo(const QRect& pixeles, qreal dpr)
 // A quarter of a circle's outline, 3 points wide with round ends, white at
 // 0.7, from the top clockwise and turned by t × 220 degrees; pixel by
 // pixel within `pixeles`, sharp at any pixel ratio.
-void Orbe::componerArco(const QRect& pixeles, qreal dpr)
+void Orbe::componerArco(const QRect& pixeles, qreal dpr, const Lienzo& l)
 {
     constexpr double radio = 115;
     constexpr double ancho = 3;
@@ -529,7 +539,7 @@ void Orbe::componerArco(const QRect& pixeles, qreal dpr)
         const double dy = py - centro.y();
         const double fuera = std::sqrt(std::max(0.0, alcance * alcance - dy * dy));
         const double dentro = std::sqrt(std::max(0.0, (radio - ancho) * (radio - ancho) - dy * dy));
-        QRgb* fila = reinterpret_cast<QRgb*>(cuadro_.scanLine(y));
+        QRgb* fila = l.fila(y);
         // The ring crosses each row twice, left and right of the centre;
         // near its top and bottom both crossings meet, and a pixel laid
         // twice would show as a brighter tick.
@@ -564,28 +574,66 @@ void Orbe::componerArco(const QRect& pixeles, qreal dpr)
     }
 }
 
+std::optional<Orbe::Lienzo> Orbe::lienzoDe(QPainter& p, qreal dpr) const
+{
+    QPaintEngine* motor = p.paintEngine();
+    if (!motor || motor->type() != QPaintEngine::Raster || !motor->paintDevice()
+        || motor->paintDevice()->devType() != QInternal::Image)
+        return std::nullopt;
+    auto* imagen = static_cast<QImage*>(motor->paintDevice());
+    if (imagen->format() != QImage::Format_RGB32 && imagen->format() != QImage::Format_ARGB32_Premultiplied)
+        return std::nullopt;
+    // Only moved, at whole pixels, and at a whole pixel ratio: the region
+    // asked for then falls on whole pixels too.
+    const QTransform t = p.deviceTransform();
+    const QPoint origen(qRound(t.dx()), qRound(t.dy()));
+    if (t.type() > QTransform::TxScale || dpr != std::floor(dpr) || t.m11() != dpr || t.m22() != dpr || QPointF(origen) != QPointF(t.dx(), t.dy())
+        || !imagen->rect().contains(QRect(origen, pixeles_)))
+        return std::nullopt;
+    // The region the paint event names may be wider than what the painter
+    // lets through (a widget rendered in part): both bound the frame.
+    const QRect orbe(QPoint(), pixeles_);
+    const QRegion recorte = motor->systemClip();
+    return Lienzo{imagen, origen, recorte.isEmpty() ? QRegion(orbe) : recorte.translated(-origen) & orbe};
+}
+
+void Orbe::componer(const QRect& pixeles, qreal dpr, const Lienzo& l)
+{
+    componerHalos(pixeles, l);
+    componerNucleo(pixeles, dpr, l);
+    if (conArco(estado_))
+        componerArco(pixeles, dpr, l);
+}
+
 void Orbe::paintEvent(QPaintEvent* e)
 {
     prepararImagenes();
     const qreal dpr = devicePixelRatioF();
     prepararCuadro(dpr);
     QPainter p(this);
+    // Straight into the window's own picture when it can take it: no frame
+    // of the orb's to copy over at each frame. The region asked for is what
+    // Qt lets the orb draw, so nothing past it is touched.
+    const std::optional<Lienzo> directo = lienzoDe(p, dpr);
+    if (!directo && cuadro_.size() != pixeles_) {
+        cuadro_ = QImage(pixeles_, QImage::Format_RGB32);
+        cuadro_.setDevicePixelRatio(dpr);
+    }
     for (const QRect& zona : e->region()) {
         const QRectF puntos(zona);
-        const QRect pixeles = QRectF(puntos.topLeft() * dpr, puntos.size() * dpr).toAlignedRect() & cuadro_.rect();
+        const QRect pixeles = QRectF(puntos.topLeft() * dpr, puntos.size() * dpr).toAlignedRect() & QRect(QPoint(), pixeles_);
         if (pixeles.isEmpty())
             continue;
-        const QRect cuadros(QPoint(pixeles.left() / celda, pixeles.top() / celda),
-                            QPoint(pixeles.right() / celda, pixeles.bottom() / celda));
-        componerHalos(cuadros);
-        const QRect hecho = QRect(cuadros.topLeft() * celda, cuadros.size() * celda) & cuadro_.rect();
-        componerNucleo(hecho, dpr);
-        if (conArco(estado_))
-            componerArco(hecho, dpr);
+        if (directo) {
+            for (const QRect& dentro : directo->permitido & pixeles)
+                componer(dentro, dpr, *directo);
+            continue;
+        }
+        componer(pixeles, dpr, Lienzo{&cuadro_, {}, {}});
         // Opaque, pixel for pixel, and clipped to one rectangle: Qt copies
         // it straight rather than over its thread pool.
         p.setClipRect(zona);
-        p.drawImage(QPointF(hecho.topLeft()) / dpr, cuadro_, hecho);
+        p.drawImage(QPointF(pixeles.topLeft()) / dpr, cuadro_, pixeles);
     }
     p.setClipping(false);
 }
