@@ -310,8 +310,7 @@ void MotorConversacion::alBloque(const BloqueAudio& entrada)
         numero = segmento_;
     }
     if (hablando && !escucharMientrasHabla) {
-        if (avisos->nivel)
-            avisos->nivel(0);
+        avisarNivel(avisos, 0);
         return;
     }
     guardarReciente(bloque, x);
@@ -325,8 +324,16 @@ void MotorConversacion::alBloque(const BloqueAudio& entrada)
         acumularAudio(bloque, numero);
     if (tarea)
         tarea->anadir(bloque.canales == 1 ? bloque : primerCanal(bloque));
-    if (avisos->nivel)
-        avisos->nivel(n);
+    avisarNivel(avisos, n);
+}
+
+void MotorConversacion::avisarNivel(const std::shared_ptr<const Avisos>& avisos, float nivel)
+{
+    if (!avisos->nivel || (avisos == nivelPara_ && nivel == nivelDicho_))
+        return;
+    nivelPara_ = avisos;
+    nivelDicho_ = nivel;
+    avisos->nivel(nivel);
 }
 
 void MotorConversacion::guardarReciente(const BloqueAudio& bloque, float rms)
