@@ -6,11 +6,16 @@
 #include <QPaintEngine>
 #include <QPainter>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define ZUVI_AVX2 1
 #endif
 
 namespace {
@@ -374,6 +379,71 @@ void componerCuatro(const float* r, const quint16* angulos, const QRgb* fondo, c
     }
 }
 
+#if defined(ZUVI_AVX2)
+// Eight squares at once where the processor has AVX2: the same sums as
+// `componerCuatro`, its 16-bit lanes in two halves of 128 bits.
+__attribute__((target("avx2"))) void componerOcho(const float* r, const quint16* angulos, const QRgb* fondo,
+                                                  const Halo* halos, const QRgb* anillo, QRgb* fila, QRgb* siguiente)
+{
+    const __m256i cero = _mm256_setzero_si256();
+    const __m256i entero = _mm256_set1_epi16(256);
+    const __m256 radios = _mm256_loadu_ps(r);
+    const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fondo));
+    const __m256i pasos = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(angulos)));
+    // Squares 0, 1 | 4, 5 and 2, 3 | 6, 7, a channel a lane.
+    __m256i bajo = _mm256_unpacklo_epi8(f, cero);
+    __m256i alto = _mm256_unpackhi_epi8(f, cero);
+    for (int i = 0; i < 3; ++i) {
+        const Halo& h = halos[i];
+        __m256 a = _mm256_sub_ps(_mm256_set1_ps(h.a), _mm256_mul_ps(_mm256_set1_ps(h.b), radios));
+        a = _mm256_min_ps(_mm256_max_ps(a, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
+        const __m256i a32 = _mm256_cvttps_epi32(_mm256_mul_ps(a, _mm256_set1_ps(opacidad)));
+        const __m256i a16 = _mm256_unpacklo_epi16(_mm256_packs_epi32(a32, a32), _mm256_packs_epi32(a32, a32));
+        const __m256i aBajo = _mm256_unpacklo_epi32(a16, a16);
+        const __m256i aAlto = _mm256_unpackhi_epi32(a16, a16);
+        const __m256i indices = _mm256_and_si256(_mm256_add_epi32(pasos, _mm256_set1_epi32(h.giro)),
+                                                 _mm256_set1_epi32(pasosAnillo - 1));
+        const __m256i c = _mm256_i32gather_epi32(reinterpret_cast<const int*>(anillo), indices, 4);
+        bajo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(c, cero), aBajo),
+                                                  _mm256_mullo_epi16(bajo, _mm256_sub_epi16(entero, aBajo))), 8);
+        alto = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(c, cero), aAlto),
+                                                  _mm256_mullo_epi16(alto, _mm256_sub_epi16(entero, aAlto))), 8);
+    }
+    // Squares 0–3 | 4–7 again, each then twice for its two columns.
+    const __m256i v = _mm256_packus_epi16(bajo, alto);
+    const __m256i izquierda = _mm256_unpacklo_epi32(v, v);
+    const __m256i derecha = _mm256_unpackhi_epi32(v, v);
+    const __m256i primeros = _mm256_permute2x128_si256(izquierda, derecha, 0x20);
+    const __m256i ultimos = _mm256_permute2x128_si256(izquierda, derecha, 0x31);
+    for (QRgb* destino : {fila, siguiente}) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(destino), primeros);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(destino + 8), ultimos);
+    }
+}
+
+#endif
+
+std::atomic<Orbe::Vectores> limite{Orbe::Vectores::avx2};
+
+bool usar(Orbe::Vectores v)
+{
+#if defined(ZUVI_AVX2)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (v == Orbe::Vectores::avx2 && !avx2)
+        return false;
+#endif
+    return limite.load(std::memory_order_relaxed) >= v;
+}
+
+}
+
+void Orbe::limitarVectores(Vectores v)
+{
+    limite = v;
+}
+
+namespace {
+
 // Four pixels of the core, the same sums as its loop below: the colour at
 // the square of each one's distance laid over it, unless it lies beyond
 // the table's end.
@@ -452,10 +522,17 @@ void Orbe::componerHalos(const QRect& pixeles, const Lienzo& l)
         };
         if (x * celda < izquierda)
             uno(x++);
+#if defined(ZUVI_AVX2)
+        if (usar(Vectores::avx2))
+            for (; (x + 8) * celda - 1 <= derecha; x += 8)
+                componerOcho(radios + x, angulos + x, fondo + x, halos, anillo_.data(), fila + x * celda,
+                             siguiente + x * celda);
+#endif
 #if defined(__SSE2__)
-        for (; (x + 4) * celda - 1 <= derecha; x += 4)
-            componerCuatro(radios + x, angulos + x, fondo + x, halos, anillo_.data(), fila + x * celda,
-                           siguiente + x * celda);
+        if (usar(Vectores::sse2))
+            for (; (x + 4) * celda - 1 <= derecha; x += 4)
+                componerCuatro(radios + x, angulos + x, fondo + x, halos, anillo_.data(), fila + x * celda,
+                               siguiente + x * celda);
 #endif
         for (; x * celda <= derecha; ++x)
             uno(x);
@@ -484,7 +561,7 @@ void Orbe::componerNucleo(const QRect& pixeles, qreal dpr, const Lienzo& l)
         const float dy2 = float(dy * dy);
         int x = desde;
 #if defined(__SSE2__)
-        for (; x + 3 <= hasta; x += 4)
+        for (; usar(Vectores::sse2) && x + 3 <= hasta; x += 4)
             nucleoCuatro(fila + x, x + 0.5 - centro.x(), dy2, paso, nucleo_.data());
 #endif
         for (; x <= hasta; ++x) {

@@ -59,6 +59,11 @@ public:
     // for the next frame, so the orb is drawn at the rate its motion needs.
     static constexpr double pasoVisible = 1.5;
 
+    // The widest vector unit frames are composed with, where the processor
+    // has it: each gives the same picture as plain sums square by square.
+    enum class Vectores { escalar, sse2, avx2 };
+    static void limitarVectores(Vectores v);
+
     void fijar(EstadoSala::Estado estado, float nivel, double t);
     EstadoSala::Estado estado() const { return estado_; }
     float nivel() const { return nivel_; }

@@ -375,6 +375,48 @@ private slots:
         QVERIFY(copiado.pixel(parte.center()) != marca.rgb() || parte.width() == 1);
     }
 
+    // Composed eight or four squares at a time, the orb is what plain sums
+    // square by square make of it, in every state and at any turn.
+    void orbeConVectores_data()
+    {
+        QTest::addColumn<E>("sala");
+        QTest::addColumn<float>("nivel");
+        QTest::addColumn<double>("t");
+        QTest::newRow("escuchando") << E::escuchando << 0.3f << 10.3;
+        QTest::newRow("voz alta") << E::escuchando << 0.9f << 3.7;
+        QTest::newRow("hablando") << E::hablando << 0.0f << 21.05;
+        QTest::newRow("trabajando") << E::trabajando << 0.0f << 0.61;
+        QTest::newRow("nombre") << E::preguntandoNombre << 0.5f << 100.0;
+    }
+
+    void orbeConVectores()
+    {
+        QFETCH(E, sala);
+        QFETCH(float, nivel);
+        QFETCH(double, t);
+        const auto dibujo = [&](Orbe::Vectores v) {
+            Orbe::limitarVectores(v);
+            Orbe o;
+            o.fijar(sala, nivel, t);
+            return o.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage llano = dibujo(Orbe::Vectores::escalar);
+        for (Orbe::Vectores v : {Orbe::Vectores::sse2, Orbe::Vectores::avx2}) {
+            const QImage ancho = dibujo(v);
+            QCOMPARE(ancho.size(), llano.size());
+            for (int y = 0; y < llano.height(); ++y)
+                for (int x = 0; x < llano.width(); ++x) {
+                    const QRgb a = llano.pixel(x, y);
+                    const QRgb b = ancho.pixel(x, y);
+                    const int diferencia = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                                     std::abs(qBlue(a) - qBlue(b))});
+                    if (diferencia > 1)
+                        QFAIL(qPrintable(QStringLiteral("%1 (%2,%3) %4 / %5").arg(int(v)).arg(x).arg(y).arg(a, 0, 16).arg(b, 0, 16)));
+                }
+        }
+        Orbe::limitarVectores(Orbe::Vectores::avx2);
+    }
+
     // A frame waits while what it would change is below a visible step:
     // the estimate holds what the orb, drawn whole at both moments, shows.
     void pasoDeUnCuadro_data()
