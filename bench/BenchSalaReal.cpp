@@ -65,8 +65,10 @@ void cpuEscuchando(benchmark::State& estado)
             estado.SkipWithError(sala.fallo.isEmpty() ? "la sala no llegó a escuchar" : sala.fallo.constData());
             return;
         }
-        // What follows the last answer (its sounds, its save) settles first.
-        QThread::sleep(2);
+        // What follows the last answer (its sounds, its save) settles
+        // first; in the window, the launch's work too, up to the first
+        // check for updates 15 s after the start.
+        QThread::sleep(caso == ventanaCallada ? 16 : 2);
         const double antes = segundosCpu(sala.pid());
         QThread::sleep(static_cast<unsigned long>(segundos));
         const double despues = segundosCpu(sala.pid());
