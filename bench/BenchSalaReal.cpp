@@ -52,7 +52,8 @@ void cpuEscuchando(benchmark::State& estado)
 {
     const auto caso = Caso(estado.range(0));
     const int segundos = qEnvironmentVariableIntValue("ZUVI_BENCH_SEGUNDOS") > 0
-                             ? qEnvironmentVariableIntValue("ZUVI_BENCH_SEGUNDOS") : 10;
+                             ? qEnvironmentVariableIntValue("ZUVI_BENCH_SEGUNDOS")
+                             : 10;
     for (auto _ : estado) {
         SalaReal sala({QStringLiteral("individual"), QStringLiteral("me llamo ana")});
         if (caso == ventanaCallada)

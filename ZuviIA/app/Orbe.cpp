@@ -405,9 +405,11 @@ __attribute__((target("avx2"))) void componerOcho(const float* r, const quint16*
                                                  _mm256_set1_epi32(pasosAnillo - 1));
         const __m256i c = _mm256_i32gather_epi32(reinterpret_cast<const int*>(anillo), indices, 4);
         bajo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(c, cero), aBajo),
-                                                  _mm256_mullo_epi16(bajo, _mm256_sub_epi16(entero, aBajo))), 8);
+                                                  _mm256_mullo_epi16(bajo, _mm256_sub_epi16(entero, aBajo))),
+                                 8);
         alto = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(c, cero), aAlto),
-                                                  _mm256_mullo_epi16(alto, _mm256_sub_epi16(entero, aAlto))), 8);
+                                                  _mm256_mullo_epi16(alto, _mm256_sub_epi16(entero, aAlto))),
+                                 8);
     }
     // Squares 0–3 | 4–7 again, each then twice for its two columns.
     const __m256i v = _mm256_packus_epi16(bajo, alto);
@@ -434,13 +436,9 @@ bool usar(Orbe::Vectores v)
 #endif
     return limite.load(std::memory_order_relaxed) >= v;
 }
-
 }
 
-void Orbe::limitarVectores(Vectores v)
-{
-    limite = v;
-}
+void Orbe::limitarVectores(Vectores v) { limite = v; }
 
 namespace {
 
@@ -664,8 +662,8 @@ std::optional<Orbe::Lienzo> Orbe::lienzoDe(QPainter& p, qreal dpr) const
     // asked for then falls on whole pixels too.
     const QTransform t = p.deviceTransform();
     const QPoint origen(qRound(t.dx()), qRound(t.dy()));
-    if (t.type() > QTransform::TxScale || dpr != std::floor(dpr) || t.m11() != dpr || t.m22() != dpr || QPointF(origen) != QPointF(t.dx(), t.dy())
-        || !imagen->rect().contains(QRect(origen, pixeles_)))
+    if (t.type() > QTransform::TxScale || dpr != std::floor(dpr) || t.m11() != dpr || t.m22() != dpr
+        || QPointF(origen) != QPointF(t.dx(), t.dy()) || !imagen->rect().contains(QRect(origen, pixeles_)))
         return std::nullopt;
     // The region the paint event names may be wider than what the painter
     // lets through (a widget rendered in part): both bound the frame.
@@ -698,11 +696,12 @@ void Orbe::paintEvent(QPaintEvent* e)
     }
     for (const QRect& zona : e->region()) {
         const QRectF puntos(zona);
-        const QRect pixeles = QRectF(puntos.topLeft() * dpr, puntos.size() * dpr).toAlignedRect() & QRect(QPoint(), pixeles_);
+        const QRect pixeles = QRectF(puntos.topLeft() * dpr, puntos.size() * dpr).toAlignedRect()
+                              & QRect(QPoint(), pixeles_);
         if (pixeles.isEmpty())
             continue;
         if (directo) {
-            for (const QRect& dentro : directo->permitido & pixeles)
+            for (const QRect& dentro : directo->permitido& pixeles)
                 componer(dentro, dpr, *directo);
             continue;
         }

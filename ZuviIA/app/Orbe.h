@@ -90,10 +90,7 @@ private:
         QPoint origen;
         // What the painter lets the orb draw, in its own pixels.
         QRegion permitido;
-        QRgb* fila(int y) const
-        {
-            return reinterpret_cast<QRgb*>(imagen->scanLine(y + origen.y())) + origen.x();
-        }
+        QRgb* fila(int y) const { return reinterpret_cast<QRgb*>(imagen->scanLine(y + origen.y())) + origen.x(); }
     };
     // The painter's own image when the orb can be composed straight into
     // it, pixel for pixel; none otherwise.

@@ -408,10 +408,15 @@ private slots:
                 for (int x = 0; x < llano.width(); ++x) {
                     const QRgb a = llano.pixel(x, y);
                     const QRgb b = ancho.pixel(x, y);
-                    const int diferencia = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                                     std::abs(qBlue(a) - qBlue(b))});
+                    const int diferencia = std::max(
+                        {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
                     if (diferencia > 1)
-                        QFAIL(qPrintable(QStringLiteral("%1 (%2,%3) %4 / %5").arg(int(v)).arg(x).arg(y).arg(a, 0, 16).arg(b, 0, 16)));
+                        QFAIL(qPrintable(QStringLiteral("%1 (%2,%3) %4 / %5")
+                                             .arg(int(v))
+                                             .arg(x)
+                                             .arg(y)
+                                             .arg(a, 0, 16)
+                                             .arg(b, 0, 16)));
                 }
         }
         Orbe::limitarVectores(Orbe::Vectores::avx2);

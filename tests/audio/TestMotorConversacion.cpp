@@ -427,7 +427,8 @@ private slots:
         QCOMPARE(informes.niveles.size(), dichos.size());
         for (size_t i = 0; i < dichos.size(); ++i)
             QVERIFY2(std::abs(informes.niveles[i] - dichos[i]) < 0.01f,
-                     qPrintable(QStringLiteral("%1: %2 / %3").arg(i).arg(double(informes.niveles[i])).arg(double(dichos[i]))));
+                     qPrintable(
+                         QStringLiteral("%1: %2 / %3").arg(i).arg(double(informes.niveles[i])).arg(double(dichos[i]))));
         // Told to someone else, the level is news again.
         Informes otros;
         otros.conectar(motor);
