@@ -5,26 +5,14 @@
 // Its own sound server, bus and home with the scripted recognizer; on the
 // X display when DISPLAY is set (run under xvfb-run and
 // tools/servicios-prueba.sh). ZUVI_BENCH_EJECUTABLE measures another build.
+#include "CpuProceso.h"
 #include "SalaReal.h"
 
-#include <QCoreApplication>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 namespace {
-
-double segundosCpu(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> campos = stat.readAll().split(')').value(1).trimmed().split(' ');
-    // utime and stime are fields 14 and 15; the split starts at field 3.
-    return double(campos.value(11).toLongLong() + campos.value(12).toLongLong()) / double(::sysconf(_SC_CLK_TCK));
-}
 
 enum Caso { salaConVoz, salaCallada, ventanaCallada };
 
@@ -89,13 +77,4 @@ BENCHMARK(cpuEscuchando)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 
-}
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
 }
