@@ -474,6 +474,43 @@ void nucleoCuatro(QRgb* fila, double dx, float dy2, float paso, const QRgb* nucl
 }
 #endif
 
+#if defined(ZUVI_AVX2)
+// Each channel c + (v·(255 − α) + 128) / 256, in 16-bit lanes.
+__attribute__((target("avx2"))) inline __m256i mitad(__m256i c16, __m256i v16)
+{
+    const __m256i alfa =
+        _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(c16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    const __m256i resto = _mm256_sub_epi16(_mm256_set1_epi16(255), alfa);
+    return _mm256_add_epi16(
+        _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(v16, resto), _mm256_set1_epi16(0x80)), 8), c16);
+}
+
+// Eight pixels of the core where the processor has AVX2: the same sums as
+// `nucleoCuatro`.
+__attribute__((target("avx2"))) void nucleoOcho(QRgb* fila, double dx, float dy2, float paso, const QRgb* nucleo)
+{
+    const __m256 d = _mm256_setr_ps(float(dx), float(dx + 1), float(dx + 2), float(dx + 3), float(dx + 4),
+                                    float(dx + 5), float(dx + 6), float(dx + 7));
+    const __m256 k = _mm256_add_ps(
+        _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(d, d), _mm256_set1_ps(dy2)), _mm256_set1_ps(paso)),
+        _mm256_set1_ps(0.5f));
+    const __m256i pasos = _mm256_cvttps_epi32(k);
+    const __m256i dentro = _mm256_cmpgt_epi32(_mm256_set1_epi32(pasosNucleo), pasos);
+    if (_mm256_movemask_epi8(dentro) == 0)
+        return;
+    const __m256i c = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(nucleo),
+                                                  _mm256_and_si256(pasos, dentro), dentro, 4);
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fila));
+    const __m256i cero = _mm256_setzero_si256();
+    const __m256i hecho =
+        _mm256_or_si256(_mm256_packus_epi16(mitad(_mm256_unpacklo_epi8(c, cero), _mm256_unpacklo_epi8(v, cero)),
+                                            mitad(_mm256_unpackhi_epi8(c, cero), _mm256_unpackhi_epi8(v, cero))),
+                        _mm256_set1_epi32(int(0xff000000)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(fila),
+                        _mm256_or_si256(_mm256_and_si256(dentro, hecho), _mm256_andnot_si256(dentro, v)));
+}
+#endif
+
 }
 
 // A halo is a closed ring of the three colours around the centre, its edge
@@ -558,6 +595,10 @@ void Orbe::componerNucleo(const QRect& pixeles, qreal dpr, const Lienzo& l)
         QRgb* fila = l.fila(y);
         const float dy2 = float(dy * dy);
         int x = desde;
+#if defined(ZUVI_AVX2)
+        for (; usar(Vectores::avx2) && x + 7 <= hasta; x += 8)
+            nucleoOcho(fila + x, x + 0.5 - centro.x(), dy2, paso, nucleo_.data());
+#endif
 #if defined(__SSE2__)
         for (; usar(Vectores::sse2) && x + 3 <= hasta; x += 4)
             nucleoCuatro(fila + x, x + 0.5 - centro.x(), dy2, paso, nucleo_.data());
