@@ -478,8 +478,8 @@ void nucleoCuatro(QRgb* fila, double dx, float dy2, float paso, const QRgb* nucl
 // Each channel c + (v·(255 − α) + 128) / 256, in 16-bit lanes.
 __attribute__((target("avx2"))) inline __m256i mitad(__m256i c16, __m256i v16)
 {
-    const __m256i alfa =
-        _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(c16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    const __m256i alfa = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(c16, _MM_SHUFFLE(3, 3, 3, 3)),
+                                                _MM_SHUFFLE(3, 3, 3, 3));
     const __m256i resto = _mm256_sub_epi16(_mm256_set1_epi16(255), alfa);
     return _mm256_add_epi16(
         _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(v16, resto), _mm256_set1_epi16(0x80)), 8), c16);
@@ -502,15 +502,14 @@ __attribute__((target("avx2"))) void nucleoOcho(QRgb* fila, double dx, float dy2
                                                   _mm256_and_si256(pasos, dentro), dentro, 4);
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fila));
     const __m256i cero = _mm256_setzero_si256();
-    const __m256i hecho =
-        _mm256_or_si256(_mm256_packus_epi16(mitad(_mm256_unpacklo_epi8(c, cero), _mm256_unpacklo_epi8(v, cero)),
-                                            mitad(_mm256_unpackhi_epi8(c, cero), _mm256_unpackhi_epi8(v, cero))),
-                        _mm256_set1_epi32(int(0xff000000)));
+    const __m256i hecho = _mm256_or_si256(
+        _mm256_packus_epi16(mitad(_mm256_unpacklo_epi8(c, cero), _mm256_unpacklo_epi8(v, cero)),
+                            mitad(_mm256_unpackhi_epi8(c, cero), _mm256_unpackhi_epi8(v, cero))),
+        _mm256_set1_epi32(int(0xff000000)));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(fila),
                         _mm256_or_si256(_mm256_and_si256(dentro, hecho), _mm256_andnot_si256(dentro, v)));
 }
 #endif
-
 }
 
 // A halo is a closed ring of the three colours around the centre, its edge
