@@ -310,7 +310,8 @@ void MotorConversacion::alBloque(const BloqueAudio& entrada)
         numero = segmento_;
     }
     if (hablando && !escucharMientrasHabla) {
-        avisarNivel(avisos, 0);
+        if (avisos->nivel)
+            avisos->nivel(0);
         return;
     }
     guardarReciente(bloque, x);
@@ -324,16 +325,8 @@ void MotorConversacion::alBloque(const BloqueAudio& entrada)
         acumularAudio(bloque, numero);
     if (tarea)
         tarea->anadir(bloque.canales == 1 ? bloque : primerCanal(bloque));
-    avisarNivel(avisos, n);
-}
-
-void MotorConversacion::avisarNivel(const std::shared_ptr<const Avisos>& avisos, float nivel)
-{
-    if (!avisos->nivel || (avisos == nivelPara_ && nivel == nivelDicho_))
-        return;
-    nivelPara_ = avisos;
-    nivelDicho_ = nivel;
-    avisos->nivel(nivel);
+    if (avisos->nivel)
+        avisos->nivel(n);
 }
 
 void MotorConversacion::guardarReciente(const BloqueAudio& bloque, float rms)

@@ -286,11 +286,6 @@ private:
     // Capture thread only.
     long bufferesRecibidos_ = 0;
     float nivelMax_ = 0;
-    // The last level told, and to which notices, on the capture thread: the
-    // same level again is no news, and each would wake the window's thread.
-    std::shared_ptr<const Avisos> nivelPara_;
-    float nivelDicho_ = -1;
-    void avisarNivel(const std::shared_ptr<const Avisos>& avisos, float nivel);
     DetectorVozEncima vozEncima_;
     int64_t posicionAnalisis_ = 0;
     // Frames in a row below the voice floor.

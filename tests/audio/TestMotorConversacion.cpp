@@ -1,4 +1,3 @@
-#include "audio/EntradaVoz.h"
 #include "audio/ErrorDictado.h"
 #include "audio/MotorConversacion.h"
 #include "comun/CapasMotorFalsas.h"
@@ -399,43 +398,6 @@ private slots:
     }
 
     // Voice activity stamps the clock's time; a quiet room never does.
-    // A level is told when it changes: silence or a steady tone block after
-    // block is one notice, each change another.
-    void nivelSoloAlCambiar_data()
-    {
-        QTest::addColumn<std::vector<float>>("amplitudes");
-        QTest::addColumn<std::vector<float>>("dichos");
-        const float tono = EntradaVoz::nivel(0.2f / std::sqrt(2.0f));
-        const float bajo = EntradaVoz::nivel(0.05f / std::sqrt(2.0f));
-        QTest::newRow("silencio") << std::vector<float>(20, 0.0f) << std::vector<float>{0.0f};
-        QTest::newRow("un tono") << std::vector<float>(20, 0.2f) << std::vector<float>{tono};
-        QTest::newRow("sube y baja") << std::vector<float>{0, 0, 0.2f, 0.2f, 0.05f, 0.05f, 0, 0}
-                                     << std::vector<float>{0.0f, tono, bajo, 0.0f};
-    }
-
-    void nivelSoloAlCambiar()
-    {
-        QFETCH(std::vector<float>, amplitudes);
-        QFETCH(std::vector<float>, dichos);
-        Banco b;
-        MotorConversacion motor(b.capas());
-        Informes informes;
-        informes.conectar(motor);
-        motor.arrancar(3, std::nullopt, false);
-        for (float a : amplitudes)
-            QVERIFY(b.empujar(a));
-        QCOMPARE(informes.niveles.size(), dichos.size());
-        for (size_t i = 0; i < dichos.size(); ++i)
-            QVERIFY2(std::abs(informes.niveles[i] - dichos[i]) < 0.01f,
-                     qPrintable(
-                         QStringLiteral("%1: %2 / %3").arg(i).arg(double(informes.niveles[i])).arg(double(dichos[i]))));
-        // Told to someone else, the level is news again.
-        Informes otros;
-        otros.conectar(motor);
-        QVERIFY(b.empujar(amplitudes.back()));
-        QCOMPARE(otros.niveles.size(), size_t(1));
-    }
-
     void vozDetectada()
     {
         Banco b;

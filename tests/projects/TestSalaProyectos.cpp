@@ -231,6 +231,52 @@ private slots:
 
     // The agent's answer as it streams: cut into sentences, cleaned for the
     // voice, and limited to four sentences and 519 characters.
+    // The engine tells a level at every microphone buffer; only a new one
+    // reaches the window's thread, and the room shows the level heard, also
+    // after it stopped and listens again to the same steady sound.
+    void nivelSoloSiCambia_data()
+    {
+        QTest::addColumn<QString>("eventos");
+        QTest::addColumn<int>("entregas");
+        QTest::addColumn<float>("nivel");
+        QTest::newRow("silencio") << "0 0 0 0 0 0 0 0" << 1 << 0.0f;
+        QTest::newRow("un tono") << "0.3 0.3 0.3 0.3 0.3 0.3" << 1 << 0.3f;
+        QTest::newRow("sube y baja") << "0 0 0.3 0.3 0.5 0.5 0" << 4 << 0.0f;
+        QTest::newRow("el mismo tono tras parar") << "0.3 0.3 terminar siempre paso 0.3 0.3" << 2 << 0.3f;
+    }
+
+    void nivelSoloSiCambia()
+    {
+        QFETCH(QString, eventos);
+        m.ajustes->escribir(QStringLiteral("escuchaSiempre"), true);
+        evento(QStringLiteral("siempre"));
+        avanzar();
+        struct Entregas : QObject {
+            int cuantas = 0;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                cuantas += e->type() == QEvent::MetaCall;
+                return false;
+            }
+        } entregas;
+        qApp->installEventFilter(&entregas);
+        for (const QString& e : eventos.split(QLatin1Char(' '))) {
+            bool numero = false;
+            const float nivel = e.toFloat(&numero);
+            if (!numero) {
+                qApp->removeEventFilter(&entregas);
+                evento(e);
+                qApp->installEventFilter(&entregas);
+                continue;
+            }
+            motor->nivelDe(nivel);
+            QCoreApplication::sendPostedEvents();
+        }
+        qApp->removeEventFilter(&entregas);
+        QTEST(entregas.cuantas, "entregas");
+        QTEST(modo->nivel(), "nivel");
+    }
+
     void respuestaHablada_data() { filasDeOracionesHabladas(); }
 
     void respuestaHablada()
