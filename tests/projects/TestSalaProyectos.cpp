@@ -259,20 +259,20 @@ private slots:
                 return false;
             }
         } entregas;
-        qApp->installEventFilter(&entregas);
+        QCoreApplication::instance()->installEventFilter(&entregas);
         for (const QString& e : eventos.split(QLatin1Char(' '))) {
             bool numero = false;
             const float nivel = e.toFloat(&numero);
             if (!numero) {
-                qApp->removeEventFilter(&entregas);
+                QCoreApplication::instance()->removeEventFilter(&entregas);
                 evento(e);
-                qApp->installEventFilter(&entregas);
+                QCoreApplication::instance()->installEventFilter(&entregas);
                 continue;
             }
             motor->nivelDe(nivel);
             QCoreApplication::sendPostedEvents();
         }
-        qApp->removeEventFilter(&entregas);
+        QCoreApplication::instance()->removeEventFilter(&entregas);
         QTEST(entregas.cuantas, "entregas");
         QTEST(modo->nivel(), "nivel");
     }
