@@ -261,6 +261,24 @@ private slots:
         m.nivel(0.2f);
         QVERIFY(monotono(seguir([&] { return b.nivelMostrado(); }, [&] { return animando(b) == 0; }), double(0.2f)));
 
+        // A level moves the ring only: what the button says of itself
+        // (tooltip, accessible name) is not told again at every level.
+        struct Avisos : QObject {
+            int cuantos = 0;
+            bool eventFilter(QObject*, QEvent* ev) override
+            {
+                cuantos += ev->type() == QEvent::ToolTipChange || ev->type() == QEvent::DynamicPropertyChange;
+                return false;
+            }
+        } avisos;
+        b.installEventFilter(&avisos);
+        const QString ayuda = b.toolTip();
+        for (float nivel : {0.3f, 0.4f, 0.5f})
+            m.nivel(nivel);
+        QCOMPARE(avisos.cuantos, 0);
+        QCOMPARE(b.toolTip(), ayuda);
+        b.removeEventFilter(&avisos);
+
         b.hide();
         m.nivel(0.6f);
         QCOMPARE(animando(b), 0);
