@@ -4,6 +4,7 @@
 #include "app/PantallaVacia.h"
 #include "app/TransicionSala.h"
 #include "comun/Animaciones.h"
+#include "comun/ContadorEventos.h"
 #include "comun/ModoProyectosPrueba.h"
 #include "plataforma/MovimientoReducido.h"
 #include "onboarding/Stepper.h"
@@ -263,14 +264,7 @@ private slots:
 
         // A level moves the ring only: what the button says of itself
         // (tooltip, accessible name) is not told again at every level.
-        struct Avisos : QObject {
-            int cuantos = 0;
-            bool eventFilter(QObject*, QEvent* ev) override
-            {
-                cuantos += ev->type() == QEvent::ToolTipChange || ev->type() == QEvent::DynamicPropertyChange;
-                return false;
-            }
-        } avisos;
+        ContadorEventos avisos({QEvent::ToolTipChange, QEvent::DynamicPropertyChange});
         b.installEventFilter(&avisos);
         const QString ayuda = b.toolTip();
         for (float nivel : {0.3f, 0.4f, 0.5f})

@@ -1,4 +1,5 @@
 #include "assistant/TurnoAgente.h"
+#include "comun/ContadorEventos.h"
 #include "comun/OracionesHabladas.h"
 #include "comun/SalaPrueba.h"
 
@@ -251,14 +252,7 @@ private slots:
         m.ajustes->escribir(QStringLiteral("escuchaSiempre"), true);
         evento(QStringLiteral("siempre"));
         avanzar();
-        struct Entregas : QObject {
-            int cuantas = 0;
-            bool eventFilter(QObject*, QEvent* e) override
-            {
-                cuantas += e->type() == QEvent::MetaCall;
-                return false;
-            }
-        } entregas;
+        ContadorEventos entregas({QEvent::MetaCall});
         QCoreApplication::instance()->installEventFilter(&entregas);
         for (const QString& e : eventos.split(QLatin1Char(' '))) {
             bool numero = false;
@@ -273,7 +267,7 @@ private slots:
             QCoreApplication::sendPostedEvents();
         }
         QCoreApplication::instance()->removeEventFilter(&entregas);
-        QTEST(entregas.cuantas, "entregas");
+        QTEST(entregas.cuantos, "entregas");
         QTEST(modo->nivel(), "nivel");
     }
 
