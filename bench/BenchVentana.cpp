@@ -8,6 +8,7 @@
 #include "comun/BusPropio.h"
 #include "comun/MotorSalaGuionado.h"
 #include "AlmacenPrueba.h"
+#include "CpuProceso.h"
 #include "EntornoHogar.h"
 #include "app/BarraConversaciones.h"
 #include "vistas/Entorno.h"
@@ -31,7 +32,6 @@
 #include <chrono>
 #include <csignal>
 #include <optional>
-#include <unistd.h>
 
 namespace {
 
@@ -136,16 +136,6 @@ void arranqueHastaVentana(benchmark::State& estado)
     estado.counters["lista llena ms"] = 1000.0 * lista / double(estado.iterations());
 }
 BENCHMARK(arranqueHastaVentana)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-
-double segundosCpu(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> campos = stat.readAll().split(')').value(1).trimmed().split(' ');
-    // utime and stime are fields 14 and 15; the split starts at field 3.
-    return double(campos.value(11).toLongLong() + campos.value(12).toLongLong()) / double(::sysconf(_SC_CLK_TCK));
-}
 
 void cpuEnReposo(benchmark::State& estado)
 {

@@ -3,13 +3,19 @@
 #include <QConicalGradient>
 #include <QLinearGradient>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define ZUVI_AVX2 1
 #endif
 
 namespace {
@@ -273,9 +279,10 @@ void Orbe::prepararCuadro(qreal dpr)
 {
     const QSize l = (QSizeF(size()) * dpr).toSize();
     const QSize c((l.width() + celda - 1) / celda, (l.height() + celda - 1) / celda);
-    if (cuadro_.size() != l || cuadro_.devicePixelRatio() != dpr) {
-        cuadro_ = QImage(l, QImage::Format_RGB32);
-        cuadro_.setDevicePixelRatio(dpr);
+    if (pixeles_ != l || dprCuadro_ != dpr) {
+        pixeles_ = l;
+        dprCuadro_ = dpr;
+        cuadro_ = QImage();
         radios_.resize(size_t(c.width()) * size_t(c.height()));
         angulos_.resize(radios_.size());
         const QPointF centro = QRectF(rect()).center();
@@ -372,6 +379,69 @@ void componerCuatro(const float* r, const quint16* angulos, const QRgb* fondo, c
     }
 }
 
+#if defined(ZUVI_AVX2)
+// Eight squares at once where the processor has AVX2: the same sums as
+// `componerCuatro`, its 16-bit lanes in two halves of 128 bits.
+__attribute__((target("avx2"))) void componerOcho(const float* r, const quint16* angulos, const QRgb* fondo,
+                                                  const Halo* halos, const QRgb* anillo, QRgb* fila, QRgb* siguiente)
+{
+    const __m256i cero = _mm256_setzero_si256();
+    const __m256i entero = _mm256_set1_epi16(256);
+    const __m256 radios = _mm256_loadu_ps(r);
+    const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fondo));
+    const __m256i pasos = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(angulos)));
+    // Squares 0, 1 | 4, 5 and 2, 3 | 6, 7, a channel a lane.
+    __m256i bajo = _mm256_unpacklo_epi8(f, cero);
+    __m256i alto = _mm256_unpackhi_epi8(f, cero);
+    for (int i = 0; i < 3; ++i) {
+        const Halo& h = halos[i];
+        __m256 a = _mm256_sub_ps(_mm256_set1_ps(h.a), _mm256_mul_ps(_mm256_set1_ps(h.b), radios));
+        a = _mm256_min_ps(_mm256_max_ps(a, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
+        const __m256i a32 = _mm256_cvttps_epi32(_mm256_mul_ps(a, _mm256_set1_ps(opacidad)));
+        const __m256i a16 = _mm256_unpacklo_epi16(_mm256_packs_epi32(a32, a32), _mm256_packs_epi32(a32, a32));
+        const __m256i aBajo = _mm256_unpacklo_epi32(a16, a16);
+        const __m256i aAlto = _mm256_unpackhi_epi32(a16, a16);
+        const __m256i indices = _mm256_and_si256(_mm256_add_epi32(pasos, _mm256_set1_epi32(h.giro)),
+                                                 _mm256_set1_epi32(pasosAnillo - 1));
+        const __m256i c = _mm256_i32gather_epi32(reinterpret_cast<const int*>(anillo), indices, 4);
+        bajo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(c, cero), aBajo),
+                                                  _mm256_mullo_epi16(bajo, _mm256_sub_epi16(entero, aBajo))),
+                                 8);
+        alto = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(c, cero), aAlto),
+                                                  _mm256_mullo_epi16(alto, _mm256_sub_epi16(entero, aAlto))),
+                                 8);
+    }
+    // Squares 0–3 | 4–7 again, each then twice for its two columns.
+    const __m256i v = _mm256_packus_epi16(bajo, alto);
+    const __m256i izquierda = _mm256_unpacklo_epi32(v, v);
+    const __m256i derecha = _mm256_unpackhi_epi32(v, v);
+    const __m256i primeros = _mm256_permute2x128_si256(izquierda, derecha, 0x20);
+    const __m256i ultimos = _mm256_permute2x128_si256(izquierda, derecha, 0x31);
+    for (QRgb* destino : {fila, siguiente}) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(destino), primeros);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(destino + 8), ultimos);
+    }
+}
+
+#endif
+
+std::atomic<Orbe::Vectores> limite{Orbe::Vectores::avx2};
+
+bool usar(Orbe::Vectores v)
+{
+#if defined(ZUVI_AVX2)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (v == Orbe::Vectores::avx2 && !avx2)
+        return false;
+#endif
+    return limite.load(std::memory_order_relaxed) >= v;
+}
+}
+
+void Orbe::limitarVectores(Vectores v) { limite = v; }
+
+namespace {
+
 // Four pixels of the core, the same sums as its loop below: the colour at
 // the square of each one's distance laid over it, unless it lies beyond
 // the table's end.
@@ -404,13 +474,49 @@ void nucleoCuatro(QRgb* fila, double dx, float dy2, float paso, const QRgb* nucl
 }
 #endif
 
+#if defined(ZUVI_AVX2)
+// Each channel c + (v·(255 − α) + 128) / 256, in 16-bit lanes.
+__attribute__((target("avx2"))) inline __m256i mitad(__m256i c16, __m256i v16)
+{
+    const __m256i alfa = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(c16, _MM_SHUFFLE(3, 3, 3, 3)),
+                                                _MM_SHUFFLE(3, 3, 3, 3));
+    const __m256i resto = _mm256_sub_epi16(_mm256_set1_epi16(255), alfa);
+    return _mm256_add_epi16(
+        _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(v16, resto), _mm256_set1_epi16(0x80)), 8), c16);
+}
+
+// Eight pixels of the core where the processor has AVX2: the same sums as
+// `nucleoCuatro`.
+__attribute__((target("avx2"))) void nucleoOcho(QRgb* fila, double dx, float dy2, float paso, const QRgb* nucleo)
+{
+    const __m256 d = _mm256_setr_ps(float(dx), float(dx + 1), float(dx + 2), float(dx + 3), float(dx + 4),
+                                    float(dx + 5), float(dx + 6), float(dx + 7));
+    const __m256 k = _mm256_add_ps(
+        _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(d, d), _mm256_set1_ps(dy2)), _mm256_set1_ps(paso)),
+        _mm256_set1_ps(0.5f));
+    const __m256i pasos = _mm256_cvttps_epi32(k);
+    const __m256i dentro = _mm256_cmpgt_epi32(_mm256_set1_epi32(pasosNucleo), pasos);
+    if (_mm256_movemask_epi8(dentro) == 0)
+        return;
+    const __m256i c = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(nucleo),
+                                                  _mm256_and_si256(pasos, dentro), dentro, 4);
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fila));
+    const __m256i cero = _mm256_setzero_si256();
+    const __m256i hecho = _mm256_or_si256(
+        _mm256_packus_epi16(mitad(_mm256_unpacklo_epi8(c, cero), _mm256_unpacklo_epi8(v, cero)),
+                            mitad(_mm256_unpackhi_epi8(c, cero), _mm256_unpackhi_epi8(v, cero))),
+        _mm256_set1_epi32(int(0xff000000)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(fila),
+                        _mm256_or_si256(_mm256_and_si256(dentro, hecho), _mm256_andnot_si256(dentro, v)));
+}
+#endif
 }
 
 // A halo is a closed ring of the three colours around the centre, its edge
 // blurred by 18 + 8·i points, turned and scaled; the three are laid over
 // the background square by square, back to front, within `zona` (in
 // squares), and each square fills its pixels of the frame.
-void Orbe::componerHalos(const QRect& zona)
+void Orbe::componerHalos(const QRect& pixeles, const Lienzo& l)
 {
     const double pu = pulso(estado_, t_);
     const double im = impulso(estado_, nivel_);
@@ -426,42 +532,57 @@ void Orbe::componerHalos(const QRect& zona)
                     float(1 / (2 * difuso * escala)), float((radio + difuso) * escala)};
         alcanzado = std::max(alcanzado, halos[i].hasta);
     }
-    // Each square fills two columns of two rows.
+    // Each square fills two columns of two rows, those of them within
+    // `pixeles`: a square cut by its edge fills only its own half.
     static_assert(celda == 2);
     const int ancho = fondoCuadro_.width();
-    const int anchoCuadro = cuadro_.width();
-    for (int y = zona.top(); y <= zona.bottom(); ++y) {
+    const int izquierda = pixeles.left();
+    const int derecha = pixeles.right();
+    for (int y = pixeles.top() / celda; y <= pixeles.bottom() / celda; ++y) {
         const QRgb* fondo = reinterpret_cast<const QRgb*>(fondoCuadro_.constScanLine(y));
-        QRgb* fila = reinterpret_cast<QRgb*>(cuadro_.scanLine(y * celda));
         const float* radios = radios_.data() + size_t(y) * size_t(ancho);
         const quint16* angulos = angulos_.data() + size_t(y) * size_t(ancho);
-        // A square's second row, or the first again at an odd bottom edge.
-        QRgb* siguiente = y * celda + 1 < cuadro_.height() ? reinterpret_cast<QRgb*>(cuadro_.scanLine(y * celda + 1)) : fila;
-        int x = zona.left();
-#if defined(__SSE2__)
-        for (; x + 3 <= zona.right() && (x + 4) * celda <= anchoCuadro; x += 4)
-            componerCuatro(radios + x, angulos + x, fondo + x, halos, anillo_.data(), fila + x * celda,
-                           siguiente + x * celda);
-#endif
-        for (; x <= zona.right(); ++x) {
-            const float r = radios[x];
-            const QRgb v = r < alcanzado ? componerUno(r, angulos[x], fondo[x], halos, anillo_.data()) : fondo[x];
-            for (int k = x * celda; k < std::min((x + 1) * celda, anchoCuadro); ++k)
+        // A square's rows within `pixeles`: when only one is, both are it.
+        const int primera = std::max(y * celda, pixeles.top());
+        const int segunda = std::min(y * celda + 1, pixeles.bottom());
+        QRgb* fila = l.fila(primera);
+        QRgb* siguiente = l.fila(segunda);
+        int x = izquierda / celda;
+        const auto uno = [&](int cx) {
+            const float r = radios[cx];
+            const QRgb v = r < alcanzado ? componerUno(r, angulos[cx], fondo[cx], halos, anillo_.data()) : fondo[cx];
+            for (int k = std::max(cx * celda, izquierda); k <= std::min(cx * celda + 1, derecha); ++k)
                 fila[k] = siguiente[k] = v;
-        }
+        };
+        if (x * celda < izquierda)
+            uno(x++);
+#if defined(ZUVI_AVX2)
+        if (usar(Vectores::avx2))
+            for (; (x + 8) * celda - 1 <= derecha; x += 8)
+                componerOcho(radios + x, angulos + x, fondo + x, halos, anillo_.data(), fila + x * celda,
+                             siguiente + x * celda);
+#endif
+#if defined(__SSE2__)
+        if (usar(Vectores::sse2))
+            for (; (x + 4) * celda - 1 <= derecha; x += 4)
+                componerCuatro(radios + x, angulos + x, fondo + x, halos, anillo_.data(), fila + x * celda,
+                               siguiente + x * celda);
+#endif
+        for (; x * celda <= derecha; ++x)
+            uno(x);
     }
 }
 
 // The core laid over the halos pixel by pixel, within `pixeles`: its white
 // heart would show the halos' squares. Done here rather than as a scaled
 // picture, which Qt would spread over its thread pool at every frame.
-void Orbe::componerNucleo(const QRect& pixeles, qreal dpr)
+void Orbe::componerNucleo(const QRect& pixeles, qreal dpr, const Lienzo& l)
 {
     const double escala = escalaNucleo(respiro(t_), impulso(estado_, nivel_), pulso(estado_, t_));
     const double fin = radioGradiente * escala * dpr;
     if (fin <= 0)
         return;
-    const QPointF centro = QRectF(cuadro_.rect()).center() + QPointF(0.5, 0.5);
+    const QPointF centro = QRectF(QRect(QPoint(), pixeles_)).center() + QPointF(0.5, 0.5);
     const float paso = float((pasosNucleo - 1) / (fin * fin));
     const int arriba = std::max(pixeles.top(), int(std::floor(centro.y() - fin)));
     const int abajo = std::min(pixeles.bottom(), int(std::ceil(centro.y() + fin)));
@@ -470,11 +591,15 @@ void Orbe::componerNucleo(const QRect& pixeles, qreal dpr)
         const double medio = std::sqrt(std::max(0.0, fin * fin - dy * dy));
         const int desde = std::max(pixeles.left(), int(std::floor(centro.x() - medio)));
         const int hasta = std::min(pixeles.right(), int(std::ceil(centro.x() + medio)));
-        QRgb* fila = reinterpret_cast<QRgb*>(cuadro_.scanLine(y));
+        QRgb* fila = l.fila(y);
         const float dy2 = float(dy * dy);
         int x = desde;
+#if defined(ZUVI_AVX2)
+        for (; usar(Vectores::avx2) && x + 7 <= hasta; x += 8)
+            nucleoOcho(fila + x, x + 0.5 - centro.x(), dy2, paso, nucleo_.data());
+#endif
 #if defined(__SSE2__)
-        for (; x + 3 <= hasta; x += 4)
+        for (; usar(Vectores::sse2) && x + 3 <= hasta; x += 4)
             nucleoCuatro(fila + x, x + 0.5 - centro.x(), dy2, paso, nucleo_.data());
 #endif
         for (; x <= hasta; ++x) {
@@ -496,7 +621,7 @@ void Orbe::componerNucleo(const QRect& pixeles, qreal dpr)
 // A quarter of a circle's outline, 3 points wide with round ends, white at
 // 0.7, from the top clockwise and turned by t × 220 degrees; pixel by
 // pixel within `pixeles`, sharp at any pixel ratio.
-void Orbe::componerArco(const QRect& pixeles, qreal dpr)
+void Orbe::componerArco(const QRect& pixeles, qreal dpr, const Lienzo& l)
 {
     constexpr double radio = 115;
     constexpr double ancho = 3;
@@ -529,7 +654,7 @@ void Orbe::componerArco(const QRect& pixeles, qreal dpr)
         const double dy = py - centro.y();
         const double fuera = std::sqrt(std::max(0.0, alcance * alcance - dy * dy));
         const double dentro = std::sqrt(std::max(0.0, (radio - ancho) * (radio - ancho) - dy * dy));
-        QRgb* fila = reinterpret_cast<QRgb*>(cuadro_.scanLine(y));
+        QRgb* fila = l.fila(y);
         // The ring crosses each row twice, left and right of the centre;
         // near its top and bottom both crossings meet, and a pixel laid
         // twice would show as a brighter tick.
@@ -564,28 +689,67 @@ void Orbe::componerArco(const QRect& pixeles, qreal dpr)
     }
 }
 
+std::optional<Orbe::Lienzo> Orbe::lienzoDe(QPainter& p, qreal dpr) const
+{
+    QPaintEngine* motor = p.paintEngine();
+    if (!motor || motor->type() != QPaintEngine::Raster || !motor->paintDevice()
+        || motor->paintDevice()->devType() != QInternal::Image)
+        return std::nullopt;
+    auto* imagen = static_cast<QImage*>(motor->paintDevice());
+    if (imagen->format() != QImage::Format_RGB32 && imagen->format() != QImage::Format_ARGB32_Premultiplied)
+        return std::nullopt;
+    // Only moved, at whole pixels, and at a whole pixel ratio: the region
+    // asked for then falls on whole pixels too.
+    const QTransform t = p.deviceTransform();
+    const QPoint origen(qRound(t.dx()), qRound(t.dy()));
+    if (t.type() > QTransform::TxScale || dpr != std::floor(dpr) || t.m11() != dpr || t.m22() != dpr
+        || QPointF(origen) != QPointF(t.dx(), t.dy()) || !imagen->rect().contains(QRect(origen, pixeles_)))
+        return std::nullopt;
+    // The region the paint event names may be wider than what the painter
+    // lets through (a widget rendered in part): both bound the frame.
+    const QRect orbe(QPoint(), pixeles_);
+    const QRegion recorte = motor->systemClip();
+    return Lienzo{imagen, origen, recorte.isEmpty() ? QRegion(orbe) : recorte.translated(-origen) & orbe};
+}
+
+void Orbe::componer(const QRect& pixeles, qreal dpr, const Lienzo& l)
+{
+    componerHalos(pixeles, l);
+    componerNucleo(pixeles, dpr, l);
+    if (conArco(estado_))
+        componerArco(pixeles, dpr, l);
+}
+
 void Orbe::paintEvent(QPaintEvent* e)
 {
     prepararImagenes();
     const qreal dpr = devicePixelRatioF();
     prepararCuadro(dpr);
     QPainter p(this);
+    // Straight into the window's own picture when it can take it: no frame
+    // of the orb's to copy over at each frame. The region asked for is what
+    // Qt lets the orb draw, so nothing past it is touched.
+    const std::optional<Lienzo> directo = lienzoDe(p, dpr);
+    if (!directo && cuadro_.size() != pixeles_) {
+        cuadro_ = QImage(pixeles_, QImage::Format_RGB32);
+        cuadro_.setDevicePixelRatio(dpr);
+    }
     for (const QRect& zona : e->region()) {
         const QRectF puntos(zona);
-        const QRect pixeles = QRectF(puntos.topLeft() * dpr, puntos.size() * dpr).toAlignedRect() & cuadro_.rect();
+        const QRect pixeles = QRectF(puntos.topLeft() * dpr, puntos.size() * dpr).toAlignedRect()
+                              & QRect(QPoint(), pixeles_);
         if (pixeles.isEmpty())
             continue;
-        const QRect cuadros(QPoint(pixeles.left() / celda, pixeles.top() / celda),
-                            QPoint(pixeles.right() / celda, pixeles.bottom() / celda));
-        componerHalos(cuadros);
-        const QRect hecho = QRect(cuadros.topLeft() * celda, cuadros.size() * celda) & cuadro_.rect();
-        componerNucleo(hecho, dpr);
-        if (conArco(estado_))
-            componerArco(hecho, dpr);
+        if (directo) {
+            for (const QRect& dentro : directo->permitido& pixeles)
+                componer(dentro, dpr, *directo);
+            continue;
+        }
+        componer(pixeles, dpr, Lienzo{&cuadro_, {}, {}});
         // Opaque, pixel for pixel, and clipped to one rectangle: Qt copies
         // it straight rather than over its thread pool.
         p.setClipRect(zona);
-        p.drawImage(QPointF(hecho.topLeft()) / dpr, cuadro_, hecho);
+        p.drawImage(QPointF(pixeles.topLeft()) / dpr, cuadro_, pixeles);
     }
     p.setClipping(false);
 }

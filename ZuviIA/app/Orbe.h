@@ -8,6 +8,8 @@
 #include <QRegion>
 #include <QWidget>
 
+class QPainter;
+
 #include <optional>
 #include <vector>
 
@@ -57,6 +59,11 @@ public:
     // for the next frame, so the orb is drawn at the rate its motion needs.
     static constexpr double pasoVisible = 1.5;
 
+    // The widest vector unit frames are composed with, where the processor
+    // has it: each gives the same picture as plain sums square by square.
+    enum class Vectores { escalar, sse2, avx2 };
+    static void limitarVectores(Vectores v);
+
     void fijar(EstadoSala::Estado estado, float nivel, double t);
     EstadoSala::Estado estado() const { return estado_; }
     float nivel() const { return nivel_; }
@@ -76,11 +83,25 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
+    // Where a frame is composed: an image and where the orb's top-left
+    // pixel lies in it, the whole orb within it.
+    struct Lienzo {
+        QImage* imagen;
+        QPoint origen;
+        // What the painter lets the orb draw, in its own pixels.
+        QRegion permitido;
+        QRgb* fila(int y) const { return reinterpret_cast<QRgb*>(imagen->scanLine(y + origen.y())) + origen.x(); }
+    };
+    // The painter's own image when the orb can be composed straight into
+    // it, pixel for pixel; none otherwise.
+    std::optional<Lienzo> lienzoDe(QPainter& p, qreal dpr) const;
+
     void prepararImagenes();
     void prepararCuadro(qreal dpr);
-    void componerHalos(const QRect& zona);
-    void componerNucleo(const QRect& pixeles, qreal dpr);
-    void componerArco(const QRect& pixeles, qreal dpr);
+    void componer(const QRect& pixeles, qreal dpr, const Lienzo& l);
+    void componerHalos(const QRect& pixeles, const Lienzo& l);
+    void componerNucleo(const QRect& pixeles, qreal dpr, const Lienzo& l);
+    void componerArco(const QRect& pixeles, qreal dpr, const Lienzo& l);
 
     EstadoSala::Estado estado_ = EstadoSala::Estado::inactivo;
     float nivel_ = 0;
@@ -91,9 +112,12 @@ private:
     std::vector<QRgb> nucleo_;
     QList<QColor> hechasCon_;
     std::optional<EstadoSala::Estado> hechoPara_;
-    // The frame; each of its squares of two by two pixels' distance and
-    // angle from the centre; the background beneath, as handed and at one
-    // pixel per square.
+    // The frame in pixels, and where it is composed when the painter's
+    // image will not take it; each of its squares of two by two pixels'
+    // distance and angle from the centre; the background beneath, as
+    // handed and at one pixel per square.
+    QSize pixeles_;
+    qreal dprCuadro_ = 0;
     QImage cuadro_;
     std::vector<float> radios_;
     std::vector<quint16> angulos_;

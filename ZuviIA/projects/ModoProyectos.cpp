@@ -87,8 +87,9 @@ void ModoProyectos::avisarMotor()
                 m.segmentoTerminado();
         });
     };
-    avisos.nivel = [hacia](float nivel) {
-        hacia([nivel](ModoProyectos& m) { m.setNivel(m.valores_.activo ? nivel : 0); });
+    avisos.nivel = [hacia, enviado = nivelEnviado_](float nivel) {
+        if (enviado->exchange(nivel) != nivel)
+            hacia([nivel](ModoProyectos& m) { m.setNivel(m.valores_.activo ? nivel : 0); });
     };
     avisos.vozEncima = [hacia] { hacia([](ModoProyectos& m) { m.vozEncima(); }); };
     avisos.musica = [hacia](bool musica) {
@@ -118,8 +119,11 @@ void ModoProyectos::enSesion(quint64 sesion, std::function<void()> accion)
 // Setters notify only on change.
 void ModoProyectos::setActivo(bool valor)
 {
-    if (cambiar(valores_.activo, valor))
-        emit activoCambiado();
+    if (!cambiar(valores_.activo, valor))
+        return;
+    // The level shown changes with it: the engine's next one is news.
+    nivelEnviado_->store(-1);
+    emit activoCambiado();
 }
 
 void ModoProyectos::setInmersivo(bool valor)

@@ -25,6 +25,7 @@
 
 #include <deque>
 #include <functional>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -272,4 +273,8 @@ private:
     // Every hop back to the room (engine notices, speech ends, deferred
     // steps) goes through it.
     std::shared_ptr<Receptor<ModoProyectos>> receptor_ = Receptor<ModoProyectos>::para(*this);
+    // The last level the engine's thread sent here, or −1 to send the next
+    // one whatever it is: the same level again, buffer after buffer, would
+    // wake this thread for nothing.
+    std::shared_ptr<std::atomic<float>> nivelEnviado_ = std::make_shared<std::atomic<float>>(-1.0f);
 };

@@ -165,10 +165,15 @@ double BotonMicrofono::reemplazo() const
 void BotonMicrofono::seguir()
 {
     const bool si = escuchandoAhora();
-    setToolTip(ayuda(continuo_, si));
-    setAccessibleName(etiqueta(si));
     const QString nuevo = simbolo(continuo_, si);
-    setProperty("simbolo", nuevo);
+    // Each setter tells its listeners (a screen reader among them) at
+    // every call: they change with listening, never with the level.
+    if (!escuchaDicha_ || *escuchaDicha_ != si) {
+        escuchaDicha_ = si;
+        setToolTip(ayuda(continuo_, si));
+        setAccessibleName(etiqueta(si));
+        setProperty("simbolo", nuevo);
+    }
     if (nuevo != simboloActual_) {
         // The first symbol shows at once; later ones replace the last.
         simboloAnterior_ = simboloActual_.isEmpty() ? nuevo : simboloActual_;

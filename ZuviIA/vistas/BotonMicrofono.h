@@ -58,4 +58,6 @@ private:
     AnimacionResorte* cambio_;
     QString simboloAnterior_;
     QString simboloActual_;
+    // Listening as last told by the tooltip, the accessible name and the symbol's property.
+    std::optional<bool> escuchaDicha_;
 };

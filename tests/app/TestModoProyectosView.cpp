@@ -320,6 +320,108 @@ private slots:
         QVERIFY(filasConArco >= 2);
     }
 
+    // The orb composed straight into the picture it is drawn on is the one
+    // composed apart and copied over, wherever it lies in that picture and
+    // whatever part of it is asked for; nothing outside that part changes.
+    void orbeDirecto_data()
+    {
+        QTest::addColumn<E>("sala");
+        QTest::addColumn<float>("nivel");
+        QTest::addColumn<QPoint>("lugar");
+        QTest::addColumn<QRect>("parte");
+        const QRect entero(0, 0, 442, 442);
+        // Odd edges cut the squares of two by two pixels the halos are made of.
+        const QRect banda(37, 101, 311, 27);
+        QTest::newRow("escuchando, entero") << E::escuchando << 0.3f << QPoint(0, 0) << entero;
+        QTest::newRow("voz alta, movido") << E::escuchando << 0.9f << QPoint(13, 7) << entero;
+        QTest::newRow("hablando, una banda") << E::hablando << 0.0f << QPoint(13, 7) << banda;
+        QTest::newRow("trabajando, una banda") << E::trabajando << 0.0f << QPoint(4, 9) << banda;
+        QTest::newRow("trabajando, el arco") << E::trabajando << 0.0f << QPoint(1, 1) << QRect(170, 60, 101, 41);
+        QTest::newRow("nombre, un rincón") << E::preguntandoNombre << 0.5f << QPoint(13, 7) << QRect(0, 0, 1, 1);
+    }
+
+    void orbeDirecto()
+    {
+        QFETCH(E, sala);
+        QFETCH(float, nivel);
+        QFETCH(QPoint, lugar);
+        QFETCH(QRect, parte);
+        Orbe o;
+        o.fijar(sala, nivel, 10.3);
+        QCOMPARE(o.size(), QSize(442, 442));
+        // A picture the orb can take as its own, with a border around it,
+        // and one in a format it cannot, which gets the frame copied over.
+        const QColor marca(1, 2, 3);
+        // The part asked for lands with its corner where it is told: the
+        // orb's own corner lies at `lugar` in the first.
+        QImage directo(o.size() + QSize(20, 20), QImage::Format_RGB32);
+        directo.fill(marca);
+        o.render(&directo, lugar + parte.topLeft(), QRegion(parte), {});
+        QImage copiado(o.size(), QImage::Format_RGB888);
+        copiado.fill(marca);
+        o.render(&copiado, parte.topLeft(), QRegion(parte), {});
+        for (int y = 0; y < directo.height(); ++y)
+            for (int x = 0; x < directo.width(); ++x) {
+                const QPoint enOrbe = QPoint(x, y) - lugar;
+                const QRgb esperado = parte.contains(enOrbe) ? copiado.pixel(enOrbe) : marca.rgb();
+                if (directo.pixel(x, y) != esperado)
+                    QFAIL(qPrintable(QStringLiteral("(%1,%2) %3 / %4")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(directo.pixel(x, y), 0, 16)
+                                         .arg(esperado, 0, 16)));
+            }
+        // Something was drawn: the orb is no flat square.
+        QVERIFY(copiado.pixel(parte.center()) != marca.rgb() || parte.width() == 1);
+    }
+
+    // Composed eight or four squares at a time, the orb is what plain sums
+    // square by square make of it, in every state and at any turn.
+    void orbeConVectores_data()
+    {
+        QTest::addColumn<E>("sala");
+        QTest::addColumn<float>("nivel");
+        QTest::addColumn<double>("t");
+        QTest::newRow("escuchando") << E::escuchando << 0.3f << 10.3;
+        QTest::newRow("voz alta") << E::escuchando << 0.9f << 3.7;
+        QTest::newRow("hablando") << E::hablando << 0.0f << 21.05;
+        QTest::newRow("trabajando") << E::trabajando << 0.0f << 0.61;
+        QTest::newRow("nombre") << E::preguntandoNombre << 0.5f << 100.0;
+    }
+
+    void orbeConVectores()
+    {
+        QFETCH(E, sala);
+        QFETCH(float, nivel);
+        QFETCH(double, t);
+        const auto dibujo = [&](Orbe::Vectores v) {
+            Orbe::limitarVectores(v);
+            Orbe o;
+            o.fijar(sala, nivel, t);
+            return o.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage llano = dibujo(Orbe::Vectores::escalar);
+        for (Orbe::Vectores v : {Orbe::Vectores::sse2, Orbe::Vectores::avx2}) {
+            const QImage ancho = dibujo(v);
+            QCOMPARE(ancho.size(), llano.size());
+            for (int y = 0; y < llano.height(); ++y)
+                for (int x = 0; x < llano.width(); ++x) {
+                    const QRgb a = llano.pixel(x, y);
+                    const QRgb b = ancho.pixel(x, y);
+                    const int diferencia = std::max(
+                        {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+                    if (diferencia > 1)
+                        QFAIL(qPrintable(QStringLiteral("%1 (%2,%3) %4 / %5")
+                                             .arg(int(v))
+                                             .arg(x)
+                                             .arg(y)
+                                             .arg(a, 0, 16)
+                                             .arg(b, 0, 16)));
+                }
+        }
+        Orbe::limitarVectores(Orbe::Vectores::avx2);
+    }
+
     // A frame waits while what it would change is below a visible step:
     // the estimate holds what the orb, drawn whole at both moments, shows.
     void pasoDeUnCuadro_data()

@@ -4,6 +4,7 @@
 #include "app/PantallaVacia.h"
 #include "app/TransicionSala.h"
 #include "comun/Animaciones.h"
+#include "comun/ContadorEventos.h"
 #include "comun/ModoProyectosPrueba.h"
 #include "plataforma/MovimientoReducido.h"
 #include "onboarding/Stepper.h"
@@ -260,6 +261,17 @@ private slots:
         QVERIFY(monotono(seguir([&] { return b.nivelMostrado(); }, [&] { return animando(b) == 0; }), double(0.8f)));
         m.nivel(0.2f);
         QVERIFY(monotono(seguir([&] { return b.nivelMostrado(); }, [&] { return animando(b) == 0; }), double(0.2f)));
+
+        // A level moves the ring only: what the button says of itself
+        // (tooltip, accessible name) is not told again at every level.
+        ContadorEventos avisos({QEvent::ToolTipChange, QEvent::DynamicPropertyChange});
+        b.installEventFilter(&avisos);
+        const QString ayuda = b.toolTip();
+        for (float nivel : {0.3f, 0.4f, 0.5f})
+            m.nivel(nivel);
+        QCOMPARE(avisos.cuantos, 0);
+        QCOMPARE(b.toolTip(), ayuda);
+        b.removeEventFilter(&avisos);
 
         b.hide();
         m.nivel(0.6f);

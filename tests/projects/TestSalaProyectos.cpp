@@ -1,4 +1,5 @@
 #include "assistant/TurnoAgente.h"
+#include "comun/ContadorEventos.h"
 #include "comun/OracionesHabladas.h"
 #include "comun/SalaPrueba.h"
 
@@ -231,6 +232,45 @@ private slots:
 
     // The agent's answer as it streams: cut into sentences, cleaned for the
     // voice, and limited to four sentences and 519 characters.
+    // The engine tells a level at every microphone buffer; only a new one
+    // reaches the window's thread, and the room shows the level heard, also
+    // after it stopped and listens again to the same steady sound.
+    void nivelSoloSiCambia_data()
+    {
+        QTest::addColumn<QString>("eventos");
+        QTest::addColumn<int>("entregas");
+        QTest::addColumn<float>("nivel");
+        QTest::newRow("silencio") << "0 0 0 0 0 0 0 0" << 1 << 0.0f;
+        QTest::newRow("un tono") << "0.3 0.3 0.3 0.3 0.3 0.3" << 1 << 0.3f;
+        QTest::newRow("sube y baja") << "0 0 0.3 0.3 0.5 0.5 0" << 4 << 0.0f;
+        QTest::newRow("el mismo tono tras parar") << "0.3 0.3 terminar siempre paso 0.3 0.3" << 2 << 0.3f;
+    }
+
+    void nivelSoloSiCambia()
+    {
+        QFETCH(QString, eventos);
+        m.ajustes->escribir(QStringLiteral("escuchaSiempre"), true);
+        evento(QStringLiteral("siempre"));
+        avanzar();
+        ContadorEventos entregas({QEvent::MetaCall});
+        QCoreApplication::instance()->installEventFilter(&entregas);
+        for (const QString& e : eventos.split(QLatin1Char(' '))) {
+            bool numero = false;
+            const float nivel = e.toFloat(&numero);
+            if (!numero) {
+                QCoreApplication::instance()->removeEventFilter(&entregas);
+                evento(e);
+                QCoreApplication::instance()->installEventFilter(&entregas);
+                continue;
+            }
+            motor->nivelDe(nivel);
+            QCoreApplication::sendPostedEvents();
+        }
+        QCoreApplication::instance()->removeEventFilter(&entregas);
+        QTEST(entregas.cuantos, "entregas");
+        QTEST(modo->nivel(), "nivel");
+    }
+
     void respuestaHablada_data() { filasDeOracionesHabladas(); }
 
     void respuestaHablada()

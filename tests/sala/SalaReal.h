@@ -141,6 +141,12 @@ public:
 
     ~SalaReal() { terminar(); }
 
+    // How zuviia is started: which build, its options, and the Qt
+    // platform it draws on.
+    QString ejecutable = QStringLiteral(ZUVI_EJECUTABLE);
+    QStringList opciones{QStringLiteral("--modo-proyectos")};
+    QString plataforma = QStringLiteral("offscreen");
+
     // Starts everything; false with the reason in `fallo`.
     bool arrancar()
     {
@@ -171,7 +177,7 @@ public:
         e.insert("XDG_STATE_HOME", hogar_.en(".local/state"));
         e.insert("XDG_CACHE_HOME", hogar_.en(".cache"));
         e.insert("XDG_RUNTIME_DIR", hogar_.en("runtime"));
-        e.insert("QT_QPA_PLATFORM", "offscreen");
+        e.insert("QT_QPA_PLATFORM", plataforma);
         e.insert("DBUS_SESSION_BUS_ADDRESS", direccionBus);
         e.insert("PULSE_SERVER", servidor_.direccion());
         e.insert("ZUVI_LIBVOSK", QStringLiteral(ZUVI_VOSK_GUIONADO));
@@ -181,7 +187,7 @@ public:
         app_.setProcessEnvironment(e);
         app_.setProcessChannelMode(QProcess::MergedChannels);
         app_.setStandardOutputFile(hogar_.en("salida.txt"));
-        app_.start(QStringLiteral(ZUVI_EJECUTABLE), {QStringLiteral("--modo-proyectos")});
+        app_.start(ejecutable, opciones);
         if (!app_.waitForStarted(30000)) {
             fallo = "zuviia no arrancó";
             return false;
@@ -213,6 +219,9 @@ public:
             m *= volumen;
         microfono_->decir(habla);
     }
+    // `texto` said over and over under everything from now on, as a voice
+    // the room hears but no one addresses to it.
+    void hablarSinFin(const QString& texto) { microfono_->fondo(hablaEspeak(texto, hogar_.ruta())); }
     // Music at `volumen` times the classifier's own test music, from now on.
     void ponerMusica(float volumen)
     {
@@ -293,6 +302,7 @@ public:
     AgenteFalso& agente() { return agente_; }
     QSettings ajustes() const { return QSettings(hogar_.en(".config/cl.norp.ZuviIA.conf"), QSettings::IniFormat); }
     bool vivo() const { return app_.state() == QProcess::Running; }
+    qint64 pid() const { return app_.processId(); }
     QString carpeta() const { return hogar_.ruta(); }
 
     // The last part of the log and the agent's record, on standard error for

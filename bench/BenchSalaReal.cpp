@@ -1,0 +1,80 @@
+// The whole zuviia process listening, as a user has it: its CPU time over
+// 10 s (ZUVI_BENCH_SEGUNDOS) from /proc, in the full-screen room once it
+// has greeted and been told who is there, with a voice going on in the
+// room or with the room quiet, and in its window with the room quiet.
+// Its own sound server, bus and home with the scripted recognizer; on the
+// X display when DISPLAY is set (run under xvfb-run and
+// tools/servicios-prueba.sh). ZUVI_BENCH_EJECUTABLE measures another build.
+#include "CpuProceso.h"
+#include "SalaReal.h"
+
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+enum Caso { salaConVoz, salaCallada, ventanaCallada };
+
+// Up to the moment the measure starts; false with the reason in `fallo`.
+bool preparar(SalaReal& sala, Caso caso)
+{
+    if (!sala.arrancar())
+        return false;
+    if (caso == ventanaCallada)
+        return sala.esperarRegistro(QStringLiteral("Modo proyectos: motor en marcha"));
+    // The greeting, then who is there, each answered once the room is quiet.
+    for (const QString& dicho : {QStringLiteral("individual"), QStringLiteral("me llamo Ana")}) {
+        if (!sala.esperarQueHableYCalle())
+            return false;
+        sala.decir(dicho);
+    }
+    if (!sala.esperarQueHableYCalle())
+        return false;
+    if (caso == salaConVoz)
+        sala.hablarSinFin(QStringLiteral("y luego el botón de la portada debería ser un poco más grande"));
+    return true;
+}
+
+void cpuEscuchando(benchmark::State& estado)
+{
+    const auto caso = Caso(estado.range(0));
+    const int segundos = qEnvironmentVariableIntValue("ZUVI_BENCH_SEGUNDOS") > 0
+                             ? qEnvironmentVariableIntValue("ZUVI_BENCH_SEGUNDOS")
+                             : 10;
+    for (auto _ : estado) {
+        SalaReal sala({QStringLiteral("individual"), QStringLiteral("me llamo ana")});
+        if (caso == ventanaCallada)
+            sala.opciones.clear();
+        if (qEnvironmentVariableIsSet("DISPLAY"))
+            sala.plataforma = QStringLiteral("xcb");
+        if (qEnvironmentVariableIsSet("ZUVI_BENCH_EJECUTABLE"))
+            sala.ejecutable = qEnvironmentVariable("ZUVI_BENCH_EJECUTABLE");
+        if (!preparar(sala, caso)) {
+            estado.SkipWithError(sala.fallo.isEmpty() ? "la sala no llegó a escuchar" : sala.fallo.constData());
+            return;
+        }
+        // What follows the last answer (its sounds, its save) settles
+        // first; in the window, the launch's work too, up to the first
+        // check for updates 15 s after the start.
+        QThread::sleep(caso == ventanaCallada ? 16 : 2);
+        const double antes = segundosCpu(sala.pid());
+        QThread::sleep(static_cast<unsigned long>(segundos));
+        const double despues = segundosCpu(sala.pid());
+        if (!sala.vivo()) {
+            estado.SkipWithError("zuviia terminó");
+            return;
+        }
+        estado.counters["cpu_%"] = 100.0 * (despues - antes) / segundos;
+    }
+}
+BENCHMARK(cpuEscuchando)
+    ->ArgName("caso")
+    ->Arg(salaConVoz)
+    ->Arg(salaCallada)
+    ->Arg(ventanaCallada)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+}
