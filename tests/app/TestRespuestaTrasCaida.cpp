@@ -6,6 +6,7 @@
 // stopped answer and the agent the user chose.
 #include "../../bench/EntornoHogar.h"
 #include "comun/EjecutableZuvi.h"
+#include "comun/ProcesoVivo.h"
 #include "core/Codificacion.h"
 #include "core/RespuestaEnCurso.h"
 
@@ -46,17 +47,6 @@ int palabrasEnOrden(const QString& texto)
         if (palabras[i] != QStringLiteral("p%1").arg(i))
             return -1;
     return int(palabras.size());
-}
-
-// A process that has not ended; a zombie has.
-bool vivo(qint64 pid)
-{
-    QFile estado(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!estado.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray linea = estado.readAll();
-    const qsizetype fin = linea.lastIndexOf(") ");
-    return fin > 0 && linea.mid(fin + 2, 1) != "Z";
 }
 
 }
@@ -230,7 +220,7 @@ private slots:
         QCOMPARE(primera.exitStatus(), QProcess::NormalExit);
         QCOMPARE(primera.exitCode(), 0);
         // Ended with the application, not left streaming into nowhere.
-        QVERIFY(!vivo(agentes.first()));
+        QVERIFY(!procesoVivo(agentes.first()));
 
         QProcess segunda;
         arrancar(segunda);
