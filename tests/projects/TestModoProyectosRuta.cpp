@@ -24,14 +24,6 @@
 
 using namespace std::chrono_literals;
 
-namespace {
-
-// What crosses to the agent waits on a real child process, which a loaded
-// machine under the sanitizers can hold up well past Qt's five seconds.
-constexpr int plazoAgente = 60000;
-
-}
-
 Q_DECLARE_METATYPE(FaseDialogo)
 
 // Utterances routed through the room with the real assistant, people and
@@ -69,7 +61,7 @@ class TestModoProyectosRuta : public QObject {
         asistente->setAgente(AgenteCLI::codex);
         perfiles->setActivo(perfiles->activar(QStringLiteral("Ana")).perfil);
         QVERIFY(asistente->enviar(QStringLiteral("Crea la web")));
-        QTRY_COMPARE_WITH_TIMEOUT(instrucciones().size(), 1, plazoAgente);
+        QTRY_COMPARE(instrucciones().size(), 1);
     }
 
 private slots:
@@ -221,11 +213,11 @@ private slots:
         agenteOcupado();
         decir(QStringLiteral("Para"));
         QCOMPARE(modo->ultimaFrase(), QStringLiteral("Listo, me detuve."));
-        QTRY_VERIFY_WITH_TIMEOUT(!asistente->ejecutando(), plazoAgente);
+        QTRY_VERIFY(!asistente->ejecutando());
         QVERIFY(asistente->turno().interrumpido());
         agente->escenario(QJsonObject());
         decir(QStringLiteral("Sigue"));
-        QTRY_COMPARE_WITH_TIMEOUT(instrucciones().size(), 2, plazoAgente);
+        QTRY_COMPARE(instrucciones().size(), 2);
         QVERIFY(instrucciones().last().endsWith(
             QStringLiteral("Continúa con lo que estabas haciendo, desde donde quedaste.")));
     }
@@ -278,7 +270,7 @@ private slots:
         if (!modo->inmersivo()) {
             perfiles->setActivo(perfiles->activar(QStringLiteral("Ana")).perfil);
             decir(QStringLiteral("Crea una página de inicio"));
-            QTRY_COMPARE_WITH_TIMEOUT(instrucciones().size(), 1, plazoAgente);
+            QTRY_COMPARE(instrucciones().size(), 1);
             QVERIFY(instrucciones().first().endsWith(QStringLiteral("Crea una página de inicio")));
         }
     }
@@ -308,7 +300,7 @@ private slots:
         if (!nota.isEmpty())
             decir(nota);
         decir(QStringLiteral("Zuvi, crea una página de inicio"));
-        QTRY_COMPARE_WITH_TIMEOUT(instrucciones().size(), 1, plazoAgente);
+        QTRY_COMPARE(instrucciones().size(), 1);
         QVERIFY(instrucciones().first().endsWith(QStringLiteral("Instrucción del usuario: ") + alAgente));
         const auto reunion = almacen->conversacion(id);
         QVERIFY(reunion);
@@ -336,7 +328,7 @@ private slots:
         QCOMPARE(perfiles->activo()->nombre, QStringLiteral("Carla"));
         decir(QStringLiteral("Y cambia también el color del menú"));
         QCOMPARE(modo->ultimaFrase(), QStringLiteral("Anotado: lo hago apenas termine con lo anterior."));
-        QTRY_COMPARE_WITH_TIMEOUT(instrucciones().size(), 1, plazoAgente);
+        QTRY_COMPARE(instrucciones().size(), 1);
         QCOMPARE(modo->pendientes(), QStringList{"Y cambia también el color del menú"});
     }
 
@@ -351,7 +343,7 @@ private slots:
         const QDateTime empezo = reloj.ahora().addSecs(2);
         reloj.avanzar(15s);
         decir(QStringLiteral("el color del botón debería ser verde oscuro"), empezo);
-        QTRY_COMPARE_WITH_TIMEOUT(instrucciones().size(), 1, plazoAgente);
+        QTRY_COMPARE(instrucciones().size(), 1);
         decir(QStringLiteral("Zuvi"));
         reloj.avanzar(9s);
         decir(QStringLiteral("y el fondo también más claro"), reloj.ahora());
@@ -359,7 +351,7 @@ private slots:
         // A request said to the room afterwards reaches the agent right
         // behind the first: the ignored one never went in between.
         decir(QStringLiteral("Zuvi, pon el menú arriba"));
-        QTRY_COMPARE_WITH_TIMEOUT(instrucciones().size(), 2, plazoAgente);
+        QTRY_COMPARE(instrucciones().size(), 2);
         QVERIFY(instrucciones().last().contains(QStringLiteral("pon el menú arriba")));
     }
 
@@ -425,7 +417,7 @@ private slots:
         QCOMPARE(modo->ultimaFrase(), QStringLiteral("Anotado: lo hago apenas termine con lo anterior."));
         decir(orden);
         QTEST(modo->ultimaFrase(), "respuesta");
-        QTRY_VERIFY_WITH_TIMEOUT(!asistente->ejecutando(), plazoAgente);
+        QTRY_VERIFY(!asistente->ejecutando());
         QVERIFY(modo->pendientes().isEmpty());
         QCOMPARE(instrucciones().size(), 1);
     }
