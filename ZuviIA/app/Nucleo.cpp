@@ -199,10 +199,32 @@ Nucleo::Nucleo() : reloj_(Reloj::sistema())
 
 Nucleo::~Nucleo() { soltar(); }
 
-void Nucleo::apagar()
+void Nucleo::apagar(const std::function<void()>& cerrarVistas)
 {
+    if (!suelto_) {
+        if (modo_->activo())
+            modo_->terminar();
+        escucha_->detener();
+        pararYGuardar(*asistente_, *almacen_);
+        ajustes_->volcar();
+        if (cerrarVistas)
+            cerrarVistas();
+    }
     soltar();
     Apagado::apagar();
+    Registro::vaciar();
+}
+
+void Nucleo::pararYGuardar(AsistenteVoz& asistente, Almacen& almacen)
+{
+    Registro::anotar(QStringLiteral("Salir: se detienen los agentes y se guardan las conversaciones"));
+    if (asistente.ejecutando())
+        asistente.cancelar();
+    asistente.cancelarFondo();
+    almacen.guardar();
+    if (!almacen.esperarGuardado(std::chrono::seconds(3)))
+        Registro::anotar(QStringLiteral("Salir: las conversaciones no terminaron de guardarse a tiempo"));
+    Registro::vaciar();
 }
 
 void Nucleo::soltar()

@@ -6,6 +6,7 @@
 #include "settings/EntornoAjustes.h"
 #include "vistas/Entorno.h"
 
+#include <functional>
 #include <memory>
 
 class Actualizador;
@@ -43,21 +44,28 @@ public:
     Nucleo(const Nucleo&) = delete;
     Nucleo& operator=(const Nucleo&) = delete;
 
-    // The process's one way to end. Before it, as the event loop ends, the
-    // application stops the agents and saves the store (ZuviIAApp::alSalir);
-    // then the room and the listener let go of the microphone and the
-    // windows go (ZuviIAApp::apagar). Then, before the application object:
-    // 1. the background tasks: those not begun are dropped, the running
+    // The process's one way to end, after the event loop, in this order:
+    // 1. the room ends and the listener lets go of the microphone and the
+    //    speaker;
+    // 2. the agents are stopped, the store saved (bounded: a stuck disk
+    //    must not keep the process alive) and the settings written;
+    // 3. the views built over the model objects go (`cerrarVistas`);
+    // 4. the background tasks: those not begun are dropped, the running
     //    ones waited for;
-    // 2. the local voice service is asked to end, never waited for;
-    // 3. the model objects go in reverse order of their making, each with
-    //    its own threads (the store's writer ends its last save);
-    // 4. the system's shared objects: their threads and their connections
-    //    to the sound server, before libpulse and Qt tear theirs down.
-    // The child-process runner's thread stops with the application object.
-    // The destructor runs steps 1 to 3: another root may follow in the
+    // 5. the local voice service is asked to end, never waited for;
+    // 6. the model objects go in reverse order of their making, each with
+    //    its own threads (the store's writer ends its last save, the
+    //    settings write what changed since step 2);
+    // 7. the process's shared objects (Apagado): the child-process runner
+    //    kills what it started, the sound threads and the sound server's
+    //    connections end, before libpulse and Qt tear theirs down.
+    // The destructor runs steps 4 to 6: another root may follow in the
     // same process.
-    void apagar();
+    void apagar(const std::function<void()>& cerrarVistas = {});
+
+    // Step 2 of apagar(): no agent goes on working unseen, and what they
+    // wrote is on disk.
+    static void pararYGuardar(AsistenteVoz& asistente, Almacen& almacen);
 
     // What the main windows are built over.
     Entorno entorno() const;

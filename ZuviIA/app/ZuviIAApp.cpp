@@ -136,6 +136,16 @@ ZuviIAApp::~ZuviIAApp()
 // objects, so they go first; then the root ends them in its order.
 void ZuviIAApp::soltar()
 {
+    if (!nucleo_) {
+        soltarVistas();
+        return;
+    }
+    nucleo_->apagar([this] { soltarVistas(); });
+    nucleo_.reset();
+}
+
+void ZuviIAApp::soltarVistas()
+{
     for (const auto& v : ventanas_)
         delete v.data();
     delete ajustes_.data();
@@ -147,8 +157,6 @@ void ZuviIAApp::soltar()
     intents_ = nullptr;
     servicio_ = nullptr;
     entorno_.reset();
-    nucleo_->apagar();
-    nucleo_.reset();
 }
 
 void ZuviIAApp::prepararAplicacion()
@@ -185,15 +193,13 @@ int ZuviIAApp::ejecutar()
     return estado;
 }
 
-// After the event loop and before the application object: the room and
-// the listener let go of the microphone and the speaker, the windows go,
-// then the root's own end (Nucleo::apagar). Nothing of them may outlive
-// main, where libpulse and Qt tear their own state down.
+// After the event loop and before the application object: the root ends
+// everything in its order (Nucleo::apagar), the windows among it. Nothing
+// of them may outlive main, where libpulse and Qt tear their own state
+// down.
 void ZuviIAApp::apagar()
 {
-    if (entorno_->modo.activo())
-        entorno_->modo.terminar();
-    entorno_->escuchaEnUso().detener();
+    saliendo_ = true;
     soltar();
 }
 
@@ -226,7 +232,6 @@ bool ZuviIAApp::arrancar()
     bandeja_ = new BandejaZuvi(entorno_->modo, this);
     connect(bandeja_->menu(), &MenuZuvi::abrirPedido, this, [this] { abrirEnlace(QUrl(QString::fromLatin1(Enlaces::abrir))); });
     connect(bandeja_->menu(), &MenuZuvi::ajustesPedido, this, &ZuviIAApp::mostrarAjustes);
-    connect(qApp, &QCoreApplication::aboutToQuit, this, &ZuviIAApp::alSalir);
     // The full-screen room wants a window in front: the shown one, or a new one.
     connect(&entorno_->modo, &ModoProyectos::ventanaPedida, this, [this] { mostrarVentana(); });
     // Work that exists once per process (the update schedule, the cleanup
@@ -358,21 +363,4 @@ void ZuviIAApp::alCerrarVentana()
         return;
     Registro::anotar(QStringLiteral("Sin bandeja del sistema: al cerrar la última ventana, Zuvi IA termina"));
     QCoreApplication::quit();
-}
-
-void ZuviIAApp::alSalir()
-{
-    if (saliendo_)
-        return;
-    saliendo_ = true;
-    AsistenteVoz& asistente = entorno_->asistente;
-    Registro::anotar(QStringLiteral("Salir: se detienen los agentes y se guardan las conversaciones"));
-    if (asistente.ejecutando())
-        asistente.cancelar();
-    asistente.cancelarFondo();
-    entorno_->almacen.guardar();
-    // Bounded: a stuck disk must not keep a closing application alive.
-    if (!entorno_->almacen.esperarGuardado(std::chrono::seconds(3)))
-        Registro::anotar(QStringLiteral("Salir: las conversaciones no terminaron de guardarse a tiempo"));
-    Registro::vaciar();
 }

@@ -74,9 +74,6 @@ public:
     InstanciaUnica* instancia() const { return instancia_; }
     Intents* intents() const { return intents_; }
 
-    // Run once when the application quits: the store is saved and no agent
-    // goes on working unseen.
-    void alSalir();
     // Wires the process's wake-phrase listener to the room, the links and
     // the tray; after arrancar().
     void escucharFrase();
@@ -88,6 +85,7 @@ public:
 private:
     void apagar();
     void soltar();
+    void soltarVistas();
     InstanciaUnica::Entrega entregarPrimero() const;
     void alCerrarVentana();
     void escucharAlAbrir(VentanaPrincipal* ventana);

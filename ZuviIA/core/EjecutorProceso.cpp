@@ -2,6 +2,7 @@
 
 #include "core/DecodificadorUtf8.h"
 #include "core/Texto.h"
+#include "plataforma/Apagado.h"
 #include "plataforma/VidaHijo.h"
 
 #include <QDir>
@@ -98,9 +99,10 @@ public:
         unico_ = nullptr;
     }
 
-    // The thread stops before the application object goes: events it still
+    // The thread stops, its children killed, with the other shared
+    // objects, before the application object goes: events it still
     // delivered after that (a finished child's deleteLater) crash inside Qt.
-    // A later application object starts it again.
+    // A later start runs it again.
     static void detener()
     {
         EjecutorProceso::terminarTodos();
@@ -121,7 +123,7 @@ public:
         std::lock_guard cerrojo(arranque);
         if (!hilo.hilo_.isRunning()) {
             hilo.hilo_.start();
-            qAddPostRoutine(&HiloProcesos::detener);
+            Apagado::alApagar(&HiloProcesos::detener);
         }
         return hilo;
     }

@@ -140,8 +140,6 @@ Ajustes::Ajustes(const QString& archivo, Reloj& reloj, QObject* parent)
     // QSettings would write the file on its next event-loop pass after
     // every change (two fdatasync each): the pace here is ours.
     settings_->installEventFilter(this);
-    if (auto* app = QCoreApplication::instance())
-        connect(app, &QCoreApplication::aboutToQuit, this, &Ajustes::volcar);
 }
 
 Ajustes::~Ajustes()

@@ -14,7 +14,8 @@ namespace {
 struct Pasos {
     std::mutex mutex;
     std::vector<std::function<void()>> lista;
-    bool hecho = false;
+    // The application object whose end runs what is left.
+    const QCoreApplication* vigilada = nullptr;
 };
 
 // Never destroyed: a step may be registered during exit.
@@ -31,7 +32,8 @@ void alApagar(std::function<void()> paso)
     Pasos& p = pasos();
     std::lock_guard g(p.mutex);
     // Without an explicit apagar(), the application object's end runs it.
-    if (p.lista.empty() && QCoreApplication::instance())
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app && app != std::exchange(p.vigilada, app))
         qAddPostRoutine(&apagar);
     p.lista.push_back(std::move(paso));
 }
@@ -42,10 +44,9 @@ void apagar()
     std::vector<std::function<void()>> lista;
     {
         std::lock_guard g(p.mutex);
-        if (p.hecho)
-            return;
-        p.hecho = true;
         lista.swap(p.lista);
+        // A step registered after this one needs the hook again.
+        p.vigilada = nullptr;
     }
     for (auto it = lista.rbegin(); it != lista.rend(); ++it)
         (*it)();

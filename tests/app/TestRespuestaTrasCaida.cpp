@@ -1,9 +1,12 @@
 // The real application killed with SIGKILL while the agent streams an
 // answer: the next start finds the answer in the store, all but its last
 // second, with the note that it was cut, in the first turn of a new
-// conversation and in a later turn of an older one.
+// conversation and in a later turn of an older one. Quit as the session
+// does instead, it leaves no agent running and the next start finds the
+// stopped answer and the agent the user chose.
 #include "../../bench/EntornoHogar.h"
 #include "comun/EjecutableZuvi.h"
+#include "comun/ProcesoVivo.h"
 #include "core/Codificacion.h"
 #include "core/RespuestaEnCurso.h"
 
@@ -14,6 +17,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -93,6 +97,18 @@ class TestRespuestaTrasCaida : public QObject {
     QList<Conversacion> enDisco() const
     {
         return Codificacion::decodificarConversaciones(leer(archivoAlmacen())).elementos;
+    }
+
+    // The pids the stand-in agent wrote at each start.
+    QList<qint64> pidsAgente() const
+    {
+        QList<qint64> pids;
+        for (const QByteArray& linea : leer(en("agente.jsonl")).split('\n')) {
+            const QJsonObject o = QJsonDocument::fromJson(linea).object();
+            if (o.value("evento").toString() == u"inicio")
+                pids << o.value("pid").toInteger();
+        }
+        return pids;
     }
 
     int palabrasEnCurso() const
@@ -181,6 +197,48 @@ private slots:
         // At least what was on disk when the kill came, in order.
         const int guardadas = palabrasEnOrden(respuesta.texto.chopped(nota.size()));
         QVERIFY2(guardadas >= vistas, qPrintable(QStringLiteral("%1 de %2").arg(guardadas).arg(vistas)));
+    }
+
+    void salidaEnPlenaRespuesta()
+    {
+        // The user last chose Codex; this question goes to Claude.
+        QVERIFY(escribir(en("config/cl.norp.ZuviIA.conf"),
+                         "[General]\nconfiguracionCompleta=true\nnivel=editar\nagente=codex\n"));
+        QProcess primera;
+        arrancar(primera);
+        QProcess enviar;
+        enviar.setProcessEnvironment(entorno());
+        enviar.start(QStringLiteral(ZUVI_EJECUTABLE),
+                     {QStringLiteral("--agente"), QStringLiteral("claude"), QStringLiteral("--enviar"), pregunta});
+        QVERIFY(enviar.waitForFinished(30000));
+        QCOMPARE(enviar.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(palabrasEnCurso() >= 30, 60000);
+        const QList<qint64> agentes = pidsAgente();
+        QCOMPARE(agentes.size(), 1);
+
+        QVERIFY(terminarZuvi(primera));
+        QCOMPARE(primera.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(primera.exitCode(), 0);
+        // Ended with the application, not left streaming into nowhere.
+        QVERIFY(!procesoVivo(agentes.first()));
+
+        QProcess segunda;
+        arrancar(segunda);
+        const QList<Conversacion> lista = enDisco();
+        QVERIFY(terminarZuvi(segunda));
+        QCOMPARE(segunda.exitCode(), 0);
+
+        QCOMPARE(QSettings(en("config/cl.norp.ZuviIA.conf"), QSettings::IniFormat).value("agente").toString(),
+                 "claude");
+        QCOMPARE(lista.size(), 1);
+        const QList<Mensaje>& mensajes = lista.first().mensajes;
+        QCOMPARE(mensajes.size(), 3);
+        QCOMPARE(mensajes[0].texto, pregunta);
+        // What the agent wrote up to the quit, in order, then the stop's mark.
+        QCOMPARE(mensajes[1].agente, AgenteCLI::claude);
+        QVERIFY2(palabrasEnOrden(mensajes[1].texto) >= 30, qPrintable(mensajes[1].texto.left(80)));
+        QCOMPARE(mensajes[2].texto, QStringLiteral("Detenido."));
+        QVERIFY(!QFile::exists(archivoRespuesta()));
     }
 };
 

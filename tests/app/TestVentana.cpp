@@ -3,6 +3,7 @@
 #include "app/BarraConversaciones.h"
 #include "vistas/Iconos.h"
 #include "app/MenuZuvi.h"
+#include "app/Nucleo.h"
 #include "app/ModoProyectosView.h"
 #include "app/ModeloConversaciones.h"
 #include "app/TraduccionQt.h"
@@ -556,7 +557,7 @@ private slots:
         ZuviIAApp app(e.entorno(), ZuviIAApp::Opciones{});
         qint64 pid = 0;
         turnoLargo(agente, pid);
-        app.alSalir();
+        Nucleo::pararYGuardar(*e.asistente, *e.almacen);
         QTRY_VERIFY_WITH_TIMEOUT(!vivo(pid), 10000);
         QVERIFY(!e.asistente->ejecutando());
         Almacen leido(e.reloj, *e.perfiles, Carpetas::datosApp());
