@@ -4,6 +4,7 @@
 #include "app/Enlaces.h"
 #include "projects/AjustesSala.h"
 #include "vistas/Iconos.h"
+#include "vistas/Tema.h"
 #include "app/InstanciaUnica.h"
 #include "app/Nucleo.h"
 #include "app/MenuZuvi.h"
@@ -161,6 +162,7 @@ void ZuviIAApp::prepararAplicacion()
     Iconos::prepararTema();
     QApplication::setWindowIcon(Iconos::icono(QStringLiteral("ear.fill")));
     MovimientoReducido::compartido().vigilar(Carpetas::configuracion() + QStringLiteral("/kdeglobals"));
+    Tema::seguirEscritorio();
 }
 
 int ZuviIAApp::ejecutar()
