@@ -266,6 +266,61 @@ private slots:
         QVERIFY(v->screen()->grabWindow(0).save(Capturas::ruta(QStringLiteral("globo-escucha.png"))));
     }
 
+    // "Zuvi inmersiva" from the tray, with the window put away, and "Modo
+    // proyectos" from the menu, when listening cannot work: the window comes
+    // forward and the reason shows under its toolbar's "Zuvi inmersiva", as
+    // a press on that button shows it.
+    void inmersivaSinEscucha_data()
+    {
+        QTest::addColumn<bool>("bandeja");
+        QTest::newRow("bandeja") << true;
+        QTest::newRow("menú Modo proyectos") << false;
+    }
+
+    void inmersivaSinEscucha()
+    {
+        QFETCH(bool, bandeja);
+        e.abrir();
+        e.permisosFalsos.voz = false;
+        ZuviIAApp app(e.entorno(), opciones());
+        QVERIFY(app.arrancar());
+        VentanaPrincipal* v = app.mostrarVentana();
+        QVERIFY(QTest::qWaitForWindowExposed(v));
+        QTRY_VERIFY(e.comprobacion.ultima() && !e.comprobacion.ultima()->listos());
+        if (bandeja) {
+            v->hide();
+            app.bandeja()->menu()->inmersiva()->trigger();
+        } else {
+            v->findChild<QAction*>(QStringLiteral("modoProyectos"))->trigger();
+        }
+        QCOMPARE(app.ventanas(), QList<VentanaPrincipal*>{v});
+        QVERIFY(v->isVisible());
+        QFrame* globo = nullptr;
+        QTRY_VERIFY((globo = v->findChild<QFrame*>(QStringLiteral("globoEscucha"))) && globo->isVisible());
+        QCOMPARE(globo->findChild<QLabel*>(QStringLiteral("tituloGlobo"))->text(),
+                 QStringLiteral("Falta el reconocimiento de voz en español"));
+        QCOMPARE(globo->findChild<QPushButton*>(QStringLiteral("botonGlobo"))->text(),
+                 QStringLiteral("Instalar reconocimiento de voz (39 MB)"));
+        auto* boton = v->barraHerramientas()->findChild<QToolButton*>(QStringLiteral("inmersiva"));
+        QVERIFY(boton && boton->isVisible());
+        const QRect donde = globo->frameGeometry();
+        const QRect bajo(boton->mapToGlobal(QPoint(0, 0)), boton->size());
+        QVERIFY2(donde.top() >= bajo.bottom() && donde.left() <= bajo.right() && donde.right() >= bajo.left(),
+                 qPrintable(QStringLiteral("globo %1,%2 %3x%4; botón %5,%6 %7x%8")
+                                .arg(donde.x())
+                                .arg(donde.y())
+                                .arg(donde.width())
+                                .arg(donde.height())
+                                .arg(bajo.x())
+                                .arg(bajo.y())
+                                .arg(bajo.width())
+                                .arg(bajo.height())));
+        QVERIFY(!e.modo->activo());
+        QVERIFY(!v->sala() || !v->sala()->isVisible());
+        capturar(v, QStringLiteral("inmersiva-sin-escucha-%1.png").arg(bandeja ? "bandeja" : "menu"));
+        globo->close();
+    }
+
     // The full-screen room over the window, while the room speaks to Ana.
     void salaInmersiva()
     {
