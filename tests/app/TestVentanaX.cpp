@@ -20,6 +20,10 @@
 #include "onboarding/RegistroView.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QImage>
+
+#include <cmath>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
@@ -106,6 +110,42 @@ class TestVentanaX : public QObject {
     {
         const QStringList lista = recortados(raiz);
         QVERIFY2(lista.isEmpty(), qPrintable(lista.join(QStringLiteral("\n"))));
+    }
+
+    static QImage cuadro(QWidget* ventana)
+    {
+        return ventana->screen()->grabWindow(ventana->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    // Each row's mean lightness minus the next row's: the horizontal edges
+    // of a picture, which move when what is drawn moves up or down.
+    static QList<double> pasos(const QImage& imagen)
+    {
+        QList<double> medias;
+        for (int y = 0; y < imagen.height(); ++y) {
+            const auto* fila = reinterpret_cast<const QRgb*>(imagen.constScanLine(y));
+            double suma = 0;
+            for (int x = 0; x < imagen.width(); ++x)
+                suma += qGray(fila[x]);
+            medias << suma / imagen.width();
+        }
+        QList<double> resultado;
+        for (int y = 0; y + 1 < medias.size(); ++y)
+            resultado << medias[y] - medias[y + 1];
+        return resultado;
+    }
+
+    // How much the edges of `ahora` in rows [desde, hasta) match those of
+    // `antes` `subida` rows lower: 1 the same, 0 unrelated.
+    static double parecido(const QList<double>& ahora, const QList<double>& antes, int desde, int hasta, int subida)
+    {
+        double cruce = 0, a2 = 0, b2 = 0;
+        for (int y = desde; y < hasta && y + subida < antes.size() && y < ahora.size(); ++y) {
+            cruce += ahora[y] * antes[y + subida];
+            a2 += ahora[y] * ahora[y];
+            b2 += antes[y + subida] * antes[y + subida];
+        }
+        return a2 > 0 && b2 > 0 ? cruce / std::sqrt(a2 * b2) : 0;
     }
 
     static QSize minimo(QWidget* ventana) { return ventana->minimumSize().expandedTo(ventana->minimumSizeHint()); }
@@ -376,6 +416,85 @@ private slots:
         // The room fades away over the window, then is gone.
         QTRY_VERIFY(!v->sala()->isVisible());
         QVERIFY(v->barraHerramientas()->isVisible());
+    }
+
+    // The room opening and closing, seen in frames 50 ms apart: the bars
+    // leave only once the room covers them and are back before it leaves,
+    // and the view beneath never shows moved up.
+    void salaEnCuadros()
+    {
+        Conversacion taza = EntornoPrueba::conversacion(QStringLiteral("Taza con logo"), e.reloj.ahora());
+        e.abrir({taza, EntornoPrueba::conversacion(QStringLiteral("Presupuesto"), e.reloj.ahora().addSecs(-60))});
+        e.almacen->setSeleccion(taza.id);
+        ZuviIAApp app(e.entorno(), opciones());
+        VentanaPrincipal* v = app.mostrarVentana();
+        QVERIFY(QTest::qWaitForWindowExposed(v));
+        QTest::qWait(300); // the first frames are painted
+        const QImage antes = cuadro(v);
+        // Where the view begins: below the menu bar and the toolbar.
+        const int alto = v->vista()->mapTo(v, QPoint()).y();
+        QVERIFY(alto > 20);
+        const QList<double> pasosAntes = pasos(antes);
+
+        struct Cuadro {
+            QImage imagen;
+            double presencia;
+            bool barras;
+            bool sala;
+        };
+        const auto grabar = [&] {
+            QTest::qWait(50);
+            return Cuadro{cuadro(v), v->transicionSala() ? v->transicionSala()->presencia() : 0.0,
+                          v->barraHerramientas()->isVisible() && v->menuBar()->isVisible(),
+                          v->sala() && v->sala()->isVisible()};
+        };
+        const auto revisarEntrada = [&](const Cuadro& c, int i) {
+            const QString n = QString::number(i);
+            QVERIFY2(c.barras || c.presencia >= 1, qPrintable("sin barras antes de cubrirlas, cuadro " + n));
+            if (!c.sala || c.presencia > 0.8)
+                return;
+            // The top of the view: the conversation list and the first
+            // messages, which a view moved up would carry up with it.
+            const QList<double> ahora = pasos(c.imagen);
+            const double enSuSitio = parecido(ahora, pasosAntes, alto, alto + 200, 0);
+            const double subida = parecido(ahora, pasosAntes, alto, alto + 200, alto);
+            QVERIFY2(enSuSitio > subida,
+                     qPrintable(
+                         QStringLiteral("la vista subió en el cuadro %1: %2 <= %3").arg(i).arg(enSuSitio).arg(subida)));
+        };
+
+        e.modo->iniciar();
+        QDeadlineTimer plazo(30000);
+        int i = 0;
+        for (Cuadro c = grabar();; c = grabar(), ++i) {
+            revisarEntrada(c, i);
+            if (QTest::currentTestFailed()) {
+                c.imagen.save(Capturas::ruta(QStringLiteral("sala-entrada-%1.png").arg(i)));
+                return;
+            }
+            if (c.sala && c.presencia >= 1 && !c.barras)
+                break;
+            QVERIFY2(!plazo.hasExpired(), "la sala no termina de entrar");
+        }
+        QTRY_VERIFY(e.modo->activo());
+        ModoProyectosPrueba{*e.modo}.estado(ModoProyectos::Estado::escuchando);
+
+        // Leaving while a title changes: the bars are back under the room
+        // in every frame of its way out.
+        ModoProyectosPrueba{*e.modo}.estado(ModoProyectos::Estado::trabajando);
+        v->sala()->salir()->click();
+        plazo.setRemainingTime(30000);
+        i = 0;
+        for (Cuadro c = grabar(); c.sala; c = grabar(), ++i) {
+            // The farewell is heard to its end.
+            e.motor->completar();
+            QVERIFY2(c.barras || c.presencia >= 1, qPrintable(QStringLiteral("sin barras al salir, cuadro %1").arg(i)));
+            QVERIFY2(!plazo.hasExpired(), "la sala no termina de salir");
+        }
+        // Back as it was: the bars and the view in their places.
+        QTest::qWait(300);
+        const QList<double> despues = pasos(cuadro(v));
+        QVERIFY(parecido(despues, pasosAntes, 0, int(despues.size()), 0) > 0.9);
     }
 
     // No tray until a host comes onto the bus; then the icon with its
