@@ -66,9 +66,9 @@ void TemaEscritorio::preguntar(QDBusConnection bus, const QString& metodo)
             preguntar(bus, QStringLiteral("Read"));
             return;
         }
-        if (respuesta.errorName() != QDBusError::errorString(QDBusError::ServiceUnknown))
-            qWarning("Tema: el portal del escritorio no dice si prefiere ventanas oscuras (%s); uso el tema claro",
-                     qUtf8Printable(respuesta.errorMessage()));
+        // Once at start, and useful on a desktop that looks light by mistake.
+        qWarning("Tema: el portal del escritorio no dice si prefiere ventanas oscuras (%s); uso el tema claro",
+                 qUtf8Printable(respuesta.errorMessage()));
     });
 }
 
