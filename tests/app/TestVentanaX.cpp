@@ -23,6 +23,7 @@
 #include <QDeadlineTimer>
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -146,6 +147,38 @@ class TestVentanaX : public QObject {
             b2 += antes[y + subida] * antes[y + subida];
         }
         return a2 > 0 && b2 > 0 ? cruce / std::sqrt(a2 * b2) : 0;
+    }
+
+    // The mean grey of each 8x8 block of `imagen`.
+    static QList<double> bloques(const QImage& imagen)
+    {
+        QList<double> medias;
+        for (int by = 0; by + 8 <= imagen.height(); by += 8)
+            for (int bx = 0; bx + 8 <= imagen.width(); bx += 8) {
+                double suma = 0;
+                for (int y = by; y < by + 8; ++y)
+                    for (int x = bx; x < bx + 8; ++x)
+                        suma += qGray(imagen.pixel(x, y));
+                medias << suma / 64;
+            }
+        return medias;
+    }
+
+    // How far `cuadro` is from the best blend of `sala` over `debajo`: the
+    // largest gap of a block, in grey levels.
+    static double fuera(const QImage& cuadro, const QImage& sala, const QImage& debajo)
+    {
+        const QList<double> f = bloques(cuadro), s = bloques(sala), d = bloques(debajo);
+        double cruce = 0, norma = 0;
+        for (qsizetype k = 0; k < f.size(); ++k) {
+            cruce += (f[k] - d[k]) * (s[k] - d[k]);
+            norma += (s[k] - d[k]) * (s[k] - d[k]);
+        }
+        const double p = norma > 0 ? std::clamp(cruce / norma, 0.0, 1.0) : 0;
+        double peor = 0;
+        for (qsizetype k = 0; k < f.size(); ++k)
+            peor = std::max(peor, std::abs(f[k] - (p * s[k] + (1 - p) * d[k])));
+        return peor;
     }
 
     static QSize minimo(QWidget* ventana) { return ventana->minimumSize().expandedTo(ventana->minimumSizeHint()); }
@@ -479,22 +512,49 @@ private slots:
         QTRY_VERIFY(e.modo->activo());
         ModoProyectosPrueba{*e.modo}.estado(ModoProyectos::Estado::escuchando);
 
-        // Leaving while a title changes: the bars are back under the room
-        // in every frame of its way out.
+        // Leaving while a title changes, and the room's state moving on as
+        // it fades: the bars are back under the room in every frame of its
+        // way out, and the room is seen as it was.
         ModoProyectosPrueba{*e.modo}.estado(ModoProyectos::Estado::trabajando);
+        QObject::connect(e.modo.get(), &ModoProyectos::inmersivoCambiado, v, [&] {
+            if (!e.modo->inmersivo())
+                ModoProyectosPrueba{*e.modo}.estado(ModoProyectos::Estado::trabajando);
+        });
         v->sala()->salir()->click();
         plazo.setRemainingTime(30000);
         i = 0;
+        // Where the room's titles are, in the window.
+        const QRect titulos = v->sala()
+                                  ->tituloEtiqueta()
+                                  ->geometry()
+                                  .united(v->sala()->subtituloEtiqueta()->geometry())
+                                  .translated(v->sala()->mapTo(v, QPoint()));
+        QList<QImage> salida;
         for (Cuadro c = grabar(); c.sala; c = grabar(), ++i) {
             // The farewell is heard to its end.
             e.motor->completar();
             QVERIFY2(c.barras || c.presencia >= 1, qPrintable(QStringLiteral("sin barras al salir, cuadro %1").arg(i)));
             QVERIFY2(!plazo.hasExpired(), "la sala no termina de salir");
+            // The farewell is spoken before the room begins to fade.
+            if (c.presencia < 1)
+                salida << c.imagen.copy(titulos);
         }
         // Back as it was: the bars and the view in their places.
         QTest::qWait(300);
-        const QList<double> despues = pasos(cuadro(v));
+        const QImage final = cuadro(v);
+        const QList<double> despues = pasos(final);
         QVERIFY(parecido(despues, pasosAntes, 0, int(despues.size()), 0) > 0.9);
+        // The titles fade out as they were when the room began to fade:
+        // every frame is that picture over what is beneath, and no other
+        // text shows through.
+        QVERIFY(!salida.isEmpty());
+        const QImage debajo = final.copy(titulos);
+        for (int k = 1; k < salida.size(); ++k) {
+            const double resto = fuera(salida.at(k), salida.first(), debajo);
+            if (resto >= 40)
+                salida.at(k).save(Capturas::ruta(QStringLiteral("sala-salida-%1.png").arg(k)));
+            QVERIFY2(resto < 40, qPrintable(QStringLiteral("otro título al salir, cuadro %1: %2").arg(k).arg(resto)));
+        }
     }
 
     // No tray until a host comes onto the bus; then the icon with its
