@@ -59,6 +59,30 @@ QColor trasladar(const QColor& color, QPalette::ColorGroup grupo, QPalette::Colo
     return color;
 }
 
+namespace {
+
+// The colours `w` set for itself, taken from `antes`, in `despues`.
+void trasladarPropios(QWidget* w, const QPalette& antes, const QPalette& despues)
+{
+    QPalette propia = w->palette();
+    bool cambio = false;
+    for (auto grupo : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        for (int r = 0; r < QPalette::NColorRoles; ++r) {
+            const auto rol = QPalette::ColorRole(r);
+            if (!propia.isBrushSet(grupo, rol))
+                continue;
+            const QColor nuevo = trasladar(propia.color(grupo, rol), grupo, rol, antes, despues);
+            if (nuevo != propia.color(grupo, rol)) {
+                propia.setColor(grupo, rol, nuevo);
+                cambio = true;
+            }
+        }
+    if (cambio)
+        w->setPalette(propia);
+}
+
+}
+
 void aplicar(const QPalette& p)
 {
     const QPalette antes = QApplication::palette();
@@ -66,23 +90,8 @@ void aplicar(const QPalette& p)
     for (QWidget* w : QApplication::allWidgets()) {
         if (auto* l = qobject_cast<QLabel*>(w); l && l->property("simboloTema").isValid())
             Iconos::redibujar(l);
-        if (!w->testAttribute(Qt::WA_SetPalette))
-            continue;
-        QPalette propia = w->palette();
-        bool cambio = false;
-        for (auto grupo : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-            for (int r = 0; r < QPalette::NColorRoles; ++r) {
-                const auto rol = QPalette::ColorRole(r);
-                if (!propia.isBrushSet(grupo, rol))
-                    continue;
-                const QColor nuevo = trasladar(propia.color(grupo, rol), grupo, rol, antes, p);
-                if (nuevo != propia.color(grupo, rol)) {
-                    propia.setColor(grupo, rol, nuevo);
-                    cambio = true;
-                }
-            }
-        if (cambio)
-            w->setPalette(propia);
+        if (w->testAttribute(Qt::WA_SetPalette))
+            trasladarPropios(w, antes, p);
     }
     // Style sheets take "palette(…)" and the palette of what they style
     // when they are applied.
