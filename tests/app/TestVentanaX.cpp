@@ -394,6 +394,29 @@ private slots:
         globo->close();
     }
 
+    // With listening at hand, the tray's "Zuvi inmersiva" opens the room
+    // over the window it brings forward; leaving before it has come in
+    // leaves nothing over the window.
+    void inmersivaDesdeBandeja()
+    {
+        e.abrir();
+        ZuviIAApp app(e.entorno(), opciones());
+        QVERIFY(app.arrancar());
+        VentanaPrincipal* v = app.mostrarVentana();
+        QVERIFY(QTest::qWaitForWindowExposed(v));
+        QTRY_VERIFY(e.comprobacion.ultima() && e.comprobacion.ultima()->listos());
+        v->hide();
+        app.bandeja()->menu()->inmersiva()->trigger();
+        QCOMPARE(app.ventanas(), QList<VentanaPrincipal*>{v});
+        QVERIFY(v->isVisible());
+        QTRY_VERIFY(e.modo->activo() && e.modo->inmersivo());
+        QTRY_VERIFY(v->sala() && v->sala()->isVisible());
+        QVERIFY(!v->findChild<QFrame*>(QStringLiteral("globoEscucha")));
+        v->sala()->salir()->click();
+        QTRY_VERIFY(!e.motor->completar() && !e.modo->inmersivo());
+        QTRY_VERIFY(!v->sala()->isVisible());
+    }
+
     // The full-screen room over the window, while the room speaks to Ana.
     void salaInmersiva()
     {
