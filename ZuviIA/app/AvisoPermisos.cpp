@@ -93,9 +93,7 @@ AvisoPermisos::AvisoPermisos(const Entorno& entorno, QWidget* parent) : QFrame(p
     detalle_->setObjectName(QStringLiteral("detallePermisos"));
     detalle_->setTextFormat(Qt::PlainText);
     detalle_->setWordWrap(true);
-    QPalette tenue = detalle_->palette();
-    tenue.setColor(QPalette::WindowText, tenue.color(QPalette::PlaceholderText));
-    detalle_->setPalette(tenue);
+    detalle_->setForegroundRole(QPalette::PlaceholderText);
     // Whole and selectable: a path or a command in them can be copied.
     for (QLabel* l : {titulo_, detalle_})
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -22,12 +22,6 @@
 
 namespace {
 
-QPalette secundaria(QPalette p, QPalette::ColorRole rol = QPalette::WindowText)
-{
-    p.setColor(rol, p.color(QPalette::PlaceholderText));
-    return p;
-}
-
 QLabel* avatar(const Mensaje& m, QWidget* parent)
 {
     auto* a = new QLabel(parent);
@@ -39,7 +33,7 @@ QLabel* avatar(const Mensaje& m, QWidget* parent)
         : m.agente == AgenteCLI::codex ? QStringLiteral("chevron.left.forwardslash.chevron.right")
                                         : QStringLiteral("sparkle");
     a->setProperty("simbolo", simbolo);
-    a->setPixmap(Iconos::icono(simbolo).pixmap(15, 15));
+    Iconos::enEtiqueta(a, simbolo, 15);
     a->setStyleSheet(error ? QStringLiteral("QLabel { background: rgba(255,149,0,38); border-radius: 14px; }")
                            : QStringLiteral("QLabel { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, "
                                             "stop:0 palette(highlight), stop:1 palette(link)); border-radius: 14px; }"));
@@ -93,7 +87,7 @@ void BurbujaMensaje::construirUsuario(const Mensaje& m)
         f.setPointSizeF(f.pointSizeF() * 0.9);
         f.setWeight(QFont::DemiBold);
         autor->setFont(f);
-        autor->setPalette(secundaria(autor->palette()));
+        autor->setForegroundRole(QPalette::PlaceholderText);
         columna->addWidget(autor, 0, Qt::AlignRight);
     }
     plano_ = new QLabel(m.texto, this);
@@ -123,7 +117,7 @@ void BurbujaMensaje::construirActa(const Mensaje& m)
     fila->setContentsMargins(6, 0, 6, 0);
     fila->setSpacing(6);
     auto* cita = new QLabel(this);
-    cita->setPixmap(Iconos::icono(QStringLiteral("text.quote")).pixmap(12, 12));
+    Iconos::enEtiqueta(cita, QStringLiteral("text.quote"), 12);
     fila->addWidget(cita, 0, Qt::AlignTop);
     acta_ = new TextoSeleccionable(this);
     acta_->setObjectName(QStringLiteral("textoActa"));
@@ -137,7 +131,7 @@ void BurbujaMensaje::construirActa(const Mensaje& m)
     QFont f = hora->font();
     f.setPointSizeF(f.pointSizeF() * 0.85);
     hora->setFont(f);
-    hora->setPalette(secundaria(hora->palette()));
+    hora->setForegroundRole(QPalette::PlaceholderText);
     fila->addWidget(hora, 0, Qt::AlignTop);
 }
 

@@ -53,7 +53,7 @@ private:
 QLabel* simbolo(const QString& nombre, QWidget* parent, int lado = 12)
 {
     auto* l = new QLabel(parent);
-    l->setPixmap(Iconos::icono(nombre).pixmap(lado, lado));
+    Iconos::enEtiqueta(l, nombre, lado);
     l->setProperty("simbolo", nombre);
     return l;
 }
@@ -394,13 +394,13 @@ void Compositor::seguirEstado()
     const auto mic = DispositivoAudio::conUID(voz_.dispositivos(), voz_.dispositivoUID());
     const QString simboloMic = mic ? mic->simbolo() : QStringLiteral("mic.slash");
     const QString nombreMic = mic ? mic->nombre : QStringLiteral("Sin micrófono");
-    simboloMicrofono_->setPixmap(Iconos::icono(simboloMic).pixmap(12, 12));
+    Iconos::enEtiqueta(simboloMicrofono_, simboloMic, 12);
     simboloMicrofono_->setProperty("simbolo", simboloMic);
     microfono_->setText(nombreMic);
 
     const bool codex = voz_.agente() == AgenteCLI::codex;
     const QString simboloAg = codex ? QStringLiteral("chevron.left.forwardslash.chevron.right") : QStringLiteral("sparkle");
-    simboloAgente_->setPixmap(Iconos::icono(simboloAg).pixmap(12, 12));
+    Iconos::enEtiqueta(simboloAgente_, simboloAg, 12);
     simboloAgente_->setProperty("simbolo", simboloAg);
     agente_->setText(codex ? QStringLiteral("Codex") : QStringLiteral("Claude"));
 

@@ -35,6 +35,9 @@ public slots:
 signals:
     // "Abrir Zuvi IA": bring a main window forward, opening one if needed.
     void abrirPedido();
+    // "Zuvi inmersiva": the room in a main window brought forward, or why
+    // it cannot listen beside that window's button.
+    void inmersivaPedida();
     // "Ajustes…": bring the settings window forward.
     void ajustesPedido();
     // The flags the texts and the tray's symbol depend on changed.

@@ -73,9 +73,7 @@ PantallaVacia::PantallaVacia(const Entorno& entorno, const Ideas& ideas, QWidget
     subtitulo_->setWordWrap(true);
     subtitulo_->setMaximumWidth(520);
     subtitulo_->setMaximumHeight(subtitulo_->fontMetrics().lineSpacing() * 3 + 2);
-    QPalette tenue = subtitulo_->palette();
-    tenue.setColor(QPalette::WindowText, tenue.color(QPalette::PlaceholderText));
-    subtitulo_->setPalette(tenue);
+    subtitulo_->setForegroundRole(QPalette::PlaceholderText);
     textos->addWidget(titulo_);
     // Centred by stretches, not an alignment: an aligned item gets its size
     // hint's height, not the height its lines need at the width it gets.

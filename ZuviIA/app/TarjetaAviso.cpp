@@ -50,9 +50,7 @@ TarjetaAviso::TarjetaAviso(const QString& simbolo, const QColor& color, double o
     titulo_->setFont(negrita);
     detalle_ = new TextoCorto(2, this);
     detalle_->setObjectName(QStringLiteral("detalle"));
-    QPalette p = detalle_->palette();
-    p.setColor(QPalette::WindowText, p.color(QPalette::PlaceholderText));
-    detalle_->setPalette(p);
+    detalle_->setForegroundRole(QPalette::PlaceholderText);
     columna->addWidget(titulo_);
     columna->addWidget(detalle_);
     fila->addLayout(columna, 1);

@@ -98,6 +98,9 @@ void TransicionSala::salir()
     // The room on its way out is shown, so it moves even when its window
     // is what is being hidden.
     animacion_->ir(0.0);
+    // Already out (left before it began to come in): no move will hide it.
+    if (!enCurso())
+        seguir(presencia());
 }
 
 bool TransicionSala::enCurso() const

@@ -1,6 +1,7 @@
 #include "app/VentanaPrincipal.h"
 
 #include "Version.h"
+#include "vistas/ActivarEscucha.h"
 #include "vistas/Iconos.h"
 #include "app/ModoProyectosView.h"
 #include "app/TransicionSala.h"
@@ -19,6 +20,7 @@
 #include <QSpacerItem>
 #include <QStackedWidget>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -61,6 +63,12 @@ VentanaPrincipal::VentanaPrincipal(const Entorno& entorno, QWidget* parent) : QM
     connect(&entorno_.modo, &ModoProyectos::activoCambiado, this, &VentanaPrincipal::seguirSala);
     connect(&entorno_.modo, &ModoProyectos::inmersivoCambiado, this, &VentanaPrincipal::seguirSala);
     seguirConfiguracion();
+}
+
+void VentanaPrincipal::abrirInmersiva()
+{
+    auto* boton = barraHerramientas_->findChild<QToolButton*>(QStringLiteral("inmersiva"));
+    ::abrirInmersiva(entorno_, boton && boton->isVisible() ? boton : nullptr);
 }
 
 bool VentanaPrincipal::configuracionCompleta() const
@@ -113,7 +121,7 @@ void VentanaPrincipal::construirMenus()
     QAction* modo = voz->addAction(QStringLiteral("Modo proyectos"));
     modo->setObjectName(QStringLiteral("modoProyectos"));
     modo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
-    connect(modo, &QAction::triggered, &entorno_.modo, &ModoProyectos::iniciar);
+    connect(modo, &QAction::triggered, this, &VentanaPrincipal::abrirInmersiva);
     voz->addSeparator();
     QAction* hablar = voz->addAction(QStringLiteral("Hablar / dejar de escuchar"));
     hablar->setObjectName(QStringLiteral("hablar"));

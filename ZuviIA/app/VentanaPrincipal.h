@@ -33,6 +33,9 @@ public:
     // The full-screen room, made the first time it is shown.
     ModoProyectosView* sala() const { return sala_; }
     TransicionSala* transicionSala() const { return transicion_; }
+    // The full-screen room, as the toolbar's "Zuvi inmersiva" opens it:
+    // when listening cannot work, the reason shows under that button.
+    void abrirInmersiva();
 
 signals:
     // "Buscar actualizaciones…": a visible check, run by the updater.

@@ -4,6 +4,7 @@
 #include "app/Enlaces.h"
 #include "projects/AjustesSala.h"
 #include "vistas/Iconos.h"
+#include "vistas/Tema.h"
 #include "app/InstanciaUnica.h"
 #include "app/Nucleo.h"
 #include "app/MenuZuvi.h"
@@ -169,6 +170,7 @@ void ZuviIAApp::prepararAplicacion()
     Iconos::prepararTema();
     QApplication::setWindowIcon(Iconos::icono(QStringLiteral("ear.fill")));
     MovimientoReducido::compartido().vigilar(Carpetas::configuracion() + QStringLiteral("/kdeglobals"));
+    Tema::seguirEscritorio();
 }
 
 int ZuviIAApp::ejecutar()
@@ -232,6 +234,7 @@ bool ZuviIAApp::arrancar()
     bandeja_ = new BandejaZuvi(entorno_->modo, this);
     connect(bandeja_->menu(), &MenuZuvi::abrirPedido, this, [this] { abrirEnlace(QUrl(QString::fromLatin1(Enlaces::abrir))); });
     connect(bandeja_->menu(), &MenuZuvi::ajustesPedido, this, &ZuviIAApp::mostrarAjustes);
+    connect(bandeja_->menu(), &MenuZuvi::inmersivaPedida, this, [this] { mostrarVentana()->abrirInmersiva(); });
     // The full-screen room wants a window in front: the shown one, or a new one.
     connect(&entorno_->modo, &ModoProyectos::ventanaPedida, this, [this] { mostrarVentana(); });
     // Work that exists once per process (the update schedule, the cleanup

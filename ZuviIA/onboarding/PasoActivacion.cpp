@@ -121,7 +121,7 @@ void PasoActivacion::mostrarOye()
     const bool reconocimiento = permisos_.reconocimiento();
     const EstadoOye e = estadoOye(oye_.escuchando(), reconocimiento, reconocimiento && permisos_.microfono());
     estadoEscucha_->setText(e.texto);
-    Rotulos::simboloDe(filaEscucha_)->setPixmap(Iconos::icono(e.simbolo).pixmap(16, 16));
+    Iconos::enEtiqueta(Rotulos::simboloDe(filaEscucha_), e.simbolo, 16);
     Paleta::colorear(estadoEscucha_, e.verde ? Rotulos::verde : Rotulos::secundario(this));
 }
 

@@ -136,7 +136,7 @@ QWidget* tarjetaFrases(QWidget* padre, QWidget*& fraseOye)
         auto* capa = new QGridLayout(fila);
         capa->setContentsMargins(0, 0, 0, 0);
         auto* simbolo = new QLabel(fila);
-        simbolo->setPixmap(Iconos::icono(QStringLiteral("quote.opening")).pixmap(16, 16));
+        Iconos::enEtiqueta(simbolo, QStringLiteral("quote.opening"), 16);
         auto* frase = Rotulos::texto(QString::fromUtf8(f.frase), fila);
         frase->setWordWrap(false);
         Rotulos::fuente(frase, 1.0, QFont::DemiBold);

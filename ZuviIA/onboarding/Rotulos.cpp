@@ -40,7 +40,7 @@ void destacar(QPushButton* b)
 QLabel* simbolo(const QString& nombre, int lado, QWidget* padre)
 {
     auto* l = new QLabel(padre);
-    l->setPixmap(Iconos::icono(nombre).pixmap(lado, lado));
+    Iconos::enEtiqueta(l, nombre, lado);
     l->setFixedSize(lado, lado);
     return l;
 }

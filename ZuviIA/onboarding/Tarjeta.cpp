@@ -20,7 +20,7 @@ Tarjeta::Tarjeta(const QString& simbolo, const QString& titulo, const QString& t
 
     auto* icono = new QLabel(this);
     icono->setObjectName(QStringLiteral("iconoTarjeta"));
-    icono->setPixmap(Iconos::icono(simbolo).pixmap(22, 22));
+    Iconos::enEtiqueta(icono, simbolo, 22);
     icono->setAlignment(Qt::AlignCenter);
     icono->setFixedSize(40, 40);
     QColor fondo = Rotulos::acento(this);

@@ -1,5 +1,7 @@
 #include "plataforma/MovimientoReducido.h"
 
+#include "plataforma/PortalAjustes.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -10,22 +12,10 @@
 
 namespace {
 
-const QString servicioPortal = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString rutaPortal = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString interfazAjustes = QStringLiteral("org.freedesktop.portal.Settings");
 const QString espacioGnome = QStringLiteral("org.gnome.desktop.interface");
 const QString claveGnome = QStringLiteral("enable-animations");
 const QString espacioKde = QStringLiteral("org.kde.kdeglobals.KDE");
 const QString claveKde = QStringLiteral("AnimationDurationFactor");
-
-// The portal wraps its answers in as many variants as it likes.
-QVariant desenvolver(QVariant v)
-{
-    while (v.canConvert<QDBusVariant>() && v.metaType() == QMetaType::fromType<QDBusVariant>())
-        v = v.value<QDBusVariant>().variant();
-    return v;
-}
-
 }
 
 MovimientoReducido& MovimientoReducido::compartido()
@@ -58,7 +48,7 @@ std::optional<bool> MovimientoReducido::desdeKdeglobals(const QString& texto)
 MovimientoReducido::Lectura MovimientoReducido::desdePortal(const QString& espacio, const QString& clave,
                                                            const QVariant& valor)
 {
-    const QVariant v = desenvolver(valor);
+    const QVariant v = PortalAjustes::desenvolver(valor);
     if (!v.isValid())
         return {};
     if (espacio == espacioGnome && clave == claveGnome && v.metaType() == QMetaType::fromType<bool>())
@@ -103,8 +93,7 @@ void MovimientoReducido::vigilar(const QString& kdeglobals)
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
-    bus.connect(servicioPortal, rutaPortal, interfazAjustes, QStringLiteral("SettingChanged"), this,
-                SLOT(ajusteCambiado(QString, QString, QDBusVariant)));
+    PortalAjustes::seguir(bus, this, SLOT(ajusteCambiado(QString, QString, QDBusVariant)));
     preguntarPortal(espacioGnome, claveGnome);
     preguntarPortal(espacioKde, claveKde);
 }
@@ -123,7 +112,8 @@ void MovimientoReducido::leerKdeglobals()
 
 void MovimientoReducido::preguntarPortal(const QString& espacio, const QString& clave)
 {
-    QDBusMessage llamada = QDBusMessage::createMethodCall(servicioPortal, rutaPortal, interfazAjustes, QStringLiteral("Read"));
+    QDBusMessage llamada = QDBusMessage::createMethodCall(PortalAjustes::servicio, PortalAjustes::ruta,
+                                                          PortalAjustes::interfaz, QStringLiteral("Read"));
     // A desktop without the portal answers at once rather than start one.
     llamada.setAutoStartService(false);
     llamada << espacio << clave;

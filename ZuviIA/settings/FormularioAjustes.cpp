@@ -1,5 +1,7 @@
 #include "settings/FormularioAjustes.h"
 
+#include "vistas/Tema.h"
+
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -130,7 +132,7 @@ QCheckBox* FormularioAjustes::interruptor(const QString& texto, bool valor, cons
 
 QColor FormularioAjustes::secundario()
 {
-    return QColor(0x6E, 0x6E, 0x73);
+    return Tema::esOscura(QGuiApplication::palette()) ? QColor(0x9A, 0x9A, 0xA1) : QColor(0x6E, 0x6E, 0x73);
 }
 
 QColor FormularioAjustes::naranja()

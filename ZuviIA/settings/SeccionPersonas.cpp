@@ -127,7 +127,7 @@ QWidget* SeccionPersonas::filaPersona(const Perfil& perfil)
     capa->setContentsMargins(0, 2, 0, 2);
 
     auto* icono = new QLabel(fila);
-    icono->setPixmap(Iconos::icono(QStringLiteral("person.crop.circle.fill")).pixmap(26, 26));
+    Iconos::enEtiqueta(icono, QStringLiteral("person.crop.circle.fill"), 26);
     capa->addWidget(icono);
 
     auto* columna = new QVBoxLayout;

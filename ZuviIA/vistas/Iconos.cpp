@@ -1,8 +1,65 @@
 #include "vistas/Iconos.h"
 
+#include "vistas/Tema.h"
+
 #include <QDir>
+#include <QGuiApplication>
+#include <QIconEngine>
+#include <QLabel>
 #include <QPainter>
 #include <QStandardPaths>
+
+namespace {
+
+// A theme's symbolic icon, drawn in the palette's text colour while the
+// application is dark: the themes draw them dark grey, for light windows.
+class SimboloTenido : public QIconEngine {
+public:
+    explicit SimboloTenido(QIcon base) : base_(std::move(base)) {}
+
+    QIconEngine* clone() const override { return new SimboloTenido(base_); }
+    bool isNull() override { return base_.isNull(); }
+    QString iconName() override { return base_.name(); }
+    QSize actualSize(const QSize& tamano, QIcon::Mode modo, QIcon::State estado) override
+    {
+        return base_.actualSize(tamano, modo, estado);
+    }
+    QList<QSize> availableSizes(QIcon::Mode modo, QIcon::State estado) override
+    {
+        return base_.availableSizes(modo, estado);
+    }
+
+    QPixmap pixmap(const QSize& tamano, QIcon::Mode modo, QIcon::State estado) override
+    {
+        return scaledPixmap(tamano, modo, estado, 1.0);
+    }
+
+    QPixmap scaledPixmap(const QSize& tamano, QIcon::Mode modo, QIcon::State estado, qreal escala) override
+    {
+        QPixmap p = base_.pixmap(tamano, escala, modo, estado);
+        const QPalette paleta = QGuiApplication::palette();
+        if (p.isNull() || !Tema::esOscura(paleta))
+            return p;
+        const QColor color = modo == QIcon::Selected   ? paleta.color(QPalette::HighlightedText)
+                             : modo == QIcon::Disabled ? paleta.color(QPalette::Disabled, QPalette::WindowText)
+                                                       : paleta.color(QPalette::WindowText);
+        QPainter pintor(&p);
+        pintor.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        pintor.fillRect(p.rect(), color);
+        return p;
+    }
+
+    void paint(QPainter* pintor, const QRect& rect, QIcon::Mode modo, QIcon::State estado) override
+    {
+        const qreal escala = pintor->device() ? pintor->device()->devicePixelRatioF() : 1.0;
+        pintor->drawPixmap(rect, scaledPixmap(rect.size(), modo, estado, escala));
+    }
+
+private:
+    QIcon base_;
+};
+
+}
 
 namespace Iconos {
 
@@ -92,12 +149,16 @@ QString nombre(const QString& simbolo)
 QIcon icono(const QString& simbolo)
 {
     const QString n = nombre(simbolo);
-    return n.isEmpty() ? QIcon() : QIcon::fromTheme(n);
+    if (n.isEmpty())
+        return {};
+    QIcon tema = QIcon::fromTheme(n);
+    return tema.isNull() ? tema : QIcon(new SimboloTenido(tema));
 }
 
 QPixmap pintado(const QString& simbolo, const QSize& tamano, const QColor& color, qreal escala)
 {
-    const QIcon i = icono(simbolo);
+    const QString n = nombre(simbolo);
+    const QIcon i = n.isEmpty() ? QIcon() : QIcon::fromTheme(n);
     QPixmap pixmap = escala > 0 ? i.pixmap(tamano, escala) : i.pixmap(tamano);
     if (pixmap.isNull())
         return pixmap;
@@ -105,6 +166,20 @@ QPixmap pintado(const QString& simbolo, const QSize& tamano, const QColor& color
     p.setCompositionMode(QPainter::CompositionMode_SourceIn);
     p.fillRect(pixmap.rect(), color);
     return pixmap;
+}
+
+void enEtiqueta(QLabel* etiqueta, const QString& simbolo, int lado)
+{
+    etiqueta->setProperty("simboloTema", simbolo);
+    etiqueta->setPixmap(icono(simbolo).pixmap(QSize(lado, lado), etiqueta->devicePixelRatioF()));
+}
+
+void redibujar(QLabel* etiqueta)
+{
+    const QSize lado = etiqueta->pixmap().deviceIndependentSize().toSize();
+    const QString simbolo = etiqueta->property("simboloTema").toString();
+    if (!lado.isEmpty() && !simbolo.isEmpty())
+        etiqueta->setPixmap(icono(simbolo).pixmap(lado, etiqueta->devicePixelRatioF()));
 }
 
 void prepararTema()

@@ -7,6 +7,8 @@
 #include <QString>
 #include <utility>
 
+class QLabel;
+
 // The symbols the views name ("ear.fill", "folder"…) drawn with icons of
 // the freedesktop theme; Adwaita is the fallback theme, so they look the
 // same without a desktop session.
@@ -25,6 +27,12 @@ QIcon icono(const QString& simbolo);
 // `escala` is the device pixel ratio, 0 for the application's. Null for
 // an unknown symbol.
 QPixmap pintado(const QString& simbolo, const QSize& tamano, const QColor& color, qreal escala = 0);
+
+// `etiqueta` shows the symbol at `lado` points, and is drawn again when
+// the application's palette changes.
+void enEtiqueta(QLabel* etiqueta, const QString& simbolo, int lado);
+// Draws the symbol of a label set by enEtiqueta() again, at its size.
+void redibujar(QLabel* etiqueta);
 
 // Once, before the first icon: Adwaita behind whatever the desktop uses.
 void prepararTema();

@@ -59,9 +59,7 @@ IndicadorActividad::IndicadorActividad(QWidget* parent) : QWidget(parent)
     texto_ = new QLabel(this);
     texto_->setObjectName(QStringLiteral("textoActividad"));
     texto_->setTextFormat(Qt::PlainText);
-    QPalette p = texto_->palette();
-    p.setColor(QPalette::WindowText, p.color(QPalette::PlaceholderText));
-    texto_->setPalette(p);
+    texto_->setForegroundRole(QPalette::PlaceholderText);
     fila->addWidget(texto_);
     fila->addStretch(1);
 

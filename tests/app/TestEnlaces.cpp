@@ -6,6 +6,7 @@
 
 #include <QAction>
 
+#include <QSignalSpy>
 #include <QTest>
 
 Q_DECLARE_METATYPE(Enlaces::Accion)
@@ -124,7 +125,8 @@ private slots:
         QVERIFY(entrada.contains("Exec=\"/home/ana maría/.local/opt/ZuviIA/bin/zuviia\" --nuevo-proyecto\n"));
     }
 
-    // The tray's listening toggle and its room entry drive the room.
+    // The tray's listening toggle drives the room; its room entry asks the
+    // application, which opens the room in a window it brings forward.
     void menuMueveLaSala()
     {
         ModelosPrueba m;
@@ -139,11 +141,10 @@ private slots:
         avanzar();
         QVERIFY(!m.modo->activo());
         QCOMPARE(menu.escucha()->text(), QStringLiteral("Escuchar"));
+        QSignalSpy inmersiva(&menu, &MenuZuvi::inmersivaPedida);
         menu.findChild<QAction*>(QStringLiteral("inmersiva"))->trigger();
-        avanzar();
-        QTRY_VERIFY(m.modo->activo());
-        QVERIFY(m.modo->inmersivo());
-        m.modo->terminar();
+        QCOMPARE(inmersiva.size(), 1);
+        QVERIFY(!m.modo->activo());
         m.cerrar();
     }
 

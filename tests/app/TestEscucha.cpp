@@ -310,11 +310,10 @@ private slots:
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<bool>("junto");
-        for (const char* c :
-             {"botón Escuchar", "micrófono de la pantalla vacía", "micrófono del compositor", "botón Zuvi inmersiva"})
+        for (const char* c : {"botón Escuchar", "micrófono de la pantalla vacía", "micrófono del compositor",
+                              "botón Zuvi inmersiva", "menú Modo proyectos", "bandeja Zuvi inmersiva"})
             QTest::newRow(c) << QString::fromUtf8(c) << true;
-        for (const char* c : {"menú Modo proyectos", "bandeja Escuchar", "bandeja Zuvi inmersiva"})
-            QTest::newRow(c) << QString::fromUtf8(c) << false;
+        QTest::newRow("bandeja Escuchar") << QStringLiteral("bandeja Escuchar") << false;
     }
 
     void controlSinModelo()
@@ -332,6 +331,9 @@ private slots:
             pulsado = pantalla()->compositor()->microfono();
         else if (control == "botón Zuvi inmersiva")
             pulsado = pantalla()->barra()->inmersiva();
+        // The room's menu and the tray's item answer under the toolbar's
+        // button, as the application wires the tray to its window.
+        QObject::connect(bandeja.menu(), &MenuZuvi::inmersivaPedida, ventana.get(), &VentanaPrincipal::abrirInmersiva);
         if (pulsado)
             qobject_cast<QAbstractButton*>(pulsado)->click();
         else if (control == "menú Modo proyectos")
@@ -340,6 +342,8 @@ private slots:
             bandeja.menu()->findChild<QAction*>(QStringLiteral("escucha"))->trigger();
         else
             bandeja.menu()->findChild<QAction*>(QStringLiteral("inmersiva"))->trigger();
+        if (!pulsado)
+            pulsado = pantalla()->barra()->inmersiva();
         const QString aviso = ModoProyectos::textoSinEscucha(true, FaltaReconocimiento::modelo);
         QTRY_COMPARE(e.modo->aviso(), std::optional(aviso));
         QVERIFY(!e.modo->activo());

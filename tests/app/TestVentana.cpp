@@ -284,8 +284,10 @@ private slots:
         QTRY_VERIFY(e.modo->activo());
         QVERIFY(!e.modo->inmersivo());
         QCOMPARE(menu.lineaEstado()->text(), QStringLiteral("Escuchando"));
+        // The room itself opens in a window the application brings forward.
+        QSignalSpy inmersiva(&menu, &MenuZuvi::inmersivaPedida);
         menu.inmersiva()->trigger();
-        QVERIFY(e.modo->inmersivo());
+        QCOMPARE(inmersiva.size(), 1);
     }
 
     // The menu and the toolbar share one action: one press, one project.

@@ -20,6 +20,11 @@
 #include "onboarding/RegistroView.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
@@ -106,6 +111,74 @@ class TestVentanaX : public QObject {
     {
         const QStringList lista = recortados(raiz);
         QVERIFY2(lista.isEmpty(), qPrintable(lista.join(QStringLiteral("\n"))));
+    }
+
+    static QImage cuadro(QWidget* ventana)
+    {
+        return ventana->screen()->grabWindow(ventana->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    // Each row's mean lightness minus the next row's: the horizontal edges
+    // of a picture, which move when what is drawn moves up or down.
+    static QList<double> pasos(const QImage& imagen)
+    {
+        QList<double> medias;
+        for (int y = 0; y < imagen.height(); ++y) {
+            const auto* fila = reinterpret_cast<const QRgb*>(imagen.constScanLine(y));
+            double suma = 0;
+            for (int x = 0; x < imagen.width(); ++x)
+                suma += qGray(fila[x]);
+            medias << suma / imagen.width();
+        }
+        QList<double> resultado;
+        for (int y = 0; y + 1 < medias.size(); ++y)
+            resultado << medias[y] - medias[y + 1];
+        return resultado;
+    }
+
+    // How much the edges of `ahora` in rows [desde, hasta) match those of
+    // `antes` `subida` rows lower: 1 the same, 0 unrelated.
+    static double parecido(const QList<double>& ahora, const QList<double>& antes, int desde, int hasta, int subida)
+    {
+        double cruce = 0, a2 = 0, b2 = 0;
+        for (int y = desde; y < hasta && y + subida < antes.size() && y < ahora.size(); ++y) {
+            cruce += ahora[y] * antes[y + subida];
+            a2 += ahora[y] * ahora[y];
+            b2 += antes[y + subida] * antes[y + subida];
+        }
+        return a2 > 0 && b2 > 0 ? cruce / std::sqrt(a2 * b2) : 0;
+    }
+
+    // The mean grey of each 8x8 block of `imagen`.
+    static QList<double> bloques(const QImage& imagen)
+    {
+        QList<double> medias;
+        for (int by = 0; by + 8 <= imagen.height(); by += 8)
+            for (int bx = 0; bx + 8 <= imagen.width(); bx += 8) {
+                double suma = 0;
+                for (int y = by; y < by + 8; ++y)
+                    for (int x = bx; x < bx + 8; ++x)
+                        suma += qGray(imagen.pixel(x, y));
+                medias << suma / 64;
+            }
+        return medias;
+    }
+
+    // How far `cuadro` is from the best blend of `sala` over `debajo`: the
+    // largest gap of a block, in grey levels.
+    static double fuera(const QImage& cuadro, const QImage& sala, const QImage& debajo)
+    {
+        const QList<double> f = bloques(cuadro), s = bloques(sala), d = bloques(debajo);
+        double cruce = 0, norma = 0;
+        for (qsizetype k = 0; k < f.size(); ++k) {
+            cruce += (f[k] - d[k]) * (s[k] - d[k]);
+            norma += (s[k] - d[k]) * (s[k] - d[k]);
+        }
+        const double p = norma > 0 ? std::clamp(cruce / norma, 0.0, 1.0) : 0;
+        double peor = 0;
+        for (qsizetype k = 0; k < f.size(); ++k)
+            peor = std::max(peor, std::abs(f[k] - (p * s[k] + (1 - p) * d[k])));
+        return peor;
     }
 
     static QSize minimo(QWidget* ventana) { return ventana->minimumSize().expandedTo(ventana->minimumSizeHint()); }
@@ -266,6 +339,84 @@ private slots:
         QVERIFY(v->screen()->grabWindow(0).save(Capturas::ruta(QStringLiteral("globo-escucha.png"))));
     }
 
+    // "Zuvi inmersiva" from the tray, with the window put away, and "Modo
+    // proyectos" from the menu, when listening cannot work: the window comes
+    // forward and the reason shows under its toolbar's "Zuvi inmersiva", as
+    // a press on that button shows it.
+    void inmersivaSinEscucha_data()
+    {
+        QTest::addColumn<bool>("bandeja");
+        QTest::newRow("bandeja") << true;
+        QTest::newRow("menú Modo proyectos") << false;
+    }
+
+    void inmersivaSinEscucha()
+    {
+        QFETCH(bool, bandeja);
+        e.abrir();
+        e.permisosFalsos.voz = false;
+        ZuviIAApp app(e.entorno(), opciones());
+        QVERIFY(app.arrancar());
+        VentanaPrincipal* v = app.mostrarVentana();
+        QVERIFY(QTest::qWaitForWindowExposed(v));
+        QTRY_VERIFY(e.comprobacion.ultima() && !e.comprobacion.ultima()->listos());
+        if (bandeja) {
+            v->hide();
+            app.bandeja()->menu()->inmersiva()->trigger();
+        } else {
+            v->findChild<QAction*>(QStringLiteral("modoProyectos"))->trigger();
+        }
+        QCOMPARE(app.ventanas(), QList<VentanaPrincipal*>{v});
+        QVERIFY(v->isVisible());
+        QFrame* globo = nullptr;
+        QTRY_VERIFY((globo = v->findChild<QFrame*>(QStringLiteral("globoEscucha"))) && globo->isVisible());
+        QCOMPARE(globo->findChild<QLabel*>(QStringLiteral("tituloGlobo"))->text(),
+                 QStringLiteral("Falta el reconocimiento de voz en español"));
+        QCOMPARE(globo->findChild<QPushButton*>(QStringLiteral("botonGlobo"))->text(),
+                 QStringLiteral("Instalar reconocimiento de voz (39 MB)"));
+        auto* boton = v->barraHerramientas()->findChild<QToolButton*>(QStringLiteral("inmersiva"));
+        QVERIFY(boton && boton->isVisible());
+        const QRect donde = globo->frameGeometry();
+        const QRect bajo(boton->mapToGlobal(QPoint(0, 0)), boton->size());
+        QVERIFY2(donde.top() >= bajo.bottom() && donde.left() <= bajo.right() && donde.right() >= bajo.left(),
+                 qPrintable(QStringLiteral("globo %1,%2 %3x%4; botón %5,%6 %7x%8")
+                                .arg(donde.x())
+                                .arg(donde.y())
+                                .arg(donde.width())
+                                .arg(donde.height())
+                                .arg(bajo.x())
+                                .arg(bajo.y())
+                                .arg(bajo.width())
+                                .arg(bajo.height())));
+        QVERIFY(!e.modo->activo());
+        QVERIFY(!v->sala() || !v->sala()->isVisible());
+        capturar(v, QStringLiteral("inmersiva-sin-escucha-%1.png").arg(bandeja ? "bandeja" : "menu"));
+        globo->close();
+    }
+
+    // With listening at hand, the tray's "Zuvi inmersiva" opens the room
+    // over the window it brings forward; leaving before it has come in
+    // leaves nothing over the window.
+    void inmersivaDesdeBandeja()
+    {
+        e.abrir();
+        ZuviIAApp app(e.entorno(), opciones());
+        QVERIFY(app.arrancar());
+        VentanaPrincipal* v = app.mostrarVentana();
+        QVERIFY(QTest::qWaitForWindowExposed(v));
+        QTRY_VERIFY(e.comprobacion.ultima() && e.comprobacion.ultima()->listos());
+        v->hide();
+        app.bandeja()->menu()->inmersiva()->trigger();
+        QCOMPARE(app.ventanas(), QList<VentanaPrincipal*>{v});
+        QVERIFY(v->isVisible());
+        QTRY_VERIFY(e.modo->activo() && e.modo->inmersivo());
+        QTRY_VERIFY(v->sala() && v->sala()->isVisible());
+        QVERIFY(!v->findChild<QFrame*>(QStringLiteral("globoEscucha")));
+        v->sala()->salir()->click();
+        QTRY_VERIFY(!e.motor->completar() && !e.modo->inmersivo());
+        QTRY_VERIFY(!v->sala()->isVisible());
+    }
+
     // The full-screen room over the window, while the room speaks to Ana.
     void salaInmersiva()
     {
@@ -321,6 +472,112 @@ private slots:
         // The room fades away over the window, then is gone.
         QTRY_VERIFY(!v->sala()->isVisible());
         QVERIFY(v->barraHerramientas()->isVisible());
+    }
+
+    // The room opening and closing, seen in frames 50 ms apart: the bars
+    // leave only once the room covers them and are back before it leaves,
+    // and the view beneath never shows moved up.
+    void salaEnCuadros()
+    {
+        Conversacion taza = EntornoPrueba::conversacion(QStringLiteral("Taza con logo"), e.reloj.ahora());
+        e.abrir({taza, EntornoPrueba::conversacion(QStringLiteral("Presupuesto"), e.reloj.ahora().addSecs(-60))});
+        e.almacen->setSeleccion(taza.id);
+        ZuviIAApp app(e.entorno(), opciones());
+        VentanaPrincipal* v = app.mostrarVentana();
+        QVERIFY(QTest::qWaitForWindowExposed(v));
+        QTest::qWait(300); // the first frames are painted
+        const QImage antes = cuadro(v);
+        // Where the view begins: below the menu bar and the toolbar.
+        const int alto = v->vista()->mapTo(v, QPoint()).y();
+        QVERIFY(alto > 20);
+        const QList<double> pasosAntes = pasos(antes);
+
+        struct Cuadro {
+            QImage imagen;
+            double presencia;
+            bool barras;
+            bool sala;
+        };
+        const auto grabar = [&] {
+            QTest::qWait(50);
+            return Cuadro{cuadro(v), v->transicionSala() ? v->transicionSala()->presencia() : 0.0,
+                          v->barraHerramientas()->isVisible() && v->menuBar()->isVisible(),
+                          v->sala() && v->sala()->isVisible()};
+        };
+        const auto revisarEntrada = [&](const Cuadro& c, int i) {
+            const QString n = QString::number(i);
+            QVERIFY2(c.barras || c.presencia >= 1, qPrintable("sin barras antes de cubrirlas, cuadro " + n));
+            if (!c.sala || c.presencia > 0.8)
+                return;
+            // The top of the view: the conversation list and the first
+            // messages, which a view moved up would carry up with it.
+            const QList<double> ahora = pasos(c.imagen);
+            const double enSuSitio = parecido(ahora, pasosAntes, alto, alto + 200, 0);
+            const double subida = parecido(ahora, pasosAntes, alto, alto + 200, alto);
+            QVERIFY2(enSuSitio > subida,
+                     qPrintable(
+                         QStringLiteral("la vista subió en el cuadro %1: %2 <= %3").arg(i).arg(enSuSitio).arg(subida)));
+        };
+
+        e.modo->iniciar();
+        QDeadlineTimer plazo(30000);
+        int i = 0;
+        for (Cuadro c = grabar();; c = grabar(), ++i) {
+            revisarEntrada(c, i);
+            if (QTest::currentTestFailed()) {
+                c.imagen.save(Capturas::ruta(QStringLiteral("sala-entrada-%1.png").arg(i)));
+                return;
+            }
+            if (c.sala && c.presencia >= 1 && !c.barras)
+                break;
+            QVERIFY2(!plazo.hasExpired(), "la sala no termina de entrar");
+        }
+        QTRY_VERIFY(e.modo->activo());
+        ModoProyectosPrueba{*e.modo}.estado(ModoProyectos::Estado::escuchando);
+
+        // Leaving while a title changes, and the room's state moving on as
+        // it fades: the bars are back under the room in every frame of its
+        // way out, and the room is seen as it was.
+        ModoProyectosPrueba{*e.modo}.estado(ModoProyectos::Estado::trabajando);
+        QObject::connect(e.modo.get(), &ModoProyectos::inmersivoCambiado, v, [&] {
+            if (!e.modo->inmersivo())
+                ModoProyectosPrueba{*e.modo}.estado(ModoProyectos::Estado::trabajando);
+        });
+        v->sala()->salir()->click();
+        plazo.setRemainingTime(30000);
+        i = 0;
+        // Where the room's titles are, in the window.
+        const QRect titulos = v->sala()
+                                  ->tituloEtiqueta()
+                                  ->geometry()
+                                  .united(v->sala()->subtituloEtiqueta()->geometry())
+                                  .translated(v->sala()->mapTo(v, QPoint()));
+        QList<QImage> salida;
+        for (Cuadro c = grabar(); c.sala; c = grabar(), ++i) {
+            // The farewell is heard to its end.
+            e.motor->completar();
+            QVERIFY2(c.barras || c.presencia >= 1, qPrintable(QStringLiteral("sin barras al salir, cuadro %1").arg(i)));
+            QVERIFY2(!plazo.hasExpired(), "la sala no termina de salir");
+            // The farewell is spoken before the room begins to fade.
+            if (c.presencia < 1)
+                salida << c.imagen.copy(titulos);
+        }
+        // Back as it was: the bars and the view in their places.
+        QTest::qWait(300);
+        const QImage final = cuadro(v);
+        const QList<double> despues = pasos(final);
+        QVERIFY(parecido(despues, pasosAntes, 0, int(despues.size()), 0) > 0.9);
+        // The titles fade out as they were when the room began to fade:
+        // every frame is that picture over what is beneath, and no other
+        // text shows through.
+        QVERIFY(!salida.isEmpty());
+        const QImage debajo = final.copy(titulos);
+        for (int k = 1; k < salida.size(); ++k) {
+            const double resto = fuera(salida.at(k), salida.first(), debajo);
+            if (resto >= 40)
+                salida.at(k).save(Capturas::ruta(QStringLiteral("sala-salida-%1.png").arg(k)));
+            QVERIFY2(resto < 40, qPrintable(QStringLiteral("otro título al salir, cuadro %1: %2").arg(k).arg(resto)));
+        }
     }
 
     // No tray until a host comes onto the bus; then the icon with its

@@ -1,0 +1,107 @@
+// The real application on an X server, with a settings portal of the
+// test's own saying the desktop prefers dark windows: the window is drawn
+// dark with light text, and turns light when the desktop does.
+#include "comun/BusPropio.h"
+#include "comun/Capturas.h"
+#include "comun/EjecutableZuvi.h"
+#include "comun/HogarTemporal.h"
+#include "comun/PortalAjustesFalso.h"
+#include "comun/ServidorPulsePropio.h"
+#include "plataforma/Ajustes.h"
+#include "vistas/Tema.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestTemaOscuro : public QObject {
+    Q_OBJECT
+
+    static QImage pantalla() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
+
+    // The pixels of `imagen` in `color`, and the box around them.
+    static std::pair<int, QRect> buscar(const QImage& imagen, const QColor& color)
+    {
+        int n = 0;
+        QRect caja;
+        for (int y = 0; y < imagen.height(); ++y)
+            for (int x = 0; x < imagen.width(); ++x)
+                if (imagen.pixelColor(x, y).rgb() == color.rgb()) {
+                    ++n;
+                    caja |= QRect(x, y, 1, 1);
+                }
+        return {n, caja};
+    }
+
+    // The pixels in `caja` as light as text on a dark ground.
+    static int claros(const QImage& imagen, const QRect& caja)
+    {
+        int n = 0;
+        for (int y = caja.top(); y <= caja.bottom(); ++y)
+            for (int x = caja.left(); x <= caja.right(); ++x)
+                n += imagen.pixelColor(x, y).lightness() >= 200;
+        return n;
+    }
+
+private slots:
+    void sigueAlEscritorio()
+    {
+        if (!ServidorPulsePropio::disponible())
+            QSKIP("Sin pulseaudio");
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        ServidorPulsePropio servidor;
+        QVERIFY(servidor.arrancar());
+        AlimentadorTuberia alimentador(servidor.tuberia());
+        HogarTemporal hogar;
+        QTemporaryDir runtime;
+        Ajustes(hogar.en(".config/cl.norp.ZuviIA.conf")).escribir(QStringLiteral("configuracionCompleta"), true);
+
+        const QString apariencia = QStringLiteral("org.freedesktop.appearance");
+        const QString esquema = QStringLiteral("color-scheme");
+        BusPropio bus;
+        QVERIFY(!bus.direccion().isEmpty());
+        PortalAjustesFalso portal;
+        QVERIFY(portal.servir(bus.direccion()));
+        portal.fijar(apariencia, esquema, 1u);
+
+        QProcessEnvironment entorno = hogar.entorno(bus.en(QProcessEnvironment::systemEnvironment()), runtime.path());
+        entorno.insert("PULSE_SERVER", servidor.direccion());
+        entorno.insert("QT_QPA_PLATFORM", "xcb");
+        QProcess app;
+        app.setProcessEnvironment(entorno);
+        app.setProcessChannelMode(QProcess::MergedChannels);
+        app.start(QStringLiteral(ZUVI_EJECUTABLE));
+        QVERIFY(app.waitForStarted(10000));
+        auto fin = qScopeGuard([&] { terminarZuvi(app); });
+
+        // Dark: most of the window is the dark ground, with light text on it.
+        const QColor oscuro = Tema::paleta(true).color(QPalette::Window);
+        const QColor claro = Tema::paleta(false).color(QPalette::Window);
+        QImage imagen;
+        QTRY_VERIFY_WITH_TIMEOUT(buscar(imagen = pantalla(), oscuro).first > 150000, 60000);
+        QVERIFY(imagen.save(Capturas::ruta(QStringLiteral("tema-oscuro.png"))));
+        const auto [n, ventana] = buscar(imagen, oscuro);
+        QVERIFY2(claros(imagen, ventana) > 300, qPrintable(QString::number(claros(imagen, ventana))));
+        QVERIFY(buscar(imagen, claro).first < 2000);
+
+        // The desktop turns light: so does the open window.
+        portal.fijar(apariencia, esquema, 2u);
+        QTRY_VERIFY_WITH_TIMEOUT(buscar(imagen = pantalla(), claro).first > 150000, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(buscar(imagen = pantalla(), oscuro).first < 2000, 30000);
+        QVERIFY(imagen.save(Capturas::ruta(QStringLiteral("tema-claro.png"))));
+
+        // And dark again.
+        portal.fijar(apariencia, esquema, 1u);
+        QTRY_VERIFY_WITH_TIMEOUT(buscar(imagen = pantalla(), oscuro).first > 150000, 30000);
+        QVERIFY(imagen.save(Capturas::ruta(QStringLiteral("tema-oscuro-otra-vez.png"))));
+        fin.dismiss();
+        QVERIFY2(terminarZuvi(app), app.readAll().constData());
+    }
+};
+
+QTEST_MAIN(TestTemaOscuro)
+#include "TestTemaOscuro.moc"
