@@ -359,6 +359,9 @@ void componerCuatro(const float* r, const quint16* angulos, const QRgb* fondo, c
     __m128i alto = _mm_unpackhi_epi8(f, cero);
     for (int i = 0; i < 3; ++i) {
         const Halo& h = halos[i];
+        // Beyond its reach a halo lays nothing: the inner ones miss most of the disc.
+        if (_mm_movemask_ps(_mm_cmplt_ps(radios, _mm_set1_ps(h.hasta))) == 0)
+            continue;
         __m128 a = _mm_sub_ps(_mm_set1_ps(h.a), _mm_mul_ps(_mm_set1_ps(h.b), radios));
         a = _mm_min_ps(_mm_max_ps(a, _mm_setzero_ps()), _mm_set1_ps(1.0f));
         const __m128i a32 = _mm_cvttps_epi32(_mm_mul_ps(a, _mm_set1_ps(opacidad)));
@@ -395,6 +398,8 @@ __attribute__((target("avx2"))) void componerOcho(const float* r, const quint16*
     __m256i alto = _mm256_unpackhi_epi8(f, cero);
     for (int i = 0; i < 3; ++i) {
         const Halo& h = halos[i];
+        if (_mm256_movemask_ps(_mm256_cmp_ps(radios, _mm256_set1_ps(h.hasta), _CMP_LT_OQ)) == 0)
+            continue;
         __m256 a = _mm256_sub_ps(_mm256_set1_ps(h.a), _mm256_mul_ps(_mm256_set1_ps(h.b), radios));
         a = _mm256_min_ps(_mm256_max_ps(a, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
         const __m256i a32 = _mm256_cvttps_epi32(_mm256_mul_ps(a, _mm256_set1_ps(opacidad)));
