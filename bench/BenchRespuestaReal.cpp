@@ -9,10 +9,11 @@
 // preloaded into it). Cases: a 100 kB markdown report, and an answer with
 // a 5,000-line code block.
 //
-//   bench_respuesta_real [--rondas N] [--perf DIR] [--caso informe|codigo]
+//   bench_respuesta_real [--rondas N] [--perf DIR] [--capturas DIR] [--caso informe|codigo]
 //                        ETIQUETA=/ruta/a/zuviia ...
-// Rounds interleave the executables given; --perf records `perf record -g`
-// of each run's turn into DIR.
+// Rounds interleave the executables given; --perf records `perf record`
+// of each run's turn into DIR; --capturas saves the screen once each turn is
+// over.
 #include "AlmacenPrueba.h"
 #include "RespuestasLargas.h"
 
@@ -189,7 +190,8 @@ void parar(QProcess& p)
     }
 }
 
-std::optional<Medida> correr(const HogarRespuesta& hogar, const QString& exe, const QString& shim, const QString& perf)
+std::optional<Medida> correr(const HogarRespuesta& hogar, const QString& exe, const QString& shim, const QString& perf,
+                             const QString& captura)
 {
     hogar.preparar();
     QProcess app;
@@ -218,7 +220,7 @@ std::optional<Medida> correr(const HogarRespuesta& hogar, const QString& exe, co
     QThread::msleep(500);
     QProcess perfProceso;
     if (!perf.isEmpty()) {
-        perfProceso.start(QStringLiteral("perf"), {"record", "-g", "-F", "499", "-o", perf, "-p",
+        perfProceso.start(QStringLiteral("perf"), {"record", "--call-graph", "dwarf", "-F", "199", "-o", perf, "-p",
                                                    QString::number(app.processId())});
         perfProceso.waitForStarted();
         QThread::msleep(500);
@@ -246,6 +248,8 @@ std::optional<Medida> correr(const HogarRespuesta& hogar, const QString& exe, co
         ::kill(pid_t(perfProceso.processId()), SIGINT);
         perfProceso.waitForFinished(60000);
     }
+    if (!captura.isEmpty())
+        QProcess::execute(QStringLiteral("import"), {"-window", "root", captura});
     parar(app);
     if (!hogar.contiene("agente.jsonl", "\"comando\"")) {
         std::fprintf(stderr, "el agente no terminó su respuesta\n");
@@ -277,7 +281,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     int rondas = 3;
-    QString perfDir;
+    QString perfDir, capturas;
     QStringList casos{"informe", "codigo"};
     QList<std::pair<QString, QString>> programas;
     for (int i = 0; i < args.size(); ++i) {
@@ -285,6 +289,8 @@ int main(int argc, char** argv)
             rondas = args.value(++i).toInt();
         else if (args[i] == QLatin1String("--perf"))
             perfDir = args.value(++i);
+        else if (args[i] == QLatin1String("--capturas"))
+            capturas = args.value(++i);
         else if (args[i] == QLatin1String("--caso"))
             casos = {args.value(++i)};
         else if (args[i].contains(QLatin1Char('=')))
@@ -303,7 +309,10 @@ int main(int argc, char** argv)
                 const QString perf = perfDir.isEmpty()
                                          ? QString()
                                          : QStringLiteral("%1/%2-%3-%4.data").arg(perfDir, etiqueta, caso).arg(r);
-                const auto m = correr(hogar, exe, shim, perf);
+                const QString captura = capturas.isEmpty()
+                                            ? QString()
+                                            : QStringLiteral("%1/%2-%3-%4.png").arg(capturas, etiqueta, caso).arg(r);
+                const auto m = correr(hogar, exe, shim, perf, captura);
                 if (!m)
                     return 1;
                 std::printf("%s %s ronda %d: cpu %.2f s, %.1f s, %.1f %% de un núcleo, %d vueltas > 50 ms, la más larga "
