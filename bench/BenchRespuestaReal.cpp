@@ -35,10 +35,7 @@
 
 namespace {
 
-double ahora()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double ahora() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 constexpr int trozo = 24;
 constexpr int pausaMs = 6;
@@ -315,10 +312,11 @@ int main(int argc, char** argv)
                 const auto m = correr(hogar, exe, shim, perf, captura);
                 if (!m)
                     return 1;
-                std::printf("%s %s ronda %d: cpu %.2f s, %.1f s, %.1f %% de un núcleo, %d vueltas > 50 ms, la más larga "
-                            "%.0f ms\n",
-                            qPrintable(caso), qPrintable(etiqueta), r, m->cpu, m->pared, 100 * m->cpu / m->pared,
-                            m->largas, m->peor);
+                std::printf(
+                    "%s %s ronda %d: cpu %.2f s, %.1f s, %.1f %% de un núcleo, %d vueltas > 50 ms, la más larga "
+                    "%.0f ms\n",
+                    qPrintable(caso), qPrintable(etiqueta), r, m->cpu, m->pared, 100 * m->cpu / m->pared, m->largas,
+                    m->peor);
                 std::fflush(stdout);
                 medidas[etiqueta].append(*m);
             }

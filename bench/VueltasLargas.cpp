@@ -59,7 +59,8 @@ extern "C" int poll(pollfd* fds, nfds_t n, int espera)
     if (!principal || !desdeGlib(__builtin_return_address(0)))
         return real(fds, n, espera);
     const double entrada = ahora();
-    static const double umbral = std::getenv("ZUVI_VUELTAS_MS") ? std::atof(std::getenv("ZUVI_VUELTAS_MS")) / 1000 : 0.050;
+    static const double umbral = std::getenv("ZUVI_VUELTAS_MS") ? std::atof(std::getenv("ZUVI_VUELTAS_MS")) / 1000
+                                                                : 0.050;
     if (salida > 0 && entrada - salida > umbral) {
         if (const char* ruta = std::getenv("ZUVI_VUELTAS")) {
             if (FILE* f = std::fopen(ruta, "a")) {
