@@ -18,8 +18,6 @@
 
 namespace {
 
-// The stored conversation itself: a copy held across fragments would make
-// the store copy the growing answer on every append.
 // A bar that repaints only when its slider moves on screen: following a
 // growing answer changes its value and range on every line, mostly by less
 // than a pixel of slider.
@@ -43,6 +41,8 @@ private:
     QRect pintado_;
 };
 
+// The stored conversation itself: a copy held across fragments would make
+// the store copy the growing answer on every append.
 const Conversacion* buscar(const Almacen& almacen, const std::optional<QUuid>& id)
 {
     if (!id)

@@ -44,7 +44,6 @@ TextoSeleccionable::TextoSeleccionable(QWidget* parent) : QTextBrowser(parent)
     // A block growing by a line repaints that line, not the whole block:
     // the document tells what it changed.
     viewport()->setAttribute(Qt::WA_StaticContents);
-    setAttribute(Qt::WA_StaticContents);
     // Transparent by its palette: a style sheet of its own would give every
     // block of every message a style to build and polish.
     QPalette p = palette();
@@ -88,6 +87,9 @@ void TextoSeleccionable::preparar(Tipo tipo)
     posEstable_ = 0;
     partido_ = false;
     document()->clear();
+    // A code block's rounded corners move with its foot, so it repaints
+    // whole as it grows; plain text has nothing of its own to redraw.
+    setAttribute(Qt::WA_StaticContents, tipo != Tipo::codigo);
     // Code keeps its lines and scrolls sideways, with a bar to show it can.
     setHorizontalScrollBarPolicy(tipo == Tipo::codigo ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     if (tipo == Tipo::codigo) {
