@@ -176,6 +176,7 @@ std::optional<QList<int>> ventana(qint64 pid)
 struct Medida {
     double cpu = 0, pared = 0, peor = 0;
     int largas = 0;
+    QStringList cuando; // each long turn: seconds after Enter, and its ms
 };
 
 void parar(QProcess& p)
@@ -259,6 +260,7 @@ std::optional<Medida> correr(const HogarRespuesta& hogar, const QString& exe, co
             if (c.size() == 2 && c[0].toDouble() >= enter && c[0].toDouble() <= fin) {
                 ++m.largas;
                 m.peor = std::max(m.peor, c[1].toDouble());
+                m.cuando << QStringLiteral("%1 s: %2 ms").arg(c[0].toDouble() - enter, 0, 'f', 1).arg(c[1].toDouble(), 0, 'f', 0);
             }
         }
     return m;
@@ -317,6 +319,8 @@ int main(int argc, char** argv)
                     "%.0f ms\n",
                     qPrintable(caso), qPrintable(etiqueta), r, m->cpu, m->pared, 100 * m->cpu / m->pared, m->largas,
                     m->peor);
+                if (!m->cuando.isEmpty())
+                    std::printf("  %s\n", qPrintable(m->cuando.join(QStringLiteral(", "))));
                 std::fflush(stdout);
                 medidas[etiqueta].append(*m);
             }
