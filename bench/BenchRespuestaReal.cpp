@@ -260,7 +260,9 @@ std::optional<Medida> correr(const HogarRespuesta& hogar, const QString& exe, co
             if (c.size() == 2 && c[0].toDouble() >= enter && c[0].toDouble() <= fin) {
                 ++m.largas;
                 m.peor = std::max(m.peor, c[1].toDouble());
-                m.cuando << QStringLiteral("%1 s: %2 ms").arg(c[0].toDouble() - enter, 0, 'f', 1).arg(c[1].toDouble(), 0, 'f', 0);
+                m.cuando << QStringLiteral("%1 s: %2 ms")
+                                .arg(c[0].toDouble() - enter, 0, 'f', 1)
+                                .arg(c[1].toDouble(), 0, 'f', 0);
             }
         }
     return m;
