@@ -137,6 +137,9 @@ void BurbujaMensaje::construirActa(const Mensaje& m)
 
 void BurbujaMensaje::construirAgente(const Mensaje& m)
 {
+    // Painted only by its children: an answer growing at its foot repaints
+    // the new part, not all of it.
+    setAttribute(Qt::WA_StaticContents);
     auto* fila = new QHBoxLayout(this);
     fila->setContentsMargins(0, 0, 0, 0);
     fila->setSpacing(12);

@@ -9,12 +9,37 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
+
+// A bar that repaints only when its slider moves on screen: following a
+// growing answer changes its value and range on every line, mostly by less
+// than a pixel of slider.
+class BarraQuieta : public QScrollBar {
+public:
+    explicit BarraQuieta(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {}
+
+protected:
+    void sliderChange(SliderChange cambio) override
+    {
+        QStyleOptionSlider opcion;
+        initStyleOption(&opcion);
+        const QRect ahora = style()->subControlRect(QStyle::CC_ScrollBar, &opcion, QStyle::SC_ScrollBarSlider, this);
+        if (ahora == pintado_ && cambio != SliderOrientationChange && cambio != SliderStepsChange)
+            return;
+        pintado_ = ahora;
+        QScrollBar::sliderChange(cambio);
+    }
+
+private:
+    QRect pintado_;
+};
 
 // The stored conversation itself: a copy held across fragments would make
 // the store copy the growing answer on every append.
@@ -38,6 +63,7 @@ ListaMensajes::ListaMensajes(Almacen& almacen, AsistenteVoz& voz, Reloj& reloj, 
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBar(new BarraQuieta(this));
 
     contenido_ = new QWidget;
     contenido_->setObjectName(QStringLiteral("contenidoLista"));
@@ -51,7 +77,12 @@ ListaMensajes::ListaMensajes(Almacen& almacen, AsistenteVoz& voz, Reloj& reloj, 
     capa_->setSpacing(18);
     capa_->addStretch(1);
     setWidget(contenido_);
-    contenido_->setAutoFillBackground(false);
+    // Opaque, so following the end scrolls by copying what is on screen and
+    // paints only the lines that came in; and grown at its foot, it repaints
+    // only the new part.
+    contenido_->setAutoFillBackground(true);
+    contenido_->setAttribute(Qt::WA_StaticContents);
+    columna->setAttribute(Qt::WA_StaticContents);
     viewport()->setAutoFillBackground(false);
 
     connect(&almacen_, &Almacen::conversacionCambiada, this, [this](const QUuid& id) {

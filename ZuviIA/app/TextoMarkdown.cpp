@@ -36,6 +36,8 @@ TextoMarkdown::TextoMarkdown(QWidget* parent) : QWidget(parent), capa_(new QVBox
 {
     capa_->setContentsMargins(0, 0, 0, 0);
     capa_->setSpacing(8);
+    // Painted by its blocks: grown at its foot, only the new part repaints.
+    setAttribute(Qt::WA_StaticContents);
 }
 
 void TextoMarkdown::setSecundario(bool secundario)

@@ -41,6 +41,9 @@ TextoSeleccionable::TextoSeleccionable(QWidget* parent) : QTextBrowser(parent)
     setCursorWidth(0);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     viewport()->setAutoFillBackground(false);
+    // A block growing by a line repaints that line, not the whole block:
+    // the document tells what it changed.
+    viewport()->setAttribute(Qt::WA_StaticContents);
     // Transparent by its palette: a style sheet of its own would give every
     // block of every message a style to build and polish.
     QPalette p = palette();
@@ -48,6 +51,13 @@ TextoSeleccionable::TextoSeleccionable(QWidget* parent) : QTextBrowser(parent)
     setPalette(p);
     document()->setDocumentMargin(0);
     document()->setUndoRedoEnabled(false);
+    // Shaped glyphs are kept with each line's layout: by default Qt drops
+    // them once a block is laid out and shapes the text again at every
+    // paint, which made drawing a growing answer cost more than laying it out.
+    connect(document(), &QTextDocument::contentsChange, this, [this](int desde, int, int anadidos) {
+        for (QTextBlock b = document()->findBlock(desde); b.isValid() && b.position() <= desde + anadidos; b = b.next())
+            b.layout()->setCacheEnabled(true);
+    });
     connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
         emit enlaceActivado(url.toString());
     });
@@ -77,6 +87,9 @@ void TextoSeleccionable::preparar(Tipo tipo)
     posEstable_ = 0;
     partido_ = false;
     document()->clear();
+    // A code block's rounded corners move with its foot, so it repaints
+    // whole as it grows; plain text has nothing of its own to redraw.
+    setAttribute(Qt::WA_StaticContents, tipo != Tipo::codigo);
     // Code keeps its lines and scrolls sideways, with a bar to show it can.
     setHorizontalScrollBarPolicy(tipo == Tipo::codigo ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     if (tipo == Tipo::codigo) {

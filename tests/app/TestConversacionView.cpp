@@ -6,6 +6,7 @@
 #include "vistas/IndicadorActividad.h"
 #include "app/ListaMensajes.h"
 #include "app/ModeloConversaciones.h"
+#include "app/TextoMarkdown.h"
 #include "app/TextoSeleccionable.h"
 #include "app/VentanaPrincipal.h"
 #include "app/VistaPrincipal.h"
@@ -45,7 +46,9 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -625,6 +628,79 @@ private slots:
             lista->viewport()->rect().contains(donde),
             qPrintable(
                 QStringLiteral("%1,%2 %3x%4").arg(donde.x()).arg(donde.y()).arg(donde.width()).arg(donde.height())));
+    }
+
+    // A long answer streamed by the agent in small fragments, drawn frame by
+    // frame while it grows, ends whole: its blocks show what the same text
+    // drawn at once shows, with every shaped line, and the list rests at its
+    // end with the answer's foot in view.
+    void respuestaLargaHastaElFinal_data()
+    {
+        QTest::addColumn<QString>("respuesta");
+        QString informe;
+        for (int s = 1; s <= 12; ++s) {
+            informe += QStringLiteral("## %1. Cambios en el módulo\n\nEl **plan** deja `main.cpp` y la "
+                                      "[guía](https://docs.ejemplo.cl/%1) como estaban; faltan pruebas. ")
+                           .arg(s)
+                           .repeated(3);
+            informe += QStringLiteral("\n\n- revisar el paso %1\n- probar el audio\n\n```cpp\n").arg(s);
+            for (int l = 0; l < 6; ++l)
+                informe += QStringLiteral("auto valor%1 = calcular(entrada[%2]);\n").arg(l).arg(s);
+            informe += QStringLiteral("```\n\n");
+        }
+        QTest::newRow("informe") << informe + QStringLiteral("Listo.");
+        QString codigo = QStringLiteral("Aquí está el archivo:\n\n```cpp\n");
+        for (int l = 0; l < 400; ++l)
+            codigo += QStringLiteral("    auto valor%1 = calcular(entrada[%1], \"texto\"); // paso %1\n").arg(l);
+        QTest::newRow("código largo") << codigo + QStringLiteral("```");
+    }
+
+    void respuestaLargaHastaElFinal()
+    {
+        QFETCH(QString, respuesta);
+        QJsonArray pasos = AgenteFalso::pasos(R"([{"sistema":"init"},{"bloque":"text"}])");
+        for (qsizetype i = 0; i < respuesta.size(); i += 9)
+            pasos.append(QJsonObject{{"delta", respuesta.mid(i, 9)}});
+        pasos.append(QJsonObject{{"finBloque", true}});
+        pasos.append(QJsonObject{{"resultado", ""}});
+        agente->turnos({pasos});
+        escribir(QStringLiteral("Escribe el informe completo"));
+        QTest::keyClick(campo(), Qt::Key_Return);
+        ListaMensajes* lista = pantalla()->lista();
+        QScrollBar* barra = lista->verticalScrollBar();
+        // A frame at a time while the fragments come in.
+        int cuadros = 0;
+        while (m.asistente->ejecutando() && cuadros < 20000) {
+            reloj.avanzar(ListaMensajes::entreDibujos);
+            QTest::qWait(5);
+            ++cuadros;
+        }
+        esperarFinTurno();
+        QCOMPARE(ultimoTexto(), respuesta);
+        BurbujaMensaje* ultima = burbujas().back();
+        QCOMPARE(ultima->texto(), respuesta);
+
+        TextoMarkdown deUna;
+        deUna.resize(ultima->findChild<TextoMarkdown*>()->width(), 100);
+        deUna.setTexto(respuesta);
+        const auto dibujado = [](const TextoMarkdown* t) {
+            QStringList bloques;
+            for (const TextoSeleccionable* b : t->findChildren<TextoSeleccionable*>(Qt::FindDirectChildrenOnly))
+                bloques << b->toPlainText().replace(QChar::ParagraphSeparator, u'\n');
+            return bloques;
+        };
+        const QStringList visto = dibujado(ultima->findChild<TextoMarkdown*>());
+        QCOMPARE(visto.size(), dibujado(&deUna).size());
+        QCOMPARE(visto, dibujado(&deUna));
+        for (const TextoSeleccionable* b : ultima->findChildren<TextoSeleccionable*>())
+            for (QTextBlock t = b->document()->begin(); t.isValid(); t = t.next())
+                QVERIFY(t.layout()->cacheEnabled());
+
+        QTRY_COMPARE(barra->value(), barra->maximum());
+        QVERIFY(lista->siguiendo());
+        const QRect pie(ultima->mapTo(lista->viewport(), QPoint(0, ultima->height() - 1)), QSize(ultima->width(), 1));
+        QVERIFY2(lista->viewport()->rect().contains(pie),
+                 qPrintable(QStringLiteral("pie en %1 de %2").arg(pie.y()).arg(lista->viewport()->height())));
     }
 
     // Fragments arriving faster than frames are drawn together, a frame
