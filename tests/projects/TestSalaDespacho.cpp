@@ -182,6 +182,48 @@ private slots:
         QCOMPARE(pedidos().size(), 1);
     }
 
+    // A request said while the first turn works reaches the agent once
+    // that turn has ended and its answer has been said, exactly once and
+    // after the first, however the answer ends.
+    void pendienteTrasElTurno_data()
+    {
+        QTest::addColumn<bool>("leer");
+        QTest::addColumn<QByteArray>("respuesta");
+        const QByteArray entera = R"([{"sistema":"init"},{"puerta":"a"},{"resultado":"Hecho."}])";
+        const QByteArray enTrozos = R"([{"sistema":"init"},{"puerta":"a"},{"bloque":"text"},
+            {"delta":"Abrí el plano. Quedó listo."},{"finBloque":true},{"resultado":"ok"}])";
+        QTest::newRow("sin leer la respuesta") << false << entera;
+        QTest::newRow("respuesta leída al final") << true << entera;
+        QTest::newRow("respuesta leída en trozos") << true << enTrozos;
+    }
+
+    void pendienteTrasElTurno()
+    {
+        QFETCH(bool, leer);
+        QFETCH(QByteArray, respuesta);
+        sala.agente->turnos({AgenteFalso::pasos(respuesta.constData()),
+                             AgenteFalso::pasos(R"([{"sistema":"init"},{"resultado":"Hecho."}])")});
+        m.asistente->setLeerRespuesta(leer);
+        modo->escucharSiempre();
+        avanzar();
+        decirUsuario(QStringLiteral("abre el plano de la casa"));
+        QVERIFY(esperar([&] { return sala.agente->enPuerta(QStringLiteral("a")); }));
+        decirUsuario(QStringLiteral("después revisa la cocina"));
+        QCOMPARE(modo->pendientes(), QStringList{"después revisa la cocina"});
+        sala.agente->abrirPuerta(QStringLiteral("a"));
+        QVERIFY(esperar([&] {
+            hablarTodo();
+            return pedidos().size() == 2 && !m.asistente->ejecutando();
+        }));
+        // A minute on, nothing more went.
+        avanzar(60s);
+        QStringList textos;
+        for (const Mensaje& p : pedidos())
+            textos << p.texto;
+        QCOMPARE(textos, (QStringList{"abre el plano de la casa", "después revisa la cocina"}));
+        QVERIFY(modo->pendientes().isEmpty());
+    }
+
     void terminarDescartaPendientes()
     {
         sala.agente->turnos({AgenteFalso::pasos(R"([{"sistema":"init"},{"puerta":"a"},{"resultado":"Hecho."}])")});
