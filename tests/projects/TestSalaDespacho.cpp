@@ -182,27 +182,27 @@ private slots:
         QCOMPARE(pedidos().size(), 1);
     }
 
-    // A request said while the first turn works reaches the agent once
-    // that turn has ended and its answer has been said, exactly once and
-    // after the first, however the answer ends.
+    // Codex takes one request at a time: one said while its first turn
+    // works reaches it once that turn has ended and its answer has been
+    // said, exactly once and after the first, however the turn ends.
     void pendienteTrasElTurno_data()
     {
         QTest::addColumn<bool>("leer");
-        QTest::addColumn<QByteArray>("respuesta");
-        const QByteArray entera = R"([{"sistema":"init"},{"puerta":"a"},{"resultado":"Hecho."}])";
-        const QByteArray enTrozos = R"([{"sistema":"init"},{"puerta":"a"},{"bloque":"text"},
-            {"delta":"Abrí el plano. Quedó listo."},{"finBloque":true},{"resultado":"ok"}])";
-        QTest::newRow("sin leer la respuesta") << false << entera;
-        QTest::newRow("respuesta leída al final") << true << entera;
-        QTest::newRow("respuesta leída en trozos") << true << enTrozos;
+        QTest::addColumn<QByteArray>("primero");
+        const QByteArray bien = R"([{"puerta":"a"},{"linea":"Abrí el plano."}])";
+        QTest::newRow("sin leer la respuesta") << false << bien;
+        QTest::newRow("respuesta leída") << true << bien;
+        QTest::newRow("turno fallido") << true << QByteArray(R"([{"puerta":"a"},{"error":"se cayó"},{"salir":1}])");
     }
 
     void pendienteTrasElTurno()
     {
         QFETCH(bool, leer);
-        QFETCH(QByteArray, respuesta);
-        sala.agente->turnos({AgenteFalso::pasos(respuesta.constData()),
-                             AgenteFalso::pasos(R"([{"sistema":"init"},{"resultado":"Hecho."}])")});
+        QFETCH(QByteArray, primero);
+        sala.agente->turnos({AgenteFalso::pasos(primero.constData())});
+        // The agent's record runs on across rows.
+        const qsizetype antes = sala.agente->eventos(QStringLiteral("inicio")).size();
+        m.asistente->setAgente(AgenteCLI::codex);
         m.asistente->setLeerRespuesta(leer);
         modo->escucharSiempre();
         avanzar();
@@ -210,17 +210,22 @@ private slots:
         QVERIFY(esperar([&] { return sala.agente->enPuerta(QStringLiteral("a")); }));
         decirUsuario(QStringLiteral("después revisa la cocina"));
         QCOMPARE(modo->pendientes(), QStringList{"después revisa la cocina"});
+        // The second turn finds the gate open.
         sala.agente->abrirPuerta(QStringLiteral("a"));
         QVERIFY(esperar([&] {
             hablarTodo();
-            return pedidos().size() == 2 && !m.asistente->ejecutando();
+            return sala.agente->eventos(QStringLiteral("inicio")).size() == antes + 2 && !m.asistente->ejecutando();
         }));
         // A minute on, nothing more went.
         avanzar(60s);
-        QStringList textos;
-        for (const Mensaje& p : pedidos())
-            textos << p.texto;
-        QCOMPARE(textos, (QStringList{"abre el plano de la casa", "después revisa la cocina"}));
+        QStringList dados;
+        for (const QJsonObject& r : sala.agente->eventos(QStringLiteral("inicio")).mid(antes)) {
+            const QString argv = r.value("argv").toVariant().toStringList().join(QLatin1Char(' '));
+            dados << (argv.contains(QStringLiteral("abre el plano")) ? QStringLiteral("plano")
+                      : argv.contains(QStringLiteral("revisa la cocina")) ? QStringLiteral("cocina")
+                                                                           : argv);
+        }
+        QCOMPARE(dados, (QStringList{"plano", "cocina"}));
         QVERIFY(modo->pendientes().isEmpty());
     }
 
