@@ -338,6 +338,13 @@ private slots:
     {
         ajustes->escribir(QStringLiteral("modoGrupo"), true);
         perfiles->setActivo(perfiles->activar(QStringLiteral("Ana")).perfil);
+        // The first turn still works when the last request is said: it
+        // waits for that turn, in a room listening as a user has it.
+        agente->cerrarPuertas();
+        agente->turnos({AgenteFalso::pasos(R"([{"sistema":"init"},{"puerta":"a"},{"resultado":"Hecho."}])"),
+                        AgenteFalso::pasos(R"([{"sistema":"init"},{"resultado":"Hecho."}])")});
+        modo->escucharSiempre();
+        QTRY_VERIFY(modo->activo());
         decir(QStringLiteral("Zuvi"));
         QCOMPARE(modo->ultimaFrase(), QStringLiteral("¿Sí?"));
         const QDateTime empezo = reloj.ahora().addSecs(2);
@@ -351,7 +358,9 @@ private slots:
         // A request said to the room afterwards reaches the agent right
         // behind the first: the ignored one never went in between.
         decir(QStringLiteral("Zuvi, pon el menú arriba"));
-        QTRY_COMPARE(instrucciones().size(), 2);
+        QCOMPARE(modo->pendientes(), QStringList{"Zuvi, pon el menú arriba"});
+        agente->abrirPuerta(QStringLiteral("a"));
+        QVERIFY(AvanceReloj::hastaQue(reloj, [this] { return instrucciones().size() == 2; }));
         QVERIFY(instrucciones().last().contains(QStringLiteral("pon el menú arriba")));
     }
 

@@ -182,6 +182,53 @@ private slots:
         QCOMPARE(pedidos().size(), 1);
     }
 
+    // Codex takes one request at a time: one said while its first turn
+    // works reaches it once that turn has ended and its answer has been
+    // said, exactly once and after the first, however the turn ends.
+    void pendienteTrasElTurno_data()
+    {
+        QTest::addColumn<bool>("leer");
+        QTest::addColumn<QByteArray>("primero");
+        const QByteArray bien = R"([{"puerta":"a"},{"linea":"Abrí el plano."}])";
+        QTest::newRow("sin leer la respuesta") << false << bien;
+        QTest::newRow("respuesta leída") << true << bien;
+        QTest::newRow("turno fallido") << true << QByteArray(R"([{"puerta":"a"},{"error":"se cayó"},{"salir":1}])");
+    }
+
+    void pendienteTrasElTurno()
+    {
+        QFETCH(bool, leer);
+        QFETCH(QByteArray, primero);
+        sala.agente->turnos({AgenteFalso::pasos(primero.constData())});
+        // The agent's record runs on across rows.
+        const qsizetype antes = sala.agente->eventos(QStringLiteral("inicio")).size();
+        m.asistente->setAgente(AgenteCLI::codex);
+        m.asistente->setLeerRespuesta(leer);
+        modo->escucharSiempre();
+        avanzar();
+        decirUsuario(QStringLiteral("abre el plano de la casa"));
+        QVERIFY(esperar([&] { return sala.agente->enPuerta(QStringLiteral("a")); }));
+        decirUsuario(QStringLiteral("después revisa la cocina"));
+        QCOMPARE(modo->pendientes(), QStringList{"después revisa la cocina"});
+        // The second turn finds the gate open.
+        sala.agente->abrirPuerta(QStringLiteral("a"));
+        QVERIFY(esperar([&] {
+            hablarTodo();
+            return sala.agente->eventos(QStringLiteral("inicio")).size() == antes + 2 && !m.asistente->ejecutando();
+        }));
+        // A minute on, nothing more went.
+        avanzar(60s);
+        QStringList dados;
+        for (const QJsonObject& r : sala.agente->eventos(QStringLiteral("inicio")).mid(antes)) {
+            const QString argv = r.value("argv").toVariant().toStringList().join(QLatin1Char(' '));
+            dados << (argv.contains(QStringLiteral("abre el plano")) ? QStringLiteral("plano")
+                      : argv.contains(QStringLiteral("revisa la cocina")) ? QStringLiteral("cocina")
+                                                                           : argv);
+        }
+        QCOMPARE(dados, (QStringList{"plano", "cocina"}));
+        QVERIFY(modo->pendientes().isEmpty());
+    }
+
     void terminarDescartaPendientes()
     {
         sala.agente->turnos({AgenteFalso::pasos(R"([{"sistema":"init"},{"puerta":"a"},{"resultado":"Hecho."}])")});

@@ -291,6 +291,20 @@ public:
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 
+    // Of `textos`, the one each agent process was started with, in the
+    // order the processes started: each text once when each went once.
+    QStringList arranquesAgente(const QStringList& textos) const
+    {
+        QStringList l;
+        for (const QJsonObject& r : agente_.eventos(QStringLiteral("inicio"))) {
+            const QString argv = r.value("argv").toVariant().toStringList().join(QLatin1Char(' '));
+            for (const QString& t : textos)
+                if (argv.contains(t))
+                    l << t;
+        }
+        return l;
+    }
+
     // Lines the agent read on its standard input, every process.
     QStringList entradasAgente() const
     {
@@ -422,6 +436,7 @@ struct Escenario {
     QStringList ajustes = {};
     QByteArray agente = {};    // the agent's scenario, or its default answer
     QStringList alAgente = {}; // what reaches the agent's standard input
+    QStringList turnos = {};   // requests each starting one agent process, in this order
     QStringList nuncaAlAgente = {};
     QStringList enRegistro = {};   // lines the log comes to hold, in any order
     QStringList trasLaUltima = {}; // lines the log comes to hold after the last utterance
@@ -466,6 +481,9 @@ inline void recorrer(const Escenario& e)
     for (const QString& linea : e.alAgente)
         VERIFICAR(SalaReal::esperar([&] { return sala.entradasAgente().join('\n').contains(linea); }, 90000),
                   "al agente no llegó «" + linea.toUtf8() + "»");
+    if (!e.turnos.isEmpty())
+        VERIFICAR(SalaReal::esperar([&] { return sala.arranquesAgente(e.turnos) == e.turnos; }, 90000),
+                  "el agente recibió " + sala.arranquesAgente(e.turnos).join(" | ").toUtf8());
     for (const QString& linea : e.enRegistro)
         VERIFICAR(sala.esperarRegistro(linea), "falta «" + linea.toUtf8() + "»");
     for (const QString& linea : e.trasLaUltima)
@@ -480,6 +498,9 @@ inline void recorrer(const Escenario& e)
     const QString dado = sala.entradasAgente().join('\n');
     for (const QString& t : e.nuncaAlAgente)
         VERIFICAR(!dado.contains(t, Qt::CaseInsensitive), "al agente llegó «" + t.toUtf8() + "»");
+    if (!e.turnos.isEmpty())
+        VERIFICAR(sala.arranquesAgente(e.turnos) == e.turnos,
+                  "el agente recibió " + sala.arranquesAgente(e.turnos).join(" | ").toUtf8());
     for (const QString& t : e.nuncaEnRegistro)
         VERIFICAR(sala.veces(t) == 0, "el registro tiene «" + t.toUtf8() + "»");
     VERIFICAR(sala.vivo(), "zuviia terminó antes de tiempo");

@@ -100,6 +100,19 @@ private slots:
             .nuncaAlAgente = {instruccion},
             .enRegistro = {QStringLiteral("Música de fondo: frase ignorada")},
         };
+
+        // Codex takes one request at a time: the second, said while the
+        // first still works, waits for it and then goes, once.
+        QTest::newRow("pedido mientras el agente trabaja") << Escenario{
+            .frases = individual
+                      + QList<Frase>{pedido,
+                                     {QStringLiteral("después ordena los archivos de la carpeta"),
+                                      QStringLiteral("despues ordena los archivos de la carpeta"), {}}},
+            .ajustes = {QStringLiteral("agente=codex")},
+            .agente = R"({"turnos": [[{"esperar": 25000, "linea": "Listo."}]]})",
+            .turnos = {instruccion, QStringLiteral("despues ordena los archivos de la carpeta")},
+            .enRegistro = {QStringLiteral("Pedido anotado mientras el agente trabaja (1 en espera)")},
+        };
     }
 
     void escenarios()
