@@ -1,4 +1,5 @@
 #include "audio/DetectorVozEncima.h"
+#include "audio/MotorConversacion.h"
 
 #include <QTest>
 
@@ -140,6 +141,34 @@ private slots:
                 oida = t;
         }
         QVERIFY2(oida >= 0 && oida < 20, qPrintable(QString::number(oida)));
+    }
+
+    // The capture's latency in blocks of 1024 frames at 48 kHz (21.3 ms).
+    void bloquesTarde_data()
+    {
+        QTest::addColumn<int>("usAntes");
+        QTest::addColumn<bool>("conocido");
+        QTest::addColumn<int>("bloques");
+        QTest::newRow("sin latencia del servidor") << 400'000 << false << 0;
+        QTest::newRow("ahora mismo") << 0 << true << 0;
+        QTest::newRow("una fracción: uno") << 5'000 << true << 1;
+        QTest::newRow("un bloque justo") << 21'333 << true << 1;
+        QTest::newRow("400 ms") << 400'000 << true << 19;
+        QTest::newRow("por delante del reloj") << -30'000 << true << 0;
+    }
+
+    void bloquesTarde()
+    {
+        QFETCH(int, usAntes);
+        QFETCH(bool, conocido);
+        QFETCH(int, bloques);
+        const auto ahora = std::chrono::steady_clock::now();
+        BloqueAudio b;
+        b.frecuencia = 48000;
+        b.muestras.assign(1024, 0.0f);
+        if (conocido)
+            b.sonado = ahora - std::chrono::microseconds(usAntes);
+        QCOMPARE(MotorConversacion::bloquesTarde(b, ahora), std::size_t(bloques));
     }
 
     // A loud room echo is learned and raises the threshold; barge-in blocks
