@@ -291,7 +291,8 @@ void MotorConversacion::alBloque(const BloqueAudio& entrada)
             salida = nivelSalidaBloqueado();
         }
         Registro::anotar(
-            QStringLiteral("Micrófono: %1 bloques, nivel máx %2 · hablando %3 salida %4 eco aprendido %5 · %6 bloques tarde")
+            QStringLiteral(
+                "Micrófono: %1 bloques, nivel máx %2 · hablando %3 salida %4 eco aprendido %5 · %6 bloques tarde")
                 .arg(bufferesRecibidos_)
                 .arg(double(nivelMax_), 0, 'f', 3)
                 .arg(hablando ? "true" : "false")

@@ -133,8 +133,8 @@ QString FlujoPulse::abrir(std::chrono::milliseconds limite, qint64 bytesBuffer, 
     } else {
         pa_stream_set_read_callback(flujo_, &alLeer, this);
         // Timing kept current, so each read knows how late it comes.
-        const auto banderas =
-            pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_INTERPOLATE_TIMING);
+        const auto banderas = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE
+                                                | PA_STREAM_INTERPOLATE_TIMING);
         error = pa_stream_connect_record(flujo_, dispositivo, &atributos, banderas);
     }
     if (error < 0) {

@@ -131,7 +131,8 @@ private:
     }
 
     // The frames read after a block were captured after it.
-    std::chrono::steady_clock::time_point sonado(std::chrono::steady_clock::time_point ultimo, qsizetype bytesDespues) const
+    std::chrono::steady_clock::time_point sonado(std::chrono::steady_clock::time_point ultimo,
+                                                 qsizetype bytesDespues) const
     {
         if (ultimo == std::chrono::steady_clock::time_point{})
             return {};
