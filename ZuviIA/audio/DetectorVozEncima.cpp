@@ -22,12 +22,12 @@ bool DetectorVozEncima::bloque(float mic, float salida, std::size_t retraso)
         return false;
     }
     salidas_.push_back(salida);
-    if (salidas_.size() > salidasRecientes + retrasoMaximo)
+    if (salidas_.size() > salidasRecientes + margenRetraso + retrasoMaximo)
         salidas_.pop_front();
     // Newer output than the block heard only raises the bar: the capture's
     // latency is an estimate, and a cut on the room's own echo is worse
     // than a voice heard a block later.
-    const std::size_t n = std::min(salidas_.size(), salidasRecientes + std::min(retraso, retrasoMaximo));
+    const std::size_t n = std::min(salidas_.size(), salidasRecientes + margenRetraso + std::min(retraso, retrasoMaximo));
     const float razon = mic / *std::max_element(salidas_.end() - std::ptrdiff_t(n), salidas_.end());
     razon_ = razon;
     medidas_.push_back(razon);

@@ -29,6 +29,9 @@ public:
     static constexpr std::size_t medidasGuardadas = 150;
     // Blocks of output (about 170 ms) the echo may still be sounding from.
     static constexpr std::size_t salidasRecientes = 8;
+    // Blocks (about 130 ms) more for the delay no one reports: the
+    // speaker's and the microphone's own, the room's, a software loopback's.
+    static constexpr std::size_t margenRetraso = 6;
     // The furthest back a late capture is followed (about a second).
     static constexpr std::size_t retrasoMaximo = 48;
 
