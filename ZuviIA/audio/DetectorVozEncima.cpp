@@ -27,7 +27,8 @@ bool DetectorVozEncima::bloque(float mic, float salida, std::size_t retraso)
     // Newer output than the block heard only raises the bar: the capture's
     // latency is an estimate, and a cut on the room's own echo is worse
     // than a voice heard a block later.
-    const std::size_t n = std::min(salidas_.size(), salidasRecientes + margenRetraso + std::min(retraso, retrasoMaximo));
+    const std::size_t n = std::min(salidas_.size(),
+                                   salidasRecientes + margenRetraso + std::min(retraso, retrasoMaximo));
     const float razon = mic / *std::max_element(salidas_.end() - std::ptrdiff_t(n), salidas_.end());
     razon_ = razon;
     medidas_.push_back(razon);
