@@ -15,16 +15,21 @@ float DetectorVozEncima::umbral(float acople)
     return std::max(1.7f * acople, acople + 0.45f);
 }
 
-bool DetectorVozEncima::bloque(float mic, float salida)
+bool DetectorVozEncima::bloque(float mic, float salida, std::size_t retraso)
 {
     if (salida <= salidaMinima) {
         bloquesEncima_ = 0;
         return false;
     }
     salidas_.push_back(salida);
-    if (salidas_.size() > salidasRecientes)
+    if (salidas_.size() > salidasRecientes + margenRetraso + retrasoMaximo)
         salidas_.pop_front();
-    const float razon = mic / *std::max_element(salidas_.begin(), salidas_.end());
+    // Newer output than the block heard only raises the bar: the capture's
+    // latency is an estimate, and a cut on the room's own echo is worse
+    // than a voice heard a block later.
+    const std::size_t n = std::min(salidas_.size(),
+                                   salidasRecientes + margenRetraso + std::min(retraso, retrasoMaximo));
+    const float razon = mic / *std::max_element(salidas_.end() - std::ptrdiff_t(n), salidas_.end());
     razon_ = razon;
     medidas_.push_back(razon);
     if (medidas_.size() > medidasGuardadas)

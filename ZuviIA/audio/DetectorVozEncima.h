@@ -14,7 +14,10 @@
 // one, would cut each sentence as it arrived. The echo also goes on
 // sounding a little after the output falls between words (the capture comes
 // late, the room rings), so a block is measured against the loudest output
-// of the last few. Capture thread only.
+// of the last few; the microphone block is `retraso` blocks older than the
+// output level it comes with (the capture's latency, which grows on a busy
+// machine), so the blocks it may echo reach that much further back.
+// Capture thread only.
 class DetectorVozEncima {
 public:
     static constexpr float salidaMinima = 0.003f; // nothing plays below it
@@ -26,11 +29,17 @@ public:
     static constexpr std::size_t medidasGuardadas = 150;
     // Blocks of output (about 170 ms) the echo may still be sounding from.
     static constexpr std::size_t salidasRecientes = 8;
+    // Blocks (about 130 ms) more for the delay no one reports: the
+    // speaker's and the microphone's own, the room's, a software loopback's.
+    static constexpr std::size_t margenRetraso = 6;
+    // The furthest back a late capture is followed (about a second).
+    static constexpr std::size_t retrasoMaximo = 48;
 
-    // One microphone block of RMS `mic` while the output plays at `salida`
-    // (0 when not speaking, or when music must not be talked over). True on
-    // the second qualifying block in a row; counting starts again after it.
-    bool bloque(float mic, float salida);
+    // One microphone block of RMS `mic`, captured `retraso` blocks before
+    // the output played at `salida` (0 when not speaking, or when music must
+    // not be talked over). True on the second qualifying block in a row;
+    // counting starts again after it.
+    bool bloque(float mic, float salida, std::size_t retraso = 0);
     // Nothing playing: the count goes back to zero, and the output heard
     // before is forgotten.
     void reiniciar()

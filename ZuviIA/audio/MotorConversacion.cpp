@@ -290,12 +290,15 @@ void MotorConversacion::alBloque(const BloqueAudio& entrada)
             hablando = hablando_;
             salida = nivelSalidaBloqueado();
         }
-        Registro::anotar(QStringLiteral("Micrófono: %1 bloques, nivel máx %2 · hablando %3 salida %4 eco aprendido %5")
-                             .arg(bufferesRecibidos_)
-                             .arg(double(nivelMax_), 0, 'f', 3)
-                             .arg(hablando ? "true" : "false")
-                             .arg(double(salida), 0, 'f', 3)
-                             .arg(double(vozEncima_.acople()), 0, 'f', 3));
+        Registro::anotar(
+            QStringLiteral(
+                "Micrófono: %1 bloques, nivel máx %2 · hablando %3 salida %4 eco aprendido %5 · %6 bloques tarde")
+                .arg(bufferesRecibidos_)
+                .arg(double(nivelMax_), 0, 'f', 3)
+                .arg(hablando ? "true" : "false")
+                .arg(double(salida), 0, 'f', 3)
+                .arg(double(vozEncima_.acople()), 0, 'f', 3)
+                .arg(bloquesTarde(entrada, std::chrono::steady_clock::now())));
         nivelMax_ = 0;
     }
     std::shared_ptr<TareaReconocimiento> tarea;
@@ -320,7 +323,8 @@ void MotorConversacion::alBloque(const BloqueAudio& entrada)
     // The canceller's residual comes in bursts while it adapts, above any
     // coupling learned from it; the raw echo keeps a steady ratio to the
     // output, so a person over the room is told from it by the raw level.
-    detectarVozEncima(eco ? EntradaVoz::rms(entrada) : x, *avisos);
+    detectarVozEncima(eco ? EntradaVoz::rms(entrada) : x, bloquesTarde(entrada, std::chrono::steady_clock::now()),
+                      *avisos);
     if (!hablando)
         acumularAudio(bloque, numero);
     if (tarea)

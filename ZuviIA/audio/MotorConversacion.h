@@ -117,6 +117,10 @@ public:
     // The level `ms` after the last block heard: a tenth less for every
     // block's time gone by.
     static float nivelSalidaTras(float nivel, qint64 ms);
+    // How many of its own lengths a microphone block is older than the
+    // output level heard `ahora`: the capture's latency, rounded up; 0 when
+    // the server gave no latency.
+    static std::size_t bloquesTarde(const BloqueAudio& bloque, std::chrono::steady_clock::time_point ahora);
 
     // The best Spanish voice: the preferred one when it is Spanish, else the
     // best candidate by quality, then region. None without Spanish voices.
@@ -224,7 +228,7 @@ private:
     void registrarClasificacion(double musica, double habla);
 
     // Barge-in (MotorConversacionInterrupcion.cpp).
-    void detectarVozEncima(float mic, const Avisos& avisos);
+    void detectarVozEncima(float mic, std::size_t tarde, const Avisos& avisos);
     bool hayMusicaAhoraBloqueado() const;
     float nivelSalidaBloqueado() const;
     // `desde` on the monotonic clock of the stamps.

@@ -31,8 +31,19 @@ bool MotorConversacion::hayMusicaAhora() const
     return hayMusicaAhoraBloqueado();
 }
 
+std::size_t MotorConversacion::bloquesTarde(const BloqueAudio& bloque, std::chrono::steady_clock::time_point ahora)
+{
+    if (bloque.sonado == std::chrono::steady_clock::time_point{} || bloque.frecuencia <= 0 || bloque.frames() <= 0)
+        return 0;
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(ahora - bloque.sonado).count();
+    if (us <= 0)
+        return 0;
+    const qint64 usBloque = std::max<qint64>(1, qint64(bloque.frames()) * 1'000'000 / bloque.frecuencia);
+    return std::size_t((us + usBloque - 1) / usBloque);
+}
+
 // Step 7 of every block, on the capture thread.
-void MotorConversacion::detectarVozEncima(float mic, const Avisos& avisos)
+void MotorConversacion::detectarVozEncima(float mic, std::size_t tarde, const Avisos& avisos)
 {
     bool hablando;
     float salida;
@@ -48,12 +59,13 @@ void MotorConversacion::detectarVozEncima(float mic, const Avisos& avisos)
         vozEncima_.reiniciar();
         return;
     }
-    if (!vozEncima_.bloque(mic, salida))
+    if (!vozEncima_.bloque(mic, salida, tarde))
         return;
-    Registro::anotar(QStringLiteral("Duplex: voz encima (razón %1 > umbral %2, mic %3)")
+    Registro::anotar(QStringLiteral("Duplex: voz encima (razón %1 > umbral %2, mic %3, captura %4 bloques tarde)")
                          .arg(double(vozEncima_.razon()), 0, 'f', 2)
                          .arg(double(vozEncima_.umbral()), 0, 'f', 2)
-                         .arg(double(mic), 0, 'f', 3));
+                         .arg(double(mic), 0, 'f', 3)
+                         .arg(tarde));
     if (avisos.vozEncima)
         avisos.vozEncima();
 }

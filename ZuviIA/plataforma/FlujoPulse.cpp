@@ -132,7 +132,10 @@ QString FlujoPulse::abrir(std::chrono::milliseconds limite, qint64 bytesBuffer, 
         error = pa_stream_connect_playback(flujo_, dispositivo, &atributos, banderas, nullptr, nullptr);
     } else {
         pa_stream_set_read_callback(flujo_, &alLeer, this);
-        error = pa_stream_connect_record(flujo_, dispositivo, &atributos, PA_STREAM_ADJUST_LATENCY);
+        // Timing kept current, so each read knows how late it comes.
+        const auto banderas = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE
+                                                | PA_STREAM_INTERPOLATE_TIMING);
+        error = pa_stream_connect_record(flujo_, dispositivo, &atributos, banderas);
     }
     if (error < 0) {
         fallido_ = true;
@@ -211,7 +214,7 @@ bool FlujoPulse::abierto()
     return listo();
 }
 
-QByteArray FlujoPulse::leer()
+QByteArray FlujoPulse::leer(std::chrono::steady_clock::time_point* ultimo)
 {
     std::lock_guard vida(vida_);
     if (!lazo_)
@@ -219,6 +222,8 @@ QByteArray FlujoPulse::leer()
     Bloqueo b(lazo_);
     QByteArray r;
     r.swap(capturado_);
+    if (ultimo)
+        *ultimo = capturadoHasta_;
     return r;
 }
 
@@ -312,6 +317,12 @@ void FlujoPulse::alLeer(pa_stream* s, size_t, void* datos)
             yo->capturado_.append(qsizetype(n), '\0');
         pa_stream_drop(s);
     }
+    // All read: what the server still holds is its own latency.
+    pa_usec_t latencia = 0;
+    int negativa = 0;
+    if (pa_stream_get_latency(s, &latencia, &negativa) == 0)
+        yo->capturadoHasta_ = std::chrono::steady_clock::now()
+                              - std::chrono::microseconds(negativa ? 0 : std::min<pa_usec_t>(latencia, 5'000'000));
     // A reader that stopped reading does not make us hold the world.
     constexpr qsizetype maximo = 4 * 1024 * 1024;
     if (yo->capturado_.size() > maximo)

@@ -41,8 +41,10 @@ public:
     // The last opening failed because the server has no such device.
     bool sinDispositivo() const { return sinDispositivo_; }
 
-    // Capture: everything delivered since the last call.
-    QByteArray leer();
+    // Capture: everything delivered since the last call, and when the
+    // server captured its last frame, by the latency it reports (unset
+    // while it has reported none).
+    QByteArray leer(std::chrono::steady_clock::time_point* ultimo = nullptr);
     // Playback: what the server takes now, in bytes; -1 when failed.
     qint64 libres();
     qint64 escribir(const char* datos, qint64 bytes);
@@ -79,6 +81,7 @@ private:
     pa_context* contexto_ = nullptr;
     pa_stream* flujo_ = nullptr;
     QByteArray capturado_;
+    std::chrono::steady_clock::time_point capturadoHasta_;
     std::function<void()> alDatos_;
     qint64 usUltimo_ = 0;
     std::atomic<bool> fallido_ = false;

@@ -20,6 +20,9 @@ struct BloqueAudio {
     // When capture handed the block on; the recognizer's delay is measured
     // from here.
     std::chrono::steady_clock::time_point capturado;
+    // When the sound server captured the block's last frame, by the latency
+    // it reports; unset when not known.
+    std::chrono::steady_clock::time_point sonado;
 
     int frames() const { return canales > 0 ? int(muestras.size()) / canales : 0; }
 };

@@ -110,7 +110,8 @@ private:
         if (!fuente_)
             return;
         // A read may end inside a sample: the bytes wait for the next one.
-        pendiente_.append(fuente_->leer());
+        std::chrono::steady_clock::time_point ultimo;
+        pendiente_.append(fuente_->leer(&ultimo));
         const qsizetype porBloque = qsizetype(sizeof(float)) * canales_ * Microfono::framesPorBloque;
         qsizetype inicio = 0;
         for (; pendiente_.size() - inicio >= porBloque; inicio += porBloque) {
@@ -120,12 +121,23 @@ private:
             b.frecuencia = frecuencia_;
             b.muestras.assign(f, f + porBloque / qsizetype(sizeof(float)));
             b.capturado = std::chrono::steady_clock::now();
+            b.sonado = sonado(ultimo, pendiente_.size() - inicio - porBloque);
             std::lock_guard g(puerta_->mutex);
             if (!puerta_->abierta)
                 break;
             puerta_->alBloque(b);
         }
         pendiente_.remove(0, inicio);
+    }
+
+    // The frames read after a block were captured after it.
+    std::chrono::steady_clock::time_point sonado(std::chrono::steady_clock::time_point ultimo,
+                                                 qsizetype bytesDespues) const
+    {
+        if (ultimo == std::chrono::steady_clock::time_point{})
+            return {};
+        const qint64 frames = bytesDespues / qsizetype(sizeof(float) * size_t(canales_));
+        return ultimo - std::chrono::microseconds(frames * 1'000'000 / frecuencia_);
     }
 
     std::optional<QByteArray> dispositivo_;

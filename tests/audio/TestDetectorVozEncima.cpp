@@ -1,4 +1,5 @@
 #include "audio/DetectorVozEncima.h"
+#include "audio/MotorConversacion.h"
 
 #include <QTest>
 
@@ -66,6 +67,9 @@ private slots:
 
     // The room speaks sentences whose echo reaches the microphone `retraso`
     // blocks after the output level rises, at `ganancia` dB of the output.
+    // With `carga`, the machine gets busy after three sentences and the echo
+    // comes that many blocks late from then on; the capture's latency, as
+    // the server reports it, is then handed to the detector throughout.
     // None of its own sentences is cut; a person talking over it at
     // `persona` times the output level is heard, within a few blocks.
     void ecoDeLaSala_data()
@@ -74,18 +78,24 @@ private slots:
         QTest::addColumn<int>("retraso");
         QTest::addColumn<double>("persona");
         QTest::addColumn<bool>("pausas");
+        QTest::addColumn<int>("carga");
         // The later and louder the echo, the louder a voice must be over it.
-        QTest::newRow("0 dB, 8 bloques tarde") << 0.0 << 8 << 5.0 << false;
-        QTest::newRow("-6 dB, 8 bloques tarde") << -6.0 << 8 << 3.0 << false;
-        QTest::newRow("-20 dB, 8 bloques tarde") << -20.0 << 8 << 1.0 << false;
-        QTest::newRow("0 dB, 12 bloques tarde") << 0.0 << 12 << 5.0 << false;
-        QTest::newRow("0 dB al instante") << 0.0 << 0 << 2.0 << false;
+        QTest::newRow("0 dB, 8 bloques tarde") << 0.0 << 8 << 5.0 << false << 0;
+        QTest::newRow("-6 dB, 8 bloques tarde") << -6.0 << 8 << 3.0 << false << 0;
+        QTest::newRow("-20 dB, 8 bloques tarde") << -20.0 << 8 << 1.0 << false << 0;
+        QTest::newRow("0 dB, 12 bloques tarde") << 0.0 << 12 << 5.0 << false << 0;
+        QTest::newRow("0 dB al instante") << 0.0 << 0 << 2.0 << false << 0;
         // Between words the level falls while the echo still sounds: a
         // capture a few blocks late, as a sound server's is.
-        QTest::newRow("0 dB con pausas, 3 bloques tarde") << 0.0 << 3 << 3.0 << true;
-        QTest::newRow("0 dB con pausas, 6 bloques tarde") << 0.0 << 6 << 3.0 << true;
-        QTest::newRow("0 dB con pausas cortas, 2 bloques tarde") << 0.0 << 2 << 3.0 << true;
-        QTest::newRow("-6 dB con pausas, 3 bloques tarde") << -6.0 << 3 << 3.0 << true;
+        QTest::newRow("0 dB con pausas, 3 bloques tarde") << 0.0 << 3 << 3.0 << true << 0;
+        QTest::newRow("0 dB con pausas, 6 bloques tarde") << 0.0 << 6 << 3.0 << true << 0;
+        QTest::newRow("0 dB con pausas cortas, 2 bloques tarde") << 0.0 << 2 << 3.0 << true << 0;
+        QTest::newRow("-6 dB con pausas, 3 bloques tarde") << -6.0 << 3 << 3.0 << true << 0;
+        // A busy machine: the output buffer and the capture come to hold
+        // 300–500 ms (blocks of 1024 frames at 48 kHz).
+        QTest::newRow("0 dB, luego 300 ms tarde") << 0.0 << 3 << 5.0 << false << 14;
+        QTest::newRow("0 dB con pausas, luego 400 ms tarde") << 0.0 << 3 << 3.0 << true << 19;
+        QTest::newRow("-6 dB con pausas, luego 500 ms tarde") << -6.0 << 3 << 3.0 << true << 23;
     }
 
     void ecoDeLaSala()
@@ -94,22 +104,31 @@ private slots:
         QFETCH(int, retraso);
         QFETCH(double, persona);
         QFETCH(bool, pausas);
+        QFETCH(int, carga);
+        const auto medido = [carga](int tarde) { return std::size_t(carga > 0 ? tarde : 0); };
         const float g = float(std::pow(10.0, ganancia / 20.0));
         DetectorVozEncima d;
         int cortes = 0;
         // The voice rises and falls with the syllables, and with pauses
         // falls silent for 4 blocks of every 10; the level is the peak of
         // the blocks played, falling a tenth a block.
-        const auto voz = [pausas](int t) {
-            return pausas && t % 10 >= 6 ? 0.0f : 0.1f * (1.0f + 0.6f * float(std::sin(t / 3.0)));
+        // Under load the room speaks in phrases, a loud one and a soft one,
+        // with a breath of 12 blocks after each.
+        const auto voz = [pausas, carga](int t) {
+            if (carga > 0 && t % 40 >= 28)
+                return 0.0f;
+            const float frase = carga > 0 && t % 80 >= 40 ? 0.3f : 1.0f;
+            return pausas && t % 10 >= 6 ? 0.0f : frase * 0.1f * (1.0f + 0.6f * float(std::sin(t / 3.0)));
         };
         for (int frase = 0; frase < 6; ++frase) {
+            if (frase == 3 && carga > 0)
+                retraso = carga;
             d.reiniciar();
             float salida = 0;
             for (int t = 0; t < 120; ++t) {
                 salida = std::max(voz(t), 0.9f * salida);
                 const float mic = 0.002f + (t >= retraso ? g * voz(t - retraso) : 0.0f);
-                cortes += d.bloque(mic, salida) ? 1 : 0;
+                cortes += d.bloque(mic, salida, medido(retraso)) ? 1 : 0;
             }
         }
         QCOMPARE(cortes, 0);
@@ -118,10 +137,38 @@ private slots:
         for (int t = 0; t < 40 && oida < 0; ++t) {
             salida = std::max(voz(t), 0.9f * salida);
             const float mic = 0.002f + (t >= retraso ? g * voz(t - retraso) : 0.0f) + float(persona) * salida;
-            if (d.bloque(mic, salida))
+            if (d.bloque(mic, salida, medido(retraso)))
                 oida = t;
         }
         QVERIFY2(oida >= 0 && oida < 20, qPrintable(QString::number(oida)));
+    }
+
+    // The capture's latency in blocks of 1024 frames at 48 kHz (21.3 ms).
+    void bloquesTarde_data()
+    {
+        QTest::addColumn<int>("usAntes");
+        QTest::addColumn<bool>("conocido");
+        QTest::addColumn<int>("bloques");
+        QTest::newRow("sin latencia del servidor") << 400'000 << false << 0;
+        QTest::newRow("ahora mismo") << 0 << true << 0;
+        QTest::newRow("una fracción: uno") << 5'000 << true << 1;
+        QTest::newRow("un bloque justo") << 21'333 << true << 1;
+        QTest::newRow("400 ms") << 400'000 << true << 19;
+        QTest::newRow("por delante del reloj") << -30'000 << true << 0;
+    }
+
+    void bloquesTarde()
+    {
+        QFETCH(int, usAntes);
+        QFETCH(bool, conocido);
+        QFETCH(int, bloques);
+        const auto ahora = std::chrono::steady_clock::now();
+        BloqueAudio b;
+        b.frecuencia = 48000;
+        b.muestras.assign(1024, 0.0f);
+        if (conocido)
+            b.sonado = ahora - std::chrono::microseconds(usAntes);
+        QCOMPARE(MotorConversacion::bloquesTarde(b, ahora), std::size_t(bloques));
     }
 
     // A loud room echo is learned and raises the threshold; barge-in blocks

@@ -50,7 +50,7 @@ public:
             for (int i = 0; i < bloques; ++i)
                 f(tono(2205, i * 2205));
         }
-        f(BloqueAudio{{}, 1, frecuencia, {}});
+        f(BloqueAudio{{}, 1, frecuencia, {}, {}});
     }
 
     std::vector<Enunciado> pedidos() const
