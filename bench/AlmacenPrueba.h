@@ -32,8 +32,8 @@ inline QList<Conversacion> conversaciones(int cuantas, int mensajes = mensajesPo
         c.sesionClaude = QUuid::createUuid().toString(QUuid::WithoutBraces);
         for (int m = 0; m < mensajes; ++m) {
             const bool agente = m % 2 == 1;
-            c.mensajes << Mensaje::nuevo(agente ? Mensaje::Rol::agente : Mensaje::Rol::usuario, frase, c.creada.addSecs(m),
-                                         agente ? std::optional(AgenteCLI::claude) : std::nullopt,
+            c.mensajes << Mensaje::nuevo(agente ? Mensaje::Rol::agente : Mensaje::Rol::usuario, frase,
+                                         c.creada.addSecs(m), agente ? std::optional(AgenteCLI::claude) : std::nullopt,
                                          agente ? std::nullopt : std::optional(QStringLiteral("Ana")));
         }
         lista << c;
@@ -60,10 +60,7 @@ struct Hogar {
         f.write(Codificacion::codificar(conversaciones(cuantas, mensajes)));
     }
 
-    std::unique_ptr<Almacen> abrir() const
-    {
-        return std::make_unique<Almacen>(Reloj::sistema(), *perfiles, datos);
-    }
+    std::unique_ptr<Almacen> abrir() const { return std::make_unique<Almacen>(Reloj::sistema(), *perfiles, datos); }
 
     qint64 tamano() const { return QFileInfo(datos + QStringLiteral("/conversaciones.json")).size(); }
 };

@@ -80,8 +80,10 @@ void cambio(benchmark::State& estado)
 {
     QTemporaryDir base;
     const QString marca = base.filePath("arrancada");
-    const QByteArray programa = "#!/bin/sh\ncase \"$1\" in\n--version) echo '1.3 (build 13)' ;;\n--verificar-sello) exit 0 ;;\n"
-                                "*) date +%s%N > '" + marca.toUtf8() + "' ;;\nesac\n";
+    const QByteArray programa =
+        "#!/bin/sh\ncase \"$1\" in\n--version) echo '1.3 (build 13)' ;;\n--verificar-sello) exit 0 ;;\n"
+        "*) date +%s%N > '"
+        + marca.toUtf8() + "' ;;\nesac\n";
     const QString app = base.filePath("opt/ZuviIA");
     const QString molde = base.filePath("molde/ZuviIA");
     arbol(app, 100, programa);

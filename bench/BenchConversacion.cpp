@@ -46,7 +46,9 @@ void BM_BloqueConversacion(benchmark::State& state)
     MicrofonoFalso microfono;
     microfono.frecuencia = 48000;
     DispositivosSistemaFalso dispositivos;
-    MotorConversacion motor({.reloj = Reloj::sistema(), .microfono = microfono, .reconocedor = reconocedor,
+    MotorConversacion motor({.reloj = Reloj::sistema(),
+                             .microfono = microfono,
+                             .reconocedor = reconocedor,
                              .ajustes = ajustes,
                              .dispositivos = dispositivos});
     motor.alNivel([](float n) { benchmark::DoNotOptimize(n); });
@@ -86,8 +88,11 @@ void BM_ConversacionEnSilencio(benchmark::State& state)
     SilencioPrueba::Oido oido;
     auto& [hogar, voz, reconocedor, ajustes] = oido;
     // Arg 1: with the sound classifier the room listens with.
-    MotorConversacion motor({.reloj = Reloj::sistema(), .microfono = Microfono::sistema(), .reconocedor = reconocedor,
-                             .ajustes = ajustes, .dispositivos = DispositivosSistema::sistema(),
+    MotorConversacion motor({.reloj = Reloj::sistema(),
+                             .microfono = Microfono::sistema(),
+                             .reconocedor = reconocedor,
+                             .ajustes = ajustes,
+                             .dispositivos = DispositivosSistema::sistema(),
                              .clasificador = state.range(0) == 1 ? ClasificadorSonido::crear() : nullptr});
     for (auto _ : state) {
         // Silence written in real time; the writer's own CPU is left out.
@@ -113,7 +118,13 @@ void BM_ConversacionEnSilencio(benchmark::State& state)
     state.counters["demora_p99_ms"] = percentil(ms, 0.99);
     state.counters["demora_max_ms"] = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
 }
-BENCHMARK(BM_ConversacionEnSilencio)->ArgName("clasificador")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ConversacionEnSilencio)
+    ->ArgName("clasificador")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 // Turns the event loop for `ms`, noting its longest gap between turns.
 void girar(int ms, qint64& peor)
@@ -158,11 +169,12 @@ void BM_VentanaConServidorParado(benchmark::State& state)
         llamada = std::max(llamada, t.elapsed());
     };
     for (auto _ : state) {
-        auto motor = std::make_unique<MotorConversacion>(MotorConversacion::Capas{
-            .reloj = Reloj::sistema(), .microfono = Microfono::sistema(), .reconocedor = reconocedor,
-            .ajustes = ajustes,
-            .dispositivos = dispositivos,
-            .reproductor = Reproductor::crear()});
+        auto motor = std::make_unique<MotorConversacion>(MotorConversacion::Capas{.reloj = Reloj::sistema(),
+                                                                                  .microfono = Microfono::sistema(),
+                                                                                  .reconocedor = reconocedor,
+                                                                                  .ajustes = ajustes,
+                                                                                  .dispositivos = dispositivos,
+                                                                                  .reproductor = Reproductor::crear()});
         propio.parar();
         medir([&] { motor->arrancar(id, std::nullopt, false); });
         girar(300, hueco);

@@ -27,8 +27,8 @@ struct Hogar {
             f.write(QByteArray("#!/bin/sh\nsleep ") + espera + "\necho 1.0\n");
             f.close();
             f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            herramientas << HerramientaIA{nombre, nombre, HerramientaIA::Tipo::cli,
-                                          HerramientaIA::Proveedor::anthropic, {}, nombre, {}};
+            herramientas << HerramientaIA{
+                nombre, nombre, HerramientaIA::Tipo::cli, HerramientaIA::Proveedor::anthropic, {}, nombre, {}};
         }
     }
 };

@@ -14,7 +14,6 @@
 
 #include <QCoreApplication>
 
-
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -44,7 +43,8 @@ void BM_DictadoEnSilencio(benchmark::State& state)
     for (auto _ : state) {
         // Silence written in real time; the writer's own CPU is left out.
         EscritorTuberia escritor(0.0f);
-        motor.iniciar(id, [](const QString&, bool) {}, [](float) {}, [](const QString&) {});
+        motor.iniciar(
+            id, [](const QString&, bool) {}, [](float) {}, [](const QString&) {});
         std::this_thread::sleep_for(std::chrono::seconds(1)); // settle
         const double cpu0 = SilencioPrueba::segundosCpuProceso() - escritor.segundosCpu();
         const auto t0 = std::chrono::steady_clock::now();
@@ -89,7 +89,8 @@ void BM_CancelarConReconocedorOcupado(benchmark::State& state)
         Reconocedor reconocedor(voz);
         MicrofonoFalso microfono;
         MotorDictado motor(reconocedor, microfono, dispositivos);
-        motor.iniciar(3, [](const QString&, bool) {}, [](float) {}, [](const QString&) {});
+        motor.iniciar(
+            3, [](const QString&, bool) {}, [](float) {}, [](const QString&) {});
         microfono.empujar(Senales::seno(1024, 16000, 0.5f));
         hasta([&] {
             std::lock_guard g(voz->estado->mutex);

@@ -43,10 +43,7 @@ namespace {
 const QString instruccion = QStringLiteral("Revisa las pruebas del módulo de audio");
 const char* const marcaHijo = "ZUVI_BENCH_VENTANA";
 
-double ahora()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double ahora() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 // A private home for the application: setup complete, the agent allowed to
 // edit (full control is refused to root), the fake agent as claude.

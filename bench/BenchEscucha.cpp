@@ -46,7 +46,9 @@ private:
     class Flujo final : public FlujoReconocimiento {
     public:
         Flujo(std::unique_ptr<FlujoReconocimiento> dentro, std::atomic<Reloj_::rep>& sello)
-            : dentro_(std::move(dentro)), sello_(sello) {}
+            : dentro_(std::move(dentro)), sello_(sello)
+        {
+        }
         bool aceptar(std::span<const float> m, Reloj_::time_point capturado) override
         {
             return dentro_->aceptar(m, capturado);
@@ -101,9 +103,11 @@ void BM_EscuchaEnSilencio(benchmark::State& state)
     auto& [hogar, voz, reconocedor, ajustes] = oido;
     PermisosVozFalsos permisos;
     SonidosFalsos sonidos;
-    EscuchaZuvi escucha({.motor = {.reloj = Reloj::sistema(), .microfono = Microfono::sistema(),
+    EscuchaZuvi escucha({.motor = {.reloj = Reloj::sistema(),
+                                   .microfono = Microfono::sistema(),
                                    .reconocedor = reconocedor,
-                                   .ajustes = ajustes, .dispositivos = DispositivosSistema::sistema()},
+                                   .ajustes = ajustes,
+                                   .dispositivos = DispositivosSistema::sistema()},
                          .permisos = permisos,
                          .sonidos = sonidos});
     escucha.setVecinos(vecinos(id));
@@ -135,7 +139,9 @@ void BM_FraseADespacho(benchmark::State& state)
     Ajustes ajustes(hogar.en(".config/cl.norp.ZuviIA.conf"));
     PermisosVozFalsos permisos;
     SonidosFalsos sonidos;
-    EscuchaZuvi escucha({.motor = {.reloj = Reloj::sistema(), .microfono = microfono, .reconocedor = reconocedor,
+    EscuchaZuvi escucha({.motor = {.reloj = Reloj::sistema(),
+                                   .microfono = microfono,
+                                   .reconocedor = reconocedor,
                                    .ajustes = ajustes,
                                    .dispositivos = dispositivos},
                          .permisos = permisos,

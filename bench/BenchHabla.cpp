@@ -60,10 +60,15 @@ struct Sala {
             voz.arrancar();
             esperar([&] { return voz.estado().listaParaHablar(); });
         }
-        motor = std::make_unique<MotorConversacion>(MotorConversacion::Capas{
-            .reloj = servicio.reloj, .microfono = microfono, .reconocedor = reconocedor, .ajustes = servicio.ajustes,
-            .dispositivos = DispositivosSistema::sistema(), .reproductor = reproductor,
-            .sintetizador = Sintetizador::crear(), .voz = neural ? &voz : nullptr});
+        motor = std::make_unique<MotorConversacion>(
+            MotorConversacion::Capas{.reloj = servicio.reloj,
+                                     .microfono = microfono,
+                                     .reconocedor = reconocedor,
+                                     .ajustes = servicio.ajustes,
+                                     .dispositivos = DispositivosSistema::sistema(),
+                                     .reproductor = reproductor,
+                                     .sintetizador = Sintetizador::crear(),
+                                     .voz = neural ? &voz : nullptr});
         motor->arrancar(std::nullopt, std::nullopt, false);
         observacion = reproductor->observarSalida([this](const float* m, size_t n) {
             if (!esperando)
@@ -148,7 +153,12 @@ void BM_ProgramarPrimeraMuestra(benchmark::State& state)
         esperar([] { return false; }, 300);
     }
 }
-BENCHMARK(BM_ProgramarPrimeraMuestra)->Arg(4800)->Arg(48000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ProgramarPrimeraMuestra)
+    ->Arg(4800)
+    ->Arg(48000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 // The player alone: 5 s of speech-like audio at the default rate 1.15.
 void BM_CpuReproduccion(benchmark::State& state)
@@ -157,8 +167,8 @@ void BM_CpuReproduccion(benchmark::State& state)
     reproductor->preparar(std::nullopt);
     std::vector<float> voz(size_t(5 * Reproductor::frecuencia));
     for (size_t i = 0; i < voz.size(); ++i)
-        voz[i] = 0.2f * float(std::sin(2 * M_PI * 180 * double(i) / Reproductor::frecuencia)) *
-                 float(0.6 + 0.4 * std::sin(2 * M_PI * 3 * double(i) / Reproductor::frecuencia));
+        voz[i] = 0.2f * float(std::sin(2 * M_PI * 180 * double(i) / Reproductor::frecuencia))
+                 * float(0.6 + 0.4 * std::sin(2 * M_PI * 3 * double(i) / Reproductor::frecuencia));
     double porSegundo = 0;
     for (auto _ : state) {
         reproductor->velocidad(1.15f);

@@ -91,10 +91,11 @@ struct Sala {
         ajustes->escribir(QStringLiteral("configuracionCompleta"), true);
         perfiles = std::make_unique<Perfiles>(*ajustes, Reloj::sistema(), Carpetas::datosApp());
         almacen = std::make_unique<Almacen>(Reloj::sistema(), *perfiles, Carpetas::datosApp());
-        deteccion = std::make_unique<EstadoIA>(Reloj::sistema(), [] { return QList<Deteccion>{}; }, EstadoIA::Agente{});
+        deteccion = std::make_unique<EstadoIA>(
+            Reloj::sistema(), [] { return QList<Deteccion>{}; }, EstadoIA::Agente{});
         // Not as root, whoever runs it: Claude Code would refuse "total".
-        asistente = std::make_unique<AsistenteVoz>(*ajustes, Reloj::sistema(), *almacen, sistema, *deteccion, Sonidos::sistema(),
-                                                   [] { return false; });
+        asistente = std::make_unique<AsistenteVoz>(*ajustes, Reloj::sistema(), *almacen, sistema, *deteccion,
+                                                   Sonidos::sistema(), [] { return false; });
         asistente->setLeerRespuesta(false);
         asistente->setVozPropiaSilenciada(true);
         modo = std::make_unique<ModoProyectos>(Reloj::sistema(), *ajustes, *almacen, *perfiles, *asistente,
@@ -229,7 +230,13 @@ void turnoEnPantalla(benchmark::State& estado)
     contar(estado, primeros, ultimos, peor);
     estado.counters["ms peor delta"] = peorDelta;
 }
-BENCHMARK(turnoEnPantalla)->ArgName("ventana")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(turnoEnPantalla)
+    ->ArgName("ventana")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 const QString respuestaMarkdown = QStringLiteral(
     "## Cambios\n\nRevisé **el módulo de audio** y dejé los cambios en `audio/Captura.cpp`:\n\n"
@@ -342,8 +349,14 @@ void abrirConversacion(benchmark::State& estado)
     if (ListaMensajes* lista = listaDe(sala))
         estado.counters["burbujas hechas"] = double(lista->burbujas().size());
 }
-BENCHMARK(abrirConversacion)->ArgName("mensajes")->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)
-    ->UseRealTime()->Iterations(5);
+BENCHMARK(abrirConversacion)
+    ->ArgName("mensajes")
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 // Opening a conversation of 10,000 messages as a fresh process meets it:
 // still the file's bytes, among 2,000. A click on its sidebar row, from the
@@ -448,12 +461,15 @@ void cpuTrasMovimiento(benchmark::State& estado)
     const QUuid larga = conversacionLarga(sala, 40);
     if (!abrir(sala, larga) || !abrir(sala, sala.conversacion))
         estado.SkipWithError("no se abrió la conversación");
-    const Mensaje pregunta = Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("Revisa el instalador."), QDateTime::currentDateTime());
-    const Mensaje respuesta = Mensaje::nuevo(Mensaje::Rol::agente, QString(), QDateTime::currentDateTime(), AgenteCLI::claude);
+    const Mensaje pregunta = Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("Revisa el instalador."),
+                                            QDateTime::currentDateTime());
+    const Mensaje respuesta = Mensaje::nuevo(Mensaje::Rol::agente, QString(), QDateTime::currentDateTime(),
+                                             AgenteCLI::claude);
     sala.almacen->cambiar(sala.conversacion, false, [&](Conversacion& c) { c.mensajes << pregunta << respuesta; });
     for (int i = 0; i < 30; ++i) {
-        sala.almacen->anexarTexto(sala.conversacion, respuesta.id,
-                                  QStringLiteral("Reviso el instalador, paso %1, y dejo una nota para el equipo. ").arg(i), false);
+        sala.almacen->anexarTexto(
+            sala.conversacion, respuesta.id,
+            QStringLiteral("Reviso el instalador, paso %1, y dejo una nota para el equipo. ").arg(i), false);
         QEventLoop trozo;
         QTimer::singleShot(30, &trozo, &QEventLoop::quit);
         trozo.exec();
@@ -465,7 +481,8 @@ void cpuTrasMovimiento(benchmark::State& estado)
         calentar.exec();
     }
     const int segundos = qEnvironmentVariableIntValue("ZUVI_BENCH_SEGUNDOS") > 0
-                             ? qEnvironmentVariableIntValue("ZUVI_BENCH_SEGUNDOS") : 10;
+                             ? qEnvironmentVariableIntValue("ZUVI_BENCH_SEGUNDOS")
+                             : 10;
     for (auto _ : estado) {
         QEventLoop bucle;
         QTimer::singleShot(segundos * 1000, &bucle, &QEventLoop::quit);

@@ -34,6 +34,11 @@ void escribirRespuestaEnCurso(benchmark::State& estado)
     if (hogar.tamano() != tamanoAntes)
         estado.SkipWithError("el almacén se reescribió");
 }
-BENCHMARK(escribirRespuestaEnCurso)->Arg(10)->Arg(2000)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(200);
+BENCHMARK(escribirRespuestaEnCurso)
+    ->Arg(10)
+    ->Arg(2000)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(200);
 
 }

@@ -10,10 +10,7 @@
 
 namespace {
 
-size_t heapEnUso()
-{
-    return mallinfo2().uordblks;
-}
+size_t heapEnUso() { return mallinfo2().uordblks; }
 
 Conversacion reunion(int minutos)
 {
@@ -29,8 +26,8 @@ Conversacion reunion(int minutos)
         c.mensajes << Mensaje::nuevo(Mensaje::Rol::acta,
                                      QStringLiteral("Creo que deberíamos revisar el presupuesto del segundo trimestre "
                                                     "antes de decidir la fecha de entrega, número ")
-                                         + QString::number(s), inicio.addSecs(s),
-                                     std::nullopt, autor);
+                                         + QString::number(s),
+                                     inicio.addSecs(s), std::nullopt, autor);
     }
     return c;
 }

@@ -50,8 +50,8 @@ struct Sala {
         if (auto s = m.asistente->sesionClaude())
             s->cerrar();
         m.asistente->turno().cancelar();
-        AvanceReloj::hastaQue(m.reloj, [&] { return !m.asistente->sesionClaude() || !m.asistente->sesionClaude()->enMarcha(); },
-                              0ms, 5s);
+        AvanceReloj::hastaQue(
+            m.reloj, [&] { return !m.asistente->sesionClaude() || !m.asistente->sesionClaude()->enMarcha(); }, 0ms, 5s);
         m.cerrar();
     }
     void avanzar(std::chrono::milliseconds ms) { AvanceReloj::avanzar(m.reloj, ms); }
@@ -149,5 +149,10 @@ void BM_SesionDiezMinutos(benchmark::State& state)
 }
 
 BENCHMARK(BM_OracionAHablar)->Unit(benchmark::kMicrosecond)->UseManualTime();
-BENCHMARK(BM_CierreYRespuesta)->ArgName("conversaciones")->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_CierreYRespuesta)
+    ->ArgName("conversaciones")
+    ->Arg(0)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 BENCHMARK(BM_SesionDiezMinutos)->Unit(benchmark::kMillisecond)->Iterations(1);

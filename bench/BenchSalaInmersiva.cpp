@@ -48,7 +48,8 @@ void cpuSala(benchmark::State& estado)
     const Hogar hogar(10);
     DispositivosSistemaFalso sistema;
     auto almacen = hogar.abrir();
-    EstadoIA estadoIA(Reloj::sistema(), [] { return QList<Deteccion>{}; }, EstadoIA::Agente{});
+    EstadoIA estadoIA(
+        Reloj::sistema(), [] { return QList<Deteccion>{}; }, EstadoIA::Agente{});
     AsistenteVoz asistente(*hogar.ajustes, Reloj::sistema(), *almacen, sistema, estadoIA, Sonidos::sistema());
     ModoProyectos modo(Reloj::sistema(), *hogar.ajustes, *almacen, *hogar.perfiles, asistente,
                        std::make_unique<MotorSalaGuionado>(Reloj::sistema()));
@@ -64,8 +65,7 @@ void cpuSala(benchmark::State& estado)
         if (qEnvironmentVariableIsSet("ZUVI_BENCH_PANTALLA_COMPLETA")) {
             vista->setGeometry(QGuiApplication::primaryScreen()->geometry());
             vista->showFullScreen();
-        }
-        else
+        } else
             vista->show();
     }
     {
@@ -78,7 +78,8 @@ void cpuSala(benchmark::State& estado)
     if (caso == oculta)
         vista->hide();
     const int segundos = qEnvironmentVariableIntValue("ZUVI_BENCH_SEGUNDOS") > 0
-                             ? qEnvironmentVariableIntValue("ZUVI_BENCH_SEGUNDOS") : 5;
+                             ? qEnvironmentVariableIntValue("ZUVI_BENCH_SEGUNDOS")
+                             : 5;
     for (auto _ : estado) {
         // The capture level moves as speech would, twenty times a second.
         float nivel = 0;

@@ -46,12 +46,13 @@ public:
     }
     std::shared_ptr<SesionClaude> sesionClaude() const override { return sesion; }
     void soltarSesionClaude() override { sesion.reset(); }
-    std::shared_ptr<SesionClaude> asegurarSesion(const QString& ruta, const std::optional<QString>&, const QUuid&) override
+    std::shared_ptr<SesionClaude> asegurarSesion(const QString& ruta, const std::optional<QString>&,
+                                                 const QUuid&) override
     {
         if (!sesion)
-            sesion = std::make_shared<SesionClaude>(QUuid::createUuid(), ClaveSesion{}, ruta,
-                                                    QStringList{QStringLiteral("3600")}, carpeta(),
-                                                    [](const QString&) {}, [](const QString&) {}, [](int) {});
+            sesion = std::make_shared<SesionClaude>(
+                QUuid::createUuid(), ClaveSesion{}, ruta, QStringList{QStringLiteral("3600")}, carpeta(),
+                [](const QString&) {}, [](const QString&) {}, [](int) {});
         return sesion;
     }
 
@@ -129,8 +130,8 @@ void turnoGrabado(benchmark::State& estado)
         estado.ResumeTiming();
     }
     anfitrion.sesion->cerrar();
-    estado.counters["lineas/s"] =
-        benchmark::Counter(double(lineas.size()) * double(estado.iterations()), benchmark::Counter::kIsRate);
+    estado.counters["lineas/s"] = benchmark::Counter(double(lineas.size()) * double(estado.iterations()),
+                                                     benchmark::Counter::kIsRate);
     estado.counters["parada máxima ms"] = paradaMaxima;
     estado.counters["escrituras/turno"] = double(escrituras) / double(estado.iterations());
     estado.counters["kB respuesta"] = double(largo) / 1000.0;

@@ -57,8 +57,10 @@ struct HogarProceso {
             const Mensaje pregunta = mensajes.value(0), respuesta = mensajes.value(1);
             mensajes.clear();
             for (int i = 0; i < respuestas; ++i)
-                mensajes << Mensaje::nuevo(pregunta.rol, pregunta.texto, QDateTime::currentDateTime(), pregunta.agente, pregunta.autor)
-                         << Mensaje::nuevo(respuesta.rol, respuesta.texto, QDateTime::currentDateTime(), respuesta.agente, respuesta.autor);
+                mensajes << Mensaje::nuevo(pregunta.rol, pregunta.texto, QDateTime::currentDateTime(), pregunta.agente,
+                                           pregunta.autor)
+                         << Mensaje::nuevo(respuesta.rol, respuesta.texto, QDateTime::currentDateTime(),
+                                           respuesta.agente, respuesta.autor);
             // The newest change: the store lists it first and the window opens it.
             QDateTime ultima = lista.first().actualizada;
             for (const Conversacion& c : std::as_const(lista))
@@ -141,7 +143,8 @@ void cpuEnReposo(benchmark::State& estado)
 {
     const HogarProceso hogar(2000, int(estado.range(0)));
     const int segundos = qEnvironmentVariableIntValue("ZUVI_BENCH_SEGUNDOS") > 0
-                             ? qEnvironmentVariableIntValue("ZUVI_BENCH_SEGUNDOS") : 10;
+                             ? qEnvironmentVariableIntValue("ZUVI_BENCH_SEGUNDOS")
+                             : 10;
     for (auto _ : estado) {
         QProcess proceso;
         if (!arrancar(proceso, hogar)) {
@@ -186,7 +189,13 @@ void memoriaEnReposo(benchmark::State& estado)
         estado.counters["residente_MB"] = double(residenteKb) / 1024.0;
     }
 }
-BENCHMARK(memoriaEnReposo)->ArgName("conversaciones")->Arg(0)->Arg(2000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(memoriaEnReposo)
+    ->ArgName("conversaciones")
+    ->Arg(0)
+    ->Arg(2000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 // The sidebar over a real store, shown offscreen: one fragment appended to
 // the selected conversation's answer, and the events (repaint included)
@@ -196,7 +205,8 @@ void fragmentoEnBarra(benchmark::State& estado)
     const Hogar hogar(int(estado.range(0)));
     DispositivosSistemaFalso sistema;
     auto almacen = hogar.abrir();
-    EstadoIA estadoIA(Reloj::sistema(), [] { return QList<Deteccion>{}; }, EstadoIA::Agente{});
+    EstadoIA estadoIA(
+        Reloj::sistema(), [] { return QList<Deteccion>{}; }, EstadoIA::Agente{});
     AsistenteVoz asistente(*hogar.ajustes, Reloj::sistema(), *almacen, sistema, estadoIA, Sonidos::sistema());
     ModoProyectos modo(Reloj::sistema(), *hogar.ajustes, *almacen, *hogar.perfiles, asistente,
                        std::make_unique<MotorSalaGuionado>(Reloj::sistema()));
@@ -231,7 +241,8 @@ void turnoEnBarra(benchmark::State& estado)
     const Hogar hogar(int(estado.range(0)), int(estado.range(1)));
     DispositivosSistemaFalso sistema;
     auto almacen = hogar.abrir();
-    EstadoIA estadoIA(Reloj::sistema(), [] { return QList<Deteccion>{}; }, EstadoIA::Agente{});
+    EstadoIA estadoIA(
+        Reloj::sistema(), [] { return QList<Deteccion>{}; }, EstadoIA::Agente{});
     AsistenteVoz asistente(*hogar.ajustes, Reloj::sistema(), *almacen, sistema, estadoIA, Sonidos::sistema());
     ModoProyectos modo(Reloj::sistema(), *hogar.ajustes, *almacen, *hogar.perfiles, asistente,
                        std::make_unique<MotorSalaGuionado>(Reloj::sistema()));
@@ -249,12 +260,14 @@ void turnoEnBarra(benchmark::State& estado)
         reloj.start();
         almacen->setSeleccion(id);
         almacen->cambiar(id, true, [](Conversacion& c) {
-            c.mensajes.append(Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("¿Y las pruebas?"), QDateTime::currentDateTime()));
+            c.mensajes.append(
+                Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("¿Y las pruebas?"), QDateTime::currentDateTime()));
         });
         // The answer opens right after, while the writer may still hold
         // the list it was handed.
         almacen->cambiar(id, false, [](Conversacion& c) {
-            c.mensajes.append(Mensaje::nuevo(Mensaje::Rol::agente, QString(), QDateTime::currentDateTime(), AgenteCLI::claude));
+            c.mensajes.append(
+                Mensaje::nuevo(Mensaje::Rol::agente, QString(), QDateTime::currentDateTime(), AgenteCLI::claude));
         });
         QCoreApplication::processEvents();
         peor = std::max(peor, double(reloj.nsecsElapsed()) / 1e6);

@@ -68,8 +68,7 @@ void primerBuffer(benchmark::State& state, bool natural, bool gpu = false)
 {
     Servicio servicio(natural, gpu, int(state.range(0)));
     auto& voz = *servicio.voz;
-    if (!voz.estado().listaParaHablar()
-        || (voz.estado().motor == MotorVoz::neural) != natural) {
+    if (!voz.estado().listaParaHablar() || (voz.estado().motor == MotorVoz::neural) != natural) {
         state.SkipWithError("el servicio de voz no arrancó con su motor");
         return;
     }
@@ -104,17 +103,8 @@ void BM_VozNaturalTrozosGpu(benchmark::State& state) { primerBuffer(state, true,
 BENCHMARK(BM_VozPrimerBuffer)->UseManualTime()->Unit(benchmark::kMillisecond)->Arg(0)->Iterations(50);
 // No model time; 267 ms a step is 0.3x real time (a desktop CPU), 97 ms
 // qwen-tts on an RTX 4090 (0.82x).
-BENCHMARK(BM_VozNaturalPrimerBuffer)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Arg(0)
-    ->Iterations(50);
-BENCHMARK(BM_VozNaturalPrimerBuffer)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Arg(97)
-    ->Arg(267)
-    ->Iterations(3);
+BENCHMARK(BM_VozNaturalPrimerBuffer)->UseManualTime()->Unit(benchmark::kMillisecond)->Arg(0)->Iterations(50);
+BENCHMARK(BM_VozNaturalPrimerBuffer)->UseManualTime()->Unit(benchmark::kMillisecond)->Arg(97)->Arg(267)->Iterations(3);
 // 17 ms a step is faster-qwen3-tts on an RTX 4090 (4.78x), 35 ms on an
 // RTX 4060 (2.26x).
 BENCHMARK(BM_VozNaturalTrozosGpu)

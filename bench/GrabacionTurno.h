@@ -9,7 +9,10 @@ inline constexpr int deltas = 20000;
 // The deltas are lineas[primerDelta] to lineas[primerDelta + deltas - 1].
 inline constexpr int primerDelta = 2;
 
-inline QString linea(const QJsonObject& objeto) { return QString::fromUtf8(QJsonDocument(objeto).toJson(QJsonDocument::Compact)); }
+inline QString linea(const QJsonObject& objeto)
+{
+    return QString::fromUtf8(QJsonDocument(objeto).toJson(QJsonDocument::Compact));
+}
 
 inline QString evento(const QJsonObject& e) { return linea({{"type", "stream_event"}, {"event", e}}); }
 
@@ -26,8 +29,10 @@ inline QStringList grabacion()
                           {"delta", QJsonObject{{"type", "text_delta"}, {"text", texto}}}});
     }
     lineas << evento({{"type", "content_block_stop"}, {"index", 0}});
-    lineas << linea({{"type", "result"}, {"subtype", "success"}, {"session_id", "sesion-banco"},
-                     {"result", ""}, {"is_error", false}});
+    lineas << linea({{"type", "result"},
+                     {"subtype", "success"},
+                     {"session_id", "sesion-banco"},
+                     {"result", ""},
+                     {"is_error", false}});
     return lineas;
 }
-

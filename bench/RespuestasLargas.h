@@ -26,11 +26,10 @@ struct Azar {
 inline QString frase(Azar& azar)
 {
     static const char* const palabras[] = {
-        "el",       "módulo",  "de",        "audio",     "revisa",   "cada",    "archivo",  "y",
-        "deja",     "los",     "cambios",   "en",        "la",       "carpeta", "proyecto", "con",
-        "pruebas",  "para",    "reunión",   "del",       "martes",   "según",   "lo",       "acordado",
-        "función",  "llamada", "vuelve",    "sin",       "error",    "cuando",  "termina",  "lista",
-        "servidor", "local",   "respuesta", "siguiente", "paso",     "queda",   "claro",    "ahora"};
+        "el",      "módulo", "de",       "audio",    "revisa",    "cada",      "archivo", "y",     "deja",    "los",
+        "cambios", "en",     "la",       "carpeta",  "proyecto",  "con",       "pruebas", "para",  "reunión", "del",
+        "martes",  "según",  "lo",       "acordado", "función",   "llamada",   "vuelve",  "sin",   "error",   "cuando",
+        "termina", "lista",  "servidor", "local",    "respuesta", "siguiente", "paso",    "queda", "claro",   "ahora"};
     const int n = 8 + int(azar(14));
     QString s;
     for (int i = 0; i < n; ++i) {
@@ -63,10 +62,10 @@ inline QString codigo(Azar& azar, int lineas)
     for (int i = 0; i < lineas; ++i) {
         const int sangria = int(azar(4)) * 4;
         s += QString(sangria, u' ')
-            + QStringLiteral("auto valor%1 = calcular(entrada[%2], \"texto\", %3); // paso %1\n")
-                  .arg(i)
-                  .arg(azar(64))
-                  .arg(azar(100000));
+             + QStringLiteral("auto valor%1 = calcular(entrada[%2], \"texto\", %3); // paso %1\n")
+                   .arg(i)
+                   .arg(azar(64))
+                   .arg(azar(100000));
     }
     return s + QStringLiteral("```\n\n");
 }
@@ -130,8 +129,11 @@ inline QStringList grabacion(const QString& respuesta, int trozo)
                           {"index", 0},
                           {"delta", QJsonObject{{"type", "text_delta"}, {"text", respuesta.mid(i, trozo)}}}});
     lineas << evento({{"type", "content_block_stop"}, {"index", 0}});
-    lineas << linea({{"type", "result"}, {"subtype", "success"}, {"session_id", "sesion-banco"},
-                     {"result", ""}, {"is_error", false}});
+    lineas << linea({{"type", "result"},
+                     {"subtype", "success"},
+                     {"session_id", "sesion-banco"},
+                     {"result", ""},
+                     {"is_error", false}});
     return lineas;
 }
 

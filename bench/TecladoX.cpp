@@ -37,7 +37,8 @@ std::optional<QRect> TecladoX::ventana(qint64 pid) const
         unsigned long cuantos, quedan;
         unsigned char* valor = nullptr;
         if (XGetWindowProperty(d_, hijas[i], atomoPid, 0, 1, False, XA_CARDINAL, &tipo, &formato, &cuantos, &quedan,
-                               &valor) == Success
+                               &valor)
+                == Success
             && valor && cuantos == 1 && qint64(*reinterpret_cast<unsigned long*>(valor)) == pid) {
             int x = 0, y = 0;
             Window hija;

@@ -27,26 +27,30 @@ int main(int argc, char** argv)
         salida << d.id << ": " << d.nombre << " (" << d.conexion() << ")\n";
     GrupoTareas tareas;
     const auto permisos = MotorDictado::pedirPermisos(Permisos::sistema(), tareas).result();
-    salida << "micrófono: " << (permisos.microfono ? "sí" : "no") << ", voz: " << (permisos.voz ? "sí" : "no")
-           << '\n';
+    salida << "micrófono: " << (permisos.microfono ? "sí" : "no") << ", voz: " << (permisos.voz ? "sí" : "no") << '\n';
     salida.flush();
 
     MotorDictado motor(Reconocedor::sistema(), Microfono::sistema(), DispositivosSistema::sistema());
     salida << "idioma: " << motor.locale() << '\n';
     std::atomic<float> nivel = 0;
     auto alTexto = [&](const QString& texto, bool final) {
-        QMetaObject::invokeMethod(&app, [&, texto, final] {
-            salida << (final ? "final: " : "… ") << texto << '\n';
-            salida.flush();
-            if (final)
-                app.quit();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &app,
+            [&, texto, final] {
+                salida << (final ? "final: " : "… ") << texto << '\n';
+                salida.flush();
+                if (final)
+                    app.quit();
+            },
+            Qt::QueuedConnection);
     };
     auto alError = [&](const QString& e) {
-        QMetaObject::invokeMethod(&app, [&, e] { salida << "error: " << e << '\n'; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &app, [&, e] { salida << "error: " << e << '\n'; }, Qt::QueuedConnection);
     };
     try {
-        motor.iniciar(dispositivo, alTexto, [&](float n) { nivel = n; }, alError);
+        motor.iniciar(
+            dispositivo, alTexto, [&](float n) { nivel = n; }, alError);
     } catch (const std::exception& e) {
         salida << e.what() << '\n';
         return 1;
@@ -54,9 +58,8 @@ int main(int argc, char** argv)
     salida << "Hable durante " << segundos << " s…\n";
     salida.flush();
     QTimer medidor;
-    QObject::connect(&medidor, &QTimer::timeout, [&] {
-        std::fprintf(stderr, "\rnivel %-20s", QByteArray(int(nivel * 20), '#').constData());
-    });
+    QObject::connect(&medidor, &QTimer::timeout,
+                     [&] { std::fprintf(stderr, "\rnivel %-20s", QByteArray(int(nivel * 20), '#').constData()); });
     medidor.start(200);
     QTimer::singleShot(segundos * 1000, [&] {
         medidor.stop();

@@ -1,25 +1,27 @@
 #!/usr/bin/env bash
-# Fails when a C++ line changed since the commit named in .ci/base-formato
-# does not follow .clang-format, and prints the layout it should have.
-# Only changed lines are looked at: the rest of the tree keeps its layout.
+# Fails when a C++ file of the tree does not follow .clang-format, and names
+# the files; `bash tools/revisar-formato.sh --aplicar` lays them out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-base=$(tr -d '[:space:]' < .ci/base-formato)
-if ! git cat-file -e "${base}^{commit}" 2>/dev/null; then
-    echo "revisar-formato: la base $base no está en este clon; clone la historia completa." >&2
-    exit 1
+mapfile -t archivos < <(git ls-files -- 'ZuviIA/*.cpp' 'ZuviIA/*.h' 'tests/*.cpp' 'tests/*.h' \
+    'bench/*.cpp' 'bench/*.h' 'tools/*.cpp' 'tools/*.h')
+
+if [ "${1:-}" = "--aplicar" ]; then
+    clang-format -i "${archivos[@]}"
+    exit 0
 fi
 
-# Older git-clang-format exits 0 even when it has changes to show.
-salida=$(git clang-format --diff --extensions cpp,h "$base" -- ZuviIA tests bench tools 2>&1) || true
-case "$salida" in
-"" | "no modified files to format" | "clang-format did not modify any files")
-    echo "revisar-formato: las líneas cambiadas desde $base siguen .clang-format."
-    ;;
-*)
-    printf '%s\n' "$salida"
-    echo "revisar-formato: hay líneas fuera de formato; aplíquelo con: git clang-format $base" >&2
-    exit 1
-    ;;
-esac
+fuera=()
+for archivo in "${archivos[@]}"; do
+    if ! clang-format --dry-run --Werror "$archivo" >/dev/null 2>&1; then
+        fuera+=("$archivo")
+    fi
+done
+if [ ${#fuera[@]} -eq 0 ]; then
+    echo "revisar-formato: los ${#archivos[@]} archivos C++ siguen .clang-format."
+    exit 0
+fi
+printf '  %s\n' "${fuera[@]}"
+echo "revisar-formato: ${#fuera[@]} archivos fuera de formato; aplíquelo con: bash tools/revisar-formato.sh --aplicar" >&2
+exit 1

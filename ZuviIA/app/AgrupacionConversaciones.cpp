@@ -61,10 +61,7 @@ Seccion seccion(const QDateTime& actualizada, const Limites& l)
     return t > l.hace7 ? ultimos7 : anteriores;
 }
 
-Seccion seccion(const QDateTime& actualizada, const QDateTime& ahora)
-{
-    return seccion(actualizada, limites(ahora));
-}
+Seccion seccion(const QDateTime& actualizada, const QDateTime& ahora) { return seccion(actualizada, limites(ahora)); }
 
 bool listada(const Conversacion& conversacion, const std::optional<QUuid>& seleccion)
 {

@@ -26,7 +26,8 @@ QString AvisoAccesibilidad::detalle(bool pedido)
 {
     return pedido ? QStringLiteral("En la configuración que se abrió, permite que «ZuviIA» controle el computador. "
                                    "Si ya lo tenía, quítale el permiso y vuelve a dárselo.")
-                  : QStringLiteral("Sin el permiso de Accesibilidad la zuvi no puede hacer clic ni escribir en otras apps.");
+                  : QStringLiteral(
+                      "Sin el permiso de Accesibilidad la zuvi no puede hacer clic ni escribir en otras apps.");
 }
 
 QString AvisoAccesibilidad::detalleWayland()

@@ -31,8 +31,8 @@ TarjetaAviso* AvisoAlmacen::armar(QWidget* aviso, QToolButton*& descartar)
 {
     auto* capa = new QVBoxLayout(aviso);
     capa->setContentsMargins(24, 12, 24, 0);
-    auto* tarjeta =
-        new TarjetaAviso(QStringLiteral("exclamationmark.triangle.fill"), QColor(0xff, 0x3b, 0x30), 0.10, aviso);
+    auto* tarjeta = new TarjetaAviso(QStringLiteral("exclamationmark.triangle.fill"), QColor(0xff, 0x3b, 0x30), 0.10,
+                                     aviso);
     tarjeta->titulo()->setWordWrap(true);
     tarjeta->setBoton(QStringLiteral("Mostrar en el gestor de archivos"));
     tarjeta->boton()->setObjectName(QStringLiteral("mostrarCopia"));
@@ -50,7 +50,8 @@ TarjetaAviso* AvisoAlmacen::armar(QWidget* aviso, QToolButton*& descartar)
 
 AvisoAlmacen::AvisoAlmacen(Almacen& almacen, Mostrar mostrar, QWidget* parent)
     : QWidget(parent), almacen_(almacen),
-      mostrar_(mostrar ? std::move(mostrar) : Mostrar([this](const QString& ruta) { MostrarCarpeta::archivo(this, ruta); }))
+      mostrar_(mostrar ? std::move(mostrar)
+                       : Mostrar([this](const QString& ruta) { MostrarCarpeta::archivo(this, ruta); }))
 {
     setObjectName(QStringLiteral("avisoAlmacen"));
     tarjeta_ = armar(this, descartar_);

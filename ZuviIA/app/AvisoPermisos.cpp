@@ -21,7 +21,7 @@ namespace {
 // A recognizer piece is missing: the banner names it and its button
 // installs it; `modelo` (the installer's state) shows how that goes.
 AvisoPermisos::Contenido sinReconocimiento(bool microfono, FaltaReconocimiento pieza,
-                                          const std::optional<EstadoPaso>& modelo)
+                                           const std::optional<EstadoPaso>& modelo)
 {
     const QString conecta = microfono ? QString() : QStringLiteral(" Conecta también un micrófono.");
     if (modelo && modelo->es(EstadoPaso::Tipo::trabajando))
@@ -33,8 +33,8 @@ AvisoPermisos::Contenido sinReconocimiento(bool microfono, FaltaReconocimiento p
                 QStringLiteral("Instalando…")};
     // An error is said alone: nothing reassuring after it.
     if (modelo && modelo->es(EstadoPaso::Tipo::error))
-        return {QStringLiteral("No se pudo instalar el reconocimiento de voz"), modelo->texto.value_or(QString()) + conecta,
-                QStringLiteral("Reintentar")};
+        return {QStringLiteral("No se pudo instalar el reconocimiento de voz"),
+                modelo->texto.value_or(QString()) + conecta, QStringLiteral("Reintentar")};
     const auto c = ConsejoEscucha::consejo(microfono, pieza,
                                            InstaladorReconocimiento::tamano(InstaladorReconocimiento::espanol().bytes));
     return {c->titulo, c->detalle, c->boton};
@@ -54,9 +54,10 @@ AvisoPermisos::contenido(const std::optional<ComprobacionPermisos::Respuesta>& p
         return Contenido{c->titulo, c->detalle, c->boton};
     if (!aviso)
         return std::nullopt;
-    return Contenido{*aviso,
-                     QStringLiteral("Al reintentar, Zuvi IA busca de nuevo el micrófono y el modelo de reconocimiento de voz."),
-                     QStringLiteral("Reintentar")};
+    return Contenido{
+        *aviso,
+        QStringLiteral("Al reintentar, Zuvi IA busca de nuevo el micrófono y el modelo de reconocimiento de voz."),
+        QStringLiteral("Reintentar")};
 }
 
 bool AvisoPermisos::reanudar(const std::optional<bool>& antes, bool ahora, bool escuchaSiempre, bool activo)
@@ -172,5 +173,6 @@ void AvisoPermisos::mostrar()
     titulo_->setText(c->titulo);
     detalle_->setText(c->detalle);
     boton_->setText(c->boton);
-    boton_->setEnabled(!EntornoSetup::reconocimiento(entorno_).estado().es(EstadoPaso::Tipo::trabajando) || permisos_->listos());
+    boton_->setEnabled(!EntornoSetup::reconocimiento(entorno_).estado().es(EstadoPaso::Tipo::trabajando)
+                       || permisos_->listos());
 }

@@ -46,19 +46,15 @@ void BandejaZuvi::seguir(EscuchaZuvi& escucha)
     copiar();
 }
 
-BandejaZuvi::~BandejaZuvi()
-{
-    delete icono_;
-}
+BandejaZuvi::~BandejaZuvi() { delete icono_; }
 
 // Asked without waiting: the answer comes back through the event loop.
 void BandejaZuvi::preguntarAnfitrion()
 {
     if (icono_)
         return;
-    auto mensaje = QDBusMessage::createMethodCall(vigilante, rutaVigilante,
-                                                  QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                  QStringLiteral("Get"));
+    auto mensaje = QDBusMessage::createMethodCall(
+        vigilante, rutaVigilante, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     mensaje << vigilante << QStringLiteral("IsStatusNotifierHostRegistered");
     auto* espera = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(mensaje, 5000), this);
     connect(espera, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* e) {

@@ -13,8 +13,7 @@
 #include <QMenu>
 #include <QGridLayout>
 
-BarraConversaciones::BarraConversaciones(const Entorno& entorno, QWidget* parent)
-    : QWidget(parent), entorno_(entorno)
+BarraConversaciones::BarraConversaciones(const Entorno& entorno, QWidget* parent) : QWidget(parent), entorno_(entorno)
 {
     setObjectName(QStringLiteral("barraConversaciones"));
     setMinimumWidth(200);
@@ -85,7 +84,7 @@ void BarraConversaciones::alElegirEnLista()
 {
     const auto elegidas = lista_->selectionModel()->selectedIndexes();
     if (elegidas.isEmpty() || modelo_->moviendo())
-        return;  // the store keeps its selection; a list reset clears ours
+        return; // the store keeps its selection; a list reset clears ours
     entorno_.almacen.setSeleccion(modelo_->id(elegidas.first().row()));
 }
 

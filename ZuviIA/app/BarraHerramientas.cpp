@@ -80,16 +80,17 @@ BarraHerramientas::BarraHerramientas(const Entorno& entorno, QWidget* parent)
 
     escucha_ = new BotonEscucha(entorno, this);
     fila->addWidget(escucha_);
-    inmersiva_ =
-        boton(QStringLiteral("inmersiva"), QStringLiteral("Zuvi inmersiva"), QStringLiteral("sparkles.tv"),
-              QStringLiteral("Pantalla completa de la zuvi: bienvenida y ¿con quién trabajo? (Ctrl+Mayús+P o di «Oye Zuvi»)"));
+    inmersiva_ = boton(
+        QStringLiteral("inmersiva"), QStringLiteral("Zuvi inmersiva"), QStringLiteral("sparkles.tv"),
+        QStringLiteral(
+            "Pantalla completa de la zuvi: bienvenida y ¿con quién trabajo? (Ctrl+Mayús+P o di «Oye Zuvi»)"));
     connect(inmersiva_, &QToolButton::clicked, this, [this, entorno] { abrirInmersiva(entorno, inmersiva_); });
     fila->addWidget(inmersiva_);
     construirProyecto();
     fila->addWidget(proyecto_);
-    configuracion_ =
-        boton(QStringLiteral("configuracion"), QStringLiteral("Configuración"), QStringLiteral("gearshape"),
-              QStringLiteral("Configuración: modelo de IA, voz, escucha, personas… (Ctrl+,)"));
+    configuracion_ = boton(QStringLiteral("configuracion"), QStringLiteral("Configuración"),
+                           QStringLiteral("gearshape"),
+                           QStringLiteral("Configuración: modelo de IA, voz, escucha, personas… (Ctrl+,)"));
     connect(configuracion_, &QToolButton::clicked, this, &BarraHerramientas::ajustesPedido);
     fila->addWidget(configuracion_);
     leer_ = boton(QStringLiteral("leerRespuestas"), QStringLiteral("Leer respuestas"), QString(),
@@ -129,15 +130,9 @@ void BarraHerramientas::medir()
     updateGeometry();
 }
 
-QSize BarraHerramientas::sizeHint() const
-{
-    return {completa_, QWidget::sizeHint().height()};
-}
+QSize BarraHerramientas::sizeHint() const { return {completa_, QWidget::sizeHint().height()}; }
 
-QSize BarraHerramientas::minimumSizeHint() const
-{
-    return {reducida_, QWidget::minimumSizeHint().height()};
-}
+QSize BarraHerramientas::minimumSizeHint() const { return {reducida_, QWidget::minimumSizeHint().height()}; }
 
 void BarraHerramientas::resizeEvent(QResizeEvent* e)
 {

@@ -29,14 +29,15 @@ QLabel* avatar(const Mensaje& m, QWidget* parent)
     a->setFixedSize(28, 28);
     a->setAlignment(Qt::AlignCenter);
     const bool error = m.rol == Mensaje::Rol::error;
-    const QString simbolo = error ? QStringLiteral("exclamationmark.triangle.fill")
-        : m.agente == AgenteCLI::codex ? QStringLiteral("chevron.left.forwardslash.chevron.right")
-                                        : QStringLiteral("sparkle");
+    const QString simbolo = error                          ? QStringLiteral("exclamationmark.triangle.fill")
+                            : m.agente == AgenteCLI::codex ? QStringLiteral("chevron.left.forwardslash.chevron.right")
+                                                           : QStringLiteral("sparkle");
     a->setProperty("simbolo", simbolo);
     Iconos::enEtiqueta(a, simbolo, 15);
-    a->setStyleSheet(error ? QStringLiteral("QLabel { background: rgba(255,149,0,38); border-radius: 14px; }")
-                           : QStringLiteral("QLabel { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, "
-                                            "stop:0 palette(highlight), stop:1 palette(link)); border-radius: 14px; }"));
+    a->setStyleSheet(error
+                         ? QStringLiteral("QLabel { background: rgba(255,149,0,38); border-radius: 14px; }")
+                         : QStringLiteral("QLabel { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, "
+                                          "stop:0 palette(highlight), stop:1 palette(link)); border-radius: 14px; }"));
     return a;
 }
 
@@ -151,11 +152,10 @@ void BurbujaMensaje::construirAgente(const Mensaje& m)
     markdown_->setTexto(m.texto);
     markdown_->setVisible(!m.texto.isEmpty());
     // Only web and mail links reach here.
-    connect(markdown_, &TextoMarkdown::enlaceActivado, this,
-            [](const QString& destino) {
-                if (TextoMarkdown::enlaceAbrible(destino))
-                    QDesktopServices::openUrl(QUrl(destino.trimmed(), QUrl::StrictMode));
-            });
+    connect(markdown_, &TextoMarkdown::enlaceActivado, this, [](const QString& destino) {
+        if (TextoMarkdown::enlaceAbrible(destino))
+            QDesktopServices::openUrl(QUrl(destino.trimmed(), QUrl::StrictMode));
+    });
     columna->addWidget(markdown_);
     // The project folder is gone: the way to another one is right here.
     if (rol_ == Mensaje::Rol::error && TextosTurno::esCarpetaPerdida(m.texto)) {
@@ -209,7 +209,7 @@ void BurbujaMensaje::seguirLectura()
     // no message falls back to the text.
     const QUuid mensaje = voz_.leyendoMensaje();
     const bool leyendo = voz_.leyendo()
-        && (mensaje.isNull() ? !texto().isEmpty() && *voz_.leyendo() == texto() : mensaje == id_);
+                         && (mensaje.isNull() ? !texto().isEmpty() && *voz_.leyendo() == texto() : mensaje == id_);
     if (leyendo == leyendo_)
         return;
     leyendo_ = leyendo;

@@ -60,9 +60,9 @@ private:
     bool sobre_ = false;
     bool leyendo_ = false;
 
-    QLabel* plano_ = nullptr;                // user's text
-    TextoSeleccionable* acta_ = nullptr;     // minutes line
-    TextoMarkdown* markdown_ = nullptr;      // answer or error
+    QLabel* plano_ = nullptr;            // user's text
+    TextoSeleccionable* acta_ = nullptr; // minutes line
+    TextoMarkdown* markdown_ = nullptr;  // answer or error
     IndicadorActividad* indicador_ = nullptr;
     QWidget* acciones_ = nullptr;
     QToolButton* leer_ = nullptr;

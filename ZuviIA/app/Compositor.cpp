@@ -29,8 +29,7 @@ namespace {
 // Return sends; Shift+Return starts a new line.
 class CampoTexto : public QPlainTextEdit {
 public:
-    CampoTexto(std::function<void()> alEnviar, QWidget* parent)
-        : QPlainTextEdit(parent), alEnviar_(std::move(alEnviar))
+    CampoTexto(std::function<void()> alEnviar, QWidget* parent) : QPlainTextEdit(parent), alEnviar_(std::move(alEnviar))
     {
     }
 
@@ -137,8 +136,9 @@ Compositor::Compositor(const Entorno& entorno, QWidget* parent)
     pila->setContentsMargins(24, 8, 24, 14);
     pila->setSpacing(6);
 
-    avisoSilencio_ = texto(QStringLiteral("El sonido del computador está en silencio: no vas a oír a la zuvi. Sube el volumen."),
-                           this, QStringLiteral("avisoSilencio"));
+    avisoSilencio_ = texto(
+        QStringLiteral("El sonido del computador está en silencio: no vas a oír a la zuvi. Sube el volumen."), this,
+        QStringLiteral("avisoSilencio"));
     avisoSilencio_->setWordWrap(true);
     Paleta::colorear(avisoSilencio_, naranja);
     pila->addWidget(avisoSilencio_);
@@ -172,7 +172,8 @@ Compositor::Compositor(const Entorno& entorno, QWidget* parent)
     campo_->setTabChangesFocus(true);
     campo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     campo_->viewport()->setAutoFillBackground(false);
-    campo_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; padding-top: 8px; padding-bottom: 8px; }"));
+    campo_->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { background: transparent; padding-top: 8px; padding-bottom: 8px; }"));
     fila->addWidget(campo_, 1);
 
     enviar_ = new QToolButton(capsula_);
@@ -306,10 +307,7 @@ Compositor::Compositor(const Entorno& entorno, QWidget* parent)
     ajustarAltura();
 }
 
-Compositor::~Compositor()
-{
-    receptor_->cerrar();
-}
+Compositor::~Compositor() { receptor_->cerrar(); }
 
 void Compositor::enviar()
 {
@@ -357,7 +355,8 @@ void Compositor::seguirAviso()
     const std::optional<uint32_t> dispositivo = DispositivoAudio::idDe(voz_.salidas(), voz_.salidaUID());
     const bool leer = voz_.leerRespuesta();
     const auto aviso = avisoSonido(leer, !voz_.salidas().isEmpty(),
-                                   leer && AudioDispositivos::salidaSilenciada(dispositivo, voz_.dispositivosSistema()));
+                                   leer
+                                       && AudioDispositivos::salidaSilenciada(dispositivo, voz_.dispositivosSistema()));
     const Linea linea = lineaAviso(aviso.has_value(), voz_.aviso().has_value(), voz_.avisoDeLectura());
     avisoSilencio_->setText(aviso.value_or(QString()));
     avisoSilencio_->setVisible(linea == Linea::sonido);
@@ -399,13 +398,15 @@ void Compositor::seguirEstado()
     microfono_->setText(nombreMic);
 
     const bool codex = voz_.agente() == AgenteCLI::codex;
-    const QString simboloAg = codex ? QStringLiteral("chevron.left.forwardslash.chevron.right") : QStringLiteral("sparkle");
+    const QString simboloAg = codex ? QStringLiteral("chevron.left.forwardslash.chevron.right")
+                                    : QStringLiteral("sparkle");
     Iconos::enEtiqueta(simboloAgente_, simboloAg, 12);
     simboloAgente_->setProperty("simbolo", simboloAg);
     agente_->setText(codex ? QStringLiteral("Codex") : QStringLiteral("Claude"));
 
     nivel_->setText(BarraHerramientas::tituloNivel(voz_.nivel()));
-    Paleta::colorear(nivel_, voz_.nivel() == NivelPermiso::total ? naranja : palette().color(QPalette::PlaceholderText));
+    Paleta::colorear(nivel_,
+                     voz_.nivel() == NivelPermiso::total ? naranja : palette().color(QPalette::PlaceholderText));
 }
 
 // From one line up to eight, then the field scrolls; the frame width
@@ -417,6 +418,6 @@ void Compositor::ajustarAltura()
         lineas += b.layout() && b.layout()->lineCount() > 0 ? b.layout()->lineCount() : 1;
     campo_->setVerticalScrollBarPolicy(lineas > 8 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     const int alto = campo_->fontMetrics().lineSpacing() * std::clamp(lineas, 1, 8)
-        + 2 * int(campo_->document()->documentMargin()) + 2 * campo_->frameWidth() + 2;
+                     + 2 * int(campo_->document()->documentMargin()) + 2 * campo_->frameWidth() + 2;
     campo_->setFixedHeight(alto);
 }

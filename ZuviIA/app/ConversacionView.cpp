@@ -60,7 +60,7 @@ ConversacionView::ConversacionView(const Entorno& entorno, QWidget* parent) : QW
     avisos_->addWidget(aviso_);
     if (entorno_.accesibilidad)
         avisos_->addWidget(new AvisoAccesibilidad(*entorno_.accesibilidad, entorno_.reloj, entorno_.ajustes,
-                                                     Permisos::sesionWayland(), {}, this));
+                                                  Permisos::sesionWayland(), {}, this));
     capa->addLayout(avisos_);
 
     pila_ = new QStackedWidget(this);

@@ -4,9 +4,9 @@ namespace Enlaces {
 
 namespace {
 
-constexpr const char* qtConValor[] = {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
-                                      "qwindowicon", "qwindowtitle", "session", "style", "stylesheet", "display",
-                                      "geometry"};
+constexpr const char* qtConValor[] = {"platform",        "platformpluginpath", "platformtheme", "plugin",
+                                      "qwindowgeometry", "qwindowicon",        "qwindowtitle",  "session",
+                                      "style",           "stylesheet",         "display",       "geometry"};
 constexpr const char* qtSolas[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
 
 }
@@ -33,10 +33,7 @@ Accion accion(const QUrl& enlace)
                                                                                  : Accion::soloVentana;
 }
 
-bool esNuestro(const QUrl& enlace)
-{
-    return enlace.isValid() && enlace.scheme() == QLatin1String("zuviia");
-}
+bool esNuestro(const QUrl& enlace) { return enlace.isValid() && enlace.scheme() == QLatin1String("zuviia"); }
 
 QUrl deArgumentos(const QStringList& argumentos)
 {

@@ -50,10 +50,7 @@ std::pair<double, double> EtiquetaQuieta::opacidades(double avance)
     return {std::max(0.0, 1 - 2 * x), std::max(0.0, 2 * x - 1)};
 }
 
-double EtiquetaQuieta::opacidad() const
-{
-    return fundido_->actual().toDouble();
-}
+double EtiquetaQuieta::opacidad() const { return fundido_->actual().toDouble(); }
 
 void EtiquetaQuieta::paintEvent(QPaintEvent* e)
 {

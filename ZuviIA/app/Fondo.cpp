@@ -20,15 +20,9 @@ QColor colorEstado(EstadoSala::Estado estado)
     }
 }
 
-QPointF centroEstado(double t)
-{
-    return {0.5 + 0.15 * std::sin(t / 7), 0.45 + 0.1 * std::cos(t / 9)};
-}
+QPointF centroEstado(double t) { return {0.5 + 0.15 * std::sin(t / 7), 0.45 + 0.1 * std::cos(t / 9)}; }
 
-QPointF centroMorado(double t)
-{
-    return {0.2 + 0.1 * std::cos(t / 11), 0.8};
-}
+QPointF centroMorado(double t) { return {0.2 + 0.1 * std::cos(t / 11), 0.8}; }
 
 QColor mezcla(const QColor& desde, const QColor& hasta, double fraccion)
 {

@@ -84,7 +84,8 @@ QString InstanciaUnica::rutaPorDefecto()
         return carpeta + QStringLiteral("/zuviia.sock");
     const QString propia = Carpetas::estadoApp();
     Privado::carpeta(propia);
-    Registro::anotar(QStringLiteral("Instancia: no se usa %1 para el socket (%2); se usa %3").arg(carpeta, *motivo, propia));
+    Registro::anotar(
+        QStringLiteral("Instancia: no se usa %1 para el socket (%2); se usa %3").arg(carpeta, *motivo, propia));
     return propia + QStringLiteral("/zuviia.sock");
 }
 
@@ -162,7 +163,8 @@ bool InstanciaUnica::escuchar()
     if (servidor_->listen(ruta_))
         return true;
     if (servidor_->serverError() != QAbstractSocket::AddressInUseError)
-        Registro::anotar(QStringLiteral("Instancia: no se pudo escuchar en %1: %2").arg(ruta_, servidor_->errorString()));
+        Registro::anotar(
+            QStringLiteral("Instancia: no se pudo escuchar en %1: %2").arg(ruta_, servidor_->errorString()));
     // Someone of this user answers there: another instance runs.
     QLocalSocket prueba;
     prueba.connectToServer(ruta_);

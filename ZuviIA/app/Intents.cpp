@@ -58,10 +58,7 @@ void Intents::abrirZuviIA()
         .soltar();
 }
 
-void Intents::modoProyectos()
-{
-    entorno_.modo.iniciar();
-}
+void Intents::modoProyectos() { entorno_.modo.iniciar(); }
 
 void Intents::dictar()
 {
@@ -82,7 +79,8 @@ std::optional<QString> Intents::enviarInstruccion(const QString& instruccion, co
 {
     // Refused before anything moves: no window, no agent change.
     if (const auto larga = TextosTurno::instruccionLarga(instruccion)) {
-        Registro::anotar(QStringLiteral("Intento «Enviar instrucción» rechazado: %1 caracteres").arg(TextosTurno::caracteres(instruccion)));
+        Registro::anotar(QStringLiteral("Intento «Enviar instrucción» rechazado: %1 caracteres")
+                             .arg(TextosTurno::caracteres(instruccion)));
         return larga;
     }
     const std::optional<AgenteCLI> elegido = agenteDe(agente);

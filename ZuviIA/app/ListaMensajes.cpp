@@ -110,9 +110,9 @@ ListaMensajes::ListaMensajes(Almacen& almacen, AsistenteVoz& voz, Reloj& reloj, 
     botonFinal_->setObjectName(QStringLiteral("irAlFinal"));
     botonFinal_->setText(QStringLiteral("↓ Ir al final"));
     botonFinal_->setCursor(Qt::PointingHandCursor);
-    botonFinal_->setStyleSheet(QStringLiteral(
-        "QToolButton { background: palette(base); border: 1px solid palette(mid); border-radius: 13px; "
-        "padding: 4px 12px; }"));
+    botonFinal_->setStyleSheet(
+        QStringLiteral("QToolButton { background: palette(base); border: 1px solid palette(mid); border-radius: 13px; "
+                       "padding: 4px 12px; }"));
     botonFinal_->hide();
     connect(botonFinal_, &QToolButton::clicked, this, &ListaMensajes::irAlFinal);
 

@@ -9,7 +9,7 @@ MenuZuvi::MenuZuvi(ModoProyectos& modo, QWidget* parent) : QMenu(parent), modo_(
     setObjectName(QStringLiteral("menuZuvi"));
     estado_ = addAction(QString());
     estado_->setObjectName(QStringLiteral("estado"));
-    estado_->setEnabled(false);  // a line of text, not a command
+    estado_->setEnabled(false); // a line of text, not a command
     addSeparator();
     escucha_ = addAction(QString());
     escucha_->setObjectName(QStringLiteral("escucha"));

@@ -13,10 +13,7 @@ namespace {
 // Far more than one caption line can show.
 constexpr qsizetype largoSubtitulo = 400;
 
-size_t aspecto(const Conversacion& c)
-{
-    return qHashMulti(0, c.titulo, subtitulo(c, largoSubtitulo), simbolo(c));
-}
+size_t aspecto(const Conversacion& c) { return qHashMulti(0, c.titulo, subtitulo(c, largoSubtitulo), simbolo(c)); }
 
 }
 
@@ -86,7 +83,6 @@ int ModeloConversaciones::fila(const QUuid& id) const
     renumerar(0);
     return filas_.value(id, -1);
 }
-
 
 std::optional<QUuid> ModeloConversaciones::id(int fila) const
 {

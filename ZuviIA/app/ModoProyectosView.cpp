@@ -70,10 +70,7 @@ QLabel* simbolo(const QString& nombre, QWidget* parent, int lado, const QColor& 
     return l;
 }
 
-QColor blanco(double opacidad)
-{
-    return QColor::fromRgbF(1, 1, 1, float(opacidad));
-}
+QColor blanco(double opacidad) { return QColor::fromRgbF(1, 1, 1, float(opacidad)); }
 
 // A symbol with its text, as one label group.
 QWidget* rotulo(const QString& simboloNombre, QLabel* texto, QWidget* parent, const QColor& color)
@@ -116,7 +113,8 @@ QString ModoProyectosView::subtitulo(const std::optional<QString>& aviso, bool s
     if (aviso)
         return *aviso;
     if (salidaEnSilencio)
-        return QStringLiteral("⚠︎ El sonido del computador está en silencio: sube el volumen para escuchar a la zuvi.");
+        return QStringLiteral(
+            "⚠︎ El sonido del computador está en silencio: sube el volumen para escuchar a la zuvi.");
     if (!transcripcion.isEmpty())
         return QStringLiteral("«") + transcripcion + QStringLiteral("»");
     return ultimaFrase;
@@ -135,7 +133,8 @@ std::optional<QString> ModoProyectosView::ultimaRespuesta(const std::optional<Co
 QString ModoProyectosView::pista(bool modoGrupo)
 {
     if (modoGrupo)
-        return QStringLiteral("Modo grupo · «Zuvi, …» · espera · para · sigue · ¿qué estás haciendo? · terminamos por hoy");
+        return QStringLiteral(
+            "Modo grupo · «Zuvi, …» · espera · para · sigue · ¿qué estás haciendo? · terminamos por hoy");
     return QStringLiteral(
         "«Zuvi, espera» · «para» · «sigue» · «¿qué estás haciendo?» · «cambiar de persona» · «terminamos por hoy»");
 }
@@ -162,14 +161,14 @@ ModoProyectosView::ModoProyectosView(const Entorno& entorno, QWidget* parent) : 
     construir();
 
     ModoProyectos& modo = entorno_.modo;
-    for (auto s : {&ModoProyectos::estadoCambiado, &ModoProyectos::transcripcionCambiada,
-                   &ModoProyectos::ultimaFraseCambiada, &ModoProyectos::avisoCambiado, &ModoProyectos::cancelaEcoCambiado,
-                   &ModoProyectos::musicaDeFondoCambiada})
+    for (auto s :
+         {&ModoProyectos::estadoCambiado, &ModoProyectos::transcripcionCambiada, &ModoProyectos::ultimaFraseCambiada,
+          &ModoProyectos::avisoCambiado, &ModoProyectos::cancelaEcoCambiado, &ModoProyectos::musicaDeFondoCambiada})
         connect(&modo, s, this, &ModoProyectosView::actualizar);
     AsistenteVoz& a = entorno_.asistente;
-    for (auto s : {&AsistenteVoz::actividadCambiada, &AsistenteVoz::dispositivosCambiados,
-                   &AsistenteVoz::dispositivoUIDCambiado, &AsistenteVoz::salidasCambiadas,
-                   &AsistenteVoz::salidaUIDCambiado, &AsistenteVoz::agenteCambiado})
+    for (auto s :
+         {&AsistenteVoz::actividadCambiada, &AsistenteVoz::dispositivosCambiados, &AsistenteVoz::dispositivoUIDCambiado,
+          &AsistenteVoz::salidasCambiadas, &AsistenteVoz::salidaUIDCambiado, &AsistenteVoz::agenteCambiado})
         connect(&a, s, this, &ModoProyectosView::actualizar);
     connect(&entorno_.perfiles, &Perfiles::activoCambiado, this, &ModoProyectosView::actualizar);
     connect(&entorno_.almacen, &Almacen::seleccionCambiada, this, &ModoProyectosView::actualizar);
@@ -302,12 +301,12 @@ QWidget* ModoProyectosView::construirPie()
     Paleta::colorear(agente_, tenue);
     filaAgente->addWidget(agente_);
     fila->addWidget(grupoAgente);
-    musica_ = rotulo(QStringLiteral("music.note"), etiqueta<EtiquetaQuieta>(QStringLiteral("Música de fondo: díganme «Zuvi»"), pie), pie,
-                     tenue);
+    musica_ = rotulo(QStringLiteral("music.note"),
+                     etiqueta<EtiquetaQuieta>(QStringLiteral("Música de fondo: díganme «Zuvi»"), pie), pie, tenue);
     musica_->setObjectName(QStringLiteral("musicaSala"));
     fila->addWidget(musica_);
-    tocar_ = rotulo(QStringLiteral("hand.tap"), etiqueta<EtiquetaQuieta>(QStringLiteral("Toca el orbe para interrumpir"), pie), pie,
-                    tenue);
+    tocar_ = rotulo(QStringLiteral("hand.tap"),
+                    etiqueta<EtiquetaQuieta>(QStringLiteral("Toca el orbe para interrumpir"), pie), pie, tenue);
     tocar_->setObjectName(QStringLiteral("tocarOrbe"));
     fila->addWidget(tocar_);
     pista_ = etiqueta<EtiquetaQuieta>(QString(), pie, QStringLiteral("pista"));
@@ -330,10 +329,7 @@ QWidget* ModoProyectosView::construirPie()
     return pie;
 }
 
-QWidget* ModoProyectosView::tarjeta() const
-{
-    return tarjetaPanel_;
-}
+QWidget* ModoProyectosView::tarjeta() const { return tarjetaPanel_; }
 
 void ModoProyectosView::actualizar()
 {
@@ -349,9 +345,10 @@ void ModoProyectosView::actualizar()
     persona_->setText(persona.value_or(QString()));
     static_cast<EtiquetaQuieta*>(titulo_)->cambiar(titulo(modo.estado(), modo.transcripcion(), a.actividad(), persona));
 
-    const bool silencio =
-        AudioDispositivos::salidaSilenciada(DispositivoAudio::idDe(a.salidas(), a.salidaUID()), a.dispositivosSistema());
-    static_cast<EtiquetaQuieta*>(subtitulo_)->cambiar(subtitulo(modo.aviso(), silencio, modo.transcripcion(), modo.ultimaFrase()));
+    const bool silencio = AudioDispositivos::salidaSilenciada(DispositivoAudio::idDe(a.salidas(), a.salidaUID()),
+                                                              a.dispositivosSistema());
+    static_cast<EtiquetaQuieta*>(subtitulo_)
+        ->cambiar(subtitulo(modo.aviso(), silencio, modo.transcripcion(), modo.ultimaFrase()));
 
     const auto respuesta = ultimaRespuesta(entorno_.almacen.actual());
     tarjetaPanel_->setVisible(respuesta.has_value());
@@ -360,7 +357,8 @@ void ModoProyectosView::actualizar()
     const auto mic = DispositivoAudio::conUID(a.dispositivos(), a.dispositivoUID());
     microfono_->setText(mic ? mic->nombre : QStringLiteral("Micrófono"));
     const bool codex = a.agente() == AgenteCLI::codex;
-    const QString simboloAgente = codex ? QStringLiteral("chevron.left.forwardslash.chevron.right") : QStringLiteral("sparkle");
+    const QString simboloAgente = codex ? QStringLiteral("chevron.left.forwardslash.chevron.right")
+                                        : QStringLiteral("sparkle");
     simboloAgente_->setPixmap(Iconos::pintado(simboloAgente, QSize(12, 12), blanco(opacidadPista)));
     simboloAgente_->setProperty("simbolo", simboloAgente);
     agente_->setText(codex ? QStringLiteral("Codex") : QStringLiteral("Claude"));

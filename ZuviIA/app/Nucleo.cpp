@@ -101,8 +101,8 @@ ModoProyectos::Bordes bordesSala(const std::shared_ptr<Receptor<Nucleo>>& recept
                                  Ajustes& ajustes, Almacen& almacen, Perfiles& perfiles, AsistenteVoz& asistente,
                                  EscuchaZuvi& escucha, VozNeural& vozNeural)
 {
-    auto motor =
-        std::make_unique<MotorConversacion>(MotorConversacion::conHabla(capasEscucha(reloj, ajustes), vozNeural));
+    auto motor = std::make_unique<MotorConversacion>(
+        MotorConversacion::conHabla(capasEscucha(reloj, ajustes), vozNeural));
     ModoProyectos::Bordes b{.reloj = reloj,
                             .ajustes = ajustes,
                             .almacen = almacen,
@@ -154,8 +154,8 @@ Nucleo::Nucleo() : reloj_(Reloj::sistema())
                      [a = ajustes_.get()] { anotarDanoAjustes(*a); });
     perfiles_ = std::make_unique<Perfiles>(*ajustes_, reloj_, Carpetas::datosApp());
     almacen_ = std::make_unique<Almacen>(reloj_, *perfiles_, Carpetas::datosApp(), Almacen::Carga::enSegundoPlano);
-    estadoIA_ = std::make_unique<EstadoIA>(reloj_, [] { return DetectorIA::buscarTodo(); },
-                                           EstadoIA::agenteEnAjustes(*ajustes_));
+    estadoIA_ = std::make_unique<EstadoIA>(
+        reloj_, [] { return DetectorIA::buscarTodo(); }, EstadoIA::agenteEnAjustes(*ajustes_));
 
     vozNeural_ = std::make_unique<VozNeural>(*ajustes_, reloj_, Carpetas::recursos());
     locutor_ = std::make_unique<Locutor>(Locutor::Capas{*ajustes_, DispositivosSistema::sistema(),

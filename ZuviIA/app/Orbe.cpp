@@ -78,10 +78,7 @@ double Orbe::impulso(E estado, float nivel)
     return estado == E::preguntandoNombre || estado == E::escuchando ? double(nivel) * 0.35 : 0;
 }
 
-double Orbe::respiro(double t)
-{
-    return 1 + 0.03 * std::sin(1.6 * t);
-}
+double Orbe::respiro(double t) { return 1 + 0.03 * std::sin(1.6 * t); }
 
 double Orbe::giroHalo(int i, double t)
 {
@@ -252,7 +249,8 @@ void Orbe::prepararImagenes()
         anillo_.resize(pasosAnillo);
         for (int k = 0; k < pasosAnillo; ++k) {
             const double a = 2 * M_PI * k / pasosAnillo;
-            anillo_[size_t(k)] = img.pixel(QPointF(centro.x() + radio * std::cos(a), centro.y() + radio * std::sin(a)).toPoint());
+            anillo_[size_t(k)] = img.pixel(
+                QPointF(centro.x() + radio * std::cos(a), centro.y() + radio * std::sin(a)).toPoint());
         }
     }
     // The core's colours, read from Qt's own gradient along a line.
@@ -299,7 +297,8 @@ void Orbe::prepararCuadro(qreal dpr)
     }
     if (fondoCuadro_.size() != c) {
         const auto reducir = [&](const QImage& imagen) {
-            return imagen.scaled(c, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+            return imagen.scaled(c, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .convertToFormat(QImage::Format_RGB32);
         };
         if (baseCuadro_.size() != c) {
             baseCuadro_ = fondo_.isNull() ? QImage(c, QImage::Format_RGB32) : reducir(fondo_);
@@ -371,9 +370,11 @@ void componerCuatro(const float* r, const quint16* angulos, const QRgb* fondo, c
         const auto color = [&](int k) { return int(anillo[(angulos[k] + h.giro) & (pasosAnillo - 1)]); };
         const __m128i c = _mm_setr_epi32(color(0), color(1), color(2), color(3));
         bajo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(c, cero), aBajo),
-                                            _mm_mullo_epi16(bajo, _mm_sub_epi16(entero, aBajo))), 8);
+                                            _mm_mullo_epi16(bajo, _mm_sub_epi16(entero, aBajo))),
+                              8);
         alto = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(c, cero), aAlto),
-                                            _mm_mullo_epi16(alto, _mm_sub_epi16(entero, aAlto))), 8);
+                                            _mm_mullo_epi16(alto, _mm_sub_epi16(entero, aAlto))),
+                              8);
     }
     const __m128i v = _mm_packus_epi16(bajo, alto);
     for (QRgb* destino : {fila, siguiente}) {
@@ -461,13 +462,14 @@ void nucleoCuatro(QRgb* fila, double dx, float dy2, float paso, const QRgb* nucl
         return;
     alignas(16) int i[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(i), _mm_and_si128(pasos, dentro));
-    const __m128i c = _mm_and_si128(_mm_setr_epi32(int(nucleo[i[0]]), int(nucleo[i[1]]), int(nucleo[i[2]]), int(nucleo[i[3]])),
-                                    dentro);
+    const __m128i c = _mm_and_si128(
+        _mm_setr_epi32(int(nucleo[i[0]]), int(nucleo[i[1]]), int(nucleo[i[2]]), int(nucleo[i[3]])), dentro);
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fila));
     const __m128i cero = _mm_setzero_si128();
     // Each channel c + (v·(255 − α) + 128) / 256, in 16-bit lanes.
     const auto mitad = [&](__m128i c16, __m128i v16) {
-        const __m128i alfa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128i alfa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c16, _MM_SHUFFLE(3, 3, 3, 3)),
+                                                 _MM_SHUFFLE(3, 3, 3, 3));
         const __m128i resto = _mm_sub_epi16(_mm_set1_epi16(255), alfa);
         return _mm_add_epi16(_mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(v16, resto), _mm_set1_epi16(0x80)), 8), c16);
     };
@@ -533,8 +535,8 @@ void Orbe::componerHalos(const QRect& pixeles, const Lienzo& l)
         const double difuso = difusoHalo(i);
         // Turned by `giro` degrees, a halo shows at angle φ what it holds at φ − giro.
         const int giro = int(std::lround(-giroHalo(i, t_) / 360.0 * pasosAnillo));
-        halos[i] = {giro & (pasosAnillo - 1), float((radio + difuso) / (2 * difuso)),
-                    float(1 / (2 * difuso * escala)), float((radio + difuso) * escala)};
+        halos[i] = {giro & (pasosAnillo - 1), float((radio + difuso) / (2 * difuso)), float(1 / (2 * difuso * escala)),
+                    float((radio + difuso) * escala)};
         alcanzado = std::max(alcanzado, halos[i].hasta);
     }
     // Each square fills two columns of two rows, those of them within

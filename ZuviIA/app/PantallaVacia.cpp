@@ -21,8 +21,10 @@ const PantallaVacia::Ideas& PantallaVacia::ideasPorDefecto()
     static const Ideas ideas{
         {QStringLiteral("cube.transparent"), QStringLiteral("Modela en Blender una taza con mi logo")},
         {QStringLiteral("printer.filled.and.paper"), QStringLiteral("Diseña un soporte para celular e imprímelo")},
-        {QStringLiteral("doc.richtext"), QStringLiteral("Crea un informe en LibreOffice Writer con lo que hicimos hoy")},
-        {QStringLiteral("chart.bar.doc.horizontal"), QStringLiteral("Arma un presupuesto en LibreOffice Calc para el proyecto")},
+        {QStringLiteral("doc.richtext"),
+         QStringLiteral("Crea un informe en LibreOffice Writer con lo que hicimos hoy")},
+        {QStringLiteral("chart.bar.doc.horizontal"),
+         QStringLiteral("Arma un presupuesto en LibreOffice Calc para el proyecto")},
     };
     return ideas;
 }
@@ -41,7 +43,8 @@ QString PantallaVacia::subtitulo(bool activo, const QString& transcripcion, cons
     if (!activo)
         return QStringLiteral("La escucha está en pausa. Pulsa el micrófono para que la zuvi te escuche siempre.");
     if (transcripcion.isEmpty())
-        return QStringLiteral("Habla cuando quieras: al hacer una pausa, lo envío. Di «Oye Zuvi» para la zuvi inmersiva.");
+        return QStringLiteral(
+            "Habla cuando quieras: al hacer una pausa, lo envío. Di «Oye Zuvi» para la zuvi inmersiva.");
     return QStringLiteral("«") + transcripcion + QStringLiteral("»");
 }
 
@@ -159,4 +162,3 @@ void PantallaVacia::recortarIdea(QPushButton* chip)
     chip->setText(texto);
     chip->setToolTip(texto == idea ? QString() : idea);
 }
-

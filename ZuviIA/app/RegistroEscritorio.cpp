@@ -33,10 +33,7 @@ QString archivoEntrada()
     return Carpetas::datos() + QStringLiteral("/applications/") + QString::fromLatin1(nombreEntrada);
 }
 
-QString archivoAsociaciones()
-{
-    return Carpetas::configuracion() + QStringLiteral("/mimeapps.list");
-}
+QString archivoAsociaciones() { return Carpetas::configuracion() + QStringLiteral("/mimeapps.list"); }
 
 QString entrada(const QString& ejecutable)
 {
@@ -48,20 +45,19 @@ QString entrada(const QString& ejecutable)
                        {{"Name", QString::fromUtf8(nombre)},
                         {"Exec", lineaExec({ejecutable, QString::fromLatin1(argumento)})}});
     };
-    return grupo(QStringLiteral("Desktop Entry"),
-                 {{"Type", "Application"},
-                  {"Name", "Zuvi IA"},
-                  {"Comment", "Sala de voz con un agente de programación"},
-                  {"Exec", lineaExec({ejecutable}) + QStringLiteral(" %u")},
-                  {"Icon", "audio-input-microphone"},
-                  {"Terminal", "false"},
-                  {"Categories", "Utility;"},
-                  {"MimeType", QString::fromLatin1(tipoEnlaces) + QLatin1Char(';')},
-                  {"StartupWMClass", "zuviia"},
-                  {"Actions", "modo-proyectos;dictar;nuevo-proyecto;"}})
-        + accion("modo-proyectos", "Modo proyectos", "--modo-proyectos")
-        + accion("dictar", "Dictar instrucción", "--dictar")
-        + accion("nuevo-proyecto", "Nuevo proyecto", "--nuevo-proyecto");
+    return grupo(QStringLiteral("Desktop Entry"), {{"Type", "Application"},
+                                                   {"Name", "Zuvi IA"},
+                                                   {"Comment", "Sala de voz con un agente de programación"},
+                                                   {"Exec", lineaExec({ejecutable}) + QStringLiteral(" %u")},
+                                                   {"Icon", "audio-input-microphone"},
+                                                   {"Terminal", "false"},
+                                                   {"Categories", "Utility;"},
+                                                   {"MimeType", QString::fromLatin1(tipoEnlaces) + QLatin1Char(';')},
+                                                   {"StartupWMClass", "zuviia"},
+                                                   {"Actions", "modo-proyectos;dictar;nuevo-proyecto;"}})
+           + accion("modo-proyectos", "Modo proyectos", "--modo-proyectos")
+           + accion("dictar", "Dictar instrucción", "--dictar")
+           + accion("nuevo-proyecto", "Nuevo proyecto", "--nuevo-proyecto");
 }
 
 QString conManejador(const QString& asociaciones)
@@ -98,10 +94,10 @@ QString conManejador(const QString& asociaciones)
 bool registrar(const QString& ejecutable)
 {
     QFile actual(archivoAsociaciones());
-    const QString asociaciones =
-        actual.open(QIODevice::ReadOnly) ? QString::fromUtf8(actual.readAll()) : QString();
+    const QString asociaciones = actual.open(QIODevice::ReadOnly) ? QString::fromUtf8(actual.readAll()) : QString();
     actual.close();
-    if (!escribir(archivoEntrada(), entrada(ejecutable)) || !escribir(archivoAsociaciones(), conManejador(asociaciones)))
+    if (!escribir(archivoEntrada(), entrada(ejecutable))
+        || !escribir(archivoAsociaciones(), conManejador(asociaciones)))
         return false;
     // The desktop's cache of handlers, where the tool exists.
     const QString cache = QStandardPaths::findExecutable(QStringLiteral("update-desktop-database"));

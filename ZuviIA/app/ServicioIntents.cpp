@@ -29,32 +29,21 @@ bool ServicioIntents::registrar(QDBusConnection bus, const QString& nombre)
     }
     bus_ = bus;
     if (!bus.registerService(nombre)) {
-        Registro::anotar(QStringLiteral("Intentos: el nombre %1 ya está tomado: %2").arg(nombre, bus.lastError().message()));
+        Registro::anotar(
+            QStringLiteral("Intentos: el nombre %1 ya está tomado: %2").arg(nombre, bus.lastError().message()));
         return false;
     }
     nombre_ = nombre;
     return true;
 }
 
-void ServicioIntents::AbrirZuviIA()
-{
-    intents_.abrirZuviIA();
-}
+void ServicioIntents::AbrirZuviIA() { intents_.abrirZuviIA(); }
 
-void ServicioIntents::ModoProyectos()
-{
-    intents_.modoProyectos();
-}
+void ServicioIntents::ModoProyectos() { intents_.modoProyectos(); }
 
-void ServicioIntents::DictarInstruccion()
-{
-    intents_.dictar();
-}
+void ServicioIntents::DictarInstruccion() { intents_.dictar(); }
 
-void ServicioIntents::NuevoProyecto()
-{
-    intents_.nuevoProyecto();
-}
+void ServicioIntents::NuevoProyecto() { intents_.nuevoProyecto(); }
 
 void ServicioIntents::EnviarInstruccion(const QString& instruccion, const QString& agente)
 {

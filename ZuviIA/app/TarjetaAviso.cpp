@@ -57,9 +57,10 @@ TarjetaAviso::TarjetaAviso(const QString& simbolo, const QColor& color, double o
 
     boton_ = new QPushButton(this);
     boton_->setObjectName(QStringLiteral("boton"));
-    boton_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px; "
-                                         "padding: 5px 12px; } QPushButton:pressed { background: %2; }")
-                              .arg(color.name(), color.darker(120).name()));
+    boton_->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px; "
+                       "padding: 5px 12px; } QPushButton:pressed { background: %2; }")
+            .arg(color.name(), color.darker(120).name()));
     fila->addWidget(boton_, 0, Qt::AlignVCenter);
     connect(boton_, &QPushButton::clicked, this, &TarjetaAviso::pulsado);
 }

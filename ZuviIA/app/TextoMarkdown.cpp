@@ -57,7 +57,7 @@ bool TextoMarkdown::extiende(const QString& texto) const
     const qsizetype n = std::min<qsizetype>(texto_.size(), 64);
     const QStringView nuevo(texto);
     return nuevo.first(n) == QStringView(texto_).first(n)
-        && nuevo.sliced(texto_.size() - n, n) == QStringView(texto_).last(n);
+           && nuevo.sliced(texto_.size() - n, n) == QStringView(texto_).last(n);
 }
 
 void TextoMarkdown::setTexto(const QString& texto)
@@ -86,7 +86,7 @@ void TextoMarkdown::anexar(QStringView mas)
     if (mas.isEmpty())
         return;
     const bool ultimoCrece = mostrados_.size() - cerrados_ == 1 && !texto_.isEmpty() && !tieneSaltoOValla(mas)
-        && !tieneSaltoOValla(QStringView(texto_).right(1));
+                             && !tieneSaltoOValla(QStringView(texto_).right(1));
     const Bloque* ultimo = ultimoCrece ? &mostrados_.last() : nullptr;
     bool rapido = false;
     if (ultimo && ultimo->tipo == Bloque::Tipo::parrafo) {

@@ -40,7 +40,7 @@ public:
         bool operator==(const Tramo& o) const
         {
             return texto == o.texto && negrita == o.negrita && cursiva == o.cursiva && tachado == o.tachado
-                && codigo == o.codigo && enlace == o.enlace;
+                   && codigo == o.codigo && enlace == o.enlace;
         }
     };
 

@@ -308,9 +308,9 @@ private:
             return tras;
         const int clave = c == u'~' ? 6 : (c == u'*' ? 0 : 3) + int(n) - 1;
         const bool puedeCerrar = i > 0 && !s_[i - 1].isSpace()
-            && (c != u'_' || tras >= s_.size() || !s_[tras].isLetterOrNumber());
+                                 && (c != u'_' || tras >= s_.size() || !s_[tras].isLetterOrNumber());
         const bool puedeAbrir = tras < s_.size() && !s_[tras].isSpace()
-            && (c != u'_' || i == 0 || !s_[i - 1].isLetterOrNumber());
+                                && (c != u'_' || i == 0 || !s_[i - 1].isLetterOrNumber());
         const qsizetype k = puedeCerrar ? abridor(clave, i) : -1;
         if (k >= 0) {
             const Abridor a = pila_[size_t(k)];
@@ -356,7 +356,7 @@ private:
         QStringView destino = s_.mid(j + 2, cierre - j - 2).trimmed();
         const qsizetype espacio = destino.indexOf(u' ');
         if (espacio >= 0)
-            destino = destino.left(espacio);   // a title follows
+            destino = destino.left(espacio); // a title follows
         if (destino.startsWith(u'<') && destino.endsWith(u'>'))
             destino = destino.mid(1, destino.size() - 2);
         desapilarHasta(size_t(k));
@@ -457,7 +457,7 @@ private:
 bool mismasMarcas(const Tramo& a, const Tramo& b)
 {
     return a.negrita == b.negrita && a.cursiva == b.cursiva && a.tachado == b.tachado && a.codigo == b.codigo
-        && a.enlace == b.enlace;
+           && a.enlace == b.enlace;
 }
 
 } // namespace

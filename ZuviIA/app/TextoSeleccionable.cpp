@@ -35,8 +35,7 @@ TextoSeleccionable::TextoSeleccionable(QWidget* parent) : QTextBrowser(parent)
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setUndoRedoEnabled(false);
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
-                            | Qt::LinksAccessibleByMouse);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::LinksAccessibleByMouse);
     // Selectable from the keyboard, but read-only: no caret blinking at its end.
     setCursorWidth(0);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -58,15 +57,10 @@ TextoSeleccionable::TextoSeleccionable(QWidget* parent) : QTextBrowser(parent)
         for (QTextBlock b = document()->findBlock(desde); b.isValid() && b.position() <= desde + anadidos; b = b.next())
             b.layout()->setCacheEnabled(true);
     });
-    connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
-        emit enlaceActivado(url.toString());
-    });
+    connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) { emit enlaceActivado(url.toString()); });
 }
 
-QVariant TextoSeleccionable::loadResource(int, const QUrl&)
-{
-    return {};
-}
+QVariant TextoSeleccionable::loadResource(int, const QUrl&) { return {}; }
 
 void TextoSeleccionable::setSecundario(bool secundario)
 {
@@ -74,8 +68,8 @@ void TextoSeleccionable::setSecundario(bool secundario)
         return;
     secundario_ = secundario;
     QPalette p = palette();
-    p.setColor(QPalette::Text, secundario ? palette().color(QPalette::PlaceholderText)
-                                          : QWidget().palette().color(QPalette::Text));
+    p.setColor(QPalette::Text,
+               secundario ? palette().color(QPalette::PlaceholderText) : QWidget().palette().color(QPalette::Text));
     setPalette(p);
 }
 
@@ -273,7 +267,8 @@ void TextoSeleccionable::avisarTamano()
     }
     const QTextDocument* d = document();
     const QSize ahora(lineWrapMode() == QTextEdit::NoWrap ? int(std::ceil(d->idealWidth())) : 0,
-                      lineWrapMode() == QTextEdit::NoWrap ? heightForWidth(width()) : int(std::ceil(d->size().height())));
+                      lineWrapMode() == QTextEdit::NoWrap ? heightForWidth(width())
+                                                          : int(std::ceil(d->size().height())));
     if (ahora == avisado_)
         return;
     avisado_ = ahora;

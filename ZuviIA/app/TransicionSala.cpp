@@ -103,15 +103,9 @@ void TransicionSala::salir()
         seguir(presencia());
 }
 
-bool TransicionSala::enCurso() const
-{
-    return animacion_->state() != QAbstractAnimation::Stopped;
-}
+bool TransicionSala::enCurso() const { return animacion_->state() != QAbstractAnimation::Stopped; }
 
-double TransicionSala::presencia() const
-{
-    return animacion_->actual().toDouble();
-}
+double TransicionSala::presencia() const { return animacion_->actual().toDouble(); }
 
 void TransicionSala::seguir(double presencia)
 {

@@ -36,7 +36,8 @@ VentanaPrincipal::VentanaPrincipal(const Entorno& entorno, QWidget* parent) : QM
     setMinimumSize(760, 560);
     resize(1000, 700);
 
-    nuevoProyecto_ = new QAction(Iconos::icono(QStringLiteral("folder.badge.plus")), QStringLiteral("Nuevo proyecto"), this);
+    nuevoProyecto_ = new QAction(Iconos::icono(QStringLiteral("folder.badge.plus")), QStringLiteral("Nuevo proyecto"),
+                                 this);
     nuevoProyecto_->setObjectName(QStringLiteral("nuevoProyecto"));
     nuevoProyecto_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     nuevoProyecto_->setToolTip(QStringLiteral("Nuevo proyecto (Ctrl+N)"));
@@ -71,10 +72,7 @@ void VentanaPrincipal::abrirInmersiva()
     ::abrirInmersiva(entorno_, boton && boton->isVisible() ? boton : nullptr);
 }
 
-bool VentanaPrincipal::configuracionCompleta() const
-{
-    return entorno_.ajustes.booleano(claveConfiguracion, false);
-}
+bool VentanaPrincipal::configuracionCompleta() const { return entorno_.ajustes.booleano(claveConfiguracion, false); }
 
 bool VentanaPrincipal::mostrandoConfiguracion() const
 {
@@ -96,8 +94,8 @@ void VentanaPrincipal::construirMenus()
         auto* rejilla = qobject_cast<QGridLayout*>(caja->layout());
         const int ancho = caja->fontMetrics().horizontalAdvance(caja->windowTitle()) * 3 / 2 + 120;
         if (rejilla)
-            rejilla->addItem(new QSpacerItem(ancho, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), rejilla->rowCount(), 0,
-                             1, rejilla->columnCount());
+            rejilla->addItem(new QSpacerItem(ancho, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), rejilla->rowCount(),
+                             0, 1, rejilla->columnCount());
         caja->open();
     });
     QAction* buscar = app->addAction(QStringLiteral("Buscar actualizaciones…"));

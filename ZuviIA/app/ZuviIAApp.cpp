@@ -58,8 +58,8 @@ ZuviIAApp::ZuviIAApp(int& argc, char** argv)
         // Asked by the update script of an installed build: no window either.
         QTextStream salida(stdout);
         QTextStream errores(stderr);
-        if (const auto estado = OrdenesActualizacion::atender(argumentos, FirmaActualizacion::clavePorDefecto(),
-                                                              salida, errores)) {
+        if (const auto estado = OrdenesActualizacion::atender(argumentos, FirmaActualizacion::clavePorDefecto(), salida,
+                                                              errores)) {
             entregado_ = true;
             estadoSalida_ = *estado;
             return;
@@ -128,10 +128,7 @@ InstanciaUnica::Entrega ZuviIAApp::entregarPrimero() const
 
 ZuviIAApp::ZuviIAApp(const Entorno& entorno, Opciones opciones) : entorno_(entorno), opciones_(std::move(opciones)) {}
 
-ZuviIAApp::~ZuviIAApp()
-{
-    soltar();
-}
+ZuviIAApp::~ZuviIAApp() { soltar(); }
 
 // The windows and this object's own children are built over the model
 // objects, so they go first; then the root ends them in its order.
@@ -223,7 +220,8 @@ bool ZuviIAApp::arrancar()
         return false;
     connect(instancia_, &InstanciaUnica::enlaceRecibido, this, &ZuviIAApp::abrirEnlace);
     connect(instancia_, &InstanciaUnica::intentoRecibido, this, &ZuviIAApp::recibirIntento);
-    intents_ = new Intents(*entorno_, [this] { mostrarVentana(); }, this);
+    intents_ = new Intents(
+        *entorno_, [this] { mostrarVentana(); }, this);
     if (!opciones_.servicioIntents.isEmpty()) {
         servicio_ = new ServicioIntents(*intents_, this);
         servicio_->registrar(QDBusConnection::sessionBus(), opciones_.servicioIntents);
@@ -232,7 +230,8 @@ bool ZuviIAApp::arrancar()
     // Closing the last window keeps the application while a tray exists.
     QApplication::setQuitOnLastWindowClosed(false);
     bandeja_ = new BandejaZuvi(entorno_->modo, this);
-    connect(bandeja_->menu(), &MenuZuvi::abrirPedido, this, [this] { abrirEnlace(QUrl(QString::fromLatin1(Enlaces::abrir))); });
+    connect(bandeja_->menu(), &MenuZuvi::abrirPedido, this,
+            [this] { abrirEnlace(QUrl(QString::fromLatin1(Enlaces::abrir))); });
     connect(bandeja_->menu(), &MenuZuvi::ajustesPedido, this, &ZuviIAApp::mostrarAjustes);
     connect(bandeja_->menu(), &MenuZuvi::inmersivaPedida, this, [this] { mostrarVentana()->abrirInmersiva(); });
     // The full-screen room wants a window in front: the shown one, or a new one.
@@ -346,17 +345,20 @@ AjustesView* ZuviIAApp::mostrarAjustes()
 void ZuviIAApp::escucharAlAbrir(VentanaPrincipal* ventana)
 {
     Entorno e = *entorno_;
-    e.reloj.despues(std::chrono::seconds(1), ventana, [this, e, ventana] {
-        if (!AjustesSala::escuchaSiempre(e.ajustes)) {
-            if (opciones_.iniciarEscucha)
-                opciones_.iniciarEscucha();
-            return;
-        }
-        e.comprobacion().comprobar(ventana, [e](ComprobacionPermisos::Respuesta r) {
-            if (r.voz && r.microfono && e.ajustes.booleano(QStringLiteral("configuracionCompleta"), false))
-                e.modo.escucharSiempre();
-        });
-    }).soltar();
+    e.reloj
+        .despues(std::chrono::seconds(1), ventana,
+                 [this, e, ventana] {
+                     if (!AjustesSala::escuchaSiempre(e.ajustes)) {
+                         if (opciones_.iniciarEscucha)
+                             opciones_.iniciarEscucha();
+                         return;
+                     }
+                     e.comprobacion().comprobar(ventana, [e](ComprobacionPermisos::Respuesta r) {
+                         if (r.voz && r.microfono && e.ajustes.booleano(QStringLiteral("configuracionCompleta"), false))
+                             e.modo.escucharSiempre();
+                     });
+                 })
+        .soltar();
 }
 
 void ZuviIAApp::alCerrarVentana()

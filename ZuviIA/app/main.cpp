@@ -1,6 +1,3 @@
 #include "app/ZuviIAApp.h"
 
-int main(int argc, char** argv)
-{
-    return ZuviIAApp(argc, argv).ejecutar();
-}
+int main(int argc, char** argv) { return ZuviIAApp(argc, argv).ejecutar(); }

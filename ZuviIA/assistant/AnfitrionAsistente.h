@@ -14,7 +14,9 @@ class Sonidos;
 class AnfitrionAsistente : public TurnoAgente::Anfitrion {
 public:
     AnfitrionAsistente(AsistenteVoz& asistente, EstadoIA& deteccion, Sonidos& sonidos)
-        : asistente_(asistente), deteccion_(deteccion), sonidos_(sonidos) {}
+        : asistente_(asistente), deteccion_(deteccion), sonidos_(sonidos)
+    {
+    }
 
     // "claude-code" or "codex-cli": the catalogue entry of an agent.
     static QString herramientaDe(AgenteCLI agente);

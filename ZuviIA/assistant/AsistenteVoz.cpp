@@ -104,10 +104,7 @@ AsistenteVoz::~AsistenteVoz()
     deteccion_.fijarAgente({});
 }
 
-bool AsistenteVoz::uidEfectivoCero()
-{
-    return ::geteuid() == 0;
-}
+bool AsistenteVoz::uidEfectivoCero() { return ::geteuid() == 0; }
 
 void AsistenteVoz::conectarTurno()
 {
@@ -166,10 +163,7 @@ bool AsistenteVoz::pasarASegundoPlano() { return turno_->pasarASegundoPlano(); }
 void AsistenteVoz::cancelarFondo() { turno_->cancelarFondo(); }
 QString AsistenteVoz::resumenTrabajo() const { return turno_->resumenTrabajo(); }
 
-QString AsistenteVoz::carpetaRaiz()
-{
-    return CarpetasMemoria::raiz();
-}
+QString AsistenteVoz::carpetaRaiz() { return CarpetasMemoria::raiz(); }
 
 void AsistenteVoz::setDispositivoUID(std::optional<QString> uid)
 {

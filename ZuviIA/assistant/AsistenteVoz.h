@@ -40,7 +40,8 @@ class TurnoAgente;
 class AsistenteVoz : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<DispositivoAudio> dispositivos READ dispositivos NOTIFY dispositivosCambiados)
-    Q_PROPERTY(std::optional<QString> dispositivoUID READ dispositivoUID WRITE setDispositivoUID NOTIFY dispositivoUIDCambiado)
+    Q_PROPERTY(
+        std::optional<QString> dispositivoUID READ dispositivoUID WRITE setDispositivoUID NOTIFY dispositivoUIDCambiado)
     Q_PROPERTY(QList<DispositivoAudio> salidas READ salidas NOTIFY salidasCambiadas)
     Q_PROPERTY(std::optional<QString> salidaUID READ salidaUID WRITE setSalidaUID NOTIFY salidaUIDCambiado)
     Q_PROPERTY(float nivelAudio READ nivelAudio WRITE setNivelAudio NOTIFY nivelAudioCambiado)
@@ -53,8 +54,10 @@ class AsistenteVoz : public QObject {
     Q_PROPERTY(NivelPermiso nivel READ nivel WRITE setNivel NOTIFY nivelCambiado)
     Q_PROPERTY(bool leerRespuesta READ leerRespuesta WRITE setLeerRespuesta NOTIFY leerRespuestaCambiado)
     Q_PROPERTY(bool enviarAlCallar READ enviarAlCallar WRITE setEnviarAlCallar NOTIFY enviarAlCallarCambiado)
-    Q_PROPERTY(bool vozPropiaSilenciada READ vozPropiaSilenciada WRITE setVozPropiaSilenciada NOTIFY vozPropiaSilenciadaCambiada)
-    Q_PROPERTY(std::optional<QString> contextoPersona READ contextoPersona WRITE setContextoPersona NOTIFY contextoPersonaCambiado)
+    Q_PROPERTY(bool vozPropiaSilenciada READ vozPropiaSilenciada WRITE setVozPropiaSilenciada NOTIFY
+                   vozPropiaSilenciadaCambiada)
+    Q_PROPERTY(std::optional<QString> contextoPersona READ contextoPersona WRITE setContextoPersona NOTIFY
+                   contextoPersonaCambiado)
     Q_PROPERTY(bool ejecutando READ ejecutando NOTIFY ejecutandoCambiado)
     Q_PROPERTY(std::optional<QString> actividad READ actividad NOTIFY actividadCambiada)
     Q_PROPERTY(std::optional<QString> leyendo READ leyendo NOTIFY leyendoCambiado)

@@ -34,16 +34,12 @@ MotorDictado& AsistenteVoz::motorDictado()
 {
     if (!motorDictado_) {
         Q_ASSERT(voz_.reconocedor && voz_.microfono);
-        motorDictado_ = std::make_unique<MotorDictado>(*voz_.reconocedor, *voz_.microfono,
-                                                       sistema_);
+        motorDictado_ = std::make_unique<MotorDictado>(*voz_.reconocedor, *voz_.microfono, sistema_);
     }
     return *motorDictado_;
 }
 
-EscuchaZuvi* AsistenteVoz::escucha()
-{
-    return voz_.escucha;
-}
+EscuchaZuvi* AsistenteVoz::escucha() { return voz_.escucha; }
 
 void AsistenteVoz::alternarDictado()
 {
@@ -74,7 +70,7 @@ void AsistenteVoz::iniciarDictado()
         if (r.microfono && r.voz)
             return arrancarDictado();
         // The same words as the window's banner, which offers the mend.
-        const FaltaReconocimiento falta = r.voz ? FaltaReconocimiento::nada
+        const FaltaReconocimiento falta = r.voz                                  ? FaltaReconocimiento::nada
                                           : r.falta == FaltaReconocimiento::nada ? FaltaReconocimiento::modelo
                                                                                  : r.falta;
         setAviso(ConsejoEscucha::frase(r.microfono, falta));
@@ -95,8 +91,7 @@ void AsistenteVoz::arrancarDictado()
         motorDictado().iniciar(
             DispositivoAudio::idDe(dispositivos_, dispositivoUID_),
             [receptor = receptor_, captura](const QString& texto, bool final) {
-                Receptor<AsistenteVoz>::enviar(receptor,
-                                               [=](AsistenteVoz& a) { a.recibir(captura, texto, final); });
+                Receptor<AsistenteVoz>::enviar(receptor, [=](AsistenteVoz& a) { a.recibir(captura, texto, final); });
             },
             [receptor = receptor_, captura](float nivel) {
                 Receptor<AsistenteVoz>::enviar(receptor, [=](AsistenteVoz& a) {

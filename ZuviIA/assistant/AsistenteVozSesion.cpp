@@ -9,7 +9,6 @@
 #include "assistant/TurnoAgente.h"
 #include "core/Almacen.h"
 
-
 namespace {
 
 GestorSesion::Pedido pedidoDe(const AsistenteVoz& asistente)
@@ -40,8 +39,7 @@ void AsistenteVoz::soltarSesionClaude() { sesiones_->soltar(); }
 void AsistenteVoz::precalentar()
 {
     // A session Claude Code refuses at start is not worth starting.
-    if (agente_ != AgenteCLI::claude || turno_->ejecutando()
-        || TextosTurno::rechazaNivel(agente_, nivel_, comoRoot()))
+    if (agente_ != AgenteCLI::claude || turno_->ejecutando() || TextosTurno::rechazaNivel(agente_, nivel_, comoRoot()))
         return;
     anfitrion_->buscarEjecutable(AgenteCLI::claude, [receptor = receptor_](std::optional<QString> ruta) {
         AsistenteVoz* yo = receptor->destino();

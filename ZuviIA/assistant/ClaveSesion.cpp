@@ -4,9 +4,9 @@
 
 QString ClaveSesion::texto() const
 {
-    QString unida = QStringList{carpeta, nivel, modelo, contexto, instrucciones,
-                                reanudar.value_or(QStringLiteral("nueva"))}
-                        .join(QLatin1Char('|'));
+    QString unida =
+        QStringList{carpeta, nivel, modelo, contexto, instrucciones, reanudar.value_or(QStringLiteral("nueva"))}.join(
+            QLatin1Char('|'));
     if (copia)
         unida += QStringLiteral("|copia");
     return unida;

@@ -7,7 +7,8 @@
 
 namespace {
 
-std::optional<QString> primero(const QList<DispositivoAudio>& lista, const std::function<bool(const DispositivoAudio&)>& cumple)
+std::optional<QString> primero(const QList<DispositivoAudio>& lista,
+                               const std::function<bool(const DispositivoAudio&)>& cumple)
 {
     const auto it = std::find_if(lista.begin(), lista.end(), cumple);
     if (it == lista.end())

@@ -12,10 +12,7 @@ namespace {
 
 const QString separador = QStringLiteral("\n\n");
 
-QString textoDe(const QJsonObject& objeto, QLatin1String clave)
-{
-    return objeto.value(clave).toString();
-}
+QString textoDe(const QJsonObject& objeto, QLatin1String clave) { return objeto.value(clave).toString(); }
 
 // The line as an object with a text "type", or none.
 std::optional<QJsonObject> objetoDe(const QString& linea, QString& tipo)

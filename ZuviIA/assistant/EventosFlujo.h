@@ -35,13 +35,13 @@ struct Reintento {
 
 // What the foreground turn knows between lines.
 struct Estado {
-    bool huboDeltas = false;     // streamed text arrived in this turn
-    bool respuestaVacia = true;  // the reply's text is still empty
+    bool huboDeltas = false;    // streamed text arrived in this turn
+    bool respuestaVacia = true; // the reply's text is still empty
 };
 
 struct Efectos {
-    QString anexo;        // text appended to the reply
-    bool guardar = false; // that append is written to the store file
+    QString anexo;                             // text appended to the reply
+    bool guardar = false;                      // that append is written to the store file
     QStringList fragmentos;                    // alFragmento, in order
     bool finBloque = false;                    // alFinBloque
     QList<std::optional<QString>> actividades; // assignments of actividad, in order

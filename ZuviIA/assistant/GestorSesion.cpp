@@ -49,8 +49,8 @@ std::shared_ptr<SesionClaude> GestorSesion::asegurar(const QString& ruta, const 
     const auto inicio = reloj_.monotono();
     const QUuid id = QUuid::createUuid();
     const ModeloClaude modelo = ModeloClaudeActual::leer(ajustes_);
-    const QStringList argumentos =
-        ComandosAgente::argumentosSesion(pedido.nivel, reanudar, pedido.contexto, modelo, copia, ajustes_);
+    const QStringList argumentos = ComandosAgente::argumentosSesion(pedido.nivel, reanudar, pedido.contexto, modelo,
+                                                                    copia, ajustes_);
     // The callbacks come on the runner's thread and reach this object
     // through its receiver, one queued call each, so they keep their order.
     const auto receptor = receptor_;

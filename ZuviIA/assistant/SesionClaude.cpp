@@ -12,7 +12,7 @@
 // it outlives the session object until the process has ended.
 struct SesionClaude::Lector {
     std::mutex mutex;
-    QString resto;                   // text after the last line feed
+    QString resto; // text after the last line feed
     std::atomic<bool> sesionViva{true};
     AlLinea alLinea;
 
@@ -77,20 +77,11 @@ SesionClaude::SesionClaude(const QUuid& id, ClaveSesion clave, const QString& ru
         opciones);
 }
 
-SesionClaude::~SesionClaude()
-{
-    lector_->sesionViva = false;
-}
+SesionClaude::~SesionClaude() { lector_->sesionViva = false; }
 
-bool SesionClaude::enMarcha() const
-{
-    return !proceso_->terminado();
-}
+bool SesionClaude::enMarcha() const { return !proceso_->terminado(); }
 
-qint64 SesionClaude::pid() const
-{
-    return proceso_->pid();
-}
+qint64 SesionClaude::pid() const { return proceso_->pid(); }
 
 QByteArray SesionClaude::lineaTurno(const QString& instruccion)
 {
@@ -109,15 +100,9 @@ QByteArray SesionClaude::lineaInterrupcion(const QUuid& pedido)
     return QJsonDocument(peticion).toJson(QJsonDocument::Compact) + '\n';
 }
 
-void SesionClaude::enviar(const QString& instruccion)
-{
-    proceso_->escribir(lineaTurno(instruccion));
-}
+void SesionClaude::enviar(const QString& instruccion) { proceso_->escribir(lineaTurno(instruccion)); }
 
-void SesionClaude::interrumpir()
-{
-    proceso_->escribir(lineaInterrupcion(QUuid::createUuid()));
-}
+void SesionClaude::interrumpir() { proceso_->escribir(lineaInterrupcion(QUuid::createUuid())); }
 
 void SesionClaude::cerrar()
 {
@@ -125,7 +110,4 @@ void SesionClaude::cerrar()
     proceso_->terminar();
 }
 
-void SesionClaude::acabar()
-{
-    proceso_->acabar();
-}
+void SesionClaude::acabar() { proceso_->acabar(); }

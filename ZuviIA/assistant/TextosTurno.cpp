@@ -14,10 +14,7 @@ QString nombre(AgenteCLI agente)
     return agente == AgenteCLI::codex ? QStringLiteral("Codex") : QStringLiteral("Claude");
 }
 
-QString enMinusculasSinPuntos(const QString& actividad)
-{
-    return actividad.toLower().remove(QStringLiteral("…"));
-}
+QString enMinusculasSinPuntos(const QString& actividad) { return actividad.toLower().remove(QStringLiteral("…")); }
 
 }
 
@@ -114,29 +111,34 @@ std::optional<QString> explicarError(const QString& texto, AgenteCLI agente)
         case Falla::sesion:
             return sinSesion(agente);
         case Falla::clave:
-            return nombre(agente) + QStringLiteral(" no tiene una clave de API válida. Inicia sesión de nuevo desde Ajustes → Configuración.");
+            return nombre(agente)
+                   + QStringLiteral(
+                       " no tiene una clave de API válida. Inicia sesión de nuevo desde Ajustes → Configuración.");
         case Falla::red:
             return sinConexion(agente);
         case Falla::perdida:
-            return nombre(agente) + QStringLiteral(" no encontró la conversación guardada en la carpeta del proyecto. "
-                                                   "Vuelve a escribir y empezará una nueva.");
+            return nombre(agente)
+                   + QStringLiteral(" no encontró la conversación guardada en la carpeta del proyecto. "
+                                    "Vuelve a escribir y empezará una nueva.");
         case Falla::larga:
             return QStringLiteral("La instrucción o la conversación es demasiado larga para ") + nombre(agente)
-                + QStringLiteral(". Acorta la instrucción o empieza un proyecto nuevo.");
+                   + QStringLiteral(". Acorta la instrucción o empieza un proyecto nuevo.");
         case Falla::saldo:
             return sinSaldo(agente);
         case Falla::limite:
-            return nombre(agente) + QStringLiteral(" llegó al límite de uso de tu cuenta. Espera a que se renueve o "
-                                                   "cambia de agente en Ajustes.");
+            return nombre(agente)
+                   + QStringLiteral(" llegó al límite de uso de tu cuenta. Espera a que se renueve o "
+                                    "cambia de agente en Ajustes.");
         case Falla::saturado:
             return QStringLiteral("El servicio de ") + nombre(agente)
-                + QStringLiteral(" está saturado en este momento. Vuelve a intentarlo en unos minutos.");
+                   + QStringLiteral(" está saturado en este momento. Vuelve a intentarlo en unos minutos.");
         case Falla::servicio:
             return QStringLiteral("El servicio de ") + nombre(agente)
-                + QStringLiteral(" tuvo una falla. Vuelve a intentarlo en unos minutos.");
+                   + QStringLiteral(" tuvo una falla. Vuelve a intentarlo en unos minutos.");
         case Falla::modelo:
-            return nombre(agente) + QStringLiteral(" no puede usar el modelo elegido con tu cuenta. Elige otro en "
-                                                   "Ajustes → Inteligencia artificial.");
+            return nombre(agente)
+                   + QStringLiteral(" no puede usar el modelo elegido con tu cuenta. Elige otro en "
+                                    "Ajustes → Inteligencia artificial.");
         }
     }
     return std::nullopt;
@@ -144,18 +146,21 @@ std::optional<QString> explicarError(const QString& texto, AgenteCLI agente)
 
 QString sinSesion(AgenteCLI agente)
 {
-    return nombre(agente) + QStringLiteral(" no tiene una sesión iniciada. Inicia sesión desde Ajustes → Configuración.");
+    return nombre(agente)
+           + QStringLiteral(" no tiene una sesión iniciada. Inicia sesión desde Ajustes → Configuración.");
 }
 
 QString sinConexion(AgenteCLI agente)
 {
-    return nombre(agente) + QStringLiteral(" no logra conectarse a internet. Revisa la conexión y vuelve a intentarlo.");
+    return nombre(agente)
+           + QStringLiteral(" no logra conectarse a internet. Revisa la conexión y vuelve a intentarlo.");
 }
 
 QString sinSaldo(AgenteCLI agente)
 {
-    return nombre(agente) + QStringLiteral(" no tiene saldo en la cuenta. Recárgala o inicia sesión con otra "
-                                           "cuenta desde Ajustes → Configuración.");
+    return nombre(agente)
+           + QStringLiteral(" no tiene saldo en la cuenta. Recárgala o inicia sesión con otra "
+                            "cuenta desde Ajustes → Configuración.");
 }
 
 std::optional<QString> rechazoClaude(std::optional<int> estado, const QString& causa)
@@ -270,8 +275,7 @@ QString detalleDe(const std::optional<QString>& error, const QString& errores, A
 }
 
 std::optional<QString> respuestaVacia(const QString& respuesta, int codigo, bool interrumpido,
-                                      const std::optional<QString>& error, const QString& errores,
-                                      AgenteCLI agente)
+                                      const std::optional<QString>& error, const QString& errores, AgenteCLI agente)
 {
     if (!respuesta.trimmed().isEmpty())
         return std::nullopt;
@@ -342,10 +346,7 @@ std::optional<Reintento> reintentoCodex(const QString& trozo)
     return Reintento::sinConexion;
 }
 
-bool sinRemedio(Reintento porque)
-{
-    return porque == Reintento::sesion;
-}
+bool sinRemedio(Reintento porque) { return porque == Reintento::sesion; }
 
 QString registroReintento(AgenteCLI agente, const QString& frase)
 {
@@ -357,25 +358,13 @@ QString noInstalado(AgenteCLI agente)
     return nombre(agente) + QStringLiteral(" no está instalado. Ábrelo desde Ajustes → Configuración.");
 }
 
-QString sinCodex()
-{
-    return nombre(AgenteCLI::codex) + QStringLiteral(" no está instalado: se usa Claude");
-}
+QString sinCodex() { return nombre(AgenteCLI::codex) + QStringLiteral(" no está instalado: se usa Claude"); }
 
-QString titulo(const QString& mostrado)
-{
-    return Texto::primeros(mostrado, 48);
-}
+QString titulo(const QString& mostrado) { return Texto::primeros(mostrado, 48); }
 
-QString tituloFondo(const QString& pedido)
-{
-    return Texto::primeros(pedido, 60);
-}
+QString tituloFondo(const QString& pedido) { return Texto::primeros(pedido, 60); }
 
-QString fondoSinRespuesta()
-{
-    return QStringLiteral("(la tarea en segundo plano se cerró sin respuesta)");
-}
+QString fondoSinRespuesta() { return QStringLiteral("(la tarea en segundo plano se cerró sin respuesta)"); }
 
 QString pasaAFondo(const QString& titulo, int enFondo)
 {

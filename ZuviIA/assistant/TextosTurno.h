@@ -80,8 +80,7 @@ QString raizSinControlTotal();
 // when given, even empty.
 // A known refusal in `errores` reads as its sentence.
 std::optional<QString> respuestaVacia(const QString& respuesta, int codigo, bool interrumpido,
-                                      const std::optional<QString>& error, const QString& errores,
-                                      AgenteCLI agente);
+                                      const std::optional<QString>& error, const QString& errores, AgenteCLI agente);
 
 // The line that follows a reply with text that did not finish: "Detenido."
 // when the user stopped it, a Spanish error when the agent died or went

@@ -67,7 +67,8 @@ bool TurnoAgente::enviar(const std::optional<QString>& instruccion, const std::o
     detenerAlEmpezar_ = false;
     reintentado_ = false;
     const quint64 numero = ++numero_;
-    QMetaObject::invokeMethod(this, [this, texto, numero] { ejecutar(texto, numero); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, texto, numero] { ejecutar(texto, numero); }, Qt::QueuedConnection);
     return true;
 }
 
@@ -100,11 +101,12 @@ void TurnoAgente::ejecutar(const QString& instruccion, quint64 numero)
     }
     // The search answers on the GUI thread, maybe after this turn is gone.
     const auto receptor = receptor_;
-    anfitrion_.buscarEjecutable(agenteTurno_, [receptor, instruccion, numero, conversacion](std::optional<QString> ruta) {
-        Receptor<TurnoAgente>::enviar(receptor, [=](TurnoAgente& t) {
-            t.conEjecutable(instruccion, numero, conversacion, ruta);
-        });
-    });
+    anfitrion_.buscarEjecutable(agenteTurno_,
+                                [receptor, instruccion, numero, conversacion](std::optional<QString> ruta) {
+                                    Receptor<TurnoAgente>::enviar(receptor, [=](TurnoAgente& t) {
+                                        t.conEjecutable(instruccion, numero, conversacion, ruta);
+                                    });
+                                });
 }
 
 void TurnoAgente::conEjecutable(const QString& instruccion, quint64 numero, const QUuid& conversacion,
@@ -207,8 +209,8 @@ bool TurnoAgente::reintentarSinSesion()
 
 void TurnoAgente::turnoCodex(const QString& instruccion, const QString& ruta, quint64 numero)
 {
-    QStringList argumentos = ComandosAgente::argumentos(AgenteCLI::codex, instruccion, anfitrion_.nivel(),
-                                                        std::nullopt, anfitrion_.contextoPersona(), ajustes_);
+    QStringList argumentos = ComandosAgente::argumentos(AgenteCLI::codex, instruccion, anfitrion_.nivel(), std::nullopt,
+                                                        anfitrion_.contextoPersona(), ajustes_);
     // Linux refuses a single argument over 128 KiB (a long meeting's minutes
     // reach it): such a prompt goes on standard input, which "codex exec -"
     // reads until it closes.
@@ -344,7 +346,7 @@ void TurnoAgente::terminado(int codigo, const std::optional<QString>& error)
             while (m->texto.endsWith(QLatin1Char('\n')))
                 m->texto.chop(1);
         if (const auto vacia = TextosTurno::respuestaVacia(m->texto, codigo, detenido_, error, errores_,
-                                                                   agenteTurno_)) {
+                                                           agenteTurno_)) {
             m->rol = Mensaje::Rol::error;
             m->texto = *vacia;
         }
@@ -517,9 +519,9 @@ void TurnoAgente::aplicarResultado(const EventosFlujo::Resultado& resultado)
             // The result's text is the error; with none, and nothing
             // streamed, its list says what went wrong (a project folder
             // that is gone, for one).
-            const QString detalle = !resultado.texto.isEmpty()        ? resultado.texto
+            const QString detalle = !resultado.texto.isEmpty()     ? resultado.texto
                                     : m->texto.trimmed().isEmpty() ? resultado.errores.join(QLatin1Char('\n'))
-                                                                     : QString();
+                                                                   : QString();
             if (!detalle.trimmed().isEmpty())
                 m->texto = TextosTurno::errorDelAgente(detalle, agenteTurno_);
             else if (const auto frase = TextosTurno::explicarError(m->texto, agenteTurno_))

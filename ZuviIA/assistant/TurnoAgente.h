@@ -82,9 +82,8 @@ public:
         // Reuses or starts the session for the current key and the turn's
         // own conversation; throws a std::exception whose what() is a
         // Spanish sentence.
-        virtual std::shared_ptr<SesionClaude> asegurarSesion(const QString& ruta,
-                                                             const std::optional<QString>& reanudar,
-                                                             const QUuid& conversacion) = 0;
+        virtual std::shared_ptr<SesionClaude>
+        asegurarSesion(const QString& ruta, const std::optional<QString>& reanudar, const QUuid& conversacion) = 0;
     };
 
     struct EnCurso {

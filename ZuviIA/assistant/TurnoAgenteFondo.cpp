@@ -47,8 +47,8 @@ void TurnoAgente::cancelarFondo()
             Mensaje* m = mensajeDe(c, tarea->mensaje);
             if (m && m->texto.trimmed().isEmpty()) {
                 m->rol = Mensaje::Rol::error;
-                m->texto = *TextosTurno::respuestaVacia(m->texto, TextosTurno::codigoCancelado, true,
-                                                        std::nullopt, QString(), AgenteCLI::claude);
+                m->texto = *TextosTurno::respuestaVacia(m->texto, TextosTurno::codigoCancelado, true, std::nullopt,
+                                                        QString(), AgenteCLI::claude);
             }
         });
     }

@@ -22,8 +22,7 @@ void observarCambios(std::function<void()> alCambiar, DispositivosSistema& siste
 
 // True when that output (or the default one for none) is muted or turned
 // below 0.05.
-bool salidaSilenciada(std::optional<uint32_t> dispositivo,
-                      DispositivosSistema& sistema);
+bool salidaSilenciada(std::optional<uint32_t> dispositivo, DispositivosSistema& sistema);
 
 // The UID of the default input (true) or output (false); none when the
 // server cannot tell.

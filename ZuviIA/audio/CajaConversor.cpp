@@ -26,7 +26,4 @@ std::vector<float> CajaConversor::convertir(const BloqueAudio& bloque)
     return conversor_->procesar(m);
 }
 
-std::vector<float> CajaConversor::vaciar()
-{
-    return conversor_ ? conversor_->vaciar() : std::vector<float>();
-}
+std::vector<float> CajaConversor::vaciar() { return conversor_ ? conversor_->vaciar() : std::vector<float>(); }

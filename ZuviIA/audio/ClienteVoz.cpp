@@ -37,10 +37,13 @@ ClienteVoz::ClienteVoz(QString token) : token_(std::move(token))
     hilo_.setObjectName(QStringLiteral("voz-red"));
     enHilo_ = new QObject;
     enHilo_->moveToThread(&hilo_);
-    connect(&hilo_, &QThread::finished, enHilo_, [this] {
-        delete red_;
-        red_ = nullptr;
-    }, Qt::DirectConnection);
+    connect(
+        &hilo_, &QThread::finished, enHilo_,
+        [this] {
+            delete red_;
+            red_ = nullptr;
+        },
+        Qt::DirectConnection);
     hilo_.start();
 }
 
@@ -67,76 +70,79 @@ QNetworkReply* ClienteVoz::post(int puerto, const QString& ruta, const QJsonObje
 
 namespace {
 
-int estadoDe(QNetworkReply* r)
-{
-    return r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-}
+int estadoDe(QNetworkReply* r) { return r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); }
 
 }
 
 QFuture<ClienteVoz::Respuesta> ClienteVoz::enviar(int puerto, const QString& ruta, const QJsonObject& cuerpo,
-                                                 std::chrono::milliseconds espera)
+                                                  std::chrono::milliseconds espera)
 {
     auto promesa = std::make_shared<QPromise<Respuesta>>();
     promesa->start();
     QFuture<Respuesta> futuro = promesa->future();
-    QMetaObject::invokeMethod(enHilo_, [this, promesa, puerto, ruta, cuerpo, espera] {
-        QNetworkReply* r = post(puerto, ruta, cuerpo, espera);
-        connect(r, &QNetworkReply::finished, r, [r, promesa] {
-            Respuesta respuesta;
-            respuesta.error = r->error();
-            respuesta.textoError = r->errorString();
-            respuesta.estado = estadoDe(r);
-            respuesta.cuerpo = r->readAll();
-            r->deleteLater();
-            promesa->addResult(respuesta);
-            promesa->finish();
-        });
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        enHilo_,
+        [this, promesa, puerto, ruta, cuerpo, espera] {
+            QNetworkReply* r = post(puerto, ruta, cuerpo, espera);
+            connect(r, &QNetworkReply::finished, r, [r, promesa] {
+                Respuesta respuesta;
+                respuesta.error = r->error();
+                respuesta.textoError = r->errorString();
+                respuesta.estado = estadoDe(r);
+                respuesta.cuerpo = r->readAll();
+                r->deleteLater();
+                promesa->addResult(respuesta);
+                promesa->finish();
+            });
+        },
+        Qt::QueuedConnection);
     return futuro;
 }
 
 void ClienteVoz::hablar(int puerto, const QString& texto, std::shared_ptr<TareaVoz> tarea,
-                        std::function<void(const QAudioBuffer&)> alBuffer,
-                        std::function<void(bool, bool)> alTerminar)
+                        std::function<void(const QAudioBuffer&)> alBuffer, std::function<void(bool, bool)> alTerminar)
 {
-    QMetaObject::invokeMethod(enHilo_, [=, this] {
-        auto flujo = std::make_shared<FlujoVoz>(alBuffer);
-        auto terminado = std::make_shared<bool>(false);
-        auto fin = [=](bool completo, bool audio) {
-            if (std::exchange(*terminado, true))
-                return;
-            alTerminar(completo, audio);
-        };
-        if (tarea->cancelada()) {
-            fin(false, false);
-            return;
-        }
-        QNetworkReply* r = post(puerto, QStringLiteral("/hablar"), {{QStringLiteral("texto"), texto}}, silencioMaximo);
-        tarea->enCurso(r);
-        const auto cancelada = [tarea] { return tarea->cancelada(); };
-        connect(r, &QNetworkReply::readyRead, r, [=] {
-            if (estadoDe(r) != 200)
-                return;
-            flujo->agregar(r->readAll(), cancelada);
+    QMetaObject::invokeMethod(
+        enHilo_,
+        [=, this] {
+            auto flujo = std::make_shared<FlujoVoz>(alBuffer);
+            auto terminado = std::make_shared<bool>(false);
+            auto fin = [=](bool completo, bool audio) {
+                if (std::exchange(*terminado, true))
+                    return;
+                alTerminar(completo, audio);
+            };
             if (tarea->cancelada()) {
-                fin(false, flujo->huboAudio());
-                r->abort();
-            }
-        });
-        connect(r, &QNetworkReply::finished, r, [=] {
-            tarea->enCurso(nullptr);
-            r->deleteLater();
-            if (tarea->cancelada())
-                fin(false, flujo->huboAudio());
-            else if (estadoDe(r) != 200)
                 fin(false, false);
-            else if (r->error() != QNetworkReply::NoError)
-                fin(false, flujo->huboAudio());
-            else {
-                flujo->agregar(r->readAll(), cancelada);
-                fin(!tarea->cancelada(), tarea->cancelada() ? flujo->huboAudio() : flujo->terminar());
+                return;
             }
-        });
-    }, Qt::QueuedConnection);
+            QNetworkReply* r = post(puerto, QStringLiteral("/hablar"), {{QStringLiteral("texto"), texto}},
+                                    silencioMaximo);
+            tarea->enCurso(r);
+            const auto cancelada = [tarea] { return tarea->cancelada(); };
+            connect(r, &QNetworkReply::readyRead, r, [=] {
+                if (estadoDe(r) != 200)
+                    return;
+                flujo->agregar(r->readAll(), cancelada);
+                if (tarea->cancelada()) {
+                    fin(false, flujo->huboAudio());
+                    r->abort();
+                }
+            });
+            connect(r, &QNetworkReply::finished, r, [=] {
+                tarea->enCurso(nullptr);
+                r->deleteLater();
+                if (tarea->cancelada())
+                    fin(false, flujo->huboAudio());
+                else if (estadoDe(r) != 200)
+                    fin(false, false);
+                else if (r->error() != QNetworkReply::NoError)
+                    fin(false, flujo->huboAudio());
+                else {
+                    flujo->agregar(r->readAll(), cancelada);
+                    fin(!tarea->cancelada(), tarea->cancelada() ? flujo->huboAudio() : flujo->terminar());
+                }
+            });
+        },
+        Qt::QueuedConnection);
 }

@@ -30,7 +30,7 @@ private:
 
     std::atomic<bool> cancelada_{false};
     std::mutex mutex_;
-    QNetworkReply* respuesta_ = nullptr;  // alive while set; guarded by mutex_
+    QNetworkReply* respuesta_ = nullptr; // alive while set; guarded by mutex_
 };
 
 // The HTTP side of the voice service: every request runs on one network
@@ -42,7 +42,7 @@ public:
     struct Respuesta {
         QNetworkReply::NetworkError error = QNetworkReply::NoError;
         QString textoError;
-        int estado = 0;  // HTTP status; 0 when none came
+        int estado = 0; // HTTP status; 0 when none came
         QByteArray cuerpo;
     };
 
@@ -59,11 +59,10 @@ public:
                 std::function<void(bool completo, bool huboAudio)> alTerminar);
 
 private:
-    QNetworkReply* post(int puerto, const QString& ruta, const QJsonObject& cuerpo,
-                        std::chrono::milliseconds espera);
+    QNetworkReply* post(int puerto, const QString& ruta, const QJsonObject& cuerpo, std::chrono::milliseconds espera);
 
     QString token_;
     QThread hilo_;
-    QObject* enHilo_ = nullptr;              // lives on hilo_
-    QNetworkAccessManager* red_ = nullptr;   // created and deleted on hilo_
+    QObject* enHilo_ = nullptr;            // lives on hilo_
+    QNetworkAccessManager* red_ = nullptr; // created and deleted on hilo_
 };

@@ -10,10 +10,7 @@ float DetectorVozEncima::acopleDe(std::vector<float> historial)
     return historial[size_t(double(historial.size() - 1) * 0.9)];
 }
 
-float DetectorVozEncima::umbral(float acople)
-{
-    return std::max(1.7f * acople, acople + 0.45f);
-}
+float DetectorVozEncima::umbral(float acople) { return std::max(1.7f * acople, acople + 0.45f); }
 
 bool DetectorVozEncima::bloque(float mic, float salida, std::size_t retraso)
 {

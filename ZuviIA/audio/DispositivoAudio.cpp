@@ -48,7 +48,7 @@ size_t qHash(const DispositivoAudio& d, size_t semilla) noexcept
 }
 
 std::optional<DispositivoAudio> DispositivoAudio::conUID(const QList<DispositivoAudio>& lista,
-                                                        const std::optional<QString>& uid)
+                                                         const std::optional<QString>& uid)
 {
     if (!uid)
         return std::nullopt;

@@ -23,8 +23,7 @@ public:
     static QString mensaje(Caso caso, int32_t estado);
 
 private:
-    ErrorDictado(Caso caso, int32_t estado)
-        : ErrorZuvi(mensaje(caso, estado)), caso_(caso), estado_(estado) {}
+    ErrorDictado(Caso caso, int32_t estado) : ErrorZuvi(mensaje(caso, estado)), caso_(caso), estado_(estado) {}
 
     Caso caso_;
     int32_t estado_;

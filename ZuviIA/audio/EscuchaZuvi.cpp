@@ -17,17 +17,11 @@ const QStringList frasesDespertar = {QStringLiteral("oye zuvi"), QStringLiteral(
                                      QStringLiteral("modo proyectos"), QStringLiteral("modo proyecto"),
                                      QStringLiteral("oye zuvi ia")};
 
-QString booleano(bool b)
-{
-    return b ? QStringLiteral("true") : QStringLiteral("false");
-}
+QString booleano(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
 
 // Letters and blanks only, with one blank at each end, so a phrase matches
 // as whole words.
-QString acolchado(const QString& texto)
-{
-    return QLatin1Char(' ') + Texto::plegar(texto).trimmed() + QLatin1Char(' ');
-}
+QString acolchado(const QString& texto) { return QLatin1Char(' ') + Texto::plegar(texto).trimmed() + QLatin1Char(' '); }
 
 // The same, with the name written "zuvi" however the model spelled it.
 QString conNombre(const QString& texto)
@@ -162,8 +156,8 @@ bool EscuchaZuvi::puedeEmpezar(const Estados& estados) const
 {
     auto o = [](const std::function<bool()>& f, bool sinVecino) { return f ? f() : sinVecino; };
     return activada_ && !o(vecinos_.escuchaSiempre, true) && pausas_ == 0 && !escuchando_
-        && estados.voz == Permisos::Estado::autorizado && estados.mic == Permisos::Estado::autorizado
-        && !o(vecinos_.modoProyectosActivo, false) && !o(vecinos_.dictando, false);
+           && estados.voz == Permisos::Estado::autorizado && estados.mic == Permisos::Estado::autorizado
+           && !o(vecinos_.modoProyectosActivo, false) && !o(vecinos_.dictando, false);
 }
 
 void EscuchaZuvi::arrancar()
@@ -251,10 +245,7 @@ void EscuchaZuvi::oir(const QString& texto)
         motor_->nuevoSegmento();
 }
 
-void EscuchaZuvi::modoProyectosCambiado()
-{
-    retomarTrasFrase();
-}
+void EscuchaZuvi::modoProyectosCambiado() { retomarTrasFrase(); }
 
 // The room may open a moment after the link, and may end at once (no
 // permission, setup not finished) without ever pausing the listener; while

@@ -6,10 +6,10 @@
 
 const QSet<QString>& FiltroEco::comunes()
 {
-    static const QSet<QString> c = {"que", "en", "el", "la", "los", "las", "de", "del", "y", "o", "a",
-                                    "al", "un", "una", "es", "este", "esta", "esto", "todo", "toda", "con",
-                                    "por", "para", "se", "lo", "le", "me", "mi", "tu", "su", "si",
-                                    "no", "ya", "como", "mas", "pero", "hay", "muy", "bien", "eso", "ese", "esa"};
+    static const QSet<QString> c = {"que",  "en",  "el",   "la",  "los",  "las",  "de",   "del",  "y",    "o",   "a",
+                                    "al",   "un",  "una",  "es",  "este", "esta", "esto", "todo", "toda", "con", "por",
+                                    "para", "se",  "lo",   "le",  "me",   "mi",   "tu",   "su",   "si",   "no",  "ya",
+                                    "como", "mas", "pero", "hay", "muy",  "bien", "eso",  "ese",  "esa"};
     return c;
 }
 
@@ -48,7 +48,8 @@ int FiltroEco::distancia(const QString& x, const QString& y)
         fila[0] = int(i);
         for (qsizetype j = 1; j <= b.size(); ++j) {
             const int arriba = fila[size_t(j)];
-            fila[size_t(j)] = std::min({arriba + 1, fila[size_t(j - 1)] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            fila[size_t(j)] = std::min(
+                {arriba + 1, fila[size_t(j - 1)] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
             diagonal = arriba;
         }
     }
@@ -76,16 +77,13 @@ int FiltroEco::subsecuenciaComun(const QStringList& a, const QStringList& b)
         for (qsizetype j = 1; j <= b.size(); ++j) {
             auto& celda = t[size_t(i)][size_t(j)];
             celda = parecidas(a[i - 1], b[j - 1]) ? t[size_t(i - 1)][size_t(j - 1)] + 1
-                                                   : std::max(t[size_t(i - 1)][size_t(j)], t[size_t(i)][size_t(j - 1)]);
+                                                  : std::max(t[size_t(i - 1)][size_t(j)], t[size_t(i)][size_t(j - 1)]);
         }
     }
     return t.back().back();
 }
 
-double FiltroEco::edad(const Dicho& d, const QDateTime& fecha)
-{
-    return double(d.fecha.msecsTo(fecha)) / 1000.0;
-}
+double FiltroEco::edad(const Dicho& d, const QDateTime& fecha) { return double(d.fecha.msecsTo(fecha)) / 1000.0; }
 
 void FiltroEco::podar(const QDateTime& fecha)
 {

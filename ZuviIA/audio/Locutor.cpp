@@ -46,8 +46,8 @@ void Locutor::decir(const QString& texto, const std::optional<VozSistema>& vozAp
     });
 }
 
-void Locutor::hablar(const QString& texto, const std::optional<VozSistema>& vozApple,
-                     const std::optional<QString>& uid, int numero)
+void Locutor::hablar(const QString& texto, const std::optional<VozSistema>& vozApple, const std::optional<QString>& uid,
+                     int numero)
 {
     preparar(uid);
     std::optional<QString> voz;

@@ -29,7 +29,7 @@ public:
         DispositivosSistema& dispositivos;
         std::shared_ptr<Reproductor> reproductor;
         std::shared_ptr<Sintetizador> sintetizador;
-        VozNeural* voz = nullptr;  // none: the system voice only
+        VozNeural* voz = nullptr; // none: the system voice only
     };
 
     explicit Locutor(Capas capas, QObject* parent = nullptr);
@@ -65,8 +65,8 @@ private:
     std::unique_ptr<SalidaVoz> salida_;
     std::shared_ptr<Receptor<Locutor>> receptor_;
     bool preparado_ = false;
-    std::optional<QString> salidaActual_;  // the output last asked for
-    int numero_ = 0;                       // of the last decir or callar
+    std::optional<QString> salidaActual_; // the output last asked for
+    int numero_ = 0;                      // of the last decir or callar
     bool hablando_ = false;
     // The output's name, asked of the sound server; ends before the members above go.
     GrupoTareas tareas_;

@@ -19,9 +19,9 @@ MotorConversacion::MotorConversacion(Capas capas, const QString& localeActual)
       dispositivos_(capas.dispositivos), reproductor_(std::move(capas.reproductor)),
       clasificador_(std::move(capas.clasificador)), eco_(std::move(capas.eco)),
 
-      locale_(elegirLocale(localeActual, reconocedor_.localesSoportados())),
-      contexto_(std::make_unique<QObject>()), receptor_(Receptor<MotorConversacion>::para(*this)),
-      ultimaVozDetectada_(QDateTime::fromMSecsSinceEpoch(0)), inicioSegmento_(reloj_.ahora())
+      locale_(elegirLocale(localeActual, reconocedor_.localesSoportados())), contexto_(std::make_unique<QObject>()),
+      receptor_(Receptor<MotorConversacion>::para(*this)), ultimaVozDetectada_(QDateTime::fromMSecsSinceEpoch(0)),
+      inicioSegmento_(reloj_.ahora())
 {
     salida_ = std::make_unique<SalidaVoz>(
         SalidaVoz::Capas{ajustes_, reproductor_, std::move(capas.sintetizador), capas.voz});
@@ -43,8 +43,9 @@ MotorConversacion::~MotorConversacion()
 
 QString MotorConversacion::elegirLocale(const QString& actual, const QStringList& soportados)
 {
-    return EntradaVoz::elegirLocale(actual, soportados, {QStringLiteral("es-CL"), QStringLiteral("es-ES"),
-                                                         QStringLiteral("es-MX"), QStringLiteral("es-US")});
+    return EntradaVoz::elegirLocale(
+        actual, soportados,
+        {QStringLiteral("es-CL"), QStringLiteral("es-ES"), QStringLiteral("es-MX"), QStringLiteral("es-US")});
 }
 
 float MotorConversacion::pisoSiguiente(float rms, float piso)
@@ -53,10 +54,7 @@ float MotorConversacion::pisoSiguiente(float rms, float piso)
     return rms < piso ? 0.3f * rms + 0.7f * piso : 0.005f * rms + 0.995f * piso;
 }
 
-bool MotorConversacion::esVoz(float rms, float piso)
-{
-    return rms > std::max(2.5f * piso, pisoVoz);
-}
+bool MotorConversacion::esVoz(float rms, float piso) { return rms > std::max(2.5f * piso, pisoVoz); }
 
 std::vector<float> MotorConversacion::promediar16k(const BloqueAudio& bloque)
 {
@@ -260,12 +258,30 @@ void MotorConversacion::cambiarAvisos(const std::function<void(Avisos&)>& cambio
     avisos_ = std::move(nuevos);
 }
 
-void MotorConversacion::alTexto(AlTexto f) { cambiarAvisos([&](Avisos& a) { a.texto = std::move(f); }); }
-void MotorConversacion::alFinSegmento(AlFinSegmento f) { cambiarAvisos([&](Avisos& a) { a.finSegmento = std::move(f); }); }
-void MotorConversacion::alNivel(AlNivel f) { cambiarAvisos([&](Avisos& a) { a.nivel = std::move(f); }); }
-void MotorConversacion::alVozEncima(AlVozEncima f) { cambiarAvisos([&](Avisos& a) { a.vozEncima = std::move(f); }); }
-void MotorConversacion::alMusica(AlMusica f) { cambiarAvisos([&](Avisos& a) { a.musica = std::move(f); }); }
-void MotorConversacion::alAviso(AlAviso f) { cambiarAvisos([&](Avisos& a) { a.aviso = std::move(f); }); }
+void MotorConversacion::alTexto(AlTexto f)
+{
+    cambiarAvisos([&](Avisos& a) { a.texto = std::move(f); });
+}
+void MotorConversacion::alFinSegmento(AlFinSegmento f)
+{
+    cambiarAvisos([&](Avisos& a) { a.finSegmento = std::move(f); });
+}
+void MotorConversacion::alNivel(AlNivel f)
+{
+    cambiarAvisos([&](Avisos& a) { a.nivel = std::move(f); });
+}
+void MotorConversacion::alVozEncima(AlVozEncima f)
+{
+    cambiarAvisos([&](Avisos& a) { a.vozEncima = std::move(f); });
+}
+void MotorConversacion::alMusica(AlMusica f)
+{
+    cambiarAvisos([&](Avisos& a) { a.musica = std::move(f); });
+}
+void MotorConversacion::alAviso(AlAviso f)
+{
+    cambiarAvisos([&](Avisos& a) { a.aviso = std::move(f); });
+}
 
 // Every captured block, on the capture thread: arithmetic, copies and short
 // locked sections only.

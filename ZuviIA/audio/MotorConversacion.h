@@ -106,8 +106,7 @@ public:
     std::vector<float> tomarAudioSegmento();
     // One speech turn (see SalidaVoz::hablar): `voz` and `velocidad` serve
     // the system voice. While it speaks, hablando() is true.
-    void hablar(const QString& texto, const std::optional<QString>& voz, float velocidad,
-                AlTerminarHabla alTerminar);
+    void hablar(const QString& texto, const std::optional<QString>& voz, float velocidad, AlTerminarHabla alTerminar);
     // Stops speaking; every earlier speech turn becomes stale.
     void callar();
     // The output level: RMS peak of the blocks heard, falling by a tenth a

@@ -100,8 +100,8 @@ std::vector<VozSistema> MotorConversacion::vocesEspanol(const std::vector<VozSis
 {
     std::vector<VozSistema> candidatas;
     for (const VozSistema& v : voces) {
-        if (v.idioma.startsWith(QLatin1String("es")) && !v.identificador.contains(QLatin1String("eloquence")) &&
-            !v.novedad)
+        if (v.idioma.startsWith(QLatin1String("es")) && !v.identificador.contains(QLatin1String("eloquence"))
+            && !v.novedad)
             candidatas.push_back(v);
     }
     std::stable_sort(candidatas.begin(), candidatas.end(),
@@ -134,7 +134,4 @@ std::optional<VozSistema> MotorConversacion::mejorVoz(const std::optional<QStrin
     return mejorVoz(preferida, Sintetizador::crear()->voces());
 }
 
-std::vector<VozSistema> MotorConversacion::vocesEspanol()
-{
-    return vocesEspanol(Sintetizador::crear()->voces());
-}
+std::vector<VozSistema> MotorConversacion::vocesEspanol() { return vocesEspanol(Sintetizador::crear()->voces()); }

@@ -16,12 +16,42 @@ constexpr std::chrono::milliseconds esperaTrasErrores{1000};
 
 const QString avisoSinModelo = ConsejoEscucha::frase(true, FaltaReconocimiento::modeloRoto);
 
-const QStringList terminosFijos = {
-    "Zuvi IA", "Oye Zuvi", "ZuviIA", "modo proyectos", "Bambu Studio", "Bambu Lab", "H2D", "X1 Carbon", "P1S",
-    "A1 mini", "Blender", "Claude", "Codex", "ChatGPT", "Safari", "Chrome", "Google Chrome", "Word", "Excel",
-    "PowerPoint", "el gestor de archivos", "impresora", "imprimir", "laminar", "laminador", "filamento", "PLA",
-    "PETG", "STL", "3MF", "render", "modelo 3D", "Accesibilidad", "la configuración del sistema",
-    "cambiar de persona", "terminamos por hoy"};
+const QStringList terminosFijos = {"Zuvi IA",
+                                   "Oye Zuvi",
+                                   "ZuviIA",
+                                   "modo proyectos",
+                                   "Bambu Studio",
+                                   "Bambu Lab",
+                                   "H2D",
+                                   "X1 Carbon",
+                                   "P1S",
+                                   "A1 mini",
+                                   "Blender",
+                                   "Claude",
+                                   "Codex",
+                                   "ChatGPT",
+                                   "Safari",
+                                   "Chrome",
+                                   "Google Chrome",
+                                   "Word",
+                                   "Excel",
+                                   "PowerPoint",
+                                   "el gestor de archivos",
+                                   "impresora",
+                                   "imprimir",
+                                   "laminar",
+                                   "laminador",
+                                   "filamento",
+                                   "PLA",
+                                   "PETG",
+                                   "STL",
+                                   "3MF",
+                                   "render",
+                                   "modelo 3D",
+                                   "Accesibilidad",
+                                   "la configuración del sistema",
+                                   "cambiar de persona",
+                                   "terminamos por hoy"};
 
 } // namespace
 
@@ -60,15 +90,9 @@ void MotorConversacion::restringirA(const QStringList& frases)
     frases_ = frases;
 }
 
-void MotorConversacion::nuevoSegmento()
-{
-    empezarSegmento(std::nullopt);
-}
+void MotorConversacion::nuevoSegmento() { empezarSegmento(std::nullopt); }
 
-void MotorConversacion::nuevoSegmentoConLoUltimo(double segundos)
-{
-    empezarSegmento(segundos);
-}
+void MotorConversacion::nuevoSegmentoConLoUltimo(double segundos) { empezarSegmento(segundos); }
 
 // After repeated errors with no text the next segment waits a second: the
 // owner starts one on every error, and the errors would loop at full speed.

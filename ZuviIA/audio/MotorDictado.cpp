@@ -10,21 +10,16 @@ MotorDictado::MotorDictado(Reconocedor& reconocedor, Microfono& microfono, Dispo
 {
 }
 
-MotorDictado::~MotorDictado()
-{
-    cancelar();
-}
+MotorDictado::~MotorDictado() { cancelar(); }
 
 QString MotorDictado::elegirLocale(const QString& actual, const QStringList& soportados)
 {
-    return EntradaVoz::elegirLocale(actual, soportados, {QStringLiteral("es-CL"), QStringLiteral("es-MX"),
-                                                         QStringLiteral("es-ES"), QStringLiteral("es-US")});
+    return EntradaVoz::elegirLocale(
+        actual, soportados,
+        {QStringLiteral("es-CL"), QStringLiteral("es-MX"), QStringLiteral("es-ES"), QStringLiteral("es-US")});
 }
 
-float MotorDictado::nivel(const BloqueAudio& bloque)
-{
-    return EntradaVoz::nivel(EntradaVoz::rms(bloque));
-}
+float MotorDictado::nivel(const BloqueAudio& bloque) { return EntradaVoz::nivel(EntradaVoz::rms(bloque)); }
 
 void MotorDictado::iniciar(std::optional<uint32_t> dispositivo, AlTexto alTexto, AlNivel alNivel, AlError alError)
 {

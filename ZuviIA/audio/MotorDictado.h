@@ -34,7 +34,7 @@ public:
 
     // Chooses the recognizer's locale; starts nothing.
     MotorDictado(Reconocedor& reconocedor, Microfono& microfono, DispositivosSistema& dispositivos,
-                          const QString& localeActual = QLocale::system().name());
+                 const QString& localeActual = QLocale::system().name());
     ~MotorDictado();
     MotorDictado(const MotorDictado&) = delete;
     MotorDictado& operator=(const MotorDictado&) = delete;

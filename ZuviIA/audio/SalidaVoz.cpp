@@ -16,7 +16,7 @@ struct SalidaVoz::Nucleo {
     VozNeural* voz;
 
     std::recursive_mutex enCurso;
-    bool vivo = true;  // guarded by enCurso
+    bool vivo = true; // guarded by enCurso
 
     std::mutex lock;
     // Guarded by lock; audio is scheduled under it too, so nothing of a
@@ -32,7 +32,7 @@ struct SalidaVoz::Turno {
     std::optional<QString> voz;
     float velocidad = 0.5f;
     AlTerminar alTerminar;
-    UnaVez una;  // "fin": the neural request's end; "avisado": the report
+    UnaVez una; // "fin": the neural request's end; "avisado": the report
 };
 
 namespace {
@@ -40,7 +40,7 @@ namespace {
 // One system-voice utterance, on the synthesizer's thread.
 struct Enunciacion {
     CajaConversor caja{Reproductor::frecuencia};
-    UnaVez una;  // "programado": its end marker
+    UnaVez una; // "programado": its end marker
     bool huboAudio = false;
 };
 
@@ -66,8 +66,8 @@ auto SalidaVoz::guardado(const PNucleo& n, F f)
 }
 
 SalidaVoz::SalidaVoz(Capas capas)
-    : n_(std::make_shared<Nucleo>(capas.ajustes, std::move(capas.reproductor), std::move(capas.sintetizador),
-                                  capas.voz))
+    : n_(
+        std::make_shared<Nucleo>(capas.ajustes, std::move(capas.reproductor), std::move(capas.sintetizador), capas.voz))
 {
 }
 
@@ -175,36 +175,36 @@ void SalidaVoz::hablarSistema(const PNucleo& n, const PTurno& t)
     }
     auto e = std::make_shared<Enunciacion>();
     n->sintetizador->escribir({t->texto, t->voz, t->velocidad}, guardado(n, [n, t, e](const BloqueAudio& b) {
-        if (b.frames() > 0) {
-            std::vector<float> m = e->caja.convertir(b);
-            std::lock_guard g(n->lock);
-            if (n->turno == t->numero && !m.empty()) {
-                e->huboAudio = true;
-                n->reproductor->programar(std::move(m));
-            }
-            return;
-        }
-        if (!e->una.reclamar(QStringLiteral("programado")))
-            return;
-        std::vector<float> resto = e->caja.vaciar();
-        {
-            std::lock_guard g(n->lock);
-            if (n->turno != t->numero)
-                return;
-            if (!resto.empty()) {
-                e->huboAudio = true;
-                n->reproductor->programar(std::move(resto));
-            }
-            if (e->huboAudio)
-                n->reproductor->programar(std::vector<float>(muestrasPausa, 0.0f));
-        }
-        // Nothing to hear (a text of punctuation only): the turn ends now
-        // instead of waiting on a marker behind no audio.
-        if (!e->huboAudio)
-            terminar(n, t, FinHabla::oido);
-        else
-            programarFin(n, t, FinHabla::oido);
-    }));
+                                  if (b.frames() > 0) {
+                                      std::vector<float> m = e->caja.convertir(b);
+                                      std::lock_guard g(n->lock);
+                                      if (n->turno == t->numero && !m.empty()) {
+                                          e->huboAudio = true;
+                                          n->reproductor->programar(std::move(m));
+                                      }
+                                      return;
+                                  }
+                                  if (!e->una.reclamar(QStringLiteral("programado")))
+                                      return;
+                                  std::vector<float> resto = e->caja.vaciar();
+                                  {
+                                      std::lock_guard g(n->lock);
+                                      if (n->turno != t->numero)
+                                          return;
+                                      if (!resto.empty()) {
+                                          e->huboAudio = true;
+                                          n->reproductor->programar(std::move(resto));
+                                      }
+                                      if (e->huboAudio)
+                                          n->reproductor->programar(std::vector<float>(muestrasPausa, 0.0f));
+                                  }
+                                  // Nothing to hear (a text of punctuation only): the turn ends now
+                                  // instead of waiting on a marker behind no audio.
+                                  if (!e->huboAudio)
+                                      terminar(n, t, FinHabla::oido);
+                                  else
+                                      programarFin(n, t, FinHabla::oido);
+                              }));
 }
 
 void SalidaVoz::programarFin(const PNucleo& n, const PTurno& t, FinHabla siSuena)

@@ -17,9 +17,9 @@ class VozNeural;
 
 // How a speech turn ended.
 enum class FinHabla {
-    oido,     // all of it was heard (or there was nothing to hear)
-    cortado,  // callar or a newer turn stopped it
-    fallo,    // the voice service or the output broke off; what came was heard
+    oido,    // all of it was heard (or there was nothing to hear)
+    cortado, // callar or a newer turn stopped it
+    fallo,   // the voice service or the output broke off; what came was heard
 };
 
 // Speaks texts through one player: with the local voice service when it is
@@ -35,7 +35,7 @@ public:
         Ajustes& ajustes;
         std::shared_ptr<Reproductor> reproductor;
         std::shared_ptr<Sintetizador> sintetizador;
-        VozNeural* voz = nullptr;  // none: the system voice only
+        VozNeural* voz = nullptr; // none: the system voice only
     };
 
     // 0.1 s of silence after a system-voice utterance.

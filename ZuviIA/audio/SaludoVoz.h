@@ -15,11 +15,11 @@
 class SaludoVoz {
 public:
     struct Anuncio {
-        std::optional<int> puerto;  // the last port announced in the chunk
-        bool listo = false;         // "LISTO" was read in the chunk
-        std::optional<QString> motor;  // the engine that speaks
-        std::optional<int> lentaMs;    // "LENTA=<ms>": a first sample that took that long
-        std::optional<QString> fallo;  // why the natural voice did not load
+        std::optional<int> puerto;    // the last port announced in the chunk
+        bool listo = false;           // "LISTO" was read in the chunk
+        std::optional<QString> motor; // the engine that speaks
+        std::optional<int> lentaMs;   // "LENTA=<ms>": a first sample that took that long
+        std::optional<QString> fallo; // why the natural voice did not load
     };
 
     Anuncio leer(const QByteArray& trozo);

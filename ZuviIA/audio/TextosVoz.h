@@ -17,10 +17,10 @@ inline const QString natural = QStringLiteral("Qwen3-TTS local");
 inline const QString cargando = QStringLiteral("Instalada, cargando…");
 
 struct Vista {
-    QString insignia;  // the card badge's detail
-    QString tarjeta;   // the card's text
-    QString estado;    // the settings panel's "Estado"
-    bool reinstalar = false;  // installed, yet its model did not load
+    QString insignia;        // the card badge's detail
+    QString tarjeta;         // the card's text
+    QString estado;          // the settings panel's "Estado"
+    bool reinstalar = false; // installed, yet its model did not load
     bool operator==(const Vista&) const = default;
 };
 

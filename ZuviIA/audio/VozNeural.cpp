@@ -23,10 +23,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QString script(const QString& recursos)
-{
-    return recursos + QStringLiteral("/Voz/servidor_voz.py");
-}
+QString script(const QString& recursos) { return recursos + QStringLiteral("/Voz/servidor_voz.py"); }
 
 template <typename T>
 QFuture<T> listo(T valor)
@@ -49,10 +46,7 @@ QFuture<void> fallido(std::exception_ptr error)
 
 }
 
-ErrorVoz::ErrorVoz(int codigo, const QString& descripcion)
-    : ErrorZuvi(descripcion), codigo_(codigo)
-{
-}
+ErrorVoz::ErrorVoz(int codigo, const QString& descripcion) : ErrorZuvi(descripcion), codigo_(codigo) {}
 
 ErrorTransporteVoz::ErrorTransporteVoz(const QString& detalle)
     : ErrorZuvi(QStringLiteral("La voz neural no respondió. Inténtalo de nuevo en un momento.")), detalle_(detalle)
@@ -60,12 +54,8 @@ ErrorTransporteVoz::ErrorTransporteVoz(const QString& detalle)
 }
 
 VozNeural::VozNeural(Ajustes& ajustes, Reloj& reloj, QString recursos, QObject* parent)
-    : QObject(parent),
-      ajustes_(ajustes),
-      reloj_(reloj),
-      recursos_(std::move(recursos)),
-      token_(textoUuid(QUuid::createUuid())),
-      cliente_(token_)
+    : QObject(parent), ajustes_(ajustes), reloj_(reloj), recursos_(std::move(recursos)),
+      token_(textoUuid(QUuid::createUuid())), cliente_(token_)
 {
 }
 
@@ -100,22 +90,16 @@ const QAudioFormat& VozNeural::formato()
     return f;
 }
 
-QString VozNeural::carpeta()
-{
-    return Carpetas::datosApp() + QStringLiteral("/voz");
-}
+QString VozNeural::carpeta() { return Carpetas::datosApp() + QStringLiteral("/voz"); }
 
 bool VozNeural::instalada()
 {
     const QFileInfo python(carpeta() + QStringLiteral("/.venv/bin/python"));
     return python.isFile() && python.isExecutable()
-        && QFileInfo::exists(carpeta() + QLatin1Char('/') + QLatin1String(marcaInstalada));
+           && QFileInfo::exists(carpeta() + QLatin1Char('/') + QLatin1String(marcaInstalada));
 }
 
-bool VozNeural::activada(const Ajustes& ajustes)
-{
-    return ajustes.booleano(QStringLiteral("vozNeural"), true);
-}
+bool VozNeural::activada(const Ajustes& ajustes) { return ajustes.booleano(QStringLiteral("vozNeural"), true); }
 
 void VozNeural::prepararReferencia(bool forzar, const QString& recursos)
 {
@@ -237,10 +221,11 @@ void VozNeural::leerSalida(quint64 generacion, const QString& trozo)
                              .arg(a.fallo.value_or(QStringLiteral("sin motivo"))));
     if (a.lentaMs)
         Registro::anotar(QStringLiteral("Voz natural: la primera muestra tardó %1 ms; la voz básica (espeak-ng) "
-                                        "responde antes.").arg(*a.lentaMs));
+                                        "responde antes.")
+                             .arg(*a.lentaMs));
     QMutexLocker guardia(&lock_);
     if (generacion != proceso_)
-        return;  // a stopped service's late lines change nothing
+        return; // a stopped service's late lines change nothing
     if (a.puerto)
         puerto_ = a.puerto;
     if (a.motor)
@@ -307,8 +292,7 @@ void VozNeural::reiniciar()
     arrancar();
 }
 
-std::shared_ptr<TareaVoz> VozNeural::sintetizar(const QString& texto,
-                                                std::function<void(const QAudioBuffer&)> alBuffer,
+std::shared_ptr<TareaVoz> VozNeural::sintetizar(const QString& texto, std::function<void(const QAudioBuffer&)> alBuffer,
                                                 std::function<void(bool, bool)> alTerminar)
 {
     const EstadoVoz e = estado();
@@ -324,8 +308,7 @@ QFuture<void> VozNeural::disenar(const QString& descripcion)
     const std::optional<int> puerto = estado().puerto;
     if (!puerto)
         return fallido(std::make_exception_ptr(ErrorVoz(2, QStringLiteral("La voz neural no está en marcha."))));
-    return cliente_
-        .enviar(*puerto, QStringLiteral("/disenar"), {{QStringLiteral("descripcion"), descripcion}}, 1800s)
+    return cliente_.enviar(*puerto, QStringLiteral("/disenar"), {{QStringLiteral("descripcion"), descripcion}}, 1800s)
         .then([](const ClienteVoz::Respuesta& r) {
             if (r.estado == 0)
                 throw ErrorTransporteVoz(r.textoError);
@@ -360,7 +343,7 @@ QFuture<bool> VozNeural::registrarHuella(const QUuid& id, const std::vector<floa
 }
 
 QFuture<std::optional<Identificacion>> VozNeural::identificar(const std::vector<float>& audio,
-                                                             const QList<QUuid>& candidatos)
+                                                              const QList<QUuid>& candidatos)
 {
     if (audio.size() < minimoMuestrasHuella)
         return listo(std::optional<Identificacion>());
@@ -400,7 +383,4 @@ QString VozNeural::base64(const std::vector<float>& muestras)
     return QString::fromLatin1(bytes.toBase64());
 }
 
-QString VozNeural::textoUuid(const QUuid& id)
-{
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
+QString VozNeural::textoUuid(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }

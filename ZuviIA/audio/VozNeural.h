@@ -78,12 +78,11 @@ public:
     static constexpr int minimoMuestrasHuella = 9600;
     static constexpr int maximoReintentos = 3;
 
-    VozNeural(Ajustes& ajustes, Reloj& reloj, QString recursos = Carpetas::recursos(),
-              QObject* parent = nullptr);
+    VozNeural(Ajustes& ajustes, Reloj& reloj, QString recursos = Carpetas::recursos(), QObject* parent = nullptr);
     ~VozNeural() override;
 
-    static const QAudioFormat& formato();  // 24000 Hz, mono, 32-bit float
-    static QString carpeta();              // <data>/ZuviIA/voz
+    static const QAudioFormat& formato(); // 24000 Hz, mono, 32-bit float
+    static QString carpeta();             // <data>/ZuviIA/voz
     // .venv/bin/python is executable and the installer's completion
     // marker is there: the installer writes it only after the service
     // loaded the neural model and spoke in a check run, so neither a
@@ -99,7 +98,7 @@ public:
     static constexpr int descargaGB = 8;
     // The engine names of the handshake's "MOTOR=" line.
     static MotorVoz motorDe(const QString& nombre);
-    static bool activada(const Ajustes& ajustes);  // "vozNeural", absent = true
+    static bool activada(const Ajustes& ajustes); // "vozNeural", absent = true
     // Puts the default reference voice in place: always with `forzar`,
     // otherwise only when "referencia.wav" is missing. The default is the
     // voice the installer designed ("voz_original"), else the recording
@@ -120,18 +119,16 @@ public:
 
     // None when the service is not ready (then no callback is ever called).
     // Callbacks run on the network thread.
-    std::shared_ptr<TareaVoz> sintetizar(const QString& texto,
-                                         std::function<void(const QAudioBuffer&)> alBuffer,
+    std::shared_ptr<TareaVoz> sintetizar(const QString& texto, std::function<void(const QAudioBuffer&)> alBuffer,
                                          std::function<void(bool completo, bool huboAudio)> alTerminar);
     // Fails with ErrorVoz (codes 2, 3) or ErrorTransporteVoz.
     QFuture<void> disenar(const QString& descripcion);
     QFuture<bool> registrarHuella(const QUuid& id, const std::vector<float>& audio);
-    QFuture<std::optional<Identificacion>> identificar(const std::vector<float>& audio,
-                                                       const QList<QUuid>& candidatos);
+    QFuture<std::optional<Identificacion>> identificar(const std::vector<float>& audio, const QList<QUuid>& candidatos);
 
     // Samples as 32-bit little-endian floats in standard base64.
     static QString base64(const std::vector<float>& muestras);
-    static QString textoUuid(const QUuid& id);  // uppercase 8-4-4-4-12
+    static QString textoUuid(const QUuid& id); // uppercase 8-4-4-4-12
     // The service's answers read as the callers get them.
     static std::optional<Identificacion> identificacionDe(const QJsonObject& respuesta);
     static ErrorVoz errorDeDiseno(const QByteArray& cuerpo);
@@ -157,8 +154,8 @@ private:
 
     mutable QMutex lock_;
     // Guarded by lock_:
-    quint64 proceso_ = 0;          // launch number of the current process; 0: none
-    quint64 generacion_ = 0;       // number of the process launched last
+    quint64 proceso_ = 0;    // launch number of the current process; 0: none
+    quint64 generacion_ = 0; // number of the process launched last
     MotorVoz motor_ = MotorVoz::ninguno;
     bool lenta_ = false;
     std::optional<QString> fallo_;

@@ -101,9 +101,8 @@ void Almacen::terminarCarga()
     if (!leido_)
         return;
     aplicar(*std::exchange(leido_, std::nullopt));
-    Registro::anotar(QStringLiteral("Conversaciones leídas: %1 en %2 ms")
-                         .arg(conversaciones_.size())
-                         .arg(desdeInicio_.elapsed()));
+    Registro::anotar(
+        QStringLiteral("Conversaciones leídas: %1 en %2 ms").arg(conversaciones_.size()).arg(desdeInicio_.elapsed()));
 }
 
 // What was made while the file was read stays in front; the file's
@@ -260,9 +259,8 @@ void Almacen::usar(const QUuid& id) const
 {
     usos_.insert(id, reloj_.monotono());
     if (!compactacion_.pendiente())
-        compactacion_ = reloj_.despues(esperaSinUso, const_cast<Almacen*>(this), [this] {
-            const_cast<Almacen*>(this)->compactar();
-        });
+        compactacion_ = reloj_.despues(esperaSinUso, const_cast<Almacen*>(this),
+                                       [this] { const_cast<Almacen*>(this)->compactar(); });
 }
 
 // Messages unused for a while go back to bytes; the selection stays decoded,
@@ -309,10 +307,7 @@ std::optional<Conversacion> Almacen::conversacion(const QUuid& id) const
     return conversaciones_[i];
 }
 
-std::optional<Conversacion> Almacen::actual() const
-{
-    return seleccion_ ? conversacion(*seleccion_) : std::nullopt;
-}
+std::optional<Conversacion> Almacen::actual() const { return seleccion_ ? conversacion(*seleccion_) : std::nullopt; }
 
 QString Almacen::nuevaCarpetaProyecto() const { return CarpetasMemoria::nuevaCarpetaProyecto(reloj_.ahora()); }
 
@@ -370,10 +365,7 @@ void Almacen::cambiar(const QUuid& id, bool guardarAhora, const std::function<vo
 // The last save may still share the list with the writer, and changing it
 // then would copy every conversation on this thread: a save the writer has
 // not begun is taken back, to be asked for again with the change in.
-bool Almacen::soltarLista()
-{
-    return !conversaciones_.isDetached() && escritor_->retirar();
-}
+bool Almacen::soltarLista() { return !conversaciones_.isDetached() && escritor_->retirar(); }
 
 void Almacen::anexarTexto(const QUuid& id, const QUuid& mensaje, const QString& texto, bool guardarAhora)
 {
@@ -418,8 +410,7 @@ void Almacen::guardar()
 
 void Almacen::eliminar(const QUuid& id)
 {
-    const qsizetype quitadas =
-        conversaciones_.removeIf([&](const Conversacion& c) { return c.id == id; });
+    const qsizetype quitadas = conversaciones_.removeIf([&](const Conversacion& c) { return c.id == id; });
     if (quitadas > 0) {
         usos_.remove(id);
         ultimoIndice_ = -1;

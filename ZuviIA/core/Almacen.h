@@ -35,8 +35,8 @@ class Almacen : public QObject {
 
 public:
     enum class Carga {
-        ahora,           // read before the constructor returns
-        enSegundoPlano,  // read on a worker; the list fills when it ends
+        ahora,          // read before the constructor returns
+        enSegundoPlano, // read on a worker; the list fills when it ends
     };
 
     // Loads `carpetaDatos`/conversaciones.json once; `perfiles` tells the
@@ -45,7 +45,6 @@ public:
             QObject* parent = nullptr);
     // Waits for the load and writes what is still waiting.
     ~Almacen() override;
-
 
     // Newest change first right after loading; afterwards a new
     // conversation goes to the front and a changed one stays in place.
@@ -117,7 +116,7 @@ signals:
 
 private:
     struct Leido {
-        QList<Conversacion> conversaciones;  // sorted
+        QList<Conversacion> conversaciones; // sorted
         QList<Codificacion::Ilegible> ilegibles;
         ArchivoLista::Carga carga = ArchivoLista::Carga::ausente;
         QString apartado;

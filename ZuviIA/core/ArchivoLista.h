@@ -19,10 +19,10 @@ namespace ArchivoLista {
 QString nombreApartado(const QString& archivo, const QDateTime& ahora);
 
 enum class Carga {
-    ausente,   // no file: an empty list, nothing logged
-    leida,     // decodificar accepted the bytes
-    apartada,  // unreadable, moved aside and logged
-    atascada,  // unreadable and could not be moved: saving must not replace it
+    ausente,  // no file: an empty list, nothing logged
+    leida,    // decodificar accepted the bytes
+    apartada, // unreadable, moved aside and logged
+    atascada, // unreadable and could not be moved: saving must not replace it
 };
 
 // Reads `archivo` and hands its bytes to `decodificar`, which throws

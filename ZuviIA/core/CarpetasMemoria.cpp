@@ -38,7 +38,7 @@ bool hayMemoria(const QString& carpeta) { return QFileInfo::exists(carpeta + QLa
 QString nombreDeCarpeta(const Perfil& perfil)
 {
     return CarpetasMemoria::nombreSeguro(perfil.nombre) ? perfil.nombre
-                                                         : perfil.id.toString(QUuid::WithoutBraces).toUpper();
+                                                        : perfil.id.toString(QUuid::WithoutBraces).toUpper();
 }
 
 }
@@ -54,7 +54,8 @@ QString raiz()
 
 QString nombreProyecto(const QDateTime& momento)
 {
-    return momento.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"), QCalendar(QCalendar::System::Gregorian));
+    return momento.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"),
+                                          QCalendar(QCalendar::System::Gregorian));
 }
 
 QString nuevaCarpetaProyecto(const QDateTime& ahora)
@@ -71,8 +72,7 @@ QString nuevaCarpetaProyecto(const QDateTime& ahora)
 bool nombreSeguro(const QString& nombre)
 {
     return !nombre.isEmpty() && nombre != QLatin1String(".") && nombre != QLatin1String("..")
-        && !nombre.contains(QLatin1Char('/')) && !nombre.contains(QChar(u'\0'))
-        && nombre.toUtf8().size() <= 255;
+           && !nombre.contains(QLatin1Char('/')) && !nombre.contains(QChar(u'\0')) && nombre.toUtf8().size() <= 255;
 }
 
 QString dePersona(const Perfil& perfil)

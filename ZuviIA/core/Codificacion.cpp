@@ -23,8 +23,7 @@ constexpr qint64 epoca2001Ms = 978307200000;
 
 [[noreturn]] void fallo(QLatin1StringView clave, const char* esperado)
 {
-    throw ErrorDecodificacion(QStringLiteral("la clave «%1» no es %2").arg(clave, QString::fromUtf8(esperado))
-                                  );
+    throw ErrorDecodificacion(QStringLiteral("la clave «%1» no es %2").arg(clave, QString::fromUtf8(esperado)));
 }
 
 // One lookup per key; a missing key and null both read as unset.
@@ -46,7 +45,8 @@ auto requerido(const QJsonObject& o, QLatin1StringView clave, F leer)
 }
 
 template <typename F>
-auto opcional(const QJsonObject& o, QLatin1StringView clave, F leer) -> std::optional<decltype(leer(QJsonValue(), clave))>
+auto opcional(const QJsonObject& o, QLatin1StringView clave, F leer)
+    -> std::optional<decltype(leer(QJsonValue(), clave))>
 {
     const auto v = campo(o, clave);
     if (!v)
@@ -98,9 +98,8 @@ const QLatin1StringView kId("id");
 QJsonObject otrasClaves(const QJsonObject& o, std::initializer_list<QLatin1StringView> conocidas)
 {
     QJsonObject otras;
-    if (o.size() <= qsizetype(conocidas.size()) && std::all_of(conocidas.begin(), conocidas.end(), [&](auto c) {
-            return o.contains(c);
-        }))
+    if (o.size() <= qsizetype(conocidas.size())
+        && std::all_of(conocidas.begin(), conocidas.end(), [&](auto c) { return o.contains(c); }))
         return otras;
     for (auto it = o.begin(); it != o.end(); ++it)
         if (std::find(conocidas.begin(), conocidas.end(), it.key()) == conocidas.end())
@@ -188,8 +187,7 @@ QJsonArray lista(const QByteArray& datos)
     if (error.error != QJsonParseError::NoError)
         throw ErrorDecodificacion(QStringLiteral("JSON no válido: %1 en el byte %2")
                                       .arg(Texto::errorEnEspanol(error.error))
-                                      .arg(error.offset)
-                                      );
+                                      .arg(error.offset));
     if (!doc.isArray())
         throw ErrorDecodificacion("el archivo no es una lista");
     return doc.array();

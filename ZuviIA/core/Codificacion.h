@@ -35,9 +35,9 @@ std::optional<QUuid> uuidDesde(const QString& texto);
 
 // One element of a stored list that this version cannot decode.
 struct Ilegible {
-    qsizetype posicion;   // its index in the file's list
-    QJsonValue valor;     // as read, written back unchanged
-    QString motivo;       // why, in Spanish, for the log
+    qsizetype posicion; // its index in the file's list
+    QJsonValue valor;   // as read, written back unchanged
+    QString motivo;     // why, in Spanish, for the log
 
     bool operator==(const Ilegible&) const = default;
 };

@@ -18,11 +18,12 @@ Consejo deLaPieza(F pieza, const QString& tamano)
                                "El modelo en español ya está."),
                 QStringLiteral("Instalar biblioteca de voz")};
     case F::bibliotecaYModelo:
-        return {QStringLiteral("Falta el reconocimiento de voz en español"),
-                QStringLiteral("Faltan libvosk, la biblioteca que reconoce la voz (del paquete npm «vosk»), y el modelo "
-                               "de reconocimiento de voz en español (%1).")
-                    .arg(tamano),
-                QStringLiteral("Instalar reconocimiento de voz (%1)").arg(tamano)};
+        return {
+            QStringLiteral("Falta el reconocimiento de voz en español"),
+            QStringLiteral("Faltan libvosk, la biblioteca que reconoce la voz (del paquete npm «vosk»), y el modelo "
+                           "de reconocimiento de voz en español (%1).")
+                .arg(tamano),
+            QStringLiteral("Instalar reconocimiento de voz (%1)").arg(tamano)};
     case F::bibliotecaRota:
         return {QStringLiteral("La biblioteca de reconocimiento de voz no carga"),
                 QStringLiteral("libvosk está instalada pero no se pudo cargar (el motivo está en el registro de "
@@ -44,10 +45,7 @@ Consejo deLaPieza(F pieza, const QString& tamano)
 }
 
 // A piece that is there but broken is an error: no reassurance after it.
-bool roto(F pieza)
-{
-    return pieza == F::bibliotecaRota || pieza == F::modeloRoto;
-}
+bool roto(F pieza) { return pieza == F::bibliotecaRota || pieza == F::modeloRoto; }
 
 } // namespace
 
@@ -84,7 +82,8 @@ QString frase(bool microfono, FaltaReconocimiento pieza)
         falta = QStringLiteral("falta la biblioteca de reconocimiento de voz (libvosk).");
         break;
     case F::bibliotecaYModelo:
-        falta = QStringLiteral("faltan la biblioteca de reconocimiento de voz (libvosk) y el modelo de voz en español.");
+        falta = QStringLiteral(
+            "faltan la biblioteca de reconocimiento de voz (libvosk) y el modelo de voz en español.");
         break;
     case F::bibliotecaRota:
         falta = QStringLiteral("la biblioteca de reconocimiento de voz (libvosk) no se pudo cargar.");

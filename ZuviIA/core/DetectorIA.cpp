@@ -32,10 +32,7 @@ QString shellDePasswd()
     return QString::fromLocal8Bit(r->pw_shell);
 }
 
-QStringList lineas(const QString& texto)
-{
-    return texto.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
+QStringList lineas(const QString& texto) { return texto.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
 
 // Each probe blocks its thread for up to 13 s; a pool of its own keeps them
 // from starving the shared one and lets all five run side by side.
@@ -106,10 +103,10 @@ QList<Deteccion> buscarTodo() { return buscarTodo(HerramientaIA::catalogo()); }
 
 QStringList candidatosCLI(const QString& nombre, const QString& inicio)
 {
-    return {inicio + QStringLiteral("/.local/bin/") + nombre,    inicio + QStringLiteral("/.claude/local/") + nombre,
-            QStringLiteral("/opt/homebrew/bin/") + nombre,       QStringLiteral("/usr/local/bin/") + nombre,
+    return {inicio + QStringLiteral("/.local/bin/") + nombre,      inicio + QStringLiteral("/.claude/local/") + nombre,
+            QStringLiteral("/opt/homebrew/bin/") + nombre,         QStringLiteral("/usr/local/bin/") + nombre,
             inicio + QStringLiteral("/.npm-global/bin/") + nombre, inicio + QStringLiteral("/.bun/bin/") + nombre,
-            inicio + QStringLiteral("/.volta/bin/") + nombre,     inicio + QStringLiteral("/.cargo/bin/") + nombre};
+            inicio + QStringLiteral("/.volta/bin/") + nombre,      inicio + QStringLiteral("/.cargo/bin/") + nombre};
 }
 
 QString shellDeSesion(const QString& deEntorno, const QString& dePasswd)
@@ -126,10 +123,7 @@ QString shellDeSesion(const QString& deEntorno, const QString& dePasswd)
     return QStringLiteral("/bin/sh");
 }
 
-QString shellDelUsuario()
-{
-    return shellDeSesion(qEnvironmentVariable("SHELL"), shellDePasswd());
-}
+QString shellDelUsuario() { return shellDeSesion(qEnvironmentVariable("SHELL"), shellDePasswd()); }
 
 std::optional<QString> primeraLinea(const std::optional<QString>& salida)
 {
@@ -153,8 +147,8 @@ std::optional<QString> localizarCLI(const QString& nombre)
     // the shell is interactive, and version managers set PATH after that.
     const QString shell = shellDelUsuario();
     const auto ultima = ultimaLinea(ejecutar(
-        shell, {QStringLiteral("-l"), QStringLiteral("-i"), QStringLiteral("-c"), QStringLiteral("command -v ") + nombre},
-        8));
+        shell,
+        {QStringLiteral("-l"), QStringLiteral("-i"), QStringLiteral("-c"), QStringLiteral("command -v ") + nombre}, 8));
     if (ultima && ultima->startsWith(QLatin1Char('/')) && esEjecutable(*ultima))
         return ultima;
     return std::nullopt;

@@ -17,7 +17,7 @@ Deteccion buscar(const HerramientaIA& herramienta);
 
 // Every tool at once, one probe thread each; results in the list's order.
 QList<Deteccion> buscarTodo(const QList<HerramientaIA>& herramientas);
-QList<Deteccion> buscarTodo();   // the catalogue
+QList<Deteccion> buscarTodo(); // the catalogue
 
 // The fixed folders first, then the user's login shell.
 std::optional<QString> localizarCLI(const QString& nombre);

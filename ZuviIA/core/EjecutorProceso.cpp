@@ -27,10 +27,10 @@ class Hijo;
 struct ProcesoEnMarcha::Estado {
     mutable std::mutex mutex;
     mutable std::condition_variable fin;
-    Hijo* hijo = nullptr;   // cleared by the child object's destructor
+    Hijo* hijo = nullptr; // cleared by the child object's destructor
     qint64 pid = 0;
     std::optional<int> estado;
-    QByteArray marca;   // the value of the child's mark; empty: unmarked
+    QByteArray marca;       // the value of the child's mark; empty: unmarked
     bool pendiente = false; // started on the runner's thread, not there yet
 };
 
@@ -322,7 +322,8 @@ void enElHijo(const std::shared_ptr<ProcesoEnMarcha::Estado>& estado, F accion)
     if (!estado->hijo && !estado->pendiente)
         return;
     QMetaObject::invokeMethod(
-        HiloProcesos::shared().raiz(), [estado, accion] {
+        HiloProcesos::shared().raiz(),
+        [estado, accion] {
             Hijo* hijo = nullptr;
             {
                 std::lock_guard dentro(estado->mutex);
@@ -376,10 +377,19 @@ qint64 ProcesoEnMarcha::pid() const
     return estado_->pid;
 }
 
-void ProcesoEnMarcha::terminar() { enElHijo(estado_, [](Hijo& h) { h.senalAlGrupo(SIGTERM); }); }
-void ProcesoEnMarcha::matar() { enElHijo(estado_, [](Hijo& h) { h.senalAlGrupo(SIGKILL); }); }
+void ProcesoEnMarcha::terminar()
+{
+    enElHijo(estado_, [](Hijo& h) { h.senalAlGrupo(SIGTERM); });
+}
+void ProcesoEnMarcha::matar()
+{
+    enElHijo(estado_, [](Hijo& h) { h.senalAlGrupo(SIGKILL); });
+}
 
-void ProcesoEnMarcha::interrumpir() { enElHijo(estado_, [](Hijo& h) { h.senalAlGrupo(SIGINT); }); }
+void ProcesoEnMarcha::interrumpir()
+{
+    enElHijo(estado_, [](Hijo& h) { h.senalAlGrupo(SIGINT); });
+}
 
 void ProcesoEnMarcha::acabar()
 {
@@ -400,7 +410,10 @@ void ProcesoEnMarcha::escribir(const QByteArray& datos)
     enElHijo(estado_, [datos](Hijo& h) { h.proceso().write(datos); });
 }
 
-void ProcesoEnMarcha::cerrarEntrada() { enElHijo(estado_, [](Hijo& h) { h.proceso().closeWriteChannel(); }); }
+void ProcesoEnMarcha::cerrarEntrada()
+{
+    enElHijo(estado_, [](Hijo& h) { h.proceso().closeWriteChannel(); });
+}
 
 bool ProcesoEnMarcha::terminado() const
 {
@@ -500,7 +513,8 @@ std::shared_ptr<ProcesoEnMarcha> lanzar(const QString& ruta, const QStringList& 
         if (!hilo.esEste())
             suelto->moveToThread(hilo.hilo());
         QMetaObject::invokeMethod(
-            hilo.raiz(), [vigia, raiz = hilo.raiz()] {
+            hilo.raiz(),
+            [vigia, raiz = hilo.raiz()] {
                 if (vigia)
                     vigia->setParent(raiz);
             },

@@ -32,8 +32,8 @@ public:
     qint64 pid() const;
     // Each child leads a process group of its own (group id = pid): these
     // signal the whole group, so what the child started stops with it.
-    void terminar();   // SIGTERM; alFin then reports 15
-    void matar();      // SIGKILL
+    void terminar();    // SIGTERM; alFin then reports 15
+    void matar();       // SIGKILL
     void interrumpir(); // SIGINT: what Ctrl+C in a terminal sends
     // SIGKILL to the group and to every live process that carries the
     // child's mark (Opciones::marcado), wherever it went: a command an
@@ -99,8 +99,7 @@ inline constexpr int sinIniciar = -1;
 // signal number; an exec that fails later gives alError its Spanish
 // sentence and then alFin sinIniciar.
 std::shared_ptr<ProcesoEnMarcha> lanzar(const QString& ruta, const QStringList& argumentos, const QString& carpeta,
-                                        AlTexto alSalida, AlTexto alError, AlFin alFin,
-                                        const Opciones& opciones = {});
+                                        AlTexto alSalida, AlTexto alError, AlFin alFin, const Opciones& opciones = {});
 
 // Kills the process group of every child launched here that still has a
 // live member, including those whose leader has ended. Called when the

@@ -113,9 +113,8 @@ EscritorAlmacen::~EscritorAlmacen()
     c.cambio.notify_all();
     // The thread is gone from `vivos` once it has written what waited.
     const Estado* e = estado_.get();
-    const bool hecho = c.cambio.wait_for(cerrojo, std::chrono::seconds(5), [&] {
-        return std::find(c.vivos.begin(), c.vivos.end(), e) == c.vivos.end();
-    });
+    const bool hecho = c.cambio.wait_for(cerrojo, std::chrono::seconds(5),
+                                         [&] { return std::find(c.vivos.begin(), c.vivos.end(), e) == c.vivos.end(); });
     cerrojo.unlock();
     if (hecho) {
         hilo_.join();

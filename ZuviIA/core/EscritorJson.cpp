@@ -19,7 +19,7 @@ void EscritorJson::clave(const char* nombre)
     datos += '"';
     datos += nombre;
     datos += "\":";
-    primero_ = true;  // the value follows without a comma
+    primero_ = true; // the value follows without a comma
 }
 
 void EscritorJson::clave(const QString& nombre)
@@ -102,13 +102,27 @@ void EscritorJson::otras(const QJsonObject& claves)
 void EscritorJson::escapar(unsigned char c)
 {
     switch (c) {
-    case '"': datos += "\\\""; break;
-    case '\\': datos += "\\\\"; break;
-    case '\b': datos += "\\b"; break;
-    case '\f': datos += "\\f"; break;
-    case '\n': datos += "\\n"; break;
-    case '\r': datos += "\\r"; break;
-    case '\t': datos += "\\t"; break;
+    case '"':
+        datos += "\\\"";
+        break;
+    case '\\':
+        datos += "\\\\";
+        break;
+    case '\b':
+        datos += "\\b";
+        break;
+    case '\f':
+        datos += "\\f";
+        break;
+    case '\n':
+        datos += "\\n";
+        break;
+    case '\r':
+        datos += "\\r";
+        break;
+    case '\t':
+        datos += "\\t";
+        break;
     default: {
         static const char hex[] = "0123456789abcdef";
         datos += "\\u00";

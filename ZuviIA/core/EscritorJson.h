@@ -18,10 +18,26 @@ class EscritorJson {
 public:
     QByteArray datos;
 
-    void abrirObjeto() { datos += '{'; primero_ = true; }
-    void cerrarObjeto() { datos += '}'; primero_ = false; }
-    void abrirLista() { datos += '['; primero_ = true; }
-    void cerrarLista() { datos += ']'; primero_ = false; }
+    void abrirObjeto()
+    {
+        datos += '{';
+        primero_ = true;
+    }
+    void cerrarObjeto()
+    {
+        datos += '}';
+        primero_ = false;
+    }
+    void abrirLista()
+    {
+        datos += '[';
+        primero_ = true;
+    }
+    void cerrarLista()
+    {
+        datos += ']';
+        primero_ = false;
+    }
     void separar();
 
     void clave(const char* nombre);

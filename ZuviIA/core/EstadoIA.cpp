@@ -70,7 +70,7 @@ EstadoIA::Agente EstadoIA::agenteEnAjustes(Ajustes& ajustes)
 {
     return {[&ajustes] {
                 return ajustes.texto(QStringLiteral("agente")) == QLatin1String("codex") ? AgenteCLI::codex
-                                                                                          : AgenteCLI::claude;
+                                                                                         : AgenteCLI::claude;
             },
             [&ajustes](AgenteCLI a) { ajustes.escribir(QStringLiteral("agente"), valorCrudo(a)); }};
 }

@@ -36,7 +36,7 @@ public:
 
     const QList<Deteccion>& detecciones() const { return detecciones_; }
     bool buscando() const { return buscando_; }
-    QDateTime ultimaBusqueda() const { return ultimaBusqueda_; }   // invalid until a search ends
+    QDateTime ultimaBusqueda() const { return ultimaBusqueda_; } // invalid until a search ends
     std::optional<Deteccion> deteccion(const QString& id) const;
 
     // Runs the search off the GUI thread, publishes the results, then

@@ -14,11 +14,12 @@ const QStringList disparadores{QStringLiteral("mi nombre es"), QStringLiteral("m
 
 const QSet<QString>& finales()
 {
-    static const QSet<QString> palabras{
-        "yo", "hoy", "y", "e", "de", "del", "que", "trabajo", "estoy", "vengo", "hago", "me",
-        "mi", "en", "la", "el", "con", "para", "soy", "y", "aca", "aqui", "desde", "del",
-        "a", "al", "ingeniero", "ingeniera", "diseñador", "disenador", "disenadora", "profesor",
-        "profesora", "estudiante"};
+    static const QSet<QString> palabras{"yo",         "hoy",      "y",         "e",         "de",        "del",
+                                        "que",        "trabajo",  "estoy",     "vengo",     "hago",      "me",
+                                        "mi",         "en",       "la",        "el",        "con",       "para",
+                                        "soy",        "y",        "aca",       "aqui",      "desde",     "del",
+                                        "a",          "al",       "ingeniero", "ingeniera", "diseñador", "disenador",
+                                        "disenadora", "profesor", "profesora", "estudiante"};
     return palabras;
 }
 
@@ -26,10 +27,31 @@ const QSet<QString>& finales()
 const QStringList& descartables()
 {
     static const QStringList frases = [] {
-        QStringList l{"hola", "buenas", "buenos dias", "buenas tardes", "buenas noches", "hoy",
-                      "vas a trabajar", "trabajaras", "debes trabajar", "trabaja", "trabajar", "con",
-                      "conmigo", "soy", "yo soy", "me llamo", "mi nombre es", "habla", "te habla",
-                      "aqui", "es", "el", "la", "zuvi", "por favor"};
+        QStringList l{"hola",
+                      "buenas",
+                      "buenos dias",
+                      "buenas tardes",
+                      "buenas noches",
+                      "hoy",
+                      "vas a trabajar",
+                      "trabajaras",
+                      "debes trabajar",
+                      "trabaja",
+                      "trabajar",
+                      "con",
+                      "conmigo",
+                      "soy",
+                      "yo soy",
+                      "me llamo",
+                      "mi nombre es",
+                      "habla",
+                      "te habla",
+                      "aqui",
+                      "es",
+                      "el",
+                      "la",
+                      "zuvi",
+                      "por favor"};
         std::stable_sort(l.begin(), l.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
         return l;
     }();
@@ -54,8 +76,7 @@ std::optional<QString> nombreLibre(const QString& candidato, const QString& orig
 
     static const QRegularExpression noLetra(QStringLiteral("[^\\p{L}]+"));
     // Composed first, so a decomposed accent stays inside its word.
-    const QStringList oidas =
-        original.normalized(QString::NormalizationForm_C).split(noLetra, Qt::SkipEmptyParts);
+    const QStringList oidas = original.normalized(QString::NormalizationForm_C).split(noLetra, Qt::SkipEmptyParts);
     QStringList partes;
     for (const QString& w : palabras(s).mid(0, 3)) {
         const auto oida = std::find_if(oidas.cbegin(), oidas.cend(),
@@ -126,35 +147,31 @@ std::optional<QString> extraer(const QString& texto, const QSet<QString>& ajenas
 const QSet<QString>& comunes()
 {
     static const QSet<QString> palabras{
-        "eso", "esto", "esa", "ese", "si", "no", "te", "se", "me", "le", "lo", "la", "el", "que",
-        "como", "bien", "mal", "hola", "ya", "ok", "bueno", "buena", "dale", "sale", "esta", "es",
-        "a", "y", "o", "de", "en", "un", "una", "pero", "para", "por", "con", "sin", "mas", "muy",
-        "aqui", "ahi", "alla", "claro", "gracias", "vale", "listo", "oye", "mira", "ver", "voy",
-        "vamos", "hay", "son", "estoy", "estamos", "tengo", "tiene", "hace", "nada", "todo", "algo",
-        "quien", "cual", "donde", "cuando", "porque", "entonces", "pues", "zuvi", "individual",
-        "grupo", "perfecto", "perfecta", "excelente", "genial", "bien", "listo", "lista", "dale",
-        "hecho", "trabajamos", "presentense", "gracias", "hoy", "estamos", "vamos", "bienvenidos",
-        "bienvenido", "bienvenida",
+        "eso", "esto", "esa", "ese", "si", "no", "te", "se", "me", "le", "lo", "la", "el", "que", "como", "bien", "mal",
+        "hola", "ya", "ok", "bueno", "buena", "dale", "sale", "esta", "es", "a", "y", "o", "de", "en", "un", "una",
+        "pero", "para", "por", "con", "sin", "mas", "muy", "aqui", "ahi", "alla", "claro", "gracias", "vale", "listo",
+        "oye", "mira", "ver", "voy", "vamos", "hay", "son", "estoy", "estamos", "tengo", "tiene", "hace", "nada",
+        "todo", "algo", "quien", "cual", "donde", "cuando", "porque", "entonces", "pues", "zuvi", "individual", "grupo",
+        "perfecto", "perfecta", "excelente", "genial", "bien", "listo", "lista", "dale", "hecho", "trabajamos",
+        "presentense", "gracias", "hoy", "estamos", "vamos", "bienvenidos", "bienvenido", "bienvenida",
         // Professions and roles.
-        "programador", "programadora", "desarrollador", "desarrolladora", "ingeniero", "ingeniera",
-        "arquitecto", "arquitecta", "abogado", "abogada", "doctor", "doctora", "medico", "medica",
-        "enfermero", "enfermera", "contador", "contadora", "disenador", "disenadora", "profesor",
-        "profesora", "maestro", "maestra", "estudiante", "alumno", "alumna", "gerente", "jefe", "jefa",
-        "director", "directora", "vendedor", "vendedora", "cocinero", "cocinera", "chef", "periodista",
-        "fotografo", "fotografa", "musico", "musica", "artista", "escritor", "escritora", "analista",
-        "consultor", "consultora", "tecnico", "tecnica", "administrador", "administradora",
-        "secretario", "secretaria", "asistente", "cliente", "usuario", "usuaria", "dueno", "duena",
-        "socio", "socia", "empleado", "empleada", "emprendedor", "emprendedora", "mecanico",
-        "electricista", "carpintero", "psicologo", "psicologa", "dentista", "veterinario",
-        "veterinaria", "economista", "practicante", "becario", "becaria", "freelance", "nuevo", "nueva",
+        "programador", "programadora", "desarrollador", "desarrolladora", "ingeniero", "ingeniera", "arquitecto",
+        "arquitecta", "abogado", "abogada", "doctor", "doctora", "medico", "medica", "enfermero", "enfermera",
+        "contador", "contadora", "disenador", "disenadora", "profesor", "profesora", "maestro", "maestra", "estudiante",
+        "alumno", "alumna", "gerente", "jefe", "jefa", "director", "directora", "vendedor", "vendedora", "cocinero",
+        "cocinera", "chef", "periodista", "fotografo", "fotografa", "musico", "musica", "artista", "escritor",
+        "escritora", "analista", "consultor", "consultora", "tecnico", "tecnica", "administrador", "administradora",
+        "secretario", "secretaria", "asistente", "cliente", "usuario", "usuaria", "dueno", "duena", "socio", "socia",
+        "empleado", "empleada", "emprendedor", "emprendedora", "mecanico", "electricista", "carpintero", "psicologo",
+        "psicologa", "dentista", "veterinario", "veterinaria", "economista", "practicante", "becario", "becaria",
+        "freelance", "nuevo", "nueva",
         // Everyday nouns heard in a room at work.
-        "casa", "perro", "gato", "mesa", "silla", "auto", "carro", "coche", "comida", "agua", "cafe",
-        "pan", "trabajo", "oficina", "escuela", "colegio", "universidad", "tienda", "pagina", "web",
-        "app", "aplicacion", "proyecto", "computador", "computadora", "telefono", "celular", "correo",
-        "archivo", "documento", "carpeta", "menu", "boton", "color", "foto", "video", "libro",
-        "dinero", "plata", "precio", "dia", "noche", "tarde", "manana", "semana", "mes", "ano", "hora",
-        "momento", "tiempo", "persona", "gente", "equipo", "empresa", "reunion", "nombre", "cosa",
-        "diseno", "codigo", "informe", "texto", "logo", "imagen", "pantalla", "ventana", "programa"};
+        "casa", "perro", "gato", "mesa", "silla", "auto", "carro", "coche", "comida", "agua", "cafe", "pan", "trabajo",
+        "oficina", "escuela", "colegio", "universidad", "tienda", "pagina", "web", "app", "aplicacion", "proyecto",
+        "computador", "computadora", "telefono", "celular", "correo", "archivo", "documento", "carpeta", "menu",
+        "boton", "color", "foto", "video", "libro", "dinero", "plata", "precio", "dia", "noche", "tarde", "manana",
+        "semana", "mes", "ano", "hora", "momento", "tiempo", "persona", "gente", "equipo", "empresa", "reunion",
+        "nombre", "cosa", "diseno", "codigo", "informe", "texto", "logo", "imagen", "pantalla", "ventana", "programa"};
     return palabras;
 }
 

@@ -7,14 +7,21 @@ namespace {
 HerramientaIA app(const char* id, const char* nombre, HerramientaIA::Proveedor proveedor, const char* bundle,
                   QStringList entradas)
 {
-    return {QString::fromUtf8(id), QString::fromUtf8(nombre), HerramientaIA::Tipo::app, proveedor,
-            {QString::fromUtf8(bundle)}, std::nullopt, std::move(entradas)};
+    return {QString::fromUtf8(id),       QString::fromUtf8(nombre),
+            HerramientaIA::Tipo::app,    proveedor,
+            {QString::fromUtf8(bundle)}, std::nullopt,
+            std::move(entradas)};
 }
 
 HerramientaIA cli(const char* id, const char* nombre, HerramientaIA::Proveedor proveedor, const char* comando)
 {
-    return {QString::fromUtf8(id), QString::fromUtf8(nombre), HerramientaIA::Tipo::cli, proveedor, {},
-            QString::fromUtf8(comando), {}};
+    return {QString::fromUtf8(id),
+            QString::fromUtf8(nombre),
+            HerramientaIA::Tipo::cli,
+            proveedor,
+            {},
+            QString::fromUtf8(comando),
+            {}};
 }
 
 size_t hashOpcional(const std::optional<QString>& texto, size_t semilla)
@@ -54,8 +61,8 @@ QString valorCrudo(HerramientaIA::Proveedor proveedor)
 
 size_t qHash(const HerramientaIA& h, size_t semilla)
 {
-    semilla = qHashMulti(semilla, h.id, h.nombre, static_cast<int>(h.tipo), static_cast<int>(h.proveedor),
-                         h.bundleIDs, h.entradasEscritorio);
+    semilla = qHashMulti(semilla, h.id, h.nombre, static_cast<int>(h.tipo), static_cast<int>(h.proveedor), h.bundleIDs,
+                         h.entradasEscritorio);
     return hashOpcional(h.comando, semilla);
 }
 

@@ -12,12 +12,12 @@ struct HerramientaIA {
     enum class Tipo { app, cli };
     enum class Proveedor { anthropic, openAI };
 
-    QString id;            // stable key, e.g. "claude-code"
-    QString nombre;        // shown to the user
+    QString id;     // stable key, e.g. "claude-code"
+    QString nombre; // shown to the user
     Tipo tipo = Tipo::cli;
     Proveedor proveedor = Proveedor::anthropic;
-    QStringList bundleIDs; // applications only; "<id>.desktop" is tried first
-    std::optional<QString> comando;   // command-line tools only
+    QStringList bundleIDs;          // applications only; "<id>.desktop" is tried first
+    std::optional<QString> comando; // command-line tools only
     // Desktop entry files that stand for the application on Linux, tried
     // after the bundle identifiers.
     QStringList entradasEscritorio;
@@ -35,7 +35,7 @@ QString valorCrudo(HerramientaIA::Proveedor proveedor);
 // The result of looking for one tool.
 struct Deteccion {
     HerramientaIA herramienta;
-    std::optional<QString> ruta;      // the desktop entry or the executable
+    std::optional<QString> ruta; // the desktop entry or the executable
     std::optional<QString> version;
 
     bool instalada() const { return ruta.has_value(); }

@@ -36,16 +36,13 @@ void quitarEntrada(const QString& ruta)
     if (!f.exists())
         return;
     if (!f.remove())
-        throw ErrorInicioSesion(QStringLiteral("No se pudo desactivar el inicio con la sesión: %1")
-                                    .arg(Texto::errorEnEspanol(f.error())));
+        throw ErrorInicioSesion(
+            QStringLiteral("No se pudo desactivar el inicio con la sesión: %1").arg(Texto::errorEnEspanol(f.error())));
 }
 
 }
 
-QString archivo()
-{
-    return Carpetas::configuracion() + QStringLiteral("/autostart/cl.norp.ZuviIA.desktop");
-}
+QString archivo() { return Carpetas::configuracion() + QStringLiteral("/autostart/cl.norp.ZuviIA.desktop"); }
 
 QString ejecutable()
 {
@@ -56,18 +53,19 @@ QString ejecutable()
 
 QString entrada(const QString& ejecutable)
 {
-    return EntradaEscritorio::grupo(QStringLiteral("Desktop Entry"), {{"Type", "Application"},
-                                                                      {"Name", "Zuvi IA"},
-                                                                      {"Exec", EntradaEscritorio::lineaExec({ejecutable})},
-                                                                      {"Terminal", "false"},
-                                                                      {"X-GNOME-Autostart-enabled", "true"}});
+    return EntradaEscritorio::grupo(QStringLiteral("Desktop Entry"),
+                                    {{"Type", "Application"},
+                                     {"Name", "Zuvi IA"},
+                                     {"Exec", EntradaEscritorio::lineaExec({ejecutable})},
+                                     {"Terminal", "false"},
+                                     {"X-GNOME-Autostart-enabled", "true"}});
 }
 
 bool activo()
 {
     const auto claves = EntradaEscritorio::leerArchivo(archivo());
     return claves && claves->value(QStringLiteral("Hidden")) != QLatin1String("true")
-        && claves->value(QStringLiteral("X-GNOME-Autostart-enabled")) != QLatin1String("false");
+           && claves->value(QStringLiteral("X-GNOME-Autostart-enabled")) != QLatin1String("false");
 }
 
 void activar(bool on) { activar(on, ejecutable()); }

@@ -101,9 +101,7 @@ bool LectorJson::utf8Valido(QByteArrayView datos)
 
 void LectorJson::fallar(const char* que) const
 {
-    throw Error(QStringLiteral("JSON no válido: %1 en el byte %2")
-                    .arg(QString::fromUtf8(que))
-                    .arg(p_ - inicio_));
+    throw Error(QStringLiteral("JSON no válido: %1 en el byte %2").arg(QString::fromUtf8(que)).arg(p_ - inicio_));
 }
 
 void LectorJson::espacios()
@@ -188,7 +186,13 @@ void LectorJson::saltarTexto()
         case '/':
             escapesRaros_ = true;
             [[fallthrough]];
-        case '"': case '\\': case 'b': case 'f': case 'n': case 'r': case 't':
+        case '"':
+        case '\\':
+        case 'b':
+        case 'f':
+        case 'n':
+        case 'r':
+        case 't':
             p_ += 2;
             break;
         case 'u': {
@@ -240,17 +244,29 @@ QString LectorJson::desescapar(QByteArrayView crudo)
         const char c = barra[1];
         p = barra + 2;
         switch (c) {
-        case 'b': s += u'\b'; break;
-        case 'f': s += u'\f'; break;
-        case 'n': s += u'\n'; break;
-        case 'r': s += u'\r'; break;
-        case 't': s += u'\t'; break;
+        case 'b':
+            s += u'\b';
+            break;
+        case 'f':
+            s += u'\f';
+            break;
+        case 'n':
+            s += u'\n';
+            break;
+        case 'r':
+            s += u'\r';
+            break;
+        case 't':
+            s += u'\t';
+            break;
         case 'u':
             // UTF-16 units as written, as Qt reads them.
             s += QChar(char16_t((hex(p[0]) << 12) | (hex(p[1]) << 8) | (hex(p[2]) << 4) | hex(p[3])));
             p += 4;
             break;
-        default: s += QLatin1Char(c); break;
+        default:
+            s += QLatin1Char(c);
+            break;
         }
     }
     return s;

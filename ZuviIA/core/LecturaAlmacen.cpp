@@ -263,9 +263,9 @@ std::optional<QString> resumen(const Respuesta& r)
         return std::nullopt;
     // Enough bytes for the characters kept, without decoding a long answer.
     const qsizetype bytes = Mensajes::largoResumen * 4;
-    QString t = r.escapado || r.crudo.size() <= bytes ? (r.escapado ? LectorJson::desescapar(r.crudo)
-                                                                       : QString::fromUtf8(r.crudo))
-                                                        : QString::fromUtf8(r.crudo.first(bytes));
+    QString t = r.escapado || r.crudo.size() <= bytes
+                    ? (r.escapado ? LectorJson::desescapar(r.crudo) : QString::fromUtf8(r.crudo))
+                    : QString::fromUtf8(r.crudo.first(bytes));
     t.truncate(Mensajes::largoResumen);
     return t;
 }

@@ -178,7 +178,7 @@ QString Perfiles::carpetaHuellas() { return carpetaHuellas(Carpetas::datosApp())
 QString Perfiles::archivoHuella(const Perfil& perfil, const QString& carpetaDatos)
 {
     return carpetaHuellas(carpetaDatos) + QLatin1Char('/') + Codificacion::textoUuid(perfil.id)
-        + QStringLiteral(".npz");
+           + QStringLiteral(".npz");
 }
 
 bool Perfiles::tieneHuella(const Perfil& perfil, const QString& carpetaDatos)

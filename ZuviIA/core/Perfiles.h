@@ -30,7 +30,6 @@ public:
     // `carpetaDatos`/voz/huellas.
     Perfiles(Ajustes& ajustes, Reloj& reloj, const QString& carpetaDatos, QObject* parent = nullptr);
 
-
     // In file order; new people are appended.
     const QList<Perfil>& todos() const { return todos_; }
     const std::optional<Perfil>& activo() const { return activo_; }

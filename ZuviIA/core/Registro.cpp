@@ -115,14 +115,11 @@ namespace Registro {
 QString linea(const QDateTime& momento, const QString& texto)
 {
     // Qt formats with the C locale: Gregorian calendar and ASCII digits.
-    return momento.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QStringLiteral("  ")
-         + texto + QLatin1Char('\n');
+    return momento.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QStringLiteral("  ") + texto
+           + QLatin1Char('\n');
 }
 
-void anotar(const QString& texto)
-{
-    escritor().encolar(linea(QDateTime::currentDateTime(), texto).toUtf8());
-}
+void anotar(const QString& texto) { escritor().encolar(linea(QDateTime::currentDateTime(), texto).toUtf8()); }
 
 QString archivo() { return escritor().archivo(); }
 

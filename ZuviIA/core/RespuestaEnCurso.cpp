@@ -128,8 +128,8 @@ bool fusionarEn(Conversacion& c, const RespuestaEnCurso::Copia& copia)
     // Added to the conversation in memory only, then cut off.
     if (copia.texto.isEmpty())
         return false;
-    Mensaje m = Mensaje::nuevo(Mensaje::Rol::agente, completa,
-                               copia.fecha.isValid() ? copia.fecha : c.actualizada, copia.agente);
+    Mensaje m = Mensaje::nuevo(Mensaje::Rol::agente, completa, copia.fecha.isValid() ? copia.fecha : c.actualizada,
+                               copia.agente);
     m.id = copia.mensaje;
     c.mensajes.append(std::move(m));
     return true;

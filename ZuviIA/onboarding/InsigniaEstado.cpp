@@ -51,7 +51,8 @@ InsigniaEstado::Vista InsigniaEstado::vista(const std::optional<EstadoPaso>& est
     case T::error:
         return {false, estado->texto.value_or(QString()), QStringLiteral("exclamationmark.triangle.fill"),
                 Vista::Tono::naranja, 3};
-    default: return girando();
+    default:
+        return girando();
     }
 }
 
@@ -98,9 +99,9 @@ void InsigniaEstado::mostrar()
     texto_->setVisible(!vista_.rueda || !vista_.texto.isEmpty());
     if (texto_->isHidden())
         return;
-    const QColor c = vista_.tono == Vista::Tono::verde ? Rotulos::verde
-        : vista_.tono == Vista::Tono::naranja          ? Rotulos::naranja
-                                                       : Rotulos::secundario(this);
+    const QColor c = vista_.tono == Vista::Tono::verde     ? Rotulos::verde
+                     : vista_.tono == Vista::Tono::naranja ? Rotulos::naranja
+                                                           : Rotulos::secundario(this);
     // The symbol in the text's colour: a green check, an orange warning.
     icono_->setPixmap(Iconos::pintado(vista_.simbolo, QSize(16, 16), c, devicePixelRatioF()));
     Paleta::colorear(texto_, c);

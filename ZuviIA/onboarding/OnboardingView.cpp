@@ -177,13 +177,18 @@ void OnboardingView::irA(int numero)
 QWidget* OnboardingView::crear(PasoConfig p)
 {
     switch (p) {
-    case PasoConfig::bienvenida: return new PasoBienvenida;
-    case PasoConfig::agentes: return new PasoAgentes(EntornoSetup::instalador(entorno_));
-    case PasoConfig::skills: return new PasoSkills(EntornoSetup::instalador(entorno_));
-    case PasoConfig::conexiones: return new PasoConexiones(EntornoSetup::instalador(entorno_));
+    case PasoConfig::bienvenida:
+        return new PasoBienvenida;
+    case PasoConfig::agentes:
+        return new PasoAgentes(EntornoSetup::instalador(entorno_));
+    case PasoConfig::skills:
+        return new PasoSkills(EntornoSetup::instalador(entorno_));
+    case PasoConfig::conexiones:
+        return new PasoConexiones(EntornoSetup::instalador(entorno_));
     case PasoConfig::voz:
         return new PasoVoz(entorno_);
-    case PasoConfig::activacion: return new PasoActivacion(entorno_.escuchaEnUso(), entorno_.permisosEnUso());
+    case PasoConfig::activacion:
+        return new PasoActivacion(entorno_.escuchaEnUso(), entorno_.permisosEnUso());
     case PasoConfig::cuentas:
         return new PasoCuentas(EntornoSetup::instalador(entorno_), entorno_.asistente, entorno_.reloj);
     case PasoConfig::listo:

@@ -23,12 +23,12 @@ class OnboardingView : public QWidget {
 public:
     // What the bar offers on a step.
     struct Barra {
-        bool atras = false;          // shown
-        bool omitir = false;         // shown
-        QString primario;            // "Comenzar", "Continuar"; empty on the last step
-        bool empezar = false;        // "Empezar a usar Zuvi IA"
-        bool navegable = true;       // "Atrás", "Omitir" and the primary button enabled
-        bool trabajando = false;     // "Trabajando…"
+        bool atras = false;      // shown
+        bool omitir = false;     // shown
+        QString primario;        // "Comenzar", "Continuar"; empty on the last step
+        bool empezar = false;    // "Empezar a usar Zuvi IA"
+        bool navegable = true;   // "Atrás", "Omitir" and the primary button enabled
+        bool trabajando = false; // "Trabajando…"
         bool operator==(const Barra&) const = default;
     };
     static Barra barra(PasoConfig paso, bool trabajando);

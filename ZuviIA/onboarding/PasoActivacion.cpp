@@ -66,10 +66,11 @@ PasoActivacion::PasoActivacion(EscuchaZuvi& oye, Permisos& permisos, QWidget* pa
     filaEscucha_ = Rotulos::conSimbolo(QStringLiteral("pause.circle"), estadoEscucha_, accesorio);
     c->addWidget(filaEscucha_, 0, Qt::AlignRight);
     connect(oyeZuvi_, &QCheckBox::clicked, this, [this](bool on) { oye_.setActivada(on); });
-    capa->addWidget(new Tarjeta(QStringLiteral("ear.and.waveform"), QStringLiteral("«Oye Zuvi»"),
-                                QStringLiteral("Di «Oye Zuvi» o «Modo proyectos» y la zuvi se abre y te recibe. El audio "
-                                               "se procesa en el computador, sin internet."),
-                                accesorio, this));
+    capa->addWidget(
+        new Tarjeta(QStringLiteral("ear.and.waveform"), QStringLiteral("«Oye Zuvi»"),
+                    QStringLiteral("Di «Oye Zuvi» o «Modo proyectos» y la zuvi se abre y te recibe. El audio "
+                                   "se procesa en el computador, sin internet."),
+                    accesorio, this));
 
     accesorio = columna(c);
     alEncender_ = new QCheckBox(accesorio);
@@ -97,7 +98,8 @@ PasoActivacion::PasoActivacion(EscuchaZuvi& oye, Permisos& permisos, QWidget* pa
     connect(anadir_, &QPushButton::clicked, this, &PasoActivacion::crearAtajo);
     c->addWidget(insigniaAtajo_, 0, Qt::AlignRight);
     c->addWidget(anadir_, 0, Qt::AlignRight);
-    capa->addWidget(new Tarjeta(QStringLiteral("mic.badge.plus"), QStringLiteral("Lanzador «Modo proyectos» (opcional)"),
+    capa->addWidget(new Tarjeta(QStringLiteral("mic.badge.plus"),
+                                QStringLiteral("Lanzador «Modo proyectos» (opcional)"),
                                 QStringLiteral("Busca «Modo proyectos» en el lanzador del escritorio y la zuvi abre la "
                                                "sala. Para hablarle sin tocar nada conviene «Oye Zuvi»."),
                                 accesorio, this));

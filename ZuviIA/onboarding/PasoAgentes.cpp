@@ -22,7 +22,8 @@ struct FilaAgente {
 
 constexpr FilaAgente filas[] = {
     {Agente::claudeCode, "sparkle", "El agente de Anthropic que construye, edita y controla tu computador."},
-    {Agente::codex, "chevron.left.forwardslash.chevron.right", "El agente de OpenAI. Una segunda opción para tus proyectos."},
+    {Agente::codex, "chevron.left.forwardslash.chevron.right",
+     "El agente de OpenAI. Una segunda opción para tus proyectos."},
     {Agente::claudeApp, "bubble.left.and.text.bubble.right",
      "La app de chat de Claude no tiene versión para Linux: Zuvi IA usa Claude Code en su lugar."},
 };
@@ -32,9 +33,12 @@ constexpr FilaAgente filas[] = {
 QString PasoAgentes::titulo(Agente a)
 {
     switch (a) {
-    case Agente::claudeCode: return QStringLiteral("Claude Code");
-    case Agente::codex: return QStringLiteral("Codex");
-    case Agente::claudeApp: return QStringLiteral("Claude para computador");
+    case Agente::claudeCode:
+        return QStringLiteral("Claude Code");
+    case Agente::codex:
+        return QStringLiteral("Codex");
+    case Agente::claudeApp:
+        return QStringLiteral("Claude para computador");
     }
     return {};
 }
@@ -64,10 +68,11 @@ PasoAgentes::PasoAgentes(Instalador& ins, QWidget* parent) : QWidget(parent), in
     auto* capa = new QVBoxLayout(this);
     capa->setContentsMargins(0, 0, 0, 0);
     capa->setSpacing(10);
-    capa->addWidget(new Encabezado(QStringLiteral("cpu"), QStringLiteral("Agentes de IA"),
-                                   QStringLiteral("Son los que hacen el trabajo. Marca los que quieres y Zuvi IA instala "
-                                                  "los que falten."),
-                                   this));
+    capa->addWidget(
+        new Encabezado(QStringLiteral("cpu"), QStringLiteral("Agentes de IA"),
+                       QStringLiteral("Son los que hacen el trabajo. Marca los que quieres y Zuvi IA instala "
+                                      "los que falten."),
+                       this));
     for (const FilaAgente& f : filas) {
         auto* accesorio = new QWidget;
         auto* fila = new QHBoxLayout(accesorio);

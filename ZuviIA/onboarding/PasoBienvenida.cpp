@@ -13,7 +13,8 @@ PasoBienvenida::PasoBienvenida(QWidget* parent) : QWidget(parent)
     auto* capa = new QVBoxLayout(this);
     capa->setContentsMargins(0, 30, 0, 0);
     capa->setSpacing(18);
-    auto* simbolo = new SimboloAnimado(QStringLiteral("waveform.circle.fill"), 84, SimboloAnimado::Efecto::colorVariable, this);
+    auto* simbolo = new SimboloAnimado(QStringLiteral("waveform.circle.fill"), 84,
+                                       SimboloAnimado::Efecto::colorVariable, this);
     simbolo->setObjectName(QStringLiteral("simboloBienvenida"));
     capa->addWidget(simbolo, 0, Qt::AlignHCenter);
     auto* titulo = Rotulos::texto(QStringLiteral("Zuvi inmersiva de IA"), this);

@@ -27,7 +27,8 @@ constexpr FilaConexion filas[] = {
     {Conexion::office, "doc.richtext", "LibreOffice",
      "Crear y editar documentos, hojas de cálculo y presentaciones con LibreOffice."},
     {Conexion::blender, "cube.transparent", "Blender", "Modelar, animar y renderizar en 3D hablando."},
-    {Conexion::impresora, "printer.filled.and.paper", "Impresora 3D", "Diseñar piezas y dejarlas listas en el laminador."},
+    {Conexion::impresora, "printer.filled.and.paper", "Impresora 3D",
+     "Diseñar piezas y dejarlas listas en el laminador."},
 };
 
 const QString pantalla = QStringLiteral("Grabación de pantalla");
@@ -61,9 +62,10 @@ QString PasoConexiones::pistaControl(const QStringList& falta)
     if (falta.contains(skillControl))
         frases << QStringLiteral("Pulsa «Configurar» para instalar la skill de control.");
     if (falta.contains(pantalla) || falta.contains(QStringLiteral("Accesibilidad")))
-        frases << QStringLiteral("En Wayland, Linux no deja que una aplicación mire la pantalla ni haga clic por ti: el "
-                                 "agente abre apps y archivos, y para el control completo hay que entrar con una sesión "
-                                 "X11 (Xorg).");
+        frases << QStringLiteral(
+            "En Wayland, Linux no deja que una aplicación mire la pantalla ni haga clic por ti: el "
+            "agente abre apps y archivos, y para el control completo hay que entrar con una sesión "
+            "X11 (Xorg).");
     return frases.join(QLatin1Char(' '));
 }
 
@@ -73,7 +75,8 @@ PasoConexiones::PasoConexiones(Instalador& ins, QWidget* parent) : QWidget(paren
     auto* capa = new QVBoxLayout(this);
     capa->setContentsMargins(0, 0, 0, 0);
     capa->setSpacing(10);
-    capa->addWidget(new Encabezado(QStringLiteral("point.3.connected.trianglepath.dotted"), QStringLiteral("Conexiones"),
+    capa->addWidget(new Encabezado(QStringLiteral("point.3.connected.trianglepath.dotted"),
+                                   QStringLiteral("Conexiones"),
                                    QStringLiteral("Esto es lo que el agente podrá controlar. Configura lo que uses; "
                                                   "puedes volver aquí desde Ajustes."),
                                    this));
@@ -90,7 +93,8 @@ PasoConexiones::PasoConexiones(Instalador& ins, QWidget* parent) : QWidget(paren
         connect(boton, &QPushButton::clicked, this, [this, c = f.conexion] { ins_.configurar(c); });
         columna->addWidget(insignia, 0, Qt::AlignRight);
         columna->addWidget(boton, 0, Qt::AlignRight);
-        auto* tarjeta = new Tarjeta(QString::fromLatin1(f.simbolo), QString::fromUtf8(f.titulo), QString(), accesorio, this);
+        auto* tarjeta = new Tarjeta(QString::fromLatin1(f.simbolo), QString::fromUtf8(f.titulo), QString(), accesorio,
+                                    this);
         tarjeta->setObjectName(QStringLiteral("tarjeta-") + Conexiones::valorCrudo(f.conexion));
         capa->addWidget(tarjeta);
         tarjetas_.insert(f.conexion, tarjeta);
@@ -121,8 +125,8 @@ PasoConexiones::PasoConexiones(Instalador& ins, QWidget* parent) : QWidget(paren
     capa->addWidget(aviso_);
     capa->addStretch(1);
 
-    for (auto senal : {&Instalador::conexionesCambiadas, &Instalador::appsConexionCambiadas, &Instalador::faltaControlEquipoCambiada,
-                       &Instalador::trabajandoCambiado})
+    for (auto senal : {&Instalador::conexionesCambiadas, &Instalador::appsConexionCambiadas,
+                       &Instalador::faltaControlEquipoCambiada, &Instalador::trabajandoCambiado})
         connect(&ins_, senal, this, &PasoConexiones::mostrar);
     // Permissions granted in the system's settings show on coming back.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState estado) {

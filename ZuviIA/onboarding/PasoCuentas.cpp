@@ -89,10 +89,11 @@ PasoCuentas::PasoCuentas(Instalador& ins, AsistenteVoz& voz, Reloj& reloj, QWidg
     auto* capa = new QVBoxLayout(this);
     capa->setContentsMargins(0, 0, 0, 0);
     capa->setSpacing(10);
-    capa->addWidget(new Encabezado(QStringLiteral("person.badge.key"), QStringLiteral("Cuentas y permisos"),
-                                   QStringLiteral("Inicia sesión una vez en cada agente (se abre una terminal: sigue las "
-                                                  "instrucciones) y luego pruébalo."),
-                                   this));
+    capa->addWidget(
+        new Encabezado(QStringLiteral("person.badge.key"), QStringLiteral("Cuentas y permisos"),
+                       QStringLiteral("Inicia sesión una vez en cada agente (se abre una terminal: sigue las "
+                                      "instrucciones) y luego pruébalo."),
+                       this));
     lista_ = new QVBoxLayout;
     lista_->setSpacing(10);
     capa->addLayout(lista_);
@@ -186,8 +187,8 @@ void PasoCuentas::construirFilas()
         columna->addLayout(fila);
         columna->addWidget(insignia, 0, Qt::AlignRight);
         lista_->addWidget(new Tarjeta(QString::fromLatin1(c.simbolo), QString::fromUtf8(c.titulo),
-                                      QStringLiteral("Usa tu cuenta de %1.").arg(QString::fromUtf8(c.palabra)), accesorio,
-                                      this));
+                                      QStringLiteral("Usa tu cuenta de %1.").arg(QString::fromUtf8(c.palabra)),
+                                      accesorio, this));
         insignias_.insert(c.agente, insignia);
         iniciar_.insert(c.agente, iniciar);
         probar_.insert(c.agente, probar);

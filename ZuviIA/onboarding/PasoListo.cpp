@@ -38,8 +38,10 @@ struct Simbolo {
 };
 
 constexpr Simbolo simbolos[] = {
-    {PasoConfig::agentes, "cpu"},     {PasoConfig::skills, "puzzlepiece.extension"},
-    {PasoConfig::voz, "mic"},         {PasoConfig::activacion, "waveform.circle"},
+    {PasoConfig::agentes, "cpu"},
+    {PasoConfig::skills, "puzzlepiece.extension"},
+    {PasoConfig::voz, "mic"},
+    {PasoConfig::activacion, "waveform.circle"},
     {PasoConfig::cuentas, "person.badge.key"},
 };
 
@@ -116,7 +118,8 @@ PasoListo::Fila filaCuentas(const PasoListo::Situacion& s)
             pendiente = sesion;
     }
     if (!alguno)
-        return {PasoConfig::cuentas, EstadoPaso::falta(), QStringLiteral("Sin agente no hay cuenta que probar: instala uno en el paso Agentes.")};
+        return {PasoConfig::cuentas, EstadoPaso::falta(),
+                QStringLiteral("Sin agente no hay cuenta que probar: instala uno en el paso Agentes.")};
     if (paso)
         return {PasoConfig::cuentas, EstadoPaso::listo(), QString()};
     return {PasoConfig::cuentas, *pendiente,
@@ -202,8 +205,8 @@ PasoListo::PasoListo(Instalador& ins, Permisos& permisos, EscuchaZuvi& oye, Asis
 PasoListo::Situacion PasoListo::situacion() const
 {
     const bool modelo = permisos_.reconocimiento();
-    return {ins_.agentes(), ins_.estadoSkills(), modelo, permisos_.microfono(), oye_.activada(), ins_.sesion(),
-            voz_.nivel(), voz_.comoRoot()};
+    return {ins_.agentes(),  ins_.estadoSkills(), modelo,       permisos_.microfono(),
+            oye_.activada(), ins_.sesion(),       voz_.nivel(), voz_.comoRoot()};
 }
 
 void PasoListo::mostrar()

@@ -23,7 +23,7 @@ QString PasoSkills::textoEncabezado(bool codexInstalado)
 {
     return QStringLiteral("Las skills le enseñan al agente a hacer cosas concretas: modelado 3D, diseño, Office, "
                           "impresión, control del computador y más. Se instalan para Claude Code")
-        + (codexInstalado ? QStringLiteral(" y Codex") : QString()) + QLatin1Char('.');
+           + (codexInstalado ? QStringLiteral(" y Codex") : QString()) + QLatin1Char('.');
 }
 
 QString PasoSkills::textoTarjeta(const QStringList& faltantes)
@@ -74,9 +74,9 @@ PasoSkills::PasoSkills(Instalador& ins, QWidget* parent) : QWidget(parent), ins_
     capa->addLayout(pie);
     capa->addStretch(1);
 
-    for (auto senal : {&Instalador::agentesCambiados, &Instalador::skillsPackCambiado, &Instalador::skillsFaltantesCambiadas,
-                       &Instalador::estadoSkillsCambiado, &Instalador::progresoSkillsCambiado,
-                       &Instalador::trabajandoCambiado})
+    for (auto senal :
+         {&Instalador::agentesCambiados, &Instalador::skillsPackCambiado, &Instalador::skillsFaltantesCambiadas,
+          &Instalador::estadoSkillsCambiado, &Instalador::progresoSkillsCambiado, &Instalador::trabajandoCambiado})
         connect(&ins_, senal, this, &PasoSkills::mostrar);
     mostrar();
 }
@@ -84,7 +84,7 @@ PasoSkills::PasoSkills(Instalador& ins, QWidget* parent) : QWidget(parent), ins_
 void PasoSkills::mostrar()
 {
     const bool codex = ins_.agentes().value(Agente::codex).es(EstadoPaso::Tipo::listo)
-        && ins_.agentes().contains(Agente::codex);
+                       && ins_.agentes().contains(Agente::codex);
     encabezado_->setTexto(textoEncabezado(codex));
     tarjeta_->setTitulo(QStringLiteral("%1 skills incluidas").arg(ins_.skillsPack().size()));
     tarjeta_->setTexto(textoTarjeta(ins_.skillsFaltantes()));

@@ -42,7 +42,8 @@ void llenar(QComboBox* selector, const QList<DispositivoAudio>& lista, const std
 
 QString PasoVoz::etiquetaMicrofono(const DispositivoAudio& d)
 {
-    return d.nombre + separador + (d.fabricante.isEmpty() ? d.conexion() : d.fabricante + QStringLiteral(", ") + d.conexion());
+    return d.nombre + separador
+           + (d.fabricante.isEmpty() ? d.conexion() : d.fabricante + QStringLiteral(", ") + d.conexion());
 }
 
 QString PasoVoz::etiquetaSalida(const DispositivoAudio& d) { return d.nombre + separador + d.conexion(); }
@@ -67,8 +68,9 @@ PasoVoz::PasoVoz(const Entorno& entorno, QWidget* parent)
     capa->setSpacing(12);
     capa->addWidget(new Encabezado(
         QStringLiteral("mic"), QStringLiteral("Voz"),
-        QStringLiteral("Elige por dónde escucha y por dónde habla la zuvi. Si tienes un micrófono USB (como un Logitech) "
-                       "lo elegimos solo, y la voz sale por los parlantes del computador, no por parlantes de red ni salidas virtuales."),
+        QStringLiteral(
+            "Elige por dónde escucha y por dónde habla la zuvi. Si tienes un micrófono USB (como un Logitech) "
+            "lo elegimos solo, y la voz sale por los parlantes del computador, no por parlantes de red ni salidas virtuales."),
         this));
 
     auto* formulario = new QFormLayout;
@@ -82,7 +84,8 @@ PasoVoz::PasoVoz(const Entorno& entorno, QWidget* parent)
     // Only a pick by the user stores a device.
     connect(microfono_, &QComboBox::activated, this,
             [this](int i) { voz_.setDispositivoUID(microfono_->itemData(i).toString()); });
-    connect(salida_, &QComboBox::activated, this, [this](int i) { voz_.setSalidaUID(salida_->itemData(i).toString()); });
+    connect(salida_, &QComboBox::activated, this,
+            [this](int i) { voz_.setSalidaUID(salida_->itemData(i).toString()); });
 
     auto* panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("panelPrueba"));
@@ -116,7 +119,8 @@ PasoVoz::PasoVoz(const Entorno& entorno, QWidget* parent)
     connect(&EntornoSetup::reconocimiento(entorno), &InstaladorReconocimiento::nota, &EntornoSetup::instalador(entorno),
             &Instalador::anotar, Qt::UniqueConnection);
     capa->addWidget(reconocimiento_);
-    tarjeta_ = new TarjetaVozNeural(EntornoSetup::instalador(entorno), voz_, entorno.reloj, entorno.locutorEnUso(), this);
+    tarjeta_ = new TarjetaVozNeural(EntornoSetup::instalador(entorno), voz_, entorno.reloj, entorno.locutorEnUso(),
+                                    this);
     capa->addWidget(tarjeta_);
     capa->addStretch(1);
 
@@ -150,9 +154,8 @@ void PasoVoz::mostrarDictado()
     microfono_->setEnabled(!escuchando);
     titular_->setText(escuchando ? QStringLiteral("Te escucho… di algo")
                                  : QStringLiteral("Pulsa y di «Hola, esto es una prueba»"));
-    dictado_->setText(!voz_.texto().isEmpty()
-                          ? voz_.texto()
-                          : textoPrueba(permisos_.reconocimiento(), permisos_.microfono()));
+    dictado_->setText(!voz_.texto().isEmpty() ? voz_.texto()
+                                              : textoPrueba(permisos_.reconocimiento(), permisos_.microfono()));
     aviso_->parentWidget()->setVisible(voz_.aviso().has_value());
     aviso_->setText(voz_.aviso().value_or(QString()));
 }

@@ -15,7 +15,8 @@ constexpr int separacion = 6;
 }
 
 Stepper::Stepper(PasoConfig paso, QWidget* parent)
-    : QWidget(parent), paso_(paso), anterior_(paso), avance_(new AnimacionResorte(Resorte::respuesta, Resorte::umbralUnidad, this))
+    : QWidget(parent), paso_(paso), anterior_(paso),
+      avance_(new AnimacionResorte(Resorte::respuesta, Resorte::umbralUnidad, this))
 {
     avance_->fijarVista(this);
     avance_->fijar(1.0);
@@ -38,10 +39,7 @@ void Stepper::setPaso(PasoConfig paso)
     update();
 }
 
-double Stepper::avance() const
-{
-    return avance_->actual().toDouble();
-}
+double Stepper::avance() const { return avance_->actual().toDouble(); }
 
 Stepper::Nodo Stepper::nodo(PasoConfig p, PasoConfig paso)
 {
@@ -52,7 +50,10 @@ Stepper::Nodo Stepper::nodo(PasoConfig p, PasoConfig paso)
 
 QString Stepper::etiqueta(PasoConfig paso)
 {
-    return QStringLiteral("Paso %1 de %2: %3").arg(Pasos::numero(paso) + 1).arg(Pasos::todos().size()).arg(Pasos::titulo(paso));
+    return QStringLiteral("Paso %1 de %2: %3")
+        .arg(Pasos::numero(paso) + 1)
+        .arg(Pasos::todos().size())
+        .arg(Pasos::titulo(paso));
 }
 
 QSize Stepper::sizeHint() const
@@ -99,7 +100,9 @@ void Stepper::pintar(QPainter& p, PasoConfig actual)
         const Nodo estado = nodo(paso, actual);
         const QRectF disco(centro(i) - circulo / 2.0, 0, circulo, circulo);
         p.setPen(Qt::NoPen);
-        p.setBrush(estado == Nodo::hecho ? acento : estado == Nodo::actual ? conAlfa(acento, 0.15) : conAlfa(gris, 0.12));
+        p.setBrush(estado == Nodo::hecho    ? acento
+                   : estado == Nodo::actual ? conAlfa(acento, 0.15)
+                                            : conAlfa(gris, 0.12));
         p.drawEllipse(disco);
         if (estado == Nodo::actual) {
             p.setPen(QPen(acento, 1.5));
@@ -125,7 +128,8 @@ void Stepper::pintar(QPainter& p, PasoConfig actual)
         f.setWeight(estado == Nodo::actual ? QFont::DemiBold : QFont::Normal);
         p.setFont(f);
         p.setPen(estado == Nodo::actual ? palette().color(QPalette::WindowText) : gris);
-        const QRectF titulo(centro(i) - anchoNodo / 2.0, circulo + separacion, anchoNodo, height() - circulo - separacion);
+        const QRectF titulo(centro(i) - anchoNodo / 2.0, circulo + separacion, anchoNodo,
+                            height() - circulo - separacion);
         p.drawText(titulo, Qt::AlignHCenter | Qt::AlignTop, Pasos::titulo(paso));
     }
 }

@@ -12,8 +12,9 @@ QString TarjetaReconocimiento::texto(bool instalado, qint64 bytes)
 {
     const QString base = QStringLiteral("El modelo de voz en español con el que la zuvi te entiende. Funciona en tu "
                                         "computador, sin internet.");
-    return instalado ? base
-                     : base + QStringLiteral(" Se descarga una sola vez (%1).").arg(InstaladorReconocimiento::tamano(bytes));
+    return instalado
+               ? base
+               : base + QStringLiteral(" Se descarga una sola vez (%1).").arg(InstaladorReconocimiento::tamano(bytes));
 }
 
 TarjetaReconocimiento::TarjetaReconocimiento(InstaladorReconocimiento& instalador, QWidget* parent)

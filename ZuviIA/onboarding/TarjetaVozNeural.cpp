@@ -35,7 +35,8 @@ TarjetaVozNeural::TarjetaVozNeural(Instalador& ins, AsistenteVoz& voz, Reloj& re
     escuchar_->setObjectName(QStringLiteral("escucharVoz"));
     escuchar_->setAutoDefault(false);
     connect(escuchar_, &QPushButton::clicked, this, [this] {
-        locutor_.decir(frasePrueba, MotorConversacion::mejorVoz(), DispositivoAudio::idDe(voz_.salidas(), voz_.salidaUID()));
+        locutor_.decir(frasePrueba, MotorConversacion::mejorVoz(),
+                       DispositivoAudio::idDe(voz_.salidas(), voz_.salidaUID()));
     });
     columna->addWidget(insignia_, 0, Qt::AlignRight);
     columna->addWidget(instalar_, 0, Qt::AlignRight);

@@ -142,10 +142,7 @@ Ajustes::Ajustes(const QString& archivo, Reloj& reloj, QObject* parent)
     settings_->installEventFilter(this);
 }
 
-Ajustes::~Ajustes()
-{
-    volcar();
-}
+Ajustes::~Ajustes() { volcar(); }
 
 bool Ajustes::eventFilter(QObject* objeto, QEvent* evento)
 {
@@ -174,7 +171,8 @@ void Ajustes::volcar()
         const QFileInfo info(archivo_);
         const bool conPermiso = info.exists() ? info.isWritable() : QFileInfo(info.absolutePath()).isWritable();
         dano_ = Dano{Dano::Caso::sinGuardar, QString(),
-                     conPermiso ? QStringLiteral("no se pudo escribir") : QStringLiteral("no tengo permiso para escribirlo")};
+                     conPermiso ? QStringLiteral("no se pudo escribir")
+                                : QStringLiteral("no tengo permiso para escribirlo")};
         emit danoCambiado();
     }
 }

@@ -39,8 +39,8 @@ public:
     // What the file was when this object opened it, when not usable.
     struct Dano {
         enum class Caso {
-            apartado, // copied aside to `copia`; the lines that read are kept
-            ilegible, // left as it is and never written by this object
+            apartado,   // copied aside to `copia`; the lines that read are kept
+            ilegible,   // left as it is and never written by this object
             sinGuardar, // read, but a write of this run failed
         };
         Caso caso;

@@ -9,20 +9,13 @@ namespace {
 
 // The lease's break notice goes as SIGURG, which a process ignores unless it
 // asks for it: the breaker simply waits for us, no handler needed.
-bool arrendar(int fd)
-{
-    return fd >= 0 && fcntl(fd, F_SETSIG, SIGURG) == 0 && fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
-}
+bool arrendar(int fd) { return fd >= 0 && fcntl(fd, F_SETSIG, SIGURG) == 0 && fcntl(fd, F_SETLEASE, F_RDLCK) == 0; }
 
-void soltar(int fd)
-{
-    fcntl(fd, F_SETLEASE, F_UNLCK);
-}
+void soltar(int fd) { fcntl(fd, F_SETLEASE, F_UNLCK); }
 
 }
 
-ArchivoMapeado::ArchivoMapeado(QFile& archivo)
-    : archivo_(archivo)
+ArchivoMapeado::ArchivoMapeado(QFile& archivo) : archivo_(archivo)
 {
     const qint64 tamano = archivo.size();
     if (tamano > 0 && (arrendado_ = arrendar(archivo.handle())))

@@ -24,10 +24,10 @@ struct Estado {
     bool activo = false;
     int frecuencia = 0;
     int canales = 0;
-    size_t muestrasTrozo = 0;    // 10 ms of capture, all channels
-    std::deque<float> lejano;    // mono, Reproductor::frecuencia
-    std::deque<float> entrada;   // capture not yet processed, interleaved
-    std::deque<float> salida;    // processed capture not yet handed back
+    size_t muestrasTrozo = 0;  // 10 ms of capture, all channels
+    std::deque<float> lejano;  // mono, Reproductor::frecuencia
+    std::deque<float> entrada; // capture not yet processed, interleaved
+    std::deque<float> salida;  // processed capture not yet handed back
 };
 
 class CancelacionWebRtc final : public CancelacionEco {
@@ -54,9 +54,9 @@ public:
         config.Set<webrtc::ExtendedFilter>(new webrtc::ExtendedFilter(true));
         config.Set<webrtc::DelayAgnostic>(new webrtc::DelayAgnostic(true));
         std::unique_ptr<webrtc::AudioProcessing> apm(webrtc::AudioProcessing::Create(config));
-        if (!apm || apm->echo_cancellation()->enable_drift_compensation(false) != 0 ||
-            apm->echo_cancellation()->set_suppression_level(webrtc::EchoCancellation::kHighSuppression) != 0 ||
-            apm->echo_cancellation()->Enable(true) != 0 || apm->high_pass_filter()->Enable(true) != 0)
+        if (!apm || apm->echo_cancellation()->enable_drift_compensation(false) != 0
+            || apm->echo_cancellation()->set_suppression_level(webrtc::EchoCancellation::kHighSuppression) != 0
+            || apm->echo_cancellation()->Enable(true) != 0 || apm->high_pass_filter()->Enable(true) != 0)
             throw ErrorZuvi(QStringLiteral("No se pudo activar la cancelación de eco."));
         std::lock_guard g(estado_->mutex);
         Estado& e = *estado_;

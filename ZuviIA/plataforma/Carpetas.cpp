@@ -26,10 +26,7 @@ QString carpetaEjecutable()
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
 }
 
-QString recursosInstalados()
-{
-    return QDir::cleanPath(carpetaEjecutable() + QStringLiteral("/../share/zuviia"));
-}
+QString recursosInstalados() { return QDir::cleanPath(carpetaEjecutable() + QStringLiteral("/../share/zuviia")); }
 
 }
 

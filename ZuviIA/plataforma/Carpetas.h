@@ -7,13 +7,13 @@
 // points HOME or XDG_* at a temporary folder sees it at once.
 namespace Carpetas {
 
-QString inicio();          // the user's home folder
-QString configuracion();   // $XDG_CONFIG_HOME, default ~/.config
-QString datos();           // $XDG_DATA_HOME, default ~/.local/share
-QString estado();          // $XDG_STATE_HOME, default ~/.local/state
+QString inicio();        // the user's home folder
+QString configuracion(); // $XDG_CONFIG_HOME, default ~/.config
+QString datos();         // $XDG_DATA_HOME, default ~/.local/share
+QString estado();        // $XDG_STATE_HOME, default ~/.local/state
 
-QString datosApp();        // datos()/ZuviIA
-QString estadoApp();       // estado()/ZuviIA
+QString datosApp();  // datos()/ZuviIA
+QString estadoApp(); // estado()/ZuviIA
 // What lives only while the user's session does: $XDG_RUNTIME_DIR/ZuviIA,
 // else <temp>/zuviia-<uid>.
 QString ejecucionApp();

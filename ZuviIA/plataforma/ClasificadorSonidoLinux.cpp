@@ -40,14 +40,14 @@ struct Salto {
 // What one window shows.
 struct Rasgos {
     double energia = 0;
-    double sonora = 0;    // share of hops with a clear pitch
-    double sostenida = 0; // share of pitched hops holding the previous pitch
-    double huecos = 0;    // share of hops far below the window's peak
+    double sonora = 0;       // share of hops with a clear pitch
+    double sostenida = 0;    // share of pitched hops holding the previous pitch
+    double huecos = 0;       // share of hops far below the window's peak
     double periodicidad = 0; // of the onset descriptor at a beat's lag
-    double fondoTonal = 0; // share of the quieter half that still holds a pitch
-    double variacion = 0;  // of the hops' loudness: deviation over mean
-    double saltosTono = 0; // share of pitched hops moving off the previous pitch
-    double pausas = 0;     // falls far below the window's peak, per second
+    double fondoTonal = 0;   // share of the quieter half that still holds a pitch
+    double variacion = 0;    // of the hops' loudness: deviation over mean
+    double saltosTono = 0;   // share of pitched hops moving off the previous pitch
+    double pausas = 0;       // falls far below the window's peak, per second
 };
 
 // The strongest normalised autocorrelation of the onset descriptor at lags
@@ -80,16 +80,14 @@ double periodicidad(const std::deque<Salto>& s)
     return std::clamp(mejor, 0.0, 1.0);
 }
 
-double limitar(double x)
-{
-    return std::clamp(x, 0.0, 1.0);
-}
+double limitar(double x) { return std::clamp(x, 0.0, 1.0); }
 
 Rasgos medir(const std::deque<Salto>& historia)
 {
     Rasgos r;
     r.periodicidad = periodicidad(historia);
-    const std::deque<Salto> s(historia.end() - std::ptrdiff_t(std::min(historia.size(), saltosVentana)), historia.end());
+    const std::deque<Salto> s(historia.end() - std::ptrdiff_t(std::min(historia.size(), saltosVentana)),
+                              historia.end());
     float pico = 0;
     for (const Salto& x : s) {
         r.energia += x.rms;
@@ -216,7 +214,8 @@ private:
         int64_t siguiente = 0;
         std::unique_ptr<Remuestreador> remuestreador;
         std::unique_ptr<aubio_pitch_t, Liberar> tono{new_aubio_pitch("yinfast", ventanaFft, salto, frecuenciaAnalisis)};
-        std::unique_ptr<aubio_onset_t, Liberar> ataque{new_aubio_onset("specflux", ventanaFft, salto, frecuenciaAnalisis)};
+        std::unique_ptr<aubio_onset_t, Liberar> ataque{
+            new_aubio_onset("specflux", ventanaFft, salto, frecuenciaAnalisis)};
         std::unique_ptr<fvec_t, Liberar> entrada{new_fvec(salto)};
         std::unique_ptr<fvec_t, Liberar> salida{new_fvec(1)};
         std::vector<float> pendiente;
@@ -242,7 +241,8 @@ private:
                     continue;
                 al = alResultado_;
             }
-            if (!a || p.generacion != generacion || p.posicion != a->siguiente || a->frecuencia != p.bloque->frecuencia) {
+            if (!a || p.generacion != generacion || p.posicion != a->siguiente
+                || a->frecuencia != p.bloque->frecuencia) {
                 a = nuevo(p.bloque->frecuencia);
                 generacion = p.generacion;
                 if (!a)
@@ -321,7 +321,4 @@ private:
 
 } // namespace
 
-std::shared_ptr<ClasificadorSonido> ClasificadorSonido::crear()
-{
-    return std::make_shared<ClasificadorAubio>();
-}
+std::shared_ptr<ClasificadorSonido> ClasificadorSonido::crear() { return std::make_shared<ClasificadorAubio>(); }

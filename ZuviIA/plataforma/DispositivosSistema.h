@@ -20,9 +20,9 @@ public:
         std::optional<QString> nombre;      // persistent server name
         std::optional<QString> descripcion; // the name people read
         std::optional<QString> fabricante;
-        uint32_t transporte = 0;            // four-character code, 0 = unknown
+        uint32_t transporte = 0; // four-character code, 0 = unknown
         int canales = 0;
-        int frecuencia = 0;                 // the device's own rate
+        int frecuencia = 0; // the device's own rate
     };
 
     // What the server says of an output's volume; either read may fail.
@@ -84,5 +84,5 @@ public:
 constexpr uint32_t codigoCuatro(const char (&c)[5])
 {
     return (uint32_t(uint8_t(c[0])) << 24) | (uint32_t(uint8_t(c[1])) << 16) | (uint32_t(uint8_t(c[2])) << 8)
-        | uint32_t(uint8_t(c[3]));
+           | uint32_t(uint8_t(c[3]));
 }

@@ -205,8 +205,9 @@ private:
         if (!contexto_)
             return false;
         pa_context_set_state_callback(contexto_, &alEstado, this);
-        if (pa_context_connect(contexto_, servidor_.isEmpty() ? nullptr : servidor_.constData(),
-                               PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        if (pa_context_connect(contexto_, servidor_.isEmpty() ? nullptr : servidor_.constData(), PA_CONTEXT_NOAUTOSPAWN,
+                               nullptr)
+            < 0) {
             sinServidor();
             return false;
         }
@@ -237,10 +238,11 @@ private:
     void suscribir()
     {
         pa_context_set_subscribe_callback(contexto_, &alEvento, this);
-        pa_operation_unref(pa_context_subscribe(
-            contexto_, pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE
-                                              | PA_SUBSCRIPTION_MASK_SERVER),
-            nullptr, nullptr));
+        pa_operation_unref(
+            pa_context_subscribe(contexto_,
+                                 pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE
+                                                        | PA_SUBSCRIPTION_MASK_SERVER),
+                                 nullptr, nullptr));
         std::lock_guard g(cacheMutex_);
         salidas_.clear();
         indicesPorNombre_.clear();
@@ -313,7 +315,8 @@ private:
         }
         pa_context_set_state_callback(yo->contexto_, &alEstado, yo);
         if (pa_context_connect(yo->contexto_, yo->servidor_.isEmpty() ? nullptr : yo->servidor_.constData(),
-                               PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+                               PA_CONTEXT_NOAUTOSPAWN, nullptr)
+            < 0) {
             yo->soltarContexto();
             yo->reintentarLuego();
         }

@@ -101,7 +101,8 @@ QString FlujoPulse::abrir(std::chrono::milliseconds limite, qint64 bytesBuffer, 
         limite);
     if (!conectado || pa_context_get_state(contexto_) != PA_CONTEXT_READY) {
         fallido_ = true;
-        return conectado ? QStringLiteral("sin servidor de sonido") : QStringLiteral("el servidor de sonido no respondió");
+        return conectado ? QStringLiteral("sin servidor de sonido")
+                         : QStringLiteral("el servidor de sonido no respondió");
     }
 
     pa_sample_spec formato{PA_SAMPLE_FLOAT32LE, uint32_t(frecuencia_), uint8_t(canales_)};
@@ -121,8 +122,9 @@ QString FlujoPulse::abrir(std::chrono::milliseconds limite, qint64 bytesBuffer, 
     atributos.maxlength = uint32_t(-1);
     // Playback starts as soon as anything is queued: its owner holds speech
     // back until it has its own prebuffer, and pads the gaps between.
-    atributos.prebuf = sentido_ == Sentido::reproduccion ? uint32_t(formato.channels * sizeof(float) * formato.rate / 100)
-                                                         : uint32_t(-1);
+    atributos.prebuf = sentido_ == Sentido::reproduccion
+                           ? uint32_t(formato.channels * sizeof(float) * formato.rate / 100)
+                           : uint32_t(-1);
     atributos.minreq = uint32_t(-1);
     atributos.tlength = sentido_ == Sentido::reproduccion ? uint32_t(bytesBuffer) : uint32_t(-1);
     atributos.fragsize = sentido_ == Sentido::captura ? uint32_t(bytesBuffer) : uint32_t(-1);
@@ -266,7 +268,9 @@ qint64 FlujoPulse::usReproducidos()
     if (!t)
         return usUltimo_;
     const pa_sample_spec* formato = pa_stream_get_sample_spec(flujo_);
-    const auto us = [formato](int64_t bytes) { return bytes < 0 ? 0 : qint64(pa_bytes_to_usec(uint64_t(bytes), formato)); };
+    const auto us = [formato](int64_t bytes) {
+        return bytes < 0 ? 0 : qint64(pa_bytes_to_usec(uint64_t(bytes), formato));
+    };
     // What the server read, less what its output still holds, moved on by
     // the time since it said so while it plays (a stream that ran dry
     // waits); never past what was written, never back.

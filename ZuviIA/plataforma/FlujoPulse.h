@@ -23,8 +23,7 @@ class FlujoPulse {
 public:
     enum class Sentido { reproduccion, captura };
 
-    FlujoPulse(Sentido sentido, int frecuencia, int canales, std::optional<QByteArray> dispositivo,
-               QByteArray nombre);
+    FlujoPulse(Sentido sentido, int frecuencia, int canales, std::optional<QByteArray> dispositivo, QByteArray nombre);
     ~FlujoPulse();
     FlujoPulse(const FlujoPulse&) = delete;
     FlujoPulse& operator=(const FlujoPulse&) = delete;

@@ -49,7 +49,8 @@ static bool abrirCon(const QUrl& carpeta)
         QString programa;
         QStringList argumentos;
     };
-    static const Abridor abridores[] = {{QStringLiteral("xdg-open"), {}}, {QStringLiteral("gio"), {QStringLiteral("open")}}};
+    static const Abridor abridores[] = {{QStringLiteral("xdg-open"), {}},
+                                        {QStringLiteral("gio"), {QStringLiteral("open")}}};
     for (const Abridor& a : abridores) {
         const QString programa = QStandardPaths::findExecutable(a.programa);
         const QString destino = carpeta.isLocalFile() ? carpeta.toLocalFile() : carpeta.toString(QUrl::FullyEncoded);

@@ -32,7 +32,9 @@ class ErrorCaptura : public ErrorZuvi {
 public:
     enum class Tipo { dispositivo, formato, arranque };
     ErrorCaptura(Tipo tipo, int32_t estado, const std::string& mensaje)
-        : ErrorZuvi(QString::fromStdString(mensaje)), tipo_(tipo), estado_(estado) {}
+        : ErrorZuvi(QString::fromStdString(mensaje)), tipo_(tipo), estado_(estado)
+    {
+    }
     Tipo tipo() const { return tipo_; }
     // The system's status code (dispositivo).
     int32_t estado() const { return estado_; }

@@ -28,7 +28,9 @@ struct Puerta {
 class Lector : public QObject {
 public:
     Lector(QByteArray dispositivo, int frecuencia, int canales)
-        : dispositivo_(std::move(dispositivo)), frecuencia_(frecuencia), canales_(canales) {}
+        : dispositivo_(std::move(dispositivo)), frecuencia_(frecuencia), canales_(canales)
+    {
+    }
     ~Lector() override { parar(); }
 
     // A refusal is told to the capture's error callback, as a later
@@ -185,20 +187,21 @@ public:
     ~CapturaQt() override
     {
         detener();
-        QMetaObject::invokeMethod(lector_, [l = lector_] { l->deleteLater(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            lector_, [l = lector_] { l->deleteLater(); }, Qt::QueuedConnection);
     }
 
     int frecuencia() const override { return frecuencia_; }
     int canales() const override { return canales_; }
 
-    void iniciar(std::function<void(const BloqueAudio&)> alBloque,
-                 std::function<void(const QString&)> alError) override
+    void iniciar(std::function<void(const BloqueAudio&)> alBloque, std::function<void(const QString&)> alError) override
     {
         detener();
         puerta_ = std::make_shared<Puerta>();
         puerta_->alBloque = std::move(alBloque);
         puerta_->alError = std::move(alError);
-        QMetaObject::invokeMethod(lector_, [l = lector_, p = puerta_] { l->arrancar(p); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            lector_, [l = lector_, p = puerta_] { l->arrancar(p); }, Qt::QueuedConnection);
     }
 
     void detener() override
@@ -211,7 +214,8 @@ public:
             puerta_->abierta = false;
         }
         puerta_.reset();
-        QMetaObject::invokeMethod(lector_, [l = lector_] { l->parar(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            lector_, [l = lector_] { l->parar(); }, Qt::QueuedConnection);
     }
 
 private:

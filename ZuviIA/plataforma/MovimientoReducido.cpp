@@ -46,7 +46,7 @@ std::optional<bool> MovimientoReducido::desdeKdeglobals(const QString& texto)
 }
 
 MovimientoReducido::Lectura MovimientoReducido::desdePortal(const QString& espacio, const QString& clave,
-                                                           const QVariant& valor)
+                                                            const QVariant& valor)
 {
     const QVariant v = PortalAjustes::desenvolver(valor);
     if (!v.isValid())
@@ -62,10 +62,7 @@ MovimientoReducido::Lectura MovimientoReducido::desdePortal(const QString& espac
     return {};
 }
 
-void MovimientoReducido::fijar(bool reducido)
-{
-    aplicar(!reducido, std::nullopt);
-}
+void MovimientoReducido::fijar(bool reducido) { aplicar(!reducido, std::nullopt); }
 
 void MovimientoReducido::aplicar(std::optional<bool> gnome, std::optional<bool> kde)
 {

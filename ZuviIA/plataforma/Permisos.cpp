@@ -26,7 +26,7 @@ public:
 bool Permisos::sesionWayland()
 {
     return qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland")
-        || !qEnvironmentVariable("WAYLAND_DISPLAY").isEmpty();
+           || !qEnvironmentVariable("WAYLAND_DISPLAY").isEmpty();
 }
 
 Permisos& Permisos::sistema()

@@ -55,10 +55,7 @@ bool carpeta(const QString& carpeta)
     return true;
 }
 
-void archivo(const QString& archivo)
-{
-    estrechar(QFile::encodeName(archivo), modoArchivo, false);
-}
+void archivo(const QString& archivo) { estrechar(QFile::encodeName(archivo), modoArchivo, false); }
 
 void crear(const QString& archivo)
 {

@@ -30,10 +30,7 @@ TareaReconocimiento::TareaReconocimiento(std::unique_ptr<FlujoReconocimiento> fl
     hilo_ = std::thread([this] { trabajar(); });
 }
 
-TareaReconocimiento::~TareaReconocimiento()
-{
-    cancelar();
-}
+TareaReconocimiento::~TareaReconocimiento() { cancelar(); }
 
 void TareaReconocimiento::anadir(const BloqueAudio& bloque)
 {
@@ -157,30 +154,18 @@ void TareaReconocimiento::informar(bool final)
         alTexto_(texto, final);
 }
 
-Reconocedor::Reconocedor(std::shared_ptr<MotorReconocimiento> motor)
-    : motor_(std::move(motor))
-{
-}
+Reconocedor::Reconocedor(std::shared_ptr<MotorReconocimiento> motor) : motor_(std::move(motor)) {}
 
-bool Reconocedor::disponible() const
-{
-    return motor_ && motor_->disponible();
-}
+bool Reconocedor::disponible() const { return motor_ && motor_->disponible(); }
 
 QString Reconocedor::motivo() const
 {
     return motor_ ? motor_->motivo() : QStringLiteral("sin motor de reconocimiento");
 }
 
-FaltaReconocimiento Reconocedor::falta() const
-{
-    return motor_ ? motor_->falta() : FaltaReconocimiento::biblioteca;
-}
+FaltaReconocimiento Reconocedor::falta() const { return motor_ ? motor_->falta() : FaltaReconocimiento::biblioteca; }
 
-QStringList Reconocedor::localesSoportados() const
-{
-    return motor_ ? motor_->locales() : QStringList();
-}
+QStringList Reconocedor::localesSoportados() const { return motor_ ? motor_->locales() : QStringList(); }
 
 std::unique_ptr<TareaReconocimiento> Reconocedor::iniciar(const QString& locale, TareaReconocimiento::AlTexto alTexto,
                                                           TareaReconocimiento::AlError alError,

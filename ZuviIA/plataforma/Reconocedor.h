@@ -49,7 +49,10 @@ public:
     // Why it is not available, for the log.
     virtual QString motivo() = 0;
     // What is missing; a backend that cannot tell blames the model.
-    virtual FaltaReconocimiento falta() { return disponible() ? FaltaReconocimiento::nada : FaltaReconocimiento::modelo; }
+    virtual FaltaReconocimiento falta()
+    {
+        return disponible() ? FaltaReconocimiento::nada : FaltaReconocimiento::modelo;
+    }
     virtual QStringList locales() = 0;
     // A new stream for that locale; none when it cannot make one.
     virtual std::unique_ptr<FlujoReconocimiento> abrir(const QString& locale) = 0;

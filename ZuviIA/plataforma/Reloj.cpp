@@ -27,17 +27,13 @@ public:
 
     QDateTime ahora() const override { return QDateTime::currentDateTime(); }
 
-    std::chrono::milliseconds monotono() const override
-    {
-        return std::chrono::milliseconds(origen_.elapsed());
-    }
+    std::chrono::milliseconds monotono() const override { return std::chrono::milliseconds(origen_.elapsed()); }
 
-    Temporizador despues(std::chrono::milliseconds espera, QObject* contexto,
-                         std::function<void()> accion) override
+    Temporizador despues(std::chrono::milliseconds espera, QObject* contexto, std::function<void()> accion) override
     {
         auto pendiente = std::make_shared<std::atomic<bool>>(true);
-        QTimer::singleShot(std::max<std::chrono::milliseconds>(espera, std::chrono::milliseconds(0)),
-                           Qt::PreciseTimer, contexto, [pendiente, accion = std::move(accion)] {
+        QTimer::singleShot(std::max<std::chrono::milliseconds>(espera, std::chrono::milliseconds(0)), Qt::PreciseTimer,
+                           contexto, [pendiente, accion = std::move(accion)] {
                                if (pendiente->exchange(false))
                                    accion();
                            });

@@ -40,8 +40,7 @@ public:
     virtual std::chrono::milliseconds monotono() const = 0;
     // Calls `accion` once on `contexto`'s thread after `espera`, unless the
     // handle is cancelled first or `contexto` is destroyed.
-    virtual Temporizador despues(std::chrono::milliseconds espera, QObject* contexto,
-                                 std::function<void()> accion) = 0;
+    virtual Temporizador despues(std::chrono::milliseconds espera, QObject* contexto, std::function<void()> accion) = 0;
 
     static Reloj& sistema();
 };

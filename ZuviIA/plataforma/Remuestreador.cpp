@@ -11,13 +11,9 @@ constexpr const char* mensaje = "No se pudo convertir el audio del micrófono pa
 
 } // namespace
 
-void Remuestreador::Liberar::operator()(soxr* s) const
-{
-    soxr_delete(s);
-}
+void Remuestreador::Liberar::operator()(soxr* s) const { soxr_delete(s); }
 
-Remuestreador::Remuestreador(double entrada, double salida)
-    : razon_(salida / entrada)
+Remuestreador::Remuestreador(double entrada, double salida) : razon_(salida / entrada)
 {
     // libsoxr never returns for a rate that is not a finite number.
     if (!std::isfinite(entrada) || !std::isfinite(salida) || entrada <= 0 || salida <= 0)

@@ -145,7 +145,7 @@ public:
     }
 
     struct Marca {
-        qint64 posicion;  // frames of this output session
+        qint64 posicion; // frames of this output session
         std::function<void(bool)> fin;
     };
 
@@ -154,8 +154,8 @@ public:
         std::optional<QByteArray> dispositivo;
         if (salida_)
             dispositivo = salida_->toUtf8();
-        sink_ = std::make_unique<FlujoPulse>(FlujoPulse::Sentido::reproduccion, Reproductor::frecuencia, 1,
-                                             dispositivo, QByteArrayLiteral("Zuvi IA"));
+        sink_ = std::make_unique<FlujoPulse>(FlujoPulse::Sentido::reproduccion, Reproductor::frecuencia, 1, dispositivo,
+                                             QByteArrayLiteral("Zuvi IA"));
         const qint64 bytesBuffer = qint64(sizeof(float)) * Reproductor::frecuencia * usBuffer / 1000000;
         const QString error = sink_->abrir(FlujoPulse::limiteApertura, bytesBuffer);
         if (!error.isEmpty()) {
@@ -221,10 +221,7 @@ private:
         }
     }
 
-    void agregar(const std::vector<float>& muestras)
-    {
-        fifo_.insert(fifo_.end(), muestras.begin(), muestras.end());
-    }
+    void agregar(const std::vector<float>& muestras) { fifo_.insert(fifo_.end(), muestras.begin(), muestras.end()); }
 
     // Drops everything held; audio already in the server's buffer is cut by
     // opening the output again.
@@ -242,10 +239,7 @@ private:
             m.fin(false);
     }
 
-    qint64 reproducidos() const
-    {
-        return sink_ ? sink_->usReproducidos() * Reproductor::frecuencia / 1000000 : 0;
-    }
+    qint64 reproducidos() const { return sink_ ? sink_->usReproducidos() * Reproductor::frecuencia / 1000000 : 0; }
 
     // Speech waits for its producer: silence inside an utterance would be
     // a hole, so the server's prebuffer covers a late producer instead.
@@ -278,7 +272,8 @@ private:
         std::vector<float> trozo(largo, 0.0f);
         std::copy(fifo_.begin(), fifo_.begin() + std::ptrdiff_t(voz), trozo.begin());
         fifo_.erase(fifo_.begin(), fifo_.begin() + std::ptrdiff_t(voz));
-        const qint64 hechos = sink_->escribir(reinterpret_cast<const char*>(trozo.data()), qint64(trozo.size() * sizeof(float)));
+        const qint64 hechos = sink_->escribir(reinterpret_cast<const char*>(trozo.data()),
+                                              qint64(trozo.size() * sizeof(float)));
         if (hechos <= 0)
             return;
         const size_t n = size_t(hechos) / sizeof(float);
@@ -346,11 +341,11 @@ private:
     unsigned generacion_ = 0;
     std::deque<float> fifo_;
     std::deque<Marca> marcas_;
-    qint64 escritos_ = 0;  // frames handed to the server this session
-    qint64 finAudio_ = 0;  // where the last speech written ends
-    bool empezada_ = false;   // the utterance's speech is being written
-    bool enFrase_ = false;    // speech came after the last end marker
-    QElapsedTimer entrega_;   // since the last speech came
+    qint64 escritos_ = 0;   // frames handed to the server this session
+    qint64 finAudio_ = 0;   // where the last speech written ends
+    bool empezada_ = false; // the utterance's speech is being written
+    bool enFrase_ = false;  // speech came after the last end marker
+    QElapsedTimer entrega_; // since the last speech came
     std::deque<NivelBloque> niveles_;
     double sumaNivel_ = 0;
     int framesNivel_ = 0;
@@ -405,8 +400,8 @@ std::vector<HiloPlayer>& hilosPlayer()
 class ReproductorQt final : public Reproductor {
 public:
     explicit ReproductorQt(std::function<void(const QString&)> anotar)
-        : cola_(std::make_shared<Cola>()), observadores_(std::make_shared<Observadores>()),
-          hilo_(new QThread), motor_(new Motor(cola_, observadores_, std::move(anotar)))
+        : cola_(std::make_shared<Cola>()), observadores_(std::make_shared<Observadores>()), hilo_(new QThread),
+          motor_(new Motor(cola_, observadores_, std::move(anotar)))
     {
         hilo_->setObjectName(QStringLiteral("reproductor"));
         motor_->moveToThread(hilo_);
@@ -533,8 +528,8 @@ private:
 
     std::shared_ptr<Cola> cola_;
     std::shared_ptr<Observadores> observadores_;
-    QThread* hilo_;  // deletes itself once finished
-    Motor* motor_;   // deleted once its thread has finished
+    QThread* hilo_; // deletes itself once finished
+    Motor* motor_;  // deleted once its thread has finished
     std::shared_ptr<bool> terminado_ = std::make_shared<bool>(false);
 };
 

@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-Ritmo::Ritmo(int frecuencia)
-    : st_(std::make_unique<soundtouch::SoundTouch>())
+Ritmo::Ritmo(int frecuencia) : st_(std::make_unique<soundtouch::SoundTouch>())
 {
     st_->setSampleRate(uint(frecuencia));
     st_->setChannels(1);

@@ -11,11 +11,11 @@
 
 // A voice the system synthesizer can speak with.
 struct VozSistema {
-    QString identificador;  // what "vozID" stores
-    QString nombre;         // what people read
-    QString idioma;         // language tag: "es", "es-419"…
-    int calidad = 0;        // higher sounds better
-    bool novedad = false;   // a joke voice, never chosen by itself
+    QString identificador; // what "vozID" stores
+    QString nombre;        // what people read
+    QString idioma;        // language tag: "es", "es-419"…
+    int calidad = 0;       // higher sounds better
+    bool novedad = false;  // a joke voice, never chosen by itself
 
     friend bool operator==(const VozSistema&, const VozSistema&) = default;
 };

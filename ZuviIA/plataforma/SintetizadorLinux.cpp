@@ -21,10 +21,7 @@
 // samples and plays them itself, so espeak-ng gets no device of its own
 // (the state it knows from machines without sound). It is the only user of
 // pcaudiolib in the process.
-extern "C" struct audio_object* create_audio_device_object(const char*, const char*, const char*)
-{
-    return nullptr;
-}
+extern "C" struct audio_object* create_audio_device_object(const char*, const char*, const char*) { return nullptr; }
 
 namespace {
 
@@ -147,8 +144,8 @@ private:
             espeak_SetParameter(espeakPITCH, 50, 0);
             const QByteArray texto = s.enunciado.texto.toUtf8();
             actual_ = &s;
-            espeak_Synth(texto.constData(), size_t(texto.size()) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
-                         nullptr, nullptr);
+            espeak_Synth(texto.constData(), size_t(texto.size()) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr,
+                         nullptr);
             actual_ = nullptr;
         }
         entregar(s, {});
@@ -223,10 +220,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<Sintetizador> Sintetizador::crear()
-{
-    return std::make_unique<SintetizadorEspeak>();
-}
+std::unique_ptr<Sintetizador> Sintetizador::crear() { return std::make_unique<SintetizadorEspeak>(); }
 
 int Sintetizador::palabrasPorMinuto(float velocidad)
 {

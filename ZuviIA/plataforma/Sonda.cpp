@@ -99,7 +99,7 @@ std::optional<int> terminado(pid_t pid)
 void matarYRecoger(pid_t pid)
 {
     ::kill(-pid, SIGKILL);
-    ::kill(pid, SIGKILL);   // in case it left its group
+    ::kill(pid, SIGKILL); // in case it left its group
     int estado = 0;
     while (::waitpid(pid, &estado, 0) < 0 && errno == EINTR) {
     }
@@ -109,8 +109,7 @@ void matarYRecoger(pid_t pid)
 
 namespace Sonda {
 
-std::optional<Resultado> ejecutar(const QString& ruta, const QStringList& argumentos,
-                                  std::chrono::milliseconds limite)
+std::optional<Resultado> ejecutar(const QString& ruta, const QStringList& argumentos, std::chrono::milliseconds limite)
 {
     int extremos[2];
     if (::pipe2(extremos, O_CLOEXEC) != 0)

@@ -16,12 +16,11 @@
 namespace Sonda {
 
 struct Resultado {
-    int estado;          // exit code; -signal when a signal ended it
-    QByteArray salida;   // standard output
+    int estado;        // exit code; -signal when a signal ended it
+    QByteArray salida; // standard output
 };
 
 // No value when the program cannot start or is still running at the limit.
-std::optional<Resultado> ejecutar(const QString& ruta, const QStringList& argumentos,
-                                  std::chrono::milliseconds limite);
+std::optional<Resultado> ejecutar(const QString& ruta, const QStringList& argumentos, std::chrono::milliseconds limite);
 
 }

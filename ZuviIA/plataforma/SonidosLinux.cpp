@@ -35,10 +35,7 @@ struct Pedido {
 // take a while, and the caller is usually the GUI thread.
 class SonidosCanberra final : public Sonidos {
 public:
-    SonidosCanberra()
-        : hilo_([this] { correr(); })
-    {
-    }
+    SonidosCanberra() : hilo_([this] { correr(); }) {}
 
     ~SonidosCanberra() override { apagar(); }
 

@@ -7,17 +7,15 @@
 
 namespace {
 
-const char* const nombresDigitos[] = {"cero", "uno", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve"};
+const char* const nombresDigitos[] = {"cero",  "uno",  "dos",   "tres", "cuatro",
+                                      "cinco", "seis", "siete", "ocho", "nueve"};
 
 // Spanish names of the letters, for acronyms said letter by letter.
-const char* const nombresLetras[] = {"a",   "be",  "ce",    "de",  "e",   "efe",   "ge", "hache", "i",
-                                     "jota", "ka",  "ele",   "eme", "ene", "o",     "pe", "cu",    "erre",
-                                     "ese", "te",  "u",     "uve", "doble uve", "equis", "i griega", "zeta"};
+const char* const nombresLetras[] = {"a",    "be", "ce",  "de",  "e",         "efe",   "ge",       "hache", "i",
+                                     "jota", "ka", "ele", "eme", "ene",       "o",     "pe",       "cu",    "erre",
+                                     "ese",  "te", "u",   "uve", "doble uve", "equis", "i griega", "zeta"};
 
-bool vocal(QChar c)
-{
-    return QStringLiteral("aeiou").contains(c);
-}
+bool vocal(QChar c) { return QStringLiteral("aeiou").contains(c); }
 
 // Lower case without accents, letters and digits only (ñ becomes n).
 QString plano(const QString& palabra)
@@ -123,8 +121,9 @@ QString deletreado(const QString& termino)
     for (const QString& palabra : termino.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         QString trozo;
         auto cerrar = [&] {
-            const bool sigla = !trozo.isEmpty()
-                && std::all_of(trozo.begin(), trozo.end(), [](QChar c) { return c.isUpper() || c.isDigit(); });
+            const bool sigla = !trozo.isEmpty() && std::all_of(trozo.begin(), trozo.end(), [](QChar c) {
+                return c.isUpper() || c.isDigit();
+            });
             if (!sigla) {
                 partes << trozo;
             } else {
@@ -175,9 +174,9 @@ Pieza partir(const QString& token)
 // (espeak-ng, es), and "IA" as the ways of saying /'ia/.
 enum class Lugar {
     siempre, // no Spanish word: always the name
-    nombre, // a Spanish word: the name only beside a greeting or "IA"
-    saludo, // a greeting before the name
-    ia, // "IA" after the name
+    nombre,  // a Spanish word: the name only beside a greeting or "IA"
+    saludo,  // a greeting before the name
+    ia,      // "IA" after the name
 };
 
 struct Parecido {
@@ -190,30 +189,17 @@ struct Parecido {
 };
 
 const Parecido parecidos[] = {
-    {"zubi", "Zuvi", Lugar::siempre},
-    {"suvi", "Zuvi", Lugar::siempre},
-    {"zuby", "Zuvi", Lugar::siempre},
-    {"subi", "Zuvi", Lugar::nombre},
-    {"su vi", "Zuvi", Lugar::nombre},
-    {"su bi", "Zuvi", Lugar::nombre},
-    {"sub i", "Zuvi", Lugar::nombre},
-    {"sube", "Zuvi", Lugar::nombre},
-    {"suv", "Zuvi", Lugar::nombre},
-    {"sufi", "Zuvi", Lugar::nombre},
-    {"sobi", "Zuvi", Lugar::nombre},
-    {"oye", "oye", Lugar::saludo},
-    {"olle", "oye", Lugar::saludo},
-    {"hola", "hola", Lugar::saludo},
-    {"ola", "hola", Lugar::saludo},
-    {"ia", "IA", Lugar::ia},
-    {"i a", "IA", Lugar::ia},
-    {"y a", "IA", Lugar::ia, false},
+    {"zubi", "Zuvi", Lugar::siempre}, {"suvi", "Zuvi", Lugar::siempre}, {"zuby", "Zuvi", Lugar::siempre},
+    {"subi", "Zuvi", Lugar::nombre},  {"su vi", "Zuvi", Lugar::nombre}, {"su bi", "Zuvi", Lugar::nombre},
+    {"sub i", "Zuvi", Lugar::nombre}, {"sube", "Zuvi", Lugar::nombre},  {"suv", "Zuvi", Lugar::nombre},
+    {"sufi", "Zuvi", Lugar::nombre},  {"sobi", "Zuvi", Lugar::nombre},  {"oye", "oye", Lugar::saludo},
+    {"olle", "oye", Lugar::saludo},   {"hola", "hola", Lugar::saludo},  {"ola", "hola", Lugar::saludo},
+    {"ia", "IA", Lugar::ia},          {"i a", "IA", Lugar::ia},         {"y a", "IA", Lugar::ia, false},
 };
 
 // The longest row of one of `lugares` whose words are the pieces from `i`
 // on, with no punctuation between them; null when none is.
-const Parecido* encajar(const std::vector<Pieza>& piezas, size_t i, std::initializer_list<Lugar> lugares,
-                        size_t& largo)
+const Parecido* encajar(const std::vector<Pieza>& piezas, size_t i, std::initializer_list<Lugar> lugares, size_t& largo)
 {
     const Parecido* mejor = nullptr;
     largo = 0;
@@ -228,7 +214,7 @@ const Parecido* encajar(const std::vector<Pieza>& piezas, size_t i, std::initial
         for (size_t k = 0; k < n && igual; ++k) {
             const Pieza& pieza = piezas[i + k];
             igual = plano(pieza.palabra) == palabras[qsizetype(k)] && (k == 0 || pieza.antes.isEmpty())
-                && (k + 1 == n || pieza.despues.isEmpty());
+                    && (k + 1 == n || pieza.despues.isEmpty());
         }
         if (igual) {
             mejor = &p;
@@ -403,7 +389,7 @@ QString TerminosReconocimiento::reescribir(const QString& oido) const
                 const Pieza& p = piezas[size_t(k)];
                 // Punctuation inside the run would join two phrases.
                 limpia = limpia && !p.palabra.isEmpty() && (k == i || p.antes.isEmpty())
-                    && (k == i + l - 1 || p.despues.isEmpty());
+                         && (k == i + l - 1 || p.despues.isEmpty());
                 palabras << p.palabra;
             }
             if (!limpia)

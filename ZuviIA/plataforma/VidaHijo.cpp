@@ -74,9 +74,6 @@ QList<QPair<pid_t, QByteArray>> conVariable(const QByteArray& nombre)
     return lista;
 }
 
-bool vive(pid_t pid)
-{
-    return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
-}
+bool vive(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
 
 }

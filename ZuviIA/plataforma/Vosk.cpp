@@ -30,10 +30,7 @@ void enlazar(void* manija, const char* nombre, F& destino)
         throw ErrorBibliotecaVosk(QStringLiteral("a libvosk le falta %1").arg(QLatin1String(nombre)));
 }
 
-QString normal(QString locale)
-{
-    return locale.replace(QLatin1Char('_'), QLatin1Char('-')).toLower();
-}
+QString normal(QString locale) { return locale.replace(QLatin1Char('_'), QLatin1Char('-')).toLower(); }
 
 QString campo(const char* json, const char* clave)
 {
@@ -119,8 +116,8 @@ private:
             modelo_ = carga_.get();
             // Here, on the recognition worker: the vocabulary is a file to read.
             const QString g = frases_.isEmpty() || !b_.recognizer_new_grm
-                ? QString()
-                : gramaticaDe(b_, modelo_.get(), carpeta_, frases_);
+                                  ? QString()
+                                  : gramaticaDe(b_, modelo_.get(), carpeta_, frases_);
             r_ = g.isEmpty() ? b_.recognizer_new(modelo_.get(), 16000.0f)
                              : b_.recognizer_new_grm(modelo_.get(), 16000.0f, g.toUtf8().constData());
             if (!r_)
@@ -194,10 +191,7 @@ public:
         return l;
     }
 
-    std::unique_ptr<FlujoReconocimiento> abrir(const QString& locale) override
-    {
-        return abrirRestringido(locale, {});
-    }
+    std::unique_ptr<FlujoReconocimiento> abrir(const QString& locale) override { return abrirRestringido(locale, {}); }
 
     std::unique_ptr<FlujoReconocimiento> abrirRestringido(const QString& locale, const QStringList& frases) override
     {
@@ -258,7 +252,8 @@ private:
             locales << c.second;
         const int i = Vosk::elegirModelo(locales, locale);
         if (i < 0) {
-            const QString motivo = QStringLiteral("no hay modelo de voz para %1 en %2").arg(locale, Vosk::carpetaModelos());
+            const QString motivo =
+                QStringLiteral("no hay modelo de voz para %1 en %2").arg(locale, Vosk::carpetaModelos());
             if (motivo_ != motivo)
                 anotar(QStringLiteral("Reconocimiento no disponible: ") + motivo);
             motivo_ = motivo;
@@ -336,8 +331,7 @@ const BibliotecaVosk& BibliotecaVosk::cargar(const QString& ruta)
         dlclose(manija);
         throw;
     }
-    b->recognizer_new_grm =
-        reinterpret_cast<decltype(b->recognizer_new_grm)>(dlsym(manija, "vosk_recognizer_new_grm"));
+    b->recognizer_new_grm = reinterpret_cast<decltype(b->recognizer_new_grm)>(dlsym(manija, "vosk_recognizer_new_grm"));
     b->model_find_word = reinterpret_cast<decltype(b->model_find_word)>(dlsym(manija, "vosk_model_find_word"));
     // Never unloaded: the library keeps its own global state.
     return *(cargadas[ruta] = std::move(b));
@@ -345,10 +339,7 @@ const BibliotecaVosk& BibliotecaVosk::cargar(const QString& ruta)
 
 namespace Vosk {
 
-QString carpetaModelos()
-{
-    return Carpetas::datosApp() + QStringLiteral("/reconocimiento");
-}
+QString carpetaModelos() { return Carpetas::datosApp() + QStringLiteral("/reconocimiento"); }
 
 QString rutaBiblioteca()
 {
@@ -454,17 +445,14 @@ Gramatica gramatica(const QStringList& frases, const std::function<bool(const QS
 
 QString notaGramatica(const Gramatica& g)
 {
-    QString nota = g.frases == 0
-        ? QStringLiteral("Reconocimiento: ninguna frase de activación cabe en el modelo; escucha abierta")
-        : QStringLiteral("Reconocimiento: gramática de %1 frases").arg(g.frases);
+    QString nota = g.frases == 0 ? QStringLiteral(
+                       "Reconocimiento: ninguna frase de activación cabe en el modelo; escucha abierta")
+                                 : QStringLiteral("Reconocimiento: gramática de %1 frases").arg(g.frases);
     if (!g.faltan.isEmpty())
         nota += QStringLiteral("; el modelo no tiene: ") + g.faltan.join(QStringLiteral(", "));
     return nota;
 }
 
-std::shared_ptr<MotorReconocimiento> motor()
-{
-    return std::make_shared<MotorVosk>();
-}
+std::shared_ptr<MotorReconocimiento> motor() { return std::make_shared<MotorVosk>(); }
 
 } // namespace Vosk

@@ -19,29 +19,14 @@ bool escuchaSiempre(const Ajustes& ajustes)
     return ajustes.valor(claveEscuchaSiempre).toBool();
 }
 
-void setEscuchaSiempre(Ajustes& ajustes, bool valor)
-{
-    ajustes.escribir(claveEscuchaSiempre, valor);
-}
+void setEscuchaSiempre(Ajustes& ajustes, bool valor) { ajustes.escribir(claveEscuchaSiempre, valor); }
 
-bool ignorarMusica(const Ajustes& ajustes)
-{
-    return ajustes.booleano(claveIgnorarMusica, true);
-}
+bool ignorarMusica(const Ajustes& ajustes) { return ajustes.booleano(claveIgnorarMusica, true); }
 
-void setIgnorarMusica(Ajustes& ajustes, bool valor)
-{
-    ajustes.escribir(claveIgnorarMusica, valor);
-}
+void setIgnorarMusica(Ajustes& ajustes, bool valor) { ajustes.escribir(claveIgnorarMusica, valor); }
 
-bool modoGrupo(const Ajustes& ajustes)
-{
-    return ajustes.booleano(claveModoGrupo, false);
-}
+bool modoGrupo(const Ajustes& ajustes) { return ajustes.booleano(claveModoGrupo, false); }
 
-void setModoGrupo(Ajustes& ajustes, bool valor)
-{
-    ajustes.escribir(claveModoGrupo, valor);
-}
+void setModoGrupo(Ajustes& ajustes, bool valor) { ajustes.escribir(claveModoGrupo, valor); }
 
 }

@@ -34,10 +34,7 @@ void ColaHabla::encolar(const QString& texto)
         siguiente();
 }
 
-void ColaHabla::quitar(const QString& texto)
-{
-    cola_.removeOne(texto);
-}
+void ColaHabla::quitar(const QString& texto) { cola_.removeOne(texto); }
 
 void ColaHabla::siguiente()
 {
@@ -83,10 +80,7 @@ std::function<void()> ColaHabla::callar()
     return accion;
 }
 
-void ColaHabla::alVaciar(std::function<void()> accion)
-{
-    alVaciar_ = std::move(accion);
-}
+void ColaHabla::alVaciar(std::function<void()> accion) { alVaciar_ = std::move(accion); }
 
 qsizetype ColaHabla::corte(const QString& buffer, bool primera)
 {
@@ -96,7 +90,7 @@ qsizetype ColaHabla::corte(const QString& buffer, bool primera)
         if (c == QLatin1Char('\n'))
             return p + 1;
         const bool pausa = p + 1 < buffer.size()
-            && (buffer.at(p + 1) == QLatin1Char(' ') || buffer.at(p + 1) == QLatin1Char('\n'));
+                           && (buffer.at(p + 1) == QLatin1Char(' ') || buffer.at(p + 1) == QLatin1Char('\n'));
         if (!pausa)
             continue;
         if (finales.contains(c) && p > 11)
@@ -111,8 +105,7 @@ void ColaHabla::extraer(bool final)
 {
     if (!activa())
         return;
-    for (qsizetype fin = corte(buffer_, oracionesDichas_ == 0); fin >= 0;
-         fin = corte(buffer_, oracionesDichas_ == 0)) {
+    for (qsizetype fin = corte(buffer_, oracionesDichas_ == 0); fin >= 0; fin = corte(buffer_, oracionesDichas_ == 0)) {
         const QString oracion = buffer_.left(fin);
         buffer_.remove(0, fin);
         decirOracion(oracion);

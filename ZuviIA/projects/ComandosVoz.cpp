@@ -17,8 +17,8 @@ const QStringList& lista(Comando c)
     static const QStringList cambiarPersona{"cambiar de persona", "cambio de persona", "otra persona",
                                             "cambiar de usuario"};
     static const QStringList esperar{"espera", "esperame", "un momento", "un segundo", "pausa", "aguarda"};
-    static const QStringList parar{"para", "detente", "deten", "cancela", "cancelalo", "basta", "stop", "alto",
-                                   "no sigas", "paralo"};
+    static const QStringList parar{"para",  "detente", "deten", "cancela",  "cancelalo",
+                                   "basta", "stop",    "alto",  "no sigas", "paralo"};
     // "todo" after a stop phrase.
     static const QStringList pararTodo = [] {
         QStringList l;
@@ -36,33 +36,53 @@ const QStringList& lista(Comando c)
     static const QStringList masLento{"mas lento", "mas despacio", "habla mas lento", "mas lenta"};
     static const QStringList proyectoNuevo{"nueva conversacion", "nuevo proyecto", "empecemos de nuevo",
                                            "empecemos de cero"};
-    static const QStringList minuta{"minuta",          "acta de la reunion",    "reporte final", "informe final",
-                                    "resumen de la reunion", "informe de la reunion", "haz el acta"};
+    static const QStringList minuta{"minuta",        "acta de la reunion",    "reporte final",
+                                    "informe final", "resumen de la reunion", "informe de la reunion",
+                                    "haz el acta"};
     static const QStringList modoGrupo{"modo grupo"};
     static const QStringList modoIndividual{"modo individual", "modo personal", "sin modo grupo"};
     static const QStringList pantallaCompleta{"zuvi inmersiva", "pantalla completa", "modo proyectos"};
     static const QStringList ventana{"vuelve a la ventana", "pantalla normal", "sal de la pantalla completa"};
     static const QStringList vacia;
     switch (c) {
-    case Comando::terminar: return terminar;
-    case Comando::cambiarPersona: return cambiarPersona;
-    case Comando::esperar: return esperar;
-    case Comando::parar: return parar;
-    case Comando::pararTodo: return pararTodo;
-    case Comando::silencio: return silencio;
-    case Comando::seguir: return seguir;
-    case Comando::repetir: return repetir;
-    case Comando::estado: return estado;
-    case Comando::segundoPlano: return segundoPlano;
-    case Comando::masRapido: return masRapido;
-    case Comando::masLento: return masLento;
-    case Comando::proyectoNuevo: return proyectoNuevo;
-    case Comando::minuta: return minuta;
-    case Comando::modoGrupo: return modoGrupo;
-    case Comando::modoIndividual: return modoIndividual;
-    case Comando::pantallaCompleta: return pantallaCompleta;
-    case Comando::ventana: return ventana;
-    default: return vacia;
+    case Comando::terminar:
+        return terminar;
+    case Comando::cambiarPersona:
+        return cambiarPersona;
+    case Comando::esperar:
+        return esperar;
+    case Comando::parar:
+        return parar;
+    case Comando::pararTodo:
+        return pararTodo;
+    case Comando::silencio:
+        return silencio;
+    case Comando::seguir:
+        return seguir;
+    case Comando::repetir:
+        return repetir;
+    case Comando::estado:
+        return estado;
+    case Comando::segundoPlano:
+        return segundoPlano;
+    case Comando::masRapido:
+        return masRapido;
+    case Comando::masLento:
+        return masLento;
+    case Comando::proyectoNuevo:
+        return proyectoNuevo;
+    case Comando::minuta:
+        return minuta;
+    case Comando::modoGrupo:
+        return modoGrupo;
+    case Comando::modoIndividual:
+        return modoIndividual;
+    case Comando::pantallaCompleta:
+        return pantallaCompleta;
+    case Comando::ventana:
+        return ventana;
+    default:
+        return vacia;
     }
 }
 
@@ -75,10 +95,10 @@ const QStringList& despedidas()
 // What may surround a command without making it something else.
 const QStringList& relleno()
 {
-    static const QStringList r{"por favor", "de hablar", "porfa", "porfavor", "gracias", "ya", "ahora", "ahorita",
-                               "oye", "ey", "hey", "hola", "bueno", "ok", "okey", "vale", "eh", "ah", "em",
-                               "mm", "mmm", "pues", "entonces", "si", "eso", "esto", "zuvi", "zuviia", "suvi",
-                               "zubi", "zuvy", "zuvih", "ia"};
+    static const QStringList r{
+        "por favor", "de hablar", "porfa", "porfavor", "gracias", "ya",     "ahora", "ahorita", "oye",  "ey",    "hey",
+        "hola",      "bueno",     "ok",    "okey",     "vale",    "eh",     "ah",    "em",      "mm",   "mmm",   "pues",
+        "entonces",  "si",        "eso",   "esto",     "zuvi",    "zuviia", "suvi",  "zubi",    "zuvy", "zuvih", "ia"};
     return r;
 }
 
@@ -86,11 +106,10 @@ const QStringList& relleno()
 // segundo plano"); after one the phrase must end the utterance.
 const QStringList& entradas()
 {
-    static const QStringList e{"haz la",    "haz el",   "haz una",   "haz un",    "hazme la",  "hazme el",
-                               "hazme una", "hazme un", "dame la",   "dame el",   "crea una",  "crea un",
-                               "pasa a",    "pasa al",  "pasalo a",  "mandalo a", "ponlo en",  "pon",
-                               "pon la",    "pon el",   "activa",    "activa el", "cambia a",  "cambia al",
-                               "vuelve a",  "vuelve al", "ve a"};
+    static const QStringList e{"haz la",    "haz el",    "haz una",   "haz un",   "hazme la",  "hazme el", "hazme una",
+                               "hazme un",  "dame la",   "dame el",   "crea una", "crea un",   "pasa a",   "pasa al",
+                               "pasalo a",  "mandalo a", "ponlo en",  "pon",      "pon la",    "pon el",   "activa",
+                               "activa el", "cambia a",  "cambia al", "vuelve a", "vuelve al", "ve a"};
     return e;
 }
 
@@ -222,22 +241,15 @@ bool empiezaConParada(const QString& texto)
     return !ambigua(p.mid(0, largo).join(QLatin1Char(' '))) || !leeComoInstruccion(p.mid(largo));
 }
 
-QString normalizar(const QString& texto)
-{
-    return Texto::plegar(texto).simplified();
-}
+QString normalizar(const QString& texto) { return Texto::plegar(texto).simplified(); }
 
-QStringList palabras(const QString& normalizado)
-{
-    return normalizado.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
+QStringList palabras(const QString& normalizado) { return normalizado.split(QLatin1Char(' '), Qt::SkipEmptyParts); }
 
 bool contiene(const QString& texto, const QStringList& frases)
 {
     const QString rodeado = QLatin1Char(' ') + palabras(texto).join(QLatin1Char(' ')) + QLatin1Char(' ');
-    return std::any_of(frases.begin(), frases.end(), [&](const QString& f) {
-        return rodeado.contains(QLatin1Char(' ') + f + QLatin1Char(' '));
-    });
+    return std::any_of(frases.begin(), frases.end(),
+                       [&](const QString& f) { return rodeado.contains(QLatin1Char(' ') + f + QLatin1Char(' ')); });
 }
 
 bool coincide(const QString& texto, const QStringList& frases, bool llamada)
@@ -256,21 +268,19 @@ bool coincide(const QString& texto, const QStringList& frases, bool llamada)
 const QStringList& palabrasInstruccion()
 {
     static const QStringList p{
-        "quiero",    "queremos", "necesito",  "necesitamos", "crea",       "creame",   "creanos",  "haz",
-        "hazme",     "haznos",   "hace",      "abre",        "abreme",     "busca",    "buscame",  "arma",
-        "armame",    "disena",   "disename",  "genera",      "escribe",    "escribeme", "manda",   "mandame",
-        "envia",     "imprime",  "imprimeme", "muestrame",   "muestranos", "dibuja",   "modela",   "prepara",
-        "preparame", "calcula",  "resume",    "resumeme",    "traduce",    "agrega",   "agregale", "anade",
-        "cambia",    "pon",      "ponme",     "revisa",      "analiza",    "investiga", "programa", "redacta",
-        "organiza",  "inicia",   "empieza",   "comienza"};
+        "quiero",    "queremos",   "necesito", "necesitamos", "crea",    "creame",    "creanos", "haz",     "hazme",
+        "haznos",    "hace",       "abre",     "abreme",      "busca",   "buscame",   "arma",    "armame",  "disena",
+        "disename",  "genera",     "escribe",  "escribeme",   "manda",   "mandame",   "envia",   "imprime", "imprimeme",
+        "muestrame", "muestranos", "dibuja",   "modela",      "prepara", "preparame", "calcula", "resume",  "resumeme",
+        "traduce",   "agrega",     "agregale", "anade",       "cambia",  "pon",       "ponme",   "revisa",  "analiza",
+        "investiga", "programa",   "redacta",  "organiza",    "inicia",  "empieza",   "comienza"};
     return p;
 }
 
 const QStringList& aperturasInstruccion()
 {
-    static const QStringList a{"puedes",     "podrias",       "me puedes",     "nos puedes",
-                               "me podrias", "nos podrias",   "hay que",       "vamos a crear",
-                               "vamos a hacer", "ayudame a",  "ayudanos a"};
+    static const QStringList a{"puedes",  "podrias",       "me puedes",     "nos puedes", "me podrias", "nos podrias",
+                               "hay que", "vamos a crear", "vamos a hacer", "ayudame a",  "ayudanos a"};
     return a;
 }
 
@@ -364,20 +374,11 @@ Comando reconocer(const QString& oido, const Contexto& c)
 
 namespace {
 // Steps of 0.1 stay on the hundredths instead of drifting.
-double centesimas(double v)
-{
-    return std::round(v * 100) / 100;
-}
+double centesimas(double v) { return std::round(v * 100) / 100; }
 }
 
-double masRapido(double actual)
-{
-    return actual > 0 ? centesimas(std::min(actual + 0.1, 1.6)) : 1.25;
-}
+double masRapido(double actual) { return actual > 0 ? centesimas(std::min(actual + 0.1, 1.6)) : 1.25; }
 
-double masLento(double actual)
-{
-    return actual > 0 ? centesimas(std::max(actual - 0.1, 0.8)) : 1.05;
-}
+double masLento(double actual) { return actual > 0 ? centesimas(std::max(actual - 0.1, 0.8)) : 1.05; }
 
 }

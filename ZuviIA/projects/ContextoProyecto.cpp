@@ -13,7 +13,7 @@ QString texto(const std::optional<Conversacion>& actual, const QString& carpeta,
     if (!actual)
         return {};
     QString t = QStringLiteral("Proyecto actual: «") + actual->titulo + QStringLiteral("». Su carpeta es ") + carpeta
-        + QStringLiteral(": todo lo del proyecto va ahí.");
+                + QStringLiteral(": todo lo del proyecto va ahí.");
     if (!presentes.isEmpty()) {
         QStringList nombres;
         QStringList memorias;
@@ -22,8 +22,8 @@ QString texto(const std::optional<Conversacion>& actual, const QString& carpeta,
             memorias << p.nombre + QStringLiteral(": ") + p.carpeta() + QStringLiteral("/CLAUDE.md");
         }
         t += QStringLiteral(" Participan: ") + nombres.join(QStringLiteral(", ")) + QLatin1Char('.');
-        t += QStringLiteral(" La memoria personal de cada uno está en su carpeta: ") + memorias.join(QStringLiteral("; "))
-            + QLatin1Char('.');
+        t += QStringLiteral(" La memoria personal de cada uno está en su carpeta: ")
+             + memorias.join(QStringLiteral("; ")) + QLatin1Char('.');
     }
     if (actual->esReunion.value_or(false))
         t += QStringLiteral(" Es una reunión de grupo: cada mensaje empieza con quién habla («Ana dice: …»). "

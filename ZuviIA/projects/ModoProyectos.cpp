@@ -20,10 +20,7 @@
 
 namespace {
 
-QString siNo(bool valor)
-{
-    return valor ? QStringLiteral("true") : QStringLiteral("false");
-}
+QString siNo(bool valor) { return valor ? QStringLiteral("true") : QStringLiteral("false"); }
 
 QString nombreDe(const QList<DispositivoAudio>& lista, const std::optional<QString>& uid)
 {
@@ -53,7 +50,8 @@ ModoProyectos::ModoProyectos(Bordes bordes, QObject* parent)
 
 ModoProyectos::ModoProyectos(Reloj& reloj, Ajustes& ajustes, Almacen& almacen, Perfiles& perfiles,
                              AsistenteVoz& asistente, std::unique_ptr<MotorSala> motor, QObject* parent)
-    : ModoProyectos(Bordes{reloj, ajustes, almacen, perfiles, asistente, std::move(motor), {}, {}, {}, {}, {}, {}}, parent)
+    : ModoProyectos(Bordes{reloj, ajustes, almacen, perfiles, asistente, std::move(motor), {}, {}, {}, {}, {}, {}},
+                    parent)
 {
 }
 
@@ -186,15 +184,9 @@ void ModoProyectos::setMusicaDeFondo(bool valor)
         emit musicaDeFondoCambiada();
 }
 
-QString ModoProyectos::paraHablar(const QString& respuesta)
-{
-    return TextoHablado::paraHablar(respuesta);
-}
+QString ModoProyectos::paraHablar(const QString& respuesta) { return TextoHablado::paraHablar(respuesta); }
 
-bool ModoProyectos::agenteOcupado() const
-{
-    return asistente_.ejecutando();
-}
+bool ModoProyectos::agenteOcupado() const { return asistente_.ejecutando(); }
 
 bool ModoProyectos::salaHabla() const { return motor_->hablando() || habla_.cola.hablando(); }
 
@@ -264,9 +256,9 @@ void ModoProyectos::continuarEntrada(quint64 sesion, bool microfono, bool voz, F
     Registro::anotar(QStringLiteral("Modo proyectos: permisos micrófono=%1 voz=%2").arg(siNo(microfono), siNo(voz)));
     if (!microfono || !voz) {
         // A backend that cannot tell what it lacks blames the model.
-        setAviso(textoSinEscucha(microfono, voz ? FaltaReconocimiento::nada
-                                                : (falta == FaltaReconocimiento::nada ? FaltaReconocimiento::modelo
-                                                                                      : falta)));
+        setAviso(textoSinEscucha(microfono,
+                                 voz ? FaltaReconocimiento::nada
+                                     : (falta == FaltaReconocimiento::nada ? FaltaReconocimiento::modelo : falta)));
         setEstado(Estado::inactivo);
         setActivo(false);
         setInmersivo(false);
@@ -377,7 +369,7 @@ void ModoProyectos::recibirEnZuvi()
     QString participantes;
     if (nombres.size() >= 2)
         participantes = QStringLiteral(" Están ") + nombres.mid(0, nombres.size() - 1).join(QStringLiteral(", "))
-            + QStringLiteral(" y ") + nombres.last() + QLatin1Char('.');
+                        + QStringLiteral(" y ") + nombres.last() + QLatin1Char('.');
     decir(QStringLiteral("Hola. Seguimos con ") + actual->titulo + QLatin1Char('.') + participantes);
 }
 
@@ -489,10 +481,7 @@ void ModoProyectos::proyectoNuevo()
         saludar();
 }
 
-QString ModoProyectos::contextoProyecto() const
-{
-    return ContextoProyecto::texto(almacen_, perfiles_);
-}
+QString ModoProyectos::contextoProyecto() const { return ContextoProyecto::texto(almacen_, perfiles_); }
 
 void ModoProyectos::usarCarpeta(const Conversacion& conversacion)
 {

@@ -23,15 +23,9 @@ bool algunaDe(const QString& normalizado, const QStringList& frases)
 
 }
 
-QString ModoProyectos::normalizar(const QString& texto)
-{
-    return ComandosVoz::normalizar(texto);
-}
+QString ModoProyectos::normalizar(const QString& texto) { return ComandosVoz::normalizar(texto); }
 
-QStringList ModoProyectos::palabras(const QString& normalizado)
-{
-    return ComandosVoz::palabras(normalizado);
-}
+QStringList ModoProyectos::palabras(const QString& normalizado) { return ComandosVoz::palabras(normalizado); }
 
 bool ModoProyectos::contiene(const QString& normalizado, const QString& frase)
 {
@@ -41,9 +35,9 @@ bool ModoProyectos::contiene(const QString& normalizado, const QString& frase)
 int ModoProyectos::esperaFinDeFrase(const QString& texto)
 {
     static const QSet<QString> conectores = {
-        "y", "o", "que", "de", "del", "para", "con", "en", "el", "la", "los", "las", "un",
-        "una", "a", "al", "pero", "porque", "como", "cuando", "si", "mi", "tu", "su", "por",
-        "eh", "em", "mmm", "este", "esta", "entonces", "pues", "osea", "quiero", "necesito", "hazme", "dame"};
+        "y",   "o",   "que",  "de",   "del",      "para", "con",    "en",     "el",       "la",    "los", "las", "un",
+        "una", "a",   "al",   "pero", "porque",   "como", "cuando", "si",     "mi",       "tu",    "su",  "por", "eh",
+        "em",  "mmm", "este", "esta", "entonces", "pues", "osea",   "quiero", "necesito", "hazme", "dame"};
     const QStringList p = palabras(normalizar(texto));
     if (p.isEmpty())
         return 1000;

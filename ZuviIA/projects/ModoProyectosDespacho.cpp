@@ -58,13 +58,13 @@ QString ModoProyectos::construirInstruccion(const QString& texto, std::optional<
         const Mensaje& m = actual->mensajes[i];
         if (m.rol == Mensaje::Rol::acta)
             lineas << QLatin1Char('[') + m.fecha.toLocalTime().toString(QStringLiteral("HH:mm")) + QStringLiteral("] ")
-                    + m.autor.value_or(QStringLiteral("Alguien")) + QStringLiteral(": ") + m.texto;
+                          + m.autor.value_or(QStringLiteral("Alguien")) + QStringLiteral(": ") + m.texto;
     }
     if (lineas.isEmpty())
         return instruccion;
     lineas = lineas.mid(std::max<qsizetype>(0, lineas.size() - maxActas));
     return QStringLiteral("Lo que se conversó recién en la reunión (puede tener errores de dictado):\n")
-        + lineas.join(QLatin1Char('\n')) + QStringLiteral("\n\n") + instruccion;
+           + lineas.join(QLatin1Char('\n')) + QStringLiteral("\n\n") + instruccion;
 }
 
 void ModoProyectos::enviarAlAgente(const QString& texto, const std::optional<QString>& mostrar)
@@ -100,8 +100,8 @@ void ModoProyectos::enviarAlAgente(const QString& texto, const std::optional<QSt
     std::optional<QString> autor;
     const QString instruccion = construirInstruccion(texto, autor);
     const bool reunion = esReunion();
-    const std::optional<QString> participante =
-        reunion ? std::optional<QString>(QStringLiteral("Participante")) : std::nullopt;
+    const std::optional<QString> participante = reunion ? std::optional<QString>(QStringLiteral("Participante"))
+                                                        : std::nullopt;
     // The conversation keeps what was said; the meeting's notes around it
     // are only for the agent.
     std::optional<QString> mostrado = mostrar;

@@ -15,8 +15,9 @@ bool ModoProyectos::identificar(const QString& texto)
         return false;
     }
     auto actual = almacen_.actual();
-    const std::optional<QString> enCurso =
-        actual && !actual->mensajes.isEmpty() ? std::optional<QString>(actual->titulo) : std::nullopt;
+    const std::optional<QString> enCurso = actual && !actual->mensajes.isEmpty()
+                                               ? std::optional<QString>(actual->titulo)
+                                               : std::nullopt;
     if (!actual) {
         almacen_.nueva();
         actual = almacen_.actual();

@@ -14,10 +14,7 @@
 using ComandosVoz::Comando;
 using RutaFrase::Paso;
 
-bool ModoProyectos::pareceInstruccion(const QString& normalizado)
-{
-    return RutaFrase::pareceInstruccion(normalizado);
-}
+bool ModoProyectos::pareceInstruccion(const QString& normalizado) { return RutaFrase::pareceInstruccion(normalizado); }
 
 std::optional<QString> ModoProyectos::cambioDeNombre(const QString& normalizado)
 {
@@ -204,7 +201,8 @@ void ModoProyectos::ejecutar(Comando c, const QString& original)
         if (c == Comando::pararTodo)
             asistente_.cancelarFondo();
         decir(ejecutando || c == Comando::pararTodo ? QStringLiteral("Listo, me detuve.") : QStringLiteral("Listo."));
-        Registro::anotar(c == Comando::pararTodo ? QStringLiteral("Comando: para todo") : QStringLiteral("Comando: para"));
+        Registro::anotar(c == Comando::pararTodo ? QStringLiteral("Comando: para todo")
+                                                 : QStringLiteral("Comando: para"));
         return;
     case Comando::silencio:
         callarTodo();
@@ -229,7 +227,8 @@ void ModoProyectos::ejecutar(Comando c, const QString& original)
     case Comando::masLento: {
         const double v = ajustes_.real(QStringLiteral("velocidadVoz"), 0);
         const bool rapido = c == Comando::masRapido;
-        ajustes_.escribir(QStringLiteral("velocidadVoz"), rapido ? ComandosVoz::masRapido(v) : ComandosVoz::masLento(v));
+        ajustes_.escribir(QStringLiteral("velocidadVoz"),
+                          rapido ? ComandosVoz::masRapido(v) : ComandosVoz::masLento(v));
         decir(rapido ? QStringLiteral("Listo, hablo más rápido.") : QStringLiteral("Listo, hablo más despacio."));
         return;
     }

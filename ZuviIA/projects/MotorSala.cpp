@@ -30,8 +30,9 @@ int MotorSalaReal::hablar(const QString& texto, const std::optional<QString>& vo
                           AlTerminarHabla alTerminar)
 {
     const int turno = ++*turnos_;
-    motor_->hablar(texto, voz, velocidad,
-                   [turno, alTerminar = std::move(alTerminar)](FinHabla fin) { alTerminar(turno, fin == FinHabla::oido); });
+    motor_->hablar(texto, voz, velocidad, [turno, alTerminar = std::move(alTerminar)](FinHabla fin) {
+        alTerminar(turno, fin == FinHabla::oido);
+    });
     return turno;
 }
 

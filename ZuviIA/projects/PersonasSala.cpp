@@ -2,8 +2,8 @@
 
 namespace PersonasSala {
 
-std::optional<Conversacion> ultimaDe(const QList<Conversacion>& conversaciones,
-                                     const std::optional<QUuid>& seleccion, const Perfil& perfil)
+std::optional<Conversacion> ultimaDe(const QList<Conversacion>& conversaciones, const std::optional<QUuid>& seleccion,
+                                     const Perfil& perfil)
 {
     const Conversacion* mejor = nullptr;
     for (const Conversacion& c : conversaciones) {

@@ -14,7 +14,7 @@ namespace {
 const QStringList grupo{"grupo", "grupal", "en equipo", "equipo", "varios", "reunion", "juntos"};
 const QStringList individual{"individual", "solo", "sola", "yo solo", "yo sola", "personal", "uno"};
 const QStringList aperturasNombre{"soy", "me llamo", "mi nombre es"};
-const QStringList finPresentaciones{"listo", "ya estamos", "estamos todos", "eso es todo",
+const QStringList finPresentaciones{"listo",     "ya estamos", "estamos todos", "eso es todo",
                                     "empecemos", "comencemos", "ya esta"};
 const QStringList abrir{"oye zuvi", "hola zuvi", "modo proyectos", "modo proyecto", "oye zuvi ia"};
 const QStringList empezarNuevo{"nuevo", "nueva", "otra cosa", "empecemos", "empezar", "distinto"};

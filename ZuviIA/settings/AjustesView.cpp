@@ -45,7 +45,8 @@ QWidget* vacia(QWidget* parent)
 
 QList<AjustesView::Seccion> AjustesView::secciones()
 {
-    return {Seccion::ia, Seccion::voz, Seccion::escucha, Seccion::personas, Seccion::actualizaciones, Seccion::avanzado};
+    return {Seccion::ia,      Seccion::voz, Seccion::escucha, Seccion::personas, Seccion::actualizaciones,
+            Seccion::avanzado};
 }
 
 AjustesView::Datos AjustesView::datos(Seccion seccion)
@@ -97,7 +98,7 @@ QWidget* AjustesView::crearSeccion(Seccion seccion, const EntornoAjustes& entorn
 
 QIcon AjustesView::tesela(const Datos& d)
 {
-    const qreal escala = 2;  // drawn for high-density screens too
+    const qreal escala = 2; // drawn for high-density screens too
     QPixmap lienzo(QSize(22, 22) * escala);
     lienzo.setDevicePixelRatio(escala);
     lienzo.fill(Qt::transparent);
@@ -163,21 +164,15 @@ AjustesView::AjustesView(const EntornoAjustes& entorno, QWidget* parent) : QWidg
     mostrar();
 }
 
-QString AjustesView::titulo() const
-{
-    return datos(mostrada()).titulo;
-}
+QString AjustesView::titulo() const { return datos(mostrada()).titulo; }
 
-void AjustesView::elegir(Seccion seccion)
-{
-    lista_->setCurrentRow(int(secciones().indexOf(seccion)));
-}
+void AjustesView::elegir(Seccion seccion) { lista_->setCurrentRow(int(secciones().indexOf(seccion))); }
 
 void AjustesView::alElegir()
 {
     const QList<QListWidgetItem*> elegidos = lista_->selectedItems();
     if (elegidos.isEmpty())
-        return;  // a section stays chosen until another one is
+        return; // a section stays chosen until another one is
     const auto s = Seccion(elegidos.first()->data(Qt::UserRole).toInt());
     if (seccion_ == s)
         return;

@@ -24,10 +24,10 @@ public:
     enum class Seccion { ia, voz, escucha, personas, actualizaciones, avanzado };
 
     struct Datos {
-        QString etiqueta;  // in the list
-        QString titulo;    // above the section and in the window's title
+        QString etiqueta; // in the list
+        QString titulo;   // above the section and in the window's title
         QString simbolo;
-        QColor color;      // of the icon's tile
+        QColor color; // of the icon's tile
     };
 
     static constexpr int ancho = 780;

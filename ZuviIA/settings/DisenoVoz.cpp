@@ -35,7 +35,7 @@ bool DisenoVoz::volverAOriginal()
 void DisenoVoz::terminar(QFuture<void> hecho)
 {
     try {
-        hecho.waitForFinished();  // finished already: rethrows its failure
+        hecho.waitForFinished(); // finished already: rethrows its failure
         // The new voice is heard at once.
         locutor_.decir(QString::fromUtf8(fraseLista));
     } catch (...) {

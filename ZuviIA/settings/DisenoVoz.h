@@ -27,7 +27,6 @@ public:
     DisenoVoz(VozNeural& voz, Locutor& locutor, QObject* parent = nullptr);
     ~DisenoVoz() override;
 
-
     bool disenando() const { return disenando_; }
     std::optional<QString> error() const { return error_; }
 

@@ -15,7 +15,7 @@ FilaOpcion::FilaOpcion(const QString& titulo, const QString& detalle, bool elegi
     setAccessibleName(titulo);
     setFocusPolicy(Qt::StrongFocus);
     QSizePolicy forma(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    forma.setHeightForWidth(true);  // the sentence wraps
+    forma.setHeightForWidth(true); // the sentence wraps
     setSizePolicy(forma);
     auto* fila = new QHBoxLayout(this);
     fila->setContentsMargins(0, 2, 0, 2);
@@ -54,16 +54,13 @@ void FilaOpcion::setElegida(bool valor)
     pintar();
 }
 
-QString FilaOpcion::detalle() const
-{
-    return detalle_->text();
-}
+QString FilaOpcion::detalle() const { return detalle_->text(); }
 
 void FilaOpcion::pintar()
 {
     const QString simbolo = elegida_ ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle");
-    marca_->setPixmap(Iconos::icono(simbolo).pixmap(QSize(20, 20), devicePixelRatioF(),
-                                                     elegida_ ? QIcon::Active : QIcon::Disabled));
+    marca_->setPixmap(
+        Iconos::icono(simbolo).pixmap(QSize(20, 20), devicePixelRatioF(), elegida_ ? QIcon::Active : QIcon::Disabled));
     marca_->setProperty("simbolo", simbolo);
     FormularioAjustes::colorear(detalle_, enNaranja() ? FormularioAjustes::naranja() : FormularioAjustes::secundario());
 }

@@ -13,8 +13,8 @@ class FilaOpcion : public QAbstractButton {
     Q_OBJECT
 
 public:
-    FilaOpcion(const QString& titulo, const QString& detalle, bool elegida, bool aviso,
-               std::function<void()> accion, QWidget* parent = nullptr);
+    FilaOpcion(const QString& titulo, const QString& detalle, bool elegida, bool aviso, std::function<void()> accion,
+               QWidget* parent = nullptr);
 
     bool elegida() const { return elegida_; }
     void setElegida(bool valor);

@@ -33,7 +33,7 @@ FormularioAjustes::FormularioAjustes(QWidget* parent) : QScrollArea(parent)
 bool FormularioAjustes::tomaRueda(const QObject* objeto)
 {
     return qobject_cast<const QComboBox*>(objeto) || qobject_cast<const QAbstractSpinBox*>(objeto)
-        || (qobject_cast<const QAbstractSlider*>(objeto) && !qobject_cast<const QScrollBar*>(objeto));
+           || (qobject_cast<const QAbstractSlider*>(objeto) && !qobject_cast<const QScrollBar*>(objeto));
 }
 
 bool FormularioAjustes::eventFilter(QObject* objeto, QEvent* evento)
@@ -82,7 +82,7 @@ void FormularioAjustes::Grupo::setVisible(bool visible) const
 FormularioAjustes::Grupo FormularioAjustes::seccion(const QString& encabezado, const QString& pie)
 {
     QWidget* contenido = widget();
-    const int fin = columna_->count() - 1;  // before the stretch
+    const int fin = columna_->count() - 1; // before the stretch
     auto* titulo = new QLabel(encabezado, contenido);
     titulo->setObjectName(QStringLiteral("encabezado"));
     QFont negrita = titulo->font();
@@ -135,10 +135,7 @@ QColor FormularioAjustes::secundario()
     return Tema::esOscura(QGuiApplication::palette()) ? QColor(0x9A, 0x9A, 0xA1) : QColor(0x6E, 0x6E, 0x73);
 }
 
-QColor FormularioAjustes::naranja()
-{
-    return QColor(0xE0, 0x7A, 0x00);
-}
+QColor FormularioAjustes::naranja() { return QColor(0xE0, 0x7A, 0x00); }
 
 void FormularioAjustes::colorear(QWidget* texto, const QColor& color)
 {

@@ -22,7 +22,7 @@ public:
     struct Grupo {
         QLabel* encabezado = nullptr;
         QFrame* marco = nullptr;
-        QLabel* pie = nullptr;  // none without a footer
+        QLabel* pie = nullptr; // none without a footer
         QVBoxLayout* filas = nullptr;
         void setVisible(bool visible) const;
     };

@@ -46,10 +46,7 @@ QLabel* textoEntero(const QString& nombre)
     return l;
 }
 
-QString fecha(const QDateTime& cuando)
-{
-    return cuando.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
-}
+QString fecha(const QDateTime& cuando) { return cuando.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")); }
 
 }
 
@@ -105,7 +102,7 @@ QString SeccionActualizaciones::pie(const QString& servidor)
 {
     return QStringLiteral("Se instalan solo cuando la zuvi está desocupada. Cada versión viene firmada y se verifica "
                           "antes de instalar. Servidor: ")
-        + servidor;
+           + servidor;
 }
 
 SeccionActualizaciones::SeccionActualizaciones(Actualizador& act, Ajustes& ajustes, QWidget* parent)

@@ -16,8 +16,8 @@ class SeccionActualizaciones : public FormularioAjustes {
 
 public:
     struct Botones {
-        bool instalar = false;   // "Instalar ahora" is shown
-        bool buscar = true;      // "Buscar ahora" is enabled
+        bool instalar = false; // "Instalar ahora" is shown
+        bool buscar = true;    // "Buscar ahora" is enabled
         bool operator==(const Botones&) const = default;
     };
 

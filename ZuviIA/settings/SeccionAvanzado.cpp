@@ -39,7 +39,8 @@ FilaPermiso::Datos filaReconocimiento(bool ok, FaltaReconocimiento falta, bool i
 
 QList<FilaPermiso::Datos> SeccionAvanzado::filas(const Lectura& l, bool instalable)
 {
-    const QString wayland = QStringLiteral("Una sesión Wayland no lo permite: al entrar al computador elige una sesión X11.");
+    const QString wayland = QStringLiteral(
+        "Una sesión Wayland no lo permite: al entrar al computador elige una sesión X11.");
     return {
         {QStringLiteral("Micrófono"), l.microfono, QStringLiteral("panel-microfono"),
          QStringLiteral("No hay micrófono: conecta uno y revisa que aparezca en la configuración de sonido.")},

@@ -50,7 +50,8 @@ SeccionIA::Opcion SeccionIA::opcion(ModeloClaude modelo)
                 QStringLiteral("Rápido y muy capaz. Recomendado para conversar por voz (responde en menos de 1 s).")};
     case ModeloClaude::calidad:
         return {QStringLiteral("Claude Opus 5.5"),
-                QStringLiteral("El más inteligente. Ideal para tareas largas o complejas; tarda un poco más en responder.")};
+                QStringLiteral(
+                    "El más inteligente. Ideal para tareas largas o complejas; tarda un poco más en responder.")};
     case ModeloClaude::ligero:
         break;
     }
@@ -61,7 +62,8 @@ SeccionIA::Opcion SeccionIA::opcion(NivelPermiso nivel)
 {
     switch (nivel) {
     case NivelPermiso::responder:
-        return {QStringLiteral("Solo conversar y leer"), QStringLiteral("Responde y lee archivos, pero no cambia nada.")};
+        return {QStringLiteral("Solo conversar y leer"),
+                QStringLiteral("Responde y lee archivos, pero no cambia nada.")};
     case NivelPermiso::editar:
         return {QStringLiteral("Crear y editar archivos del proyecto"),
                 QStringLiteral("Puede crear y modificar archivos en la carpeta del proyecto.")};
@@ -69,7 +71,8 @@ SeccionIA::Opcion SeccionIA::opcion(NivelPermiso nivel)
         break;
     }
     return {QStringLiteral("Control total del computador"),
-            QStringLiteral("Ejecuta comandos, abre y controla apps (Blender, Office, impresora…) sin pedir permiso."), true};
+            QStringLiteral("Ejecuta comandos, abre y controla apps (Blender, Office, impresora…) sin pedir permiso."),
+            true};
 }
 
 QString SeccionIA::textoEditor(const QPlainTextEdit& editor)
@@ -127,8 +130,8 @@ void SeccionIA::construirModelo()
     grupoClaude_ = seccion(QStringLiteral("Modelo de Claude"));
     for (ModeloClaude m : todosLosModelos()) {
         const Opcion o = opcion(m);
-        auto* f = new FilaOpcion(o.titulo, o.detalle, m == modelo_, o.aviso, [this, m] { elegirModelo(m); },
-                                 grupoClaude_.marco);
+        auto* f = new FilaOpcion(
+            o.titulo, o.detalle, m == modelo_, o.aviso, [this, m] { elegirModelo(m); }, grupoClaude_.marco);
         f->setObjectName(QStringLiteral("modelo_") + valorCrudo(m));
         filasModelo_ << f;
         grupoClaude_.filas->addWidget(f);
@@ -140,9 +143,8 @@ void SeccionIA::construirModelo()
     modeloCodex_->setObjectName(QStringLiteral("modeloCodex"));
     modeloCodex_->setPlaceholderText(QStringLiteral("Predeterminado"));
     // Typing only: filling the field writes nothing.
-    connect(modeloCodex_, &QLineEdit::textEdited, this, [this](const QString& texto) {
-        entorno_.ajustes.escribir(claveModeloCodex, modeloCodexGuardado(texto));
-    });
+    connect(modeloCodex_, &QLineEdit::textEdited, this,
+            [this](const QString& texto) { entorno_.ajustes.escribir(claveModeloCodex, modeloCodexGuardado(texto)); });
     grupoCodex_.filas->addWidget(fila(QStringLiteral("Modelo de Codex"), modeloCodex_, grupoCodex_.marco));
 }
 
@@ -151,8 +153,8 @@ void SeccionIA::construirNivel()
     const Grupo g = seccion(QStringLiteral("Qué puede hacer"));
     for (NivelPermiso n : todosLosNiveles()) {
         const Opcion o = opcion(n);
-        auto* f = new FilaOpcion(o.titulo, o.detalle, false, o.aviso, [this, n] { entorno_.asistente.setNivel(n); },
-                                 g.marco);
+        auto* f = new FilaOpcion(
+            o.titulo, o.detalle, false, o.aviso, [this, n] { entorno_.asistente.setNivel(n); }, g.marco);
         f->setObjectName(QStringLiteral("nivel_") + valorCrudo(n));
         filasNivel_ << f;
         g.filas->addWidget(f);

@@ -42,7 +42,7 @@ int SeccionPersonas::proyectos(const Perfil& perfil, const QList<Conversacion>& 
 QString SeccionPersonas::detalle(int proyectos, bool huella)
 {
     return QString::number(proyectos) + (proyectos == 1 ? QStringLiteral(" proyecto") : QStringLiteral(" proyectos"))
-        + QStringLiteral(" · ") + (huella ? QStringLiteral("voz registrada") : QStringLiteral("sin huella de voz"));
+           + QStringLiteral(" · ") + (huella ? QStringLiteral("voz registrada") : QStringLiteral("sin huella de voz"));
 }
 
 QString SeccionPersonas::rutaCorta(const QString& ruta, const QString& home)
@@ -74,7 +74,8 @@ SeccionPersonas::SeccionPersonas(Perfiles& perfiles, Almacen& almacen, Asistente
     ruta->setObjectName(QStringLiteral("carpetaProyectos"));
     auto* mostrar = new QPushButton(QStringLiteral("Mostrar en el gestor de archivos"), filaRuta);
     mostrar->setObjectName(QStringLiteral("mostrarProyectos"));
-    connect(mostrar, &QPushButton::clicked, this, [this] { MostrarCarpeta::carpeta(this, AsistenteVoz::carpetaRaiz()); });
+    connect(mostrar, &QPushButton::clicked, this,
+            [this] { MostrarCarpeta::carpeta(this, AsistenteVoz::carpetaRaiz()); });
     capaRuta->addWidget(ruta);
     capaRuta->addStretch(1);
     capaRuta->addWidget(mostrar);
@@ -97,7 +98,7 @@ void SeccionPersonas::llenarPersonas()
     QStringList vista;
     for (const Perfil& p : perfiles_.todos())
         vista << p.id.toString() + p.nombre + QString::number(proyectos(p, almacen_.conversaciones()))
-                + QString::number(Perfiles::tieneHuella(p)) + QString::number(QFileInfo(p.carpeta()).isDir());
+                     + QString::number(Perfiles::tieneHuella(p)) + QString::number(QFileInfo(p.carpeta()).isDir());
     if (mostrado_ && vista == vista_)
         return;
     mostrado_ = true;
@@ -108,7 +109,8 @@ void SeccionPersonas::llenarPersonas()
     }
     if (perfiles_.todos().isEmpty()) {
         auto* vacio = etiquetaSecundaria(
-            QStringLiteral("Todavía no hay personas. Se agregan cuando alguien se presenta («Soy Ana»)."), personas_.marco);
+            QStringLiteral("Todavía no hay personas. Se agregan cuando alguien se presenta («Soy Ana»)."),
+            personas_.marco);
         vacio->setObjectName(QStringLiteral("sinPersonas"));
         vacio->setWordWrap(true);
         personas_.filas->addWidget(vacio);
@@ -182,7 +184,8 @@ void SeccionPersonas::pedirBorrado(const Perfil& perfil)
     dialogo->setWindowTitle(QStringLiteral("Borrar persona"));
     dialogo->setText(QStringLiteral("¿Borrar a ") + perfil.nombre + QLatin1Char('?'));
     dialogo->setInformativeText(QStringLiteral("Su carpeta de memoria y sus proyectos no se borran."));
-    QPushButton* confirmar = dialogo->addButton(QStringLiteral("Borrar perfil y huella de voz"), QMessageBox::DestructiveRole);
+    QPushButton* confirmar = dialogo->addButton(QStringLiteral("Borrar perfil y huella de voz"),
+                                                QMessageBox::DestructiveRole);
     confirmar->setObjectName(QStringLiteral("confirmar"));
     QPushButton* cancelar = dialogo->addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
     cancelar->setObjectName(QStringLiteral("cancelar"));
@@ -213,8 +216,7 @@ void SeccionPersonas::seguirProyectos()
 {
     const QList<Conversacion>& todas = almacen_.conversaciones();
     const std::optional<QUuid> seleccion = almacen_.seleccion();
-    const auto guardados = std::count_if(todas.begin(), todas.end(), [&](const Conversacion& c) {
-        return !c.mensajes.isEmpty() || c.id == seleccion;
-    });
+    const auto guardados = std::count_if(
+        todas.begin(), todas.end(), [&](const Conversacion& c) { return !c.mensajes.isEmpty() || c.id == seleccion; });
     guardados_->setText(QString::number(guardados));
 }

@@ -95,8 +95,9 @@ QString SeccionVoz::nombreIdioma(const std::optional<QString>& locale, bool reco
         return *locale;
     const QString territorio = l.nativeTerritoryName();
     // Some names carry the territory already ("español de España").
-    return territorio.isEmpty() || l.nativeLanguageName().contains(territorio) ? l.nativeLanguageName()
-                                : l.nativeLanguageName() + QStringLiteral(" (") + territorio + QLatin1Char(')');
+    return territorio.isEmpty() || l.nativeLanguageName().contains(territorio)
+               ? l.nativeLanguageName()
+               : l.nativeLanguageName() + QStringLiteral(" (") + territorio + QLatin1Char(')');
 }
 
 SeccionVoz::SeccionVoz(const EntornoAjustes& entorno, QWidget* parent) : FormularioAjustes(parent), entorno_(entorno)

@@ -119,8 +119,9 @@ void Actualizador::leerCambioAnterior()
     if (resultado) {
         Registro::anotar(QStringLiteral("Actualizaciones: la última instalación (build %1) %2: %3")
                              .arg(resultado->build)
-                             .arg(resultado->tipo == ScriptCambio::Resultado::Tipo::instalada ? QStringLiteral("terminó")
-                                                                                              : QStringLiteral("falló"),
+                             .arg(resultado->tipo == ScriptCambio::Resultado::Tipo::instalada
+                                      ? QStringLiteral("terminó")
+                                      : QStringLiteral("falló"),
                                   resultado->detalle));
         if (resultado->tipo == ScriptCambio::Resultado::Tipo::rechazada)
             ajustes_.escribir(claveRechazada, resultado->build);
@@ -136,7 +137,8 @@ void Actualizador::limpiarRestos()
     if (prefijo.fileName() != QLatin1String("ZuviIA"))
         return;
     QDir padre(prefijo.absolutePath());
-    const auto restos = padre.entryInfoList({QStringLiteral("ZuviIA-act-*")}, QDir::Dirs | QDir::NoSymLinks | QDir::Hidden);
+    const auto restos = padre.entryInfoList({QStringLiteral("ZuviIA-act-*")},
+                                            QDir::Dirs | QDir::NoSymLinks | QDir::Hidden);
     for (const QFileInfo& resto : restos)
         if (resto.ownerId() == ::getuid())
             QDir(resto.absoluteFilePath()).removeRecursively();
@@ -201,12 +203,13 @@ void Actualizador::alResponder(bool silencioso, const QByteArray& cuerpo, Fin fi
                                        : caso(Estado::Caso::disponible, manifiesto_->version));
     }
     if (ajustes_.valor(claveRechazada).toLongLong() == m.build && ajustes_.contiene(claveRechazada)) {
-        Registro::anotar(QStringLiteral("Actualizaciones: la build %1 ya falló al instalarse; no se intenta otra vez")
-                             .arg(m.build));
-        return terminar(silencioso ? caso(Estado::Caso::alDia)
-                                   : caso(Estado::Caso::error,
-                                          QStringLiteral("la versión %1 no funcionó al instalarse; se esperará una más nueva")
-                                              .arg(m.version)));
+        Registro::anotar(
+            QStringLiteral("Actualizaciones: la build %1 ya falló al instalarse; no se intenta otra vez").arg(m.build));
+        return terminar(silencioso
+                            ? caso(Estado::Caso::alDia)
+                            : caso(Estado::Caso::error,
+                                   QStringLiteral("la versión %1 no funcionó al instalarse; se esperará una más nueva")
+                                       .arg(m.version)));
     }
     revisionCorrecta();
     guardarManifiesto(m);

@@ -51,22 +51,22 @@ public:
 
     // The running build and where it lives.
     struct Instalacion {
-        QString prefijo;          // the installed folder ".../ZuviIA"
+        QString prefijo; // the installed folder ".../ZuviIA"
         QString version;
         qint64 build = 0;
-        QString clave;            // release public key, Base64
+        QString clave; // release public key, Base64
         QUrl manifiesto;
-        QString registroCambio;   // the swap script's log
+        QString registroCambio; // the swap script's log
         qint64 pid = 0;
     };
 
     // What the room is doing, read when the idle rule is asked.
     struct Ocupacion {
-        bool turno = false;        // an agent turn runs
-        int tareasFondo = 0;       // agent tasks running in the background
-        bool activo = false;       // projects mode
+        bool turno = false;  // an agent turn runs
+        int tareasFondo = 0; // agent tasks running in the background
+        bool activo = false; // projects mode
         bool inmersivo = false;
-        std::optional<QDateTime> ultimaConversacion;   // newest "actualizada"
+        std::optional<QDateTime> ultimaConversacion; // newest "actualizada"
     };
 
     struct Cambio {

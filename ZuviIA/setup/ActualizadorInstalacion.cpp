@@ -44,13 +44,13 @@ Preparada preparar(const QString& carpeta, const Manifiesto& m, const QString& p
     Preparada r;
     {
         QFile archivo(carpeta + QLatin1Char('/') + nombreArchivo);
-        uchar* datos = archivo.open(QIODevice::ReadOnly) && archivo.size() > 0 ? archivo.map(0, archivo.size()) : nullptr;
+        uchar* datos = archivo.open(QIODevice::ReadOnly) && archivo.size() > 0 ? archivo.map(0, archivo.size())
+                                                                               : nullptr;
         try {
             if (!datos)
                 throw FalloActualizacion(QStringLiteral("el archivo descargado no coincide"));
-            r.app = PaqueteActualizacion::preparar(QByteArray::fromRawData(reinterpret_cast<const char*>(datos),
-                                                                           archivo.size()),
-                                                   m, prefijo, clave);
+            r.app = PaqueteActualizacion::preparar(
+                QByteArray::fromRawData(reinterpret_cast<const char*>(datos), archivo.size()), m, prefijo, clave);
         } catch (const FalloActualizacion& e) {
             r.error = e.mensaje();
         } catch (const std::exception& e) {
@@ -197,9 +197,10 @@ void Actualizador::instalar()
     setEstado({Estado::Caso::instalando, {}});
     inicioRegistroCambio_ = QFileInfo(instalacion_.registroCambio).size();
     inicioCambio_ = reloj_.monotono();
-    const ScriptCambio::Pedido pedido{instalacion_.pid, instalacion_.prefijo, appVerificada_,
-                                      OrdenesActualizacion::textoVersion(manifiesto_->version, manifiesto_->build),
-                                      manifiesto_->build, instalacion_.registroCambio};
+    const ScriptCambio::Pedido pedido{
+        instalacion_.pid,   instalacion_.prefijo,
+        appVerificada_,     OrdenesActualizacion::textoVersion(manifiesto_->version, manifiesto_->build),
+        manifiesto_->build, instalacion_.registroCambio};
     if (const auto error = cambio_.lanzar(QStringLiteral("/bin/sh"), ScriptCambio::argumentos(pedido))) {
         setEstado({Estado::Caso::error, QStringLiteral("no se pudo instalar: ") + *error});
         return;

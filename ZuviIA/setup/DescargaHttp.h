@@ -26,8 +26,8 @@ class DescargaHttp : public QObject {
 public:
     struct Fin {
         bool ok = false;
-        QString mensaje;   // for the user, Spanish
-        QString detalle;   // for the log: the library's own text
+        QString mensaje; // for the user, Spanish
+        QString detalle; // for the log: the library's own text
     };
     struct Limites {
         std::chrono::milliseconds inactividad;

@@ -47,8 +47,7 @@ QByteArray firmar(QByteArrayView mensaje, QByteArrayView secreta)
     if (secreta.size() != bytesClaveSecreta)
         throw ErrorZuvi(QStringLiteral("la clave secreta Ed25519 debe tener 64 bytes"));
     QByteArray firma(bytesFirma, '\0');
-    crypto_sign_detached(u(firma), nullptr, u(mensaje), static_cast<unsigned long long>(mensaje.size()),
-                         u(secreta));
+    crypto_sign_detached(u(firma), nullptr, u(mensaje), static_cast<unsigned long long>(mensaje.size()), u(secreta));
     return firma;
 }
 
@@ -64,7 +63,8 @@ bool verificar(QByteArrayView mensaje, QByteArrayView firma, QByteArrayView publ
     if (firma.size() != bytesFirma || publica.size() != bytesClavePublica)
         return false;
     return crypto_sign_verify_detached(u(firma), u(mensaje), static_cast<unsigned long long>(mensaje.size()),
-                                       u(publica)) == 0;
+                                       u(publica))
+           == 0;
 }
 
 std::optional<QByteArray> base64Exacto(QStringView texto, int bytes)

@@ -16,8 +16,8 @@ inline constexpr int bytesSemilla = 32;
 inline constexpr int bytesFirma = 64;
 
 struct Par {
-    QByteArray publica;   // 32 raw bytes
-    QByteArray secreta;   // 64 raw bytes (seed, then the public key)
+    QByteArray publica; // 32 raw bytes
+    QByteArray secreta; // 64 raw bytes (seed, then the public key)
 };
 
 Par nuevo();

@@ -29,9 +29,12 @@ const QList<Agente>& todos()
 QString valorCrudo(Agente a)
 {
     switch (a) {
-    case Agente::claudeCode: return QStringLiteral("claudeCode");
-    case Agente::codex: return QStringLiteral("codex");
-    case Agente::claudeApp: return QStringLiteral("claudeApp");
+    case Agente::claudeCode:
+        return QStringLiteral("claudeCode");
+    case Agente::codex:
+        return QStringLiteral("codex");
+    case Agente::claudeApp:
+        return QStringLiteral("claudeApp");
     }
     return {};
 }
@@ -39,9 +42,12 @@ QString valorCrudo(Agente a)
 QString herramienta(Agente a)
 {
     switch (a) {
-    case Agente::claudeCode: return QStringLiteral("claude-code");
-    case Agente::codex: return QStringLiteral("codex-cli");
-    case Agente::claudeApp: return QStringLiteral("claude-app");
+    case Agente::claudeCode:
+        return QStringLiteral("claude-code");
+    case Agente::codex:
+        return QStringLiteral("codex-cli");
+    case Agente::claudeApp:
+        return QStringLiteral("claude-app");
     }
     return {};
 }
@@ -49,9 +55,12 @@ QString herramienta(Agente a)
 QString nombre(Agente a)
 {
     switch (a) {
-    case Agente::claudeCode: return QStringLiteral("Claude Code");
-    case Agente::codex: return QStringLiteral("Codex");
-    case Agente::claudeApp: return QStringLiteral("Claude para computador");
+    case Agente::claudeCode:
+        return QStringLiteral("Claude Code");
+    case Agente::codex:
+        return QStringLiteral("Codex");
+    case Agente::claudeApp:
+        return QStringLiteral("Claude para computador");
     }
     return {};
 }
@@ -69,10 +78,14 @@ const QList<Conexion>& todas()
 QString valorCrudo(Conexion c)
 {
     switch (c) {
-    case Conexion::mac: return QStringLiteral("mac");
-    case Conexion::office: return QStringLiteral("office");
-    case Conexion::blender: return QStringLiteral("blender");
-    case Conexion::impresora: return QStringLiteral("impresora");
+    case Conexion::mac:
+        return QStringLiteral("mac");
+    case Conexion::office:
+        return QStringLiteral("office");
+    case Conexion::blender:
+        return QStringLiteral("blender");
+    case Conexion::impresora:
+        return QStringLiteral("impresora");
     }
     return {};
 }
@@ -84,7 +97,8 @@ QStringList apps(Conexion c)
     case Conexion::mac:
         return {};
     case Conexion::office:
-        return {QStringLiteral("libreoffice-writer.desktop"), QStringLiteral("libreoffice-calc.desktop"),
+        return {QStringLiteral("libreoffice-writer.desktop"),
+                QStringLiteral("libreoffice-calc.desktop"),
                 QStringLiteral("libreoffice-impress.desktop"),
                 QStringLiteral("org.libreoffice.LibreOffice.writer.desktop"),
                 QStringLiteral("org.libreoffice.LibreOffice.calc.desktop"),
@@ -94,9 +108,12 @@ QStringList apps(Conexion c)
                 QStringLiteral("blender_blender.desktop")};
     case Conexion::impresora:
         return {QStringLiteral("com.bambulab.BambuStudio.desktop"),
-                QStringLiteral("io.github.softfever.OrcaSlicer.desktop"), QStringLiteral("orca-slicer.desktop"),
-                QStringLiteral("PrusaSlicer.desktop"), QStringLiteral("com.prusa3d.PrusaSlicer.desktop"),
-                QStringLiteral("cura.desktop"), QStringLiteral("com.ultimaker.cura.desktop")};
+                QStringLiteral("io.github.softfever.OrcaSlicer.desktop"),
+                QStringLiteral("orca-slicer.desktop"),
+                QStringLiteral("PrusaSlicer.desktop"),
+                QStringLiteral("com.prusa3d.PrusaSlicer.desktop"),
+                QStringLiteral("cura.desktop"),
+                QStringLiteral("com.ultimaker.cura.desktop")};
     }
     return {};
 }

@@ -34,8 +34,8 @@ constexpr std::chrono::milliseconds asentar{80};
 
 Instalador::Instalador(Ajustes& ajustes, Reloj& reloj, VozNeural& voz, Permisos& permisos, QString recursos,
                        QString home, Bordes bordes, QObject* parent)
-    : QObject(parent), ajustes_(ajustes), reloj_(reloj), voz_(voz), permisos_(permisos),
-      recursos_(std::move(recursos)), home_(std::move(home)), bordes_(std::move(bordes))
+    : QObject(parent), ajustes_(ajustes), reloj_(reloj), voz_(voz), permisos_(permisos), recursos_(std::move(recursos)),
+      home_(std::move(home)), bordes_(std::move(bordes))
 {
     if (!bordes_.detectar)
         bordes_.detectar = DetectorIA::buscar;
@@ -149,8 +149,9 @@ void Instalador::terminarTrabajo()
         emit trabajandoCambiado();
 }
 
-QFuture<ResultadoShell> Instalador::shellConSalida(const QString& comando, bool registrar, const QStringList& parametros,
-                                                   ms limite, std::function<void(qint64)> alLanzar)
+QFuture<ResultadoShell> Instalador::shellConSalida(const QString& comando, bool registrar,
+                                                   const QStringList& parametros, ms limite,
+                                                   std::function<void(qint64)> alLanzar)
 {
     auto ej = std::make_shared<Ejecucion>();
     ej->promesa.start();
@@ -180,8 +181,7 @@ QFuture<ResultadoShell> Instalador::shellConSalida(const QString& comando, bool 
                 alLanzar(0);
             if (ej->agotado && registrar)
                 yo.anotar(QStringLiteral("  ✗ ") + ScriptsInstalador::agotado(limite));
-            yo.reloj_.despues(asentar, &yo, [ej, entregar, estado] { entregar(estado == 0 && !ej->agotado); })
-                .soltar();
+            yo.reloj_.despues(asentar, &yo, [ej, entregar, estado] { entregar(estado == 0 && !ej->agotado); }).soltar();
         });
     };
 
@@ -200,12 +200,17 @@ QFuture<ResultadoShell> Instalador::shellConSalida(const QString& comando, bool 
     ej->registro = grupos + QLatin1Char('/') + nombre;
     opciones.entorno->insert(QString::fromLatin1(Segador::variable), nombre);
     opciones.senalHuerfano = SIGTERM;
-    const QStringList argumentos = QStringList{QStringLiteral("-c"), Segador::script(), QStringLiteral("zuviia-segador"),
+    const QStringList argumentos = QStringList{QStringLiteral("-c"),
+                                               Segador::script(),
+                                               QStringLiteral("zuviia-segador"),
                                                ej->registro,
                                                ej->temporal->isValid() ? ej->temporal->path() : QString(),
-                                               DetectorIA::shellDelUsuario(), QStringLiteral("-l"), QStringLiteral("-c"),
-                                               ScriptsInstalador::completo(comando), QStringLiteral("zuviia")}
-        + parametros;
+                                               DetectorIA::shellDelUsuario(),
+                                               QStringLiteral("-l"),
+                                               QStringLiteral("-c"),
+                                               ScriptsInstalador::completo(comando),
+                                               QStringLiteral("zuviia")}
+                                   + parametros;
     try {
         ej->proceso = EjecutorProceso::lanzar(QStringLiteral("/bin/sh"), argumentos, home_, alSalida, alTexto, alFin,
                                               opciones);
@@ -241,10 +246,11 @@ void Instalador::comprobarVoz()
 QFuture<void> Instalador::comprobarTodo()
 {
     comprobarVoz();
-    return Futuros::luego(comprobarAgentes(), receptor_, [this] {
-               comprobarSkills();
-               return comprobarConexiones();
-           })
+    return Futuros::luego(comprobarAgentes(), receptor_,
+                          [this] {
+                              comprobarSkills();
+                              return comprobarConexiones();
+                          })
         .unwrap();
 }
 
@@ -280,6 +286,7 @@ void Instalador::abrirPrivacidad(const QString& panel)
 void Instalador::reabrirApp()
 {
     const QString exe = QCoreApplication::applicationFilePath();
-    QProcess::startDetached(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 1; exec \"$0\""), exe});
+    QProcess::startDetached(QStringLiteral("/bin/sh"),
+                            {QStringLiteral("-c"), QStringLiteral("sleep 1; exec \"$0\""), exe});
     QCoreApplication::quit();
 }

@@ -24,10 +24,10 @@ class VozNeural;
 
 // What one script run in the login shell gave.
 struct ResultadoShell {
-    bool ok = false;        // exit status 0
-    QString salida;         // standard output and error, as they arrived
-    QString soloSalida;     // standard output alone (Codex echoes its prompt on the error)
-    bool agotado = false;   // stopped at its time limit
+    bool ok = false;      // exit status 0
+    QString salida;       // standard output and error, as they arrived
+    QString soloSalida;   // standard output alone (Codex echoes its prompt on the error)
+    bool agotado = false; // stopped at its time limit
 };
 
 // Checks, installs and connects the outside tools the assistant relies on:
@@ -37,7 +37,8 @@ struct ResultadoShell {
 class Instalador : public QObject {
     Q_OBJECT
     Q_PROPERTY(EstadosAgentes agentes READ agentes NOTIFY agentesCambiados)
-    Q_PROPERTY(AgentesElegidos agentesElegidos READ agentesElegidos WRITE setAgentesElegidos NOTIFY agentesElegidosCambiados)
+    Q_PROPERTY(
+        AgentesElegidos agentesElegidos READ agentesElegidos WRITE setAgentesElegidos NOTIFY agentesElegidosCambiados)
     Q_PROPERTY(EstadosConexiones conexiones READ conexiones NOTIFY conexionesCambiadas)
     Q_PROPERTY(AppsConexiones appsConexion READ appsConexion NOTIFY appsConexionCambiadas)
     Q_PROPERTY(QStringList faltaControlEquipo READ faltaControlEquipo NOTIFY faltaControlEquipoCambiada)
@@ -240,7 +241,7 @@ private:
     EstadosAgentes sesion_;
     EstadoPaso estadoVoz_ = EstadoPaso::comprobando();
     bool instalandoVoz_ = false;
-    qint64 grupoVoz_ = 0;          // the running voice script's process group
+    qint64 grupoVoz_ = 0; // the running voice script's process group
     bool vozCancelada_ = false;
     std::optional<MaquinaVoz::Plan> planVoz_;
     bool midiendoVoz_ = false;

@@ -41,11 +41,13 @@ QFuture<void> Instalador::instalarAgente(Agente a)
     anotar(QStringLiteral("▸ Instalando %1…").arg(Agentes::nombre(a)));
     const ms limite = bordes_.limites.agente;
     const auto instalado = shellConSalida(ScriptsInstalador::instalarAgente(a), true, {}, limite);
-    return Futuros::luego(instalado, receptor_, [this, a, limite](const ResultadoShell& r) {
-               return Futuros::luego(detectar(a), receptor_, [this, a, r, limite](const Deteccion& d) {
-                   fijarAgente(a, ScriptsInstalador::trasInstalar(d.instalada(), d.version, r.ok, r.agotado, limite));
-               });
-           })
+    return Futuros::luego(instalado, receptor_,
+                          [this, a, limite](const ResultadoShell& r) {
+                              return Futuros::luego(detectar(a), receptor_, [this, a, r, limite](const Deteccion& d) {
+                                  fijarAgente(a, ScriptsInstalador::trasInstalar(d.instalada(), d.version, r.ok,
+                                                                                 r.agotado, limite));
+                              });
+                          })
         .unwrap();
 }
 

@@ -13,10 +13,14 @@ namespace {
 QString skillDe(Conexion c)
 {
     switch (c) {
-    case Conexion::mac: return QStringLiteral("zuvi-ia-control-mac");
-    case Conexion::office: return QStringLiteral("zuvi-ia-office");
-    case Conexion::impresora: return QStringLiteral("zuvi-ia-impresion-3d");
-    case Conexion::blender: break;
+    case Conexion::mac:
+        return QStringLiteral("zuvi-ia-control-mac");
+    case Conexion::office:
+        return QStringLiteral("zuvi-ia-office");
+    case Conexion::impresora:
+        return QStringLiteral("zuvi-ia-impresion-3d");
+    case Conexion::blender:
+        break;
     }
     return {};
 }
@@ -158,8 +162,9 @@ QFuture<void> Instalador::configurar(Conexion conexion)
     empezarTrabajo();
     fijarConexion(conexion, EstadoPaso::trabajando());
     QFuture<void> antes = estadoSkills_.es(EstadoPaso::Tipo::falta) ? instalarSkills() : Futuros::hecho();
-    const auto accion =
-        Futuros::luego(antes, receptor_, [this, conexion] { return accionConexion(conexion); }).unwrap();
+    const auto accion = Futuros::luego(antes, receptor_, [this, conexion] {
+                            return accionConexion(conexion);
+                        }).unwrap();
     auto estado = Futuros::luego(accion, receptor_, [this, conexion](const std::optional<QString>& fallo) {
         return estadoConexion(conexion).then([fallo](const EstadoPaso& e) {
             return fallo && !e.es(EstadoPaso::Tipo::listo) ? EstadoPaso::error(*fallo) : e;

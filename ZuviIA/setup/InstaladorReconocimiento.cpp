@@ -22,8 +22,7 @@ namespace {
 
 const QString sinRed = QStringLiteral(
     "No se pudo descargar el modelo de voz: revisa tu conexión a internet y vuelve a intentarlo.");
-const QString danado = QStringLiteral(
-    "El modelo descargado está dañado o incompleto. Vuelve a intentarlo.");
+const QString danado = QStringLiteral("El modelo descargado está dañado o incompleto. Vuelve a intentarlo.");
 
 // libvosk from the npm package "vosk" (npm pack fetches the package alone,
 // without building its Node bindings), for this machine's architecture;
@@ -45,7 +44,8 @@ std::pair<int, QString> correrBiblioteca(const QString& destino)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("bash"), {QStringLiteral("-c"), QString::fromUtf8(scriptBiblioteca), QStringLiteral("bash"), destino});
+    p.start(QStringLiteral("bash"),
+            {QStringLiteral("-c"), QString::fromUtf8(scriptBiblioteca), QStringLiteral("bash"), destino});
     if (!p.waitForStarted() || !p.waitForFinished(int(std::chrono::milliseconds(std::chrono::minutes(5)).count()))) {
         p.kill();
         p.waitForFinished();
@@ -99,10 +99,9 @@ const InstaladorReconocimiento::Modelo& InstaladorReconocimiento::espanol()
 }
 
 InstaladorReconocimiento::InstaladorReconocimiento(Capas capas, QObject* parent)
-    : QObject(parent), reloj_(capas.reloj),
-      destino_(capas.destino.isEmpty() ? Vosk::carpetaModelos() : capas.destino), modelo_(std::move(capas.modelo)),
-      espacioLibre_(std::move(capas.espacioLibre)), alInstalar_(std::move(capas.alInstalar)),
-      red_(std::make_unique<QNetworkAccessManager>())
+    : QObject(parent), reloj_(capas.reloj), destino_(capas.destino.isEmpty() ? Vosk::carpetaModelos() : capas.destino),
+      modelo_(std::move(capas.modelo)), espacioLibre_(std::move(capas.espacioLibre)),
+      alInstalar_(std::move(capas.alInstalar)), red_(std::make_unique<QNetworkAccessManager>())
 {
     if (!espacioLibre_) {
         espacioLibre_ = [](const QString& carpeta) {
@@ -255,9 +254,9 @@ void InstaladorReconocimiento::instalarModelo(int numero)
     const qint64 necesario = espacioNecesario(modelo_.bytes);
     const qint64 libre = espacioLibre_(destino_);
     if (libre >= 0 && libre < necesario)
-        return fallar(QStringLiteral("No hay espacio suficiente en el disco: hacen falta unos %1 libres.")
-                          .arg(tamano(necesario)),
-                      QStringLiteral("%1 bytes libres").arg(libre));
+        return fallar(
+            QStringLiteral("No hay espacio suficiente en el disco: hacen falta unos %1 libres.").arg(tamano(necesario)),
+            QStringLiteral("%1 bytes libres").arg(libre));
     setProgreso(0);
     setEstado(EstadoPaso::trabajando(), true);
     anotar(QStringLiteral("descargando %1 (%2)").arg(modelo_.url.toString(), tamano(modelo_.bytes)));

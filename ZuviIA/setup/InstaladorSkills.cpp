@@ -9,7 +9,7 @@
 
 struct Instalador::Copia {
     QStringList items;
-    int skills = 0;   // the first `skills` items are skills, the rest support
+    int skills = 0; // the first `skills` items are skills, the rest support
     QStringList destinos;
     int hechos = 0;
     QStringList fallos;
@@ -65,8 +65,8 @@ void Instalador::comprobarSkills()
         emit apoyoFaltanteCambiado();
     }
     EstadoPaso visto = faltantes.isEmpty() && !apoyo
-        ? EstadoPaso::listo(QStringLiteral("%1 skills").arg(c.skills.size()))
-        : EstadoPaso::falta();
+                           ? EstadoPaso::listo(QStringLiteral("%1 skills").arg(c.skills.size()))
+                           : EstadoPaso::falta();
     // A missing pack is a broken application, never "listo".
     if (pack.isEmpty())
         visto = EstadoPaso::error(QStringLiteral("La app no incluye el paquete de skills."));
@@ -129,8 +129,8 @@ void Instalador::terminarCopia(std::shared_ptr<Copia> copia)
     fijarEstadoSkills(EstadoPaso::comprobando());
     comprobarSkills();
     if (!copia->fallos.isEmpty())
-        fijarEstadoSkills(EstadoPaso::error(PaqueteSkills::textoError(
-            copia->fallosSkills, int(copia->fallos.size()) - copia->fallosSkills)));
+        fijarEstadoSkills(EstadoPaso::error(
+            PaqueteSkills::textoError(copia->fallosSkills, int(copia->fallos.size()) - copia->fallosSkills)));
     terminarTrabajo();
     // Connection states depend on the skills.
     Futuros::luego(comprobarConexiones(), receptor_, [copia] { copia->promesa.finish(); });

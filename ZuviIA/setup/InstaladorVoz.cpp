@@ -57,8 +57,8 @@ QFuture<MaquinaVoz::Plan> Instalador::planearVoz()
 {
     return Futuros::luego(shellConSalida(MaquinaVoz::sonda(), false, {VozNeural::carpeta()}, bordes_.limites.sonda),
                           receptor_, [this](const ResultadoShell& r) {
-                              const MaquinaVoz::Plan plan =
-                                  MaquinaVoz::planear(MaquinaVoz::leerSonda(r.salida), VozNeural::descargaGB);
+                              const MaquinaVoz::Plan plan = MaquinaVoz::planear(MaquinaVoz::leerSonda(r.salida),
+                                                                                VozNeural::descargaGB);
                               if (planVoz_ != plan) {
                                   planVoz_ = plan;
                                   emit planVozCambiado();
@@ -163,10 +163,7 @@ void Instalador::setInstalandoVoz(bool valor)
         emit instalandoVozCambiado();
 }
 
-bool Instalador::vozNeuralLista() const
-{
-    return voz_.estado().listaParaHablar() && VozNeural::activada(ajustes_);
-}
+bool Instalador::vozNeuralLista() const { return voz_.estado().listaParaHablar() && VozNeural::activada(ajustes_); }
 
 EstadoPaso Instalador::estadoVozVisto() const
 {

@@ -16,17 +16,11 @@ namespace LanzadorSala {
 
 namespace {
 
-QString exec(const QString& ejecutable)
-{
-    return EntradaEscritorio::lineaExec({ejecutable, QString::fromLatin1(url)});
-}
+QString exec(const QString& ejecutable) { return EntradaEscritorio::lineaExec({ejecutable, QString::fromLatin1(url)}); }
 
 }
 
-QString archivo()
-{
-    return Carpetas::datos() + QStringLiteral("/applications/cl.norp.ZuviIA.modo-proyectos.desktop");
-}
+QString archivo() { return Carpetas::datos() + QStringLiteral("/applications/cl.norp.ZuviIA.modo-proyectos.desktop"); }
 
 QString entrada(const QString& ejecutable)
 {
@@ -58,7 +52,7 @@ bool instalado(const QString& ejecutable)
 {
     const auto claves = EntradaEscritorio::leerArchivo(archivo());
     return claves && claves->value(QStringLiteral("Hidden")) != QLatin1String("true")
-        && claves->value(QStringLiteral("Exec")) == exec(ejecutable);
+           && claves->value(QStringLiteral("Exec")) == exec(ejecutable);
 }
 
 void abrirAjustesDeVoces()

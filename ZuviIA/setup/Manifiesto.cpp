@@ -84,8 +84,8 @@ QString sha256De(const QJsonObject& o)
 {
     const QString s = texto(o, QLatin1StringView("sha256"));
     const bool forma = s.size() == 64 && std::all_of(s.begin(), s.end(), [](QChar c) {
-        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
-    });
+                           return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
+                       });
     if (!forma)
         fallo(QLatin1StringView("sha256"), "un SHA-256 en hexadecimal minúscula");
     return s;

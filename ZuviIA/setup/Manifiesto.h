@@ -14,8 +14,8 @@ struct Manifiesto {
     QString version;
     qint64 build = 0;
     QUrl url;
-    QString sha256;   // of the archive, 64 lowercase hexadecimal digits
-    QString firma;    // Base64 of the Ed25519 signature of mensajeFirmado()
+    QString sha256; // of the archive, 64 lowercase hexadecimal digits
+    QString firma;  // Base64 of the Ed25519 signature of mensajeFirmado()
     std::optional<QString> notas;
 
     class ErrorDecodificacion : public ErrorZuvi {

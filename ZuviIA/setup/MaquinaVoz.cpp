@@ -146,21 +146,23 @@ Plan planear(const Maquina& m, int descargaGB)
     else if (!memoriaSabida || memoria >= disenoCpuGB)
         p.disenador = true;
     else
-        p.sinDisenador = elegida ? QStringLiteral("Diseñar voces necesita una GPU de %1 GB o %2 GB de memoria, y aquí hay "
-                                                  "%3 GB en la GPU y %4 GB en el computador.")
-                                       .arg(disenoGpuGB(*elegida))
-                                       .arg(disenoCpuGB)
-                                       .arg(gbDe(elegida->memoriaMiB))
-                                       .arg(memoria)
-                                 : QStringLiteral("Diseñar voces necesita %1 GB de memoria y este computador tiene "
-                                                  "%2 GB.")
-                                       .arg(disenoCpuGB)
-                                       .arg(memoria);
+        p.sinDisenador = elegida
+                             ? QStringLiteral("Diseñar voces necesita una GPU de %1 GB o %2 GB de memoria, y aquí hay "
+                                              "%3 GB en la GPU y %4 GB en el computador.")
+                                   .arg(disenoGpuGB(*elegida))
+                                   .arg(disenoCpuGB)
+                                   .arg(gbDe(elegida->memoriaMiB))
+                                   .arg(memoria)
+                             : QStringLiteral("Diseñar voces necesita %1 GB de memoria y este computador tiene "
+                                              "%2 GB.")
+                                   .arg(disenoCpuGB)
+                                   .arg(memoria);
 
     // The designer's download is skipped where it cannot run.
     const int necesita = (p.disenador ? descargaGB : descargaGB / 2) + entornoGB;
     if (m.discoLibreGB >= 0 && disco < necesita) {
-        p.rechazo = QStringLiteral("No hay espacio suficiente: la voz natural necesita unos %1 GB libres y quedan %2 GB.")
+        p.rechazo = QStringLiteral(
+                        "No hay espacio suficiente: la voz natural necesita unos %1 GB libres y quedan %2 GB.")
                         .arg(necesita)
                         .arg(disco);
         return p;

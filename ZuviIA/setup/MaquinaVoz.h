@@ -10,16 +10,16 @@ namespace MaquinaVoz {
 struct Gpu {
     QString nombre;
     int memoriaMiB = 0;
-    QString controlador;  // driver version, "535.183.01"
-    int ccMayor = 0;      // compute capability
+    QString controlador; // driver version, "535.183.01"
+    int ccMayor = 0;     // compute capability
     int ccMenor = 0;
     bool operator==(const Gpu&) const = default;
 };
 
 // Negative: not known; the install then decides without it.
 struct Maquina {
-    double memoriaGB = -1;     // MemTotal
-    double discoLibreGB = -1;  // where the voice and the models go
+    double memoriaGB = -1;    // MemTotal
+    double discoLibreGB = -1; // where the voice and the models go
     QList<Gpu> gpus;
 };
 
@@ -29,13 +29,13 @@ inline constexpr const char* torchaudio = "2.8.0";
 
 struct Plan {
     bool posible = false;
-    QString rechazo;    // why nothing can run here, when not possible
-    QString indice;     // the wheel index: "cpu", "cu126", "cu129"
-    QString gpu;        // the card the voice runs on; empty: the CPU
+    QString rechazo; // why nothing can run here, when not possible
+    QString indice;  // the wheel index: "cpu", "cu126", "cu129"
+    QString gpu;     // the card the voice runs on; empty: the CPU
     bool disenador = false;
-    QString sinDisenador;  // why voices cannot be designed here
-    QString avisoGpu;      // a card left unused, and why
-    QString resumen;       // what runs here and how soon an answer sounds
+    QString sinDisenador; // why voices cannot be designed here
+    QString avisoGpu;     // a card left unused, and why
+    QString resumen;      // what runs here and how soon an answer sounds
     bool operator==(const Plan&) const = default;
 };
 

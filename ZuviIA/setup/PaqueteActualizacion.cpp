@@ -27,8 +27,7 @@ QString crearCarpeta(const QString& prefijo, qint64 build)
     return QFile::decodeName(plantilla);
 }
 
-QString preparar(const QByteArray& archivo, const Manifiesto& manifiesto, const QString& prefijo,
-                 const QString& clave)
+QString preparar(const QByteArray& archivo, const Manifiesto& manifiesto, const QString& prefijo, const QString& clave)
 {
     if (!FirmaActualizacion::firmaValida(manifiesto, clave))
         throw FalloActualizacion(QStringLiteral("la firma de la actualización no es válida"));

@@ -21,7 +21,6 @@ QString crearCarpeta(const QString& prefijo, qint64 build);
 // its "ZuviIA" tree with the same key and the manifest's build. Returns
 // the verified tree. On failure the folder is removed and
 // FalloActualizacion carries the sentence for the user.
-QString preparar(const QByteArray& archivo, const Manifiesto& manifiesto, const QString& prefijo,
-                 const QString& clave);
+QString preparar(const QByteArray& archivo, const Manifiesto& manifiesto, const QString& prefijo, const QString& clave);
 
 }

@@ -12,8 +12,8 @@
 namespace PaqueteSkills {
 
 struct Contenido {
-    QStringList skills;   // items with a SKILL.md directly inside
-    QStringList apoyo;    // every other item: support material
+    QStringList skills; // items with a SKILL.md directly inside
+    QStringList apoyo;  // every other item: support material
 };
 
 // Items not beginning with ".", sorted; an absent pack gives nothing.

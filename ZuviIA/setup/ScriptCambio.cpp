@@ -61,8 +61,15 @@ abrir
 
 QStringList argumentos(const Pedido& p)
 {
-    return {QStringLiteral("-c"), texto(), QStringLiteral("zuvi-actualizacion"), QString::number(p.pid), p.prefijo,
-            p.nueva, p.version, QString::number(p.build), p.registro};
+    return {QStringLiteral("-c"),
+            texto(),
+            QStringLiteral("zuvi-actualizacion"),
+            QString::number(p.pid),
+            p.prefijo,
+            p.nueva,
+            p.version,
+            QString::number(p.build),
+            p.registro};
 }
 
 std::optional<Resultado> ultimoResultado(const QByteArray& registro)

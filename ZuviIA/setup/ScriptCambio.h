@@ -12,12 +12,12 @@
 namespace ScriptCambio {
 
 struct Pedido {
-    qint64 pid = 0;           // the running application, to wait for
-    QString prefijo;          // the installed folder ".../ZuviIA"
-    QString nueva;            // the verified tree to copy in
-    QString version;          // what the new "zuviia --version" must print
+    qint64 pid = 0;  // the running application, to wait for
+    QString prefijo; // the installed folder ".../ZuviIA"
+    QString nueva;   // the verified tree to copy in
+    QString version; // what the new "zuviia --version" must print
     qint64 build = 0;
-    QString registro;         // the script's log, appended to
+    QString registro; // the script's log, appended to
 };
 
 QString texto();
@@ -29,9 +29,9 @@ QStringList argumentos(const Pedido& pedido);
 // The last outcome the script wrote in its log.
 struct Resultado {
     enum class Tipo {
-        instalada,   // the new version stands and was started
-        fallida,     // the old version was kept; the build may be tried again
-        rechazada,   // the build itself is broken (seal, health check): never again
+        instalada, // the new version stands and was started
+        fallida,   // the old version was kept; the build may be tried again
+        rechazada, // the build itself is broken (seal, health check): never again
     };
     Tipo tipo = Tipo::fallida;
     qint64 build = 0;

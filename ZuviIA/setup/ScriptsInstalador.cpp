@@ -55,7 +55,8 @@ fi
 
 // The desktop application has no Linux build: say so instead of sending
 // the user to a page with nothing for this system.
-const char* const claudeApp = R"SH(echo "Claude para computador no tiene versión para Linux. Zuvi IA usa Claude Code en su lugar."
+const char* const claudeApp =
+    R"SH(echo "Claude para computador no tiene versión para Linux. Zuvi IA usa Claude Code en su lugar."
 exit 1
 )SH";
 
@@ -214,9 +215,12 @@ bool instalable(Agente a) { return a != Agente::claudeApp; }
 QString instalarAgente(Agente a)
 {
     switch (a) {
-    case Agente::claudeCode: return QString::fromUtf8(claudeCode);
-    case Agente::codex: return QString::fromUtf8(codex);
-    case Agente::claudeApp: return QString::fromUtf8(claudeApp);
+    case Agente::claudeCode:
+        return QString::fromUtf8(claudeCode);
+    case Agente::codex:
+        return QString::fromUtf8(codex);
+    case Agente::claudeApp:
+        return QString::fromUtf8(claudeApp);
     }
     return {};
 }
@@ -262,12 +266,12 @@ struct Senal {
     Motivo motivo;
 };
 constexpr Senal senales[] = {
-    {"not logged in", Motivo::sesion},        {"please run /login", Motivo::sesion},
-    {"invalid api key", Motivo::sesion},      {"401 unauthorized", Motivo::sesion},
-    {"missing bearer", Motivo::sesion},       {"authentication_failed", Motivo::sesion},
-    {"codex login", Motivo::sesion},          {"reconnecting...", Motivo::red},
-    {"stream disconnected", Motivo::red},     {"error sending request", Motivo::red},
-    {"connection error", Motivo::red},        {"unable to connect", Motivo::red},
+    {"not logged in", Motivo::sesion},    {"please run /login", Motivo::sesion},
+    {"invalid api key", Motivo::sesion},  {"401 unauthorized", Motivo::sesion},
+    {"missing bearer", Motivo::sesion},   {"authentication_failed", Motivo::sesion},
+    {"codex login", Motivo::sesion},      {"reconnecting...", Motivo::red},
+    {"stream disconnected", Motivo::red}, {"error sending request", Motivo::red},
+    {"connection error", Motivo::red},    {"unable to connect", Motivo::red},
     {"waiting for network", Motivo::red},
 };
 
@@ -291,7 +295,8 @@ QString falloPrueba(const QString& salida, bool seAgoto, std::chrono::millisecon
         return QStringLiteral("No logra conectarse a su servicio: revisa internet o inicia sesión.");
     }
     if (seAgoto)
-        return QStringLiteral("No respondió a tiempo. %1 Pulsa «Iniciar sesión» y vuelve a probar.").arg(agotado(limite));
+        return QStringLiteral("No respondió a tiempo. %1 Pulsa «Iniciar sesión» y vuelve a probar.")
+            .arg(agotado(limite));
     if (salida.trimmed().isEmpty())
         return QStringLiteral("No respondió. Inicia sesión primero.");
     // Never the raw text: Codex's holds the prompt it echoes.
@@ -333,8 +338,9 @@ QString instalarVoz()
 
 std::optional<int> primeraMuestraMs(const QString& salida)
 {
-    static const QRegularExpression medida(QStringLiteral("^La voz natural habló: la primera muestra tardó (\\d+) ms\\.$"),
-                                           QRegularExpression::MultilineOption);
+    static const QRegularExpression medida(
+        QStringLiteral("^La voz natural habló: la primera muestra tardó (\\d+) ms\\.$"),
+        QRegularExpression::MultilineOption);
     const auto m = medida.match(salida);
     bool ok = false;
     const int ms = m.captured(1).toInt(&ok);

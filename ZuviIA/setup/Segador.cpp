@@ -46,7 +46,8 @@ bool temporalNuestro(const QString& ruta)
 {
     const QFileInfo info(ruta);
     return info.isAbsolute() && info.fileName().startsWith(QLatin1String("zuviia-instalador-"))
-        && !ruta.contains(QLatin1String("/../")) && info.isDir() && !info.isSymLink() && info.ownerId() == ::getuid();
+           && !ruta.contains(QLatin1String("/../")) && info.isDir() && !info.isSymLink()
+           && info.ownerId() == ::getuid();
 }
 
 int rematar(const QString& carpeta)

@@ -84,8 +84,8 @@ QString linea(const Entrada& e)
 bool hexMinuscula(const QString& s, int digitos)
 {
     return s.size() == digitos && std::all_of(s.begin(), s.end(), [](QChar c) {
-        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
-    });
+               return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
+           });
 }
 
 int modoDe(const QString& s)
@@ -179,7 +179,8 @@ QString diferencia(const QList<Entrada>& selladas, const QList<Entrada>& hallada
     if (s->ruta != h->ruta)
         return QStringLiteral("sobra «%1»").arg(h->ruta);
     if (s->tipo == h->tipo && s->modo != h->modo)
-        return QStringLiteral("«%1» tiene el modo %2 en vez de %3").arg(s->ruta, modoTexto(h->modo), modoTexto(s->modo));
+        return QStringLiteral("«%1» tiene el modo %2 en vez de %3")
+            .arg(s->ruta, modoTexto(h->modo), modoTexto(s->modo));
     return QStringLiteral("«%1» cambió").arg(s->ruta);
 }
 
@@ -212,7 +213,7 @@ Sello Sello::leer(const QByteArray& firmado, const QString& clave)
 {
     const QString cuerpo = QString::fromUtf8(cuerpoFirmado(firmado, clave));
     QStringList lineas = cuerpo.split(QLatin1Char('\n'));
-    lineas.removeLast();   // after the last line feed
+    lineas.removeLast(); // after the last line feed
     if (lineas.size() < 3)
         invalido(QStringLiteral("incompleto"));
     Sello sello;

@@ -14,16 +14,16 @@ struct Sello {
     struct Entrada {
         enum class Tipo { archivo, carpeta, enlace };
         Tipo tipo = Tipo::archivo;
-        QString ruta;      // relative to the tree, "/" between folders
-        int modo = 0;      // permission bits (files and folders)
-        QString sha256;    // files
-        QString destino;   // links, as written in the link
+        QString ruta;    // relative to the tree, "/" between folders
+        int modo = 0;    // permission bits (files and folders)
+        QString sha256;  // files
+        QString destino; // links, as written in the link
         bool operator==(const Entrada&) const = default;
     };
 
     enum class Modos {
-        comprobar,   // an installed tree: a changed mode is a fault
-        restaurar,   // a freshly unpacked tree: the archive may have lost them
+        comprobar, // an installed tree: a changed mode is a fault
+        restaurar, // a freshly unpacked tree: the archive may have lost them
     };
 
     QString equipo;

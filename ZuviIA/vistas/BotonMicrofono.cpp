@@ -73,7 +73,8 @@ std::optional<double> BotonMicrofono::escalaAnillo(bool escuchando, float nivel)
 
 BotonMicrofono::BotonMicrofono(const Entorno& entorno, int tamano, bool continuo, QWidget* parent)
     : QAbstractButton(parent), entorno_(entorno), tamano_(tamano), continuo_(continuo),
-      anillo_(new QVariantAnimation(this)), cambio_(new AnimacionResorte(Resorte::respuesta, Resorte::umbralUnidad, this))
+      anillo_(new QVariantAnimation(this)),
+      cambio_(new AnimacionResorte(Resorte::respuesta, Resorte::umbralUnidad, this))
 {
     // The ring eases out to each new level in 0.12 s.
     anillo_->setDuration(120);
@@ -104,10 +105,7 @@ bool BotonMicrofono::escuchandoAhora() const
     return escuchando(continuo_, entorno_.modo.activo(), entorno_.asistente.escuchando());
 }
 
-float BotonMicrofono::nivel() const
-{
-    return continuo_ ? entorno_.modo.nivel() : entorno_.asistente.nivelAudio();
-}
+float BotonMicrofono::nivel() const { return continuo_ ? entorno_.modo.nivel() : entorno_.asistente.nivelAudio(); }
 
 QSize BotonMicrofono::sizeHint() const
 {
@@ -152,15 +150,9 @@ void BotonMicrofono::pulsar()
     }
 }
 
-double BotonMicrofono::nivelMostrado() const
-{
-    return anillo_->currentValue().toDouble();
-}
+double BotonMicrofono::nivelMostrado() const { return anillo_->currentValue().toDouble(); }
 
-double BotonMicrofono::reemplazo() const
-{
-    return cambio_->actual().toDouble();
-}
+double BotonMicrofono::reemplazo() const { return cambio_->actual().toDouble(); }
 
 void BotonMicrofono::seguir()
 {

@@ -93,17 +93,8 @@ void IndicadorActividad::setTexto(const QString& texto)
     fundido_->ir(1.0);
 }
 
-double IndicadorActividad::opacidadTexto() const
-{
-    return fundido_->actual().toDouble();
-}
+double IndicadorActividad::opacidadTexto() const { return fundido_->actual().toDouble(); }
 
-bool IndicadorActividad::girando() const
-{
-    return static_cast<const Rueda*>(rueda_)->girando();
-}
+bool IndicadorActividad::girando() const { return static_cast<const Rueda*>(rueda_)->girando(); }
 
-QString IndicadorActividad::texto() const
-{
-    return texto_->text();
-}
+QString IndicadorActividad::texto() const { return texto_->text(); }

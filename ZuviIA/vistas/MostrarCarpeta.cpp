@@ -12,7 +12,7 @@ namespace MostrarCarpeta {
 QString sinAbridor(const QString& carpeta)
 {
     return QStringLiteral("No hay un gestor de archivos que abra la carpeta. Puedes copiar su ruta y abrirla tú:\n\n")
-        + QDir::toNativeSeparators(carpeta);
+           + QDir::toNativeSeparators(carpeta);
 }
 
 static GestorArchivos::AbrirCarpeta abrir(QWidget* padre)
@@ -29,14 +29,8 @@ static GestorArchivos::AbrirCarpeta abrir(QWidget* padre)
     });
 }
 
-void archivo(QWidget* padre, const QString& ruta)
-{
-    GestorArchivos::mostrar(ruta, abrir(padre));
-}
+void archivo(QWidget* padre, const QString& ruta) { GestorArchivos::mostrar(ruta, abrir(padre)); }
 
-void carpeta(QWidget* padre, const QString& carpeta)
-{
-    abrir(padre)(QUrl::fromLocalFile(carpeta));
-}
+void carpeta(QWidget* padre, const QString& carpeta) { abrir(padre)(QUrl::fromLocalFile(carpeta)); }
 
 }

@@ -15,22 +15,13 @@ namespace Resorte {
 
 namespace {
 
-double omega(double respuesta)
-{
-    return 2 * std::numbers::pi / respuesta;
-}
+double omega(double respuesta) { return 2 * std::numbers::pi / respuesta; }
 
 // What is left of the way after u = ωt, having left at `b` = 1 − speed / ω:
 // (1 + b·u)·e^(−u).
-double resto(double u, double b)
-{
-    return (1 + b * u) * std::exp(-u);
-}
+double resto(double u, double b) { return (1 + b * u) * std::exp(-u); }
 
-double inclinacion(double respuesta, double velocidad)
-{
-    return 1 - velocidad / omega(respuesta);
-}
+double inclinacion(double respuesta, double velocidad) { return 1 - velocidad / omega(respuesta); }
 
 // Where |resto| falls to `objetivo` between `bajo`, above it, and `alto`,
 // within it, where it only falls: halve the interval.
@@ -152,8 +143,9 @@ void AnimacionResorte::ir(const QVariant& hasta)
     const double camino = numero(desde) && numero(hasta) ? hasta.toDouble() - desde.toDouble() : 0;
     const double ahora = velocidad();
     salida_ = camino != 0 ? ahora / camino : 0;
-    const double segundos =
-        desde.isValid() ? Resorte::asentamiento(respuesta_, Resorte::distancia(desde, hasta), umbral_, salida_) : 0;
+    const double segundos = desde.isValid()
+                                ? Resorte::asentamiento(respuesta_, Resorte::distancia(desde, hasta), umbral_, salida_)
+                                : 0;
     if (segundos <= 0 || quieta()) {
         fijar(hasta);
         return;
@@ -184,8 +176,8 @@ double AnimacionResorte::velocidad() const
 {
     if (state() == Stopped || !numero(startValue()) || !numero(endValue()))
         return 0;
-    return (endValue().toDouble() - startValue().toDouble()) *
-           Resorte::rapidez(respuesta_, currentTime() / 1000.0, salida_);
+    return (endValue().toDouble() - startValue().toDouble())
+           * Resorte::rapidez(respuesta_, currentTime() / 1000.0, salida_);
 }
 
 QVariant AnimacionResorte::interpolated(const QVariant& desde, const QVariant& hasta, qreal progreso) const

@@ -50,15 +50,9 @@ void SimboloAnimado::setSimbolo(const QString& simbolo)
     update();
 }
 
-bool SimboloAnimado::animando() const
-{
-    return animacion_->state() == QAbstractAnimation::Running;
-}
+bool SimboloAnimado::animando() const { return animacion_->state() == QAbstractAnimation::Running; }
 
-double SimboloAnimado::fase() const
-{
-    return animando() ? animacion_->currentValue().toDouble() : 0;
-}
+double SimboloAnimado::fase() const { return animando() ? animacion_->currentValue().toDouble() : 0; }
 
 double SimboloAnimado::luz(double posicion, double fase)
 {

@@ -64,14 +64,17 @@ struct ConfiguracionPrueba : EntornoPrueba {
         // The installer's scripts run for real, on the real clock; the
         // views' own timers run on the fake one.
         vozNeural = std::make_unique<VozNeural>(*ajustes, Reloj::sistema(), recursos());
-        instalador = std::make_unique<Instalador>(*ajustes, Reloj::sistema(), *vozNeural, permisos, recursos(), hogar.ruta(),
-                                                  std::move(bordes));
-        escucha = std::make_unique<EscuchaZuvi>(EscuchaZuvi::Capas{
-            .motor = {.reloj = reloj, .microfono = microfono, .reconocedor = reconocedor, .ajustes = *ajustes,
-                      .dispositivos = sistema},
-            .permisos = permisos,
-            .sonidos = sonidos});
-        locutor = std::make_unique<Locutor>(Locutor::Capas{*ajustes, sistema, reproductor, sintetizador, vozNeural.get()});
+        instalador = std::make_unique<Instalador>(*ajustes, Reloj::sistema(), *vozNeural, permisos, recursos(),
+                                                  hogar.ruta(), std::move(bordes));
+        escucha = std::make_unique<EscuchaZuvi>(EscuchaZuvi::Capas{.motor = {.reloj = reloj,
+                                                                             .microfono = microfono,
+                                                                             .reconocedor = reconocedor,
+                                                                             .ajustes = *ajustes,
+                                                                             .dispositivos = sistema},
+                                                                   .permisos = permisos,
+                                                                   .sonidos = sonidos});
+        locutor = std::make_unique<Locutor>(
+            Locutor::Capas{*ajustes, sistema, reproductor, sintetizador, vozNeural.get()});
     }
 
     // A job still running would report to a destroyed installer.

@@ -37,8 +37,11 @@ struct SetupPrueba {
     SetupPrueba(ModelosPrueba& m, Permisos& permisos)
         : vozNeural(*m.ajustes, Reloj::sistema(), m.hogar.en("recursos")),
           instalador(*m.ajustes, Reloj::sistema(), vozNeural, permisos, m.hogar.en("recursos"), m.hogar.ruta(), {}),
-          escucha({.motor = {.reloj = m.reloj, .microfono = microfono, .reconocedor = reconocedor,
-                             .ajustes = *m.ajustes, .dispositivos = m.sistema},
+          escucha({.motor = {.reloj = m.reloj,
+                             .microfono = microfono,
+                             .reconocedor = reconocedor,
+                             .ajustes = *m.ajustes,
+                             .dispositivos = m.sistema},
                    .permisos = permisos,
                    .sonidos = sonidos}),
           locutor({*m.ajustes, m.sistema, std::make_shared<ReproductorFalso>(), std::make_shared<SintetizadorFalso>(),
@@ -63,11 +66,12 @@ struct EntornoPrueba : ModelosPrueba {
     std::unique_ptr<SetupPrueba> setup;
 
     // The model's installer downloads from a loopback port nobody serves.
-    InstaladorReconocimiento modelo{{.reloj = Reloj::sistema(),
-                                     .destino = hogar.en(".local/share/ZuviIA/reconocimiento"),
-                                     .modelo = {QUrl("http://127.0.0.1:9/modelo.zip"), "vosk-model-small-es-0.42", 39LL * 1024 * 1024},
-                                     .espacioLibre = {},
-                                     .alInstalar = {}}};
+    InstaladorReconocimiento modelo{
+        {.reloj = Reloj::sistema(),
+         .destino = hogar.en(".local/share/ZuviIA/reconocimiento"),
+         .modelo = {QUrl("http://127.0.0.1:9/modelo.zip"), "vosk-model-small-es-0.42", 39LL * 1024 * 1024},
+         .espacioLibre = {},
+         .alInstalar = {}}};
 
     // The setup objects stand on the models: they go first.
     void abrir(const QList<Conversacion>& conversaciones = {}, bool configuracionCompleta = true)
@@ -84,8 +88,17 @@ struct EntornoPrueba : ModelosPrueba {
 
     Entorno entorno()
     {
-        Entorno e{*ajustes, reloj, *almacen, *perfiles, *estadoIA, *asistente, *modo, &router, &comprobacion,
-                  [this] { ++callados; }, [this](const QString& panel) { paneles << panel; }};
+        Entorno e{*ajustes,
+                  reloj,
+                  *almacen,
+                  *perfiles,
+                  *estadoIA,
+                  *asistente,
+                  *modo,
+                  &router,
+                  &comprobacion,
+                  [this] { ++callados; },
+                  [this](const QString& panel) { paneles << panel; }};
         e.reconocimiento = &modelo;
         e.explicarSinEscucha = &GloboEscucha::mostrar;
         if (!setupPropio) {

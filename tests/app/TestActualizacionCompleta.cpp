@@ -108,7 +108,8 @@ private slots:
         QProcess antigua;
         auto entorno = QProcessEnvironment::systemEnvironment();
         entorno.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        entorno.insert(QStringLiteral("ZUVIIA_URL_ACTUALIZACIONES"), servidor.url(QStringLiteral("/ultima.json")).toString());
+        entorno.insert(QStringLiteral("ZUVIIA_URL_ACTUALIZACIONES"),
+                       servidor.url(QStringLiteral("/ultima.json")).toString());
         antigua.setProcessEnvironment(entorno);
         antigua.start(programa, {});
         QVERIFY(antigua.waitForStarted());

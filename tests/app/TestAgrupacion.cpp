@@ -91,7 +91,8 @@ private slots:
     void soloVacias()
     {
         const QDateTime ahora = en(2026, 12, 10, 9, 0);
-        QVERIFY(agrupar({conversacion("a", ahora, false), conversacion("b", ahora, false)}, std::nullopt, ahora).isEmpty());
+        QVERIFY(
+            agrupar({conversacion("a", ahora, false), conversacion("b", ahora, false)}, std::nullopt, ahora).isEmpty());
     }
 
     void fila_data()
@@ -101,13 +102,16 @@ private slots:
         QTest::addColumn<QStringList>("respuestas");
         QTest::addColumn<QString>("subtitulo");
         QTest::addColumn<QString>("simbolo");
-        QTest::newRow("reunión con asistentes") << true << QStringList{"Ana", "Luis"} << QStringList{"Listo"}
-                                                << "Ana, Luis" << "person.3.fill";
-        QTest::newRow("reunión sin asistentes") << true << QStringList{} << QStringList{"Primera", "Última"}
-                                                << "Última" << "person.3.fill";
-        QTest::newRow("respuesta de varias líneas") << false << QStringList{} << QStringList{"Uno\ndos\n\ntres"}
-                                                    << "Uno dos  tres" << "folder";
-        QTest::newRow("sin respuesta") << false << QStringList{} << QStringList{} << "" << "folder";
+        QTest::newRow("reunión con asistentes")
+            << true << QStringList{"Ana", "Luis"} << QStringList{"Listo"} << "Ana, Luis"
+            << "person.3.fill";
+        QTest::newRow("reunión sin asistentes") << true << QStringList{} << QStringList{"Primera", "Última"} << "Última"
+                                                << "person.3.fill";
+        QTest::newRow("respuesta de varias líneas")
+            << false << QStringList{} << QStringList{"Uno\ndos\n\ntres"} << "Uno dos  tres"
+            << "folder";
+        QTest::newRow("sin respuesta") << false << QStringList{} << QStringList{} << ""
+                                       << "folder";
     }
 
     void fila()
@@ -121,7 +125,8 @@ private slots:
             c.asistentes = asistentes;
         for (const QString& r : respuestas) {
             c.mensajes << Mensaje::nuevo(Mensaje::Rol::agente, r, QDateTime::currentDateTime(), AgenteCLI::claude);
-            c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("después"), QDateTime::currentDateTime());
+            c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("después"),
+                                         QDateTime::currentDateTime());
         }
         QTEST(subtitulo(c), "subtitulo");
         QTEST(simbolo(c), "simbolo");

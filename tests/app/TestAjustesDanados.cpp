@@ -57,8 +57,8 @@ private slots:
             QVERIFY(QDir().mkpath(en(QString::fromLatin1(d))));
         QFile::setPermissions(en("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         const QString archivo = en("config/cl.norp.ZuviIA.conf");
-        const QByteArray danado =
-            QByteArray("[General]\nnivel=edi") + '\0' + "tar\nconfiguracionCompleta=true\nagente=codex\n";
+        const QByteArray danado = QByteArray("[General]\nnivel=edi") + '\0'
+                                  + "tar\nconfiguracionCompleta=true\nagente=codex\n";
         {
             QFile f(archivo);
             QVERIFY(f.open(QIODevice::WriteOnly) && f.write(danado) == danado.size());

@@ -31,7 +31,7 @@ bool escribir(const QString& ruta, const QByteArray& datos, int permisos)
     QDir().mkpath(QFileInfo(ruta).path());
     QFile f(ruta);
     return f.open(QIODevice::WriteOnly) && f.write(datos) == datos.size()
-        && ::chmod(QFile::encodeName(ruta).constData(), mode_t(permisos)) == 0;
+           && ::chmod(QFile::encodeName(ruta).constData(), mode_t(permisos)) == 0;
 }
 
 // Every folder and file under `carpeta` (itself included) that group or
@@ -97,9 +97,8 @@ private slots:
         QProcess app;
         app.setProcessEnvironment(entorno);
         app.setProcessChannelMode(QProcess::MergedChannels);
-        app.start(QStringLiteral(ZUVI_EJECUTABLE),
-                  {QStringLiteral("--enviar"), QStringLiteral("Guarda una nota"), QStringLiteral("--agente"),
-                   QStringLiteral("claude")});
+        app.start(QStringLiteral(ZUVI_EJECUTABLE), {QStringLiteral("--enviar"), QStringLiteral("Guarda una nota"),
+                                                    QStringLiteral("--agente"), QStringLiteral("claude")});
         QVERIFY(app.waitForStarted(10000));
         QTRY_VERIFY2_WITH_TIMEOUT(leer(datos + "/conversaciones.json").contains("Listo, quedó guardado."),
                                   app.readAll() + leer(estado + "/zuvi.log"), 60000);

@@ -41,10 +41,14 @@ private slots:
     {
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QString>("esperado");
-        QTest::newRow("corto") << "Arregla el micrófono." << "Arregla el micrófono.";
-        QTest::newRow("marcado tal cual") << "<b>hola</b> <a href=\"x\">y</a>" << "<b>hola</b> <a href=\"x\">y</a>";
-        QTest::newRow("tres líneas en dos") << "uno\ndos\ntres" << "uno\ndos…";
-        QTest::newRow("dos líneas enteras") << "uno\r\ndos" << "uno\ndos";
+        QTest::newRow("corto") << "Arregla el micrófono."
+                               << "Arregla el micrófono.";
+        QTest::newRow("marcado tal cual") << "<b>hola</b> <a href=\"x\">y</a>"
+                                          << "<b>hola</b> <a href=\"x\">y</a>";
+        QTest::newRow("tres líneas en dos") << "uno\ndos\ntres"
+                                            << "uno\ndos…";
+        QTest::newRow("dos líneas enteras") << "uno\r\ndos"
+                                            << "uno\ndos";
     }
 
     void recortar()
@@ -144,7 +148,8 @@ private slots:
     void notasComoTextoPlano()
     {
         Banco b;
-        const QString notas = "<a href=\"https://mal.example\">Haz clic</a> <img src=x>\n" + QString("Más. ").repeated(200);
+        const QString notas = "<a href=\"https://mal.example\">Haz clic</a> <img src=x>\n"
+                              + QString("Más. ").repeated(200);
         b.publicar(13, "1.3", notas);
         QWidget marco;
         auto& aviso = *new AvisoActualizacion(*b.act, &marco);
@@ -166,11 +171,18 @@ private slots:
         QTest::addColumn<QString>("apartado");
         QTest::addColumn<QString>("casa");
         QTest::addColumn<QString>("ruta");
-        QTest::newRow("en casa") << "/home/ana/.local/share/ZuviIA/c.json.ilegible-1" << "/home/ana/"
+        QTest::newRow("en casa") << "/home/ana/.local/share/ZuviIA/c.json.ilegible-1"
+                                 << "/home/ana/"
                                  << "~/.local/share/ZuviIA/c.json.ilegible-1";
-        QTest::newRow("casa vecina") << "/home/ana2/c" << "/home/ana" << "/home/ana2/c";
-        QTest::newRow("fuera") << "/var/datos/c" << "/home/ana" << "/var/datos/c";
-        QTest::newRow("casa raíz") << "/datos/c" << "/" << "/datos/c";
+        QTest::newRow("casa vecina") << "/home/ana2/c"
+                                     << "/home/ana"
+                                     << "/home/ana2/c";
+        QTest::newRow("fuera") << "/var/datos/c"
+                               << "/home/ana"
+                               << "/var/datos/c";
+        QTest::newRow("casa raíz") << "/datos/c"
+                                   << "/"
+                                   << "/datos/c";
     }
 
     void tituloAlmacen()
@@ -211,8 +223,8 @@ private slots:
         reloj.avanzar(Ajustes::pausaEscritura);
         QVERIFY(!sano.isHidden());
         QCOMPARE(sano.tarjeta()->titulo()->text(),
-                 "No pude guardar tus ajustes en ~/no-es-carpeta/zuvi.conf: " + sinCarpeta.dano()->motivo +
-                     ". Tus cambios se perderán al cerrar Zuvi IA.");
+                 "No pude guardar tus ajustes en ~/no-es-carpeta/zuvi.conf: " + sinCarpeta.dano()->motivo
+                     + ". Tus cambios se perderán al cerrar Zuvi IA.");
     }
 
     void accesibilidadConcedida()
@@ -233,8 +245,8 @@ private slots:
         permisos.acceso = false;
         QStringList abiertos;
         QWidget marco;
-        auto& aviso = *new AvisoAccesibilidad(permisos, reloj, ajustes, false, [&](const QString& p) { abiertos << p; },
-                                             &marco);
+        auto& aviso = *new AvisoAccesibilidad(
+            permisos, reloj, ajustes, false, [&](const QString& p) { abiertos << p; }, &marco);
         marco.show();
         auto* boton = aviso.findChild<QPushButton*>("darPermiso");
         QVERIFY(aviso.isVisible());
@@ -281,8 +293,8 @@ private slots:
         ajustes.quitar(QString::fromLatin1(AvisoAccesibilidad::claveWaylandVisto));
         QStringList abiertos;
         QWidget marco;
-        auto& aviso = *new AvisoAccesibilidad(permisos, reloj, ajustes, true,
-                                              [&](const QString& p) { abiertos << p; }, &marco);
+        auto& aviso = *new AvisoAccesibilidad(
+            permisos, reloj, ajustes, true, [&](const QString& p) { abiertos << p; }, &marco);
         marco.show();
         QVERIFY(aviso.isVisible());
         QCOMPARE(aviso.tarjeta()->titulo()->text(), AvisoAccesibilidad::titulo(true));

@@ -44,7 +44,8 @@ private slots:
         ajustes.escribir(QStringLiteral("configuracionCompleta"), true);
         Perfiles perfiles(ajustes, reloj, Carpetas::datosApp());
         Almacen almacen(reloj, perfiles, Carpetas::datosApp());
-        EstadoIA deteccion(reloj, [] { return QList<Deteccion>{}; }, EstadoIA::Agente{});
+        EstadoIA deteccion(
+            reloj, [] { return QList<Deteccion>{}; }, EstadoIA::Agente{});
         SonidosFalsos sonidos;
         AsistenteVoz asistente(ajustes, reloj, almacen, sistema, deteccion, sonidos);
         asistente.setLeerRespuesta(false);
@@ -60,9 +61,12 @@ private slots:
             "Más detalles en [la guía de estilo](https://ejemplo.cl/guia) o escribe a <ana@ejemplo.cl>.");
         almacen.cambiar(id, true, [&](Conversacion& c) {
             c.titulo = QStringLiteral("Arregla la portada de la tienda");
-            c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("Arregla la portada de la tienda"), QDateTime::currentDateTime())
-                       << Mensaje::nuevo(Mensaje::Rol::agente, respuesta, QDateTime::currentDateTime(), AgenteCLI::claude)
-                       << Mensaje::nuevo(Mensaje::Rol::error, QStringLiteral("No hubo respuesta (código 1)."), QDateTime::currentDateTime());
+            c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("Arregla la portada de la tienda"),
+                                         QDateTime::currentDateTime())
+                       << Mensaje::nuevo(Mensaje::Rol::agente, respuesta, QDateTime::currentDateTime(),
+                                         AgenteCLI::claude)
+                       << Mensaje::nuevo(Mensaje::Rol::error, QStringLiteral("No hubo respuesta (código 1)."),
+                                         QDateTime::currentDateTime());
         });
 
         BordesVentana bordes;

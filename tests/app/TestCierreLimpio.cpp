@@ -23,8 +23,8 @@ class TestCierreLimpio : public QObject {
         QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
         entorno.insert(QStringLiteral("PULSE_SERVER"), servidor.direccion());
         pactl.setProcessEnvironment(entorno);
-        pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"),
-                                              QStringLiteral("source-outputs")});
+        pactl.start(QStringLiteral("pactl"),
+                    {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")});
         return pactl.waitForFinished(5000) && !pactl.readAllStandardOutput().trimmed().isEmpty();
     }
 
@@ -66,7 +66,8 @@ private slots:
             if (!terminarZuvi(app))
                 QFAIL(donde + ": no terminó\n" + app.readAll());
             const QByteArray salida = app.readAll();
-            QVERIFY2(app.exitStatus() == QProcess::NormalExit, donde + ": terminó por la señal " + QByteArray::number(app.exitCode()) + "\n" + salida);
+            QVERIFY2(app.exitStatus() == QProcess::NormalExit,
+                     donde + ": terminó por la señal " + QByteArray::number(app.exitCode()) + "\n" + salida);
             QVERIFY2(app.exitCode() == 0, donde + ": estado " + QByteArray::number(app.exitCode()) + "\n" + salida);
         }
     }

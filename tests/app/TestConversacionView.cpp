@@ -164,8 +164,8 @@ private slots:
         m.asistente->setCarpeta(hogar.en("Informe anual"));
         m.asistente->setLeerRespuesta(false);
         m.asistente->setNivel(NivelPermiso::editar);
-        Entorno entorno{*m.ajustes, reloj,    *m.almacen, *m.perfiles, *m.estadoIA,
-                        *m.asistente, *m.modo, &router,     &comprobacion};
+        Entorno entorno{*m.ajustes,   reloj,   *m.almacen, *m.perfiles,  *m.estadoIA,
+                        *m.asistente, *m.modo, &router,    &comprobacion};
         entorno.reconocimiento = &modelo;
         ventana = std::make_unique<VentanaPrincipal>(entorno);
         m.almacen->nueva();
@@ -325,10 +325,12 @@ private slots:
         QTest::mouseClick(respuesta->findChild<QToolButton*>(QStringLiteral("copiar")), Qt::LeftButton);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("**Hecho**: ver [guía](https://e.cl/g)"));
         QTest::mouseClick(respuesta->findChild<QToolButton*>(QStringLiteral("leer")), Qt::LeftButton);
-        QCOMPARE(leidos, QStringList{TextoHablado::respuestaLeida(QStringLiteral("**Hecho**: ver [guía](https://e.cl/g)"))});
+        QCOMPARE(leidos,
+                 QStringList{TextoHablado::respuestaLeida(QStringLiteral("**Hecho**: ver [guía](https://e.cl/g)"))});
         QVERIFY(!leidos[0].contains(u'*'));
 
-        Mensaje error = Mensaje::nuevo(Mensaje::Rol::error, QStringLiteral("No hubo respuesta (código 1)."), QDateTime::currentDateTime());
+        Mensaje error = Mensaje::nuevo(Mensaje::Rol::error, QStringLiteral("No hubo respuesta (código 1)."),
+                                       QDateTime::currentDateTime());
         m.almacen->cambiar(*m.almacen->seleccion(), false, [&](Conversacion& c) { c.mensajes << error; });
         pantalla()->lista()->sincronizar();
         QVERIFY(!burbujas().back()->findChild<QWidget*>(QStringLiteral("acciones")));
@@ -352,8 +354,10 @@ private slots:
     {
         QFETCH(QString, como);
         // Two answers that say the same: only the one pressed is being read.
-        const Mensaje otra = Mensaje::nuevo(Mensaje::Rol::agente, QStringLiteral("Lee **esto**"), QDateTime::currentDateTime(), AgenteCLI::claude);
-        const Mensaje leida = Mensaje::nuevo(Mensaje::Rol::agente, QStringLiteral("Lee **esto**"), QDateTime::currentDateTime(), AgenteCLI::claude);
+        const Mensaje otra = Mensaje::nuevo(Mensaje::Rol::agente, QStringLiteral("Lee **esto**"),
+                                            QDateTime::currentDateTime(), AgenteCLI::claude);
+        const Mensaje leida = Mensaje::nuevo(Mensaje::Rol::agente, QStringLiteral("Lee **esto**"),
+                                             QDateTime::currentDateTime(), AgenteCLI::claude);
         m.almacen->cambiar(*m.almacen->seleccion(), false, [&](Conversacion& c) { c.mensajes << otra << leida; });
         m.asistente->setLeerRespuesta(true);
         BurbujaMensaje* burbuja = burbujas().back();
@@ -397,12 +401,14 @@ private slots:
         const QString texto = QStringLiteral("Mira:\n```js\n") + linea + QStringLiteral("\ncorto()\n```\nListo.");
         const QUuid primera = *m.almacen->seleccion();
         m.almacen->cambiar(primera, false, [&](Conversacion& c) {
-            c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("Dame el código"), QDateTime::currentDateTime())
+            c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("Dame el código"),
+                                         QDateTime::currentDateTime())
                        << Mensaje::nuevo(Mensaje::Rol::agente, texto, QDateTime::currentDateTime(), AgenteCLI::claude);
         });
         const QUuid otra = m.almacen->nueva();
         m.almacen->cambiar(otra, false, [&](Conversacion& c) {
-            c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("Otra cosa"), QDateTime::currentDateTime());
+            c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("Otra cosa"),
+                                         QDateTime::currentDateTime());
         });
         const auto bloque = [this]() -> TextoSeleccionable* {
             for (TextoSeleccionable* t : burbujas().back()->findChildren<TextoSeleccionable*>())
@@ -435,7 +441,8 @@ private slots:
         QList<Mensaje> mensajes;
         for (int i = 0; i < 30; ++i)
             mensajes << Mensaje::nuevo(i % 2 ? Mensaje::Rol::agente : Mensaje::Rol::usuario,
-                                       QStringLiteral("Mensaje %1\n\ncon dos párrafos").arg(i), QDateTime::currentDateTime(), AgenteCLI::claude);
+                                       QStringLiteral("Mensaje %1\n\ncon dos párrafos").arg(i),
+                                       QDateTime::currentDateTime(), AgenteCLI::claude);
         m.almacen->cambiar(*m.almacen->seleccion(), false, [&](Conversacion& c) { c.mensajes = mensajes; });
         ListaMensajes* lista = pantalla()->lista();
         QScrollBar* barra = lista->verticalScrollBar();
@@ -445,7 +452,8 @@ private slots:
         // The opening batch built: the place read below is then the reader's alone.
         QTRY_COMPARE(lista->burbujas().size(), size_t(ListaMensajes::lote));
         const auto fragmento = [&] {
-            m.almacen->anexarTexto(*m.almacen->seleccion(), mensajes.last().id, QStringLiteral(" y una línea más\n"), false);
+            m.almacen->anexarTexto(*m.almacen->seleccion(), mensajes.last().id, QStringLiteral(" y una línea más\n"),
+                                   false);
             lista->sincronizar();
             QCoreApplication::processEvents();
         };
@@ -498,7 +506,8 @@ private slots:
         QList<Mensaje> mensajes;
         for (int i = 0; i < total; ++i)
             mensajes << Mensaje::nuevo(i % 2 ? Mensaje::Rol::agente : Mensaje::Rol::usuario,
-                                       QStringLiteral("Mensaje %1").arg(i), QDateTime::currentDateTime(), AgenteCLI::claude);
+                                       QStringLiteral("Mensaje %1").arg(i), QDateTime::currentDateTime(),
+                                       AgenteCLI::claude);
         m.almacen->cambiar(*m.almacen->seleccion(), false, [&](Conversacion& c) { c.mensajes = mensajes; });
         ListaMensajes* lista = pantalla()->lista();
         QScrollBar* barra = lista->verticalScrollBar();
@@ -534,7 +543,8 @@ private slots:
         for (size_t i = 0; i < lista->burbujas().size(); ++i)
             QCOMPARE(lista->burbujas()[i]->id(), mensajes[lista->primera() + qsizetype(i)].id);
 
-        const Mensaje otro = Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("Otra pregunta"), QDateTime::currentDateTime());
+        const Mensaje otro = Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("Otra pregunta"),
+                                            QDateTime::currentDateTime());
         m.almacen->cambiar(*m.almacen->seleccion(), false, [&](Conversacion& c) { c.mensajes << otro; });
         QCOMPARE(burbujas().back()->id(), otro.id);
         QCOMPARE(lista->primera(), total - 2 * ListaMensajes::lote);
@@ -707,7 +717,8 @@ private slots:
     // after the last drawing, and never in between.
     void dibujaPorCuadros()
     {
-        const Mensaje respuesta = Mensaje::nuevo(Mensaje::Rol::agente, QStringLiteral("Uno"), QDateTime::currentDateTime(), AgenteCLI::claude);
+        const Mensaje respuesta = Mensaje::nuevo(Mensaje::Rol::agente, QStringLiteral("Uno"),
+                                                 QDateTime::currentDateTime(), AgenteCLI::claude);
         m.almacen->cambiar(*m.almacen->seleccion(), false, [&](Conversacion& c) { c.mensajes << respuesta; });
         ListaMensajes* lista = pantalla()->lista();
         QTRY_COMPARE(lista->burbujas().size(), size_t(1));
@@ -735,7 +746,8 @@ private slots:
     {
         QFETCH(QString, destino);
         QFETCH(bool, abre);
-        const Mensaje enlace = Mensaje::nuevo(Mensaje::Rol::agente, QStringLiteral("[aquí](%1)").arg(destino), QDateTime::currentDateTime(), AgenteCLI::claude);
+        const Mensaje enlace = Mensaje::nuevo(Mensaje::Rol::agente, QStringLiteral("[aquí](%1)").arg(destino),
+                                              QDateTime::currentDateTime(), AgenteCLI::claude);
         m.almacen->cambiar(*m.almacen->seleccion(), false, [&](Conversacion& c) { c.mensajes << enlace; });
         pantalla()->lista()->sincronizar();
         auto* texto = burbujas().back()->findChild<TextoSeleccionable*>();
@@ -924,7 +936,8 @@ private slots:
         QTest::newRow("título en blanco") << std::optional<QString>(QStringLiteral("  ")) << "Zuvi IA";
         QTest::newRow("fecha") << std::optional<QString>(QStringLiteral("2026-12-11 18.14.32"))
                                << "Zuvi IA — 2026-12-11 18.14.32";
-        QTest::newRow("varias líneas") << std::optional<QString>(QStringLiteral("Plan\nde obra")) << "Zuvi IA — Plan de obra";
+        QTest::newRow("varias líneas") << std::optional<QString>(QStringLiteral("Plan\nde obra"))
+                                       << "Zuvi IA — Plan de obra";
     }
 
     void tituloVentana()
@@ -938,9 +951,12 @@ private slots:
         QTest::addColumn<NivelPermiso>("nivel");
         QTest::addColumn<QString>("titulo");
         QTest::addColumn<QString>("simbolo");
-        QTest::newRow("responder") << NivelPermiso::responder << "Solo conversar y leer" << "folder";
-        QTest::newRow("editar") << NivelPermiso::editar << "Crear y editar archivos del proyecto" << "folder";
-        QTest::newRow("total") << NivelPermiso::total << "Control total del computador" << "lock.open.fill";
+        QTest::newRow("responder") << NivelPermiso::responder << "Solo conversar y leer"
+                                   << "folder";
+        QTest::newRow("editar") << NivelPermiso::editar << "Crear y editar archivos del proyecto"
+                                << "folder";
+        QTest::newRow("total") << NivelPermiso::total << "Control total del computador"
+                               << "lock.open.fill";
     }
 
     void niveles()

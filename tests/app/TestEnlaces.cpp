@@ -51,8 +51,8 @@ private slots:
         QTest::newRow("vacío") << QStringList{"zuviia", ""} << "zuviia://abrir";
         QTest::newRow("valor de una opción de Qt")
             << QStringList{"zuviia", "-platform", "offscreen", "zuviia://modo-proyectos"} << "zuviia://modo-proyectos";
-        QTest::newRow("opción de Qt con =") << QStringList{"zuviia", "--style=fusion", "zuviia://modo-proyectos"}
-                                            << "zuviia://modo-proyectos";
+        QTest::newRow("opción de Qt con =")
+            << QStringList{"zuviia", "--style=fusion", "zuviia://modo-proyectos"} << "zuviia://modo-proyectos";
     }
 
     void deArgumentos()
@@ -69,11 +69,21 @@ private slots:
         QTest::addColumn<QString>("estado");
         QTest::addColumn<QString>("titulo");
         QTest::addColumn<QString>("simbolo");
-        QTest::newRow("sala inmersiva") << true << true << false << "Zuvi inmersiva activa" << "Pausar la escucha" << "ear.fill";
-        QTest::newRow("escucha en la ventana") << true << false << true << "Escuchando" << "Pausar la escucha" << "ear.fill";
-        QTest::newRow("esperando la frase") << false << false << true << "Esperando «Oye Zuvi»" << "Escuchar" << "ear.fill";
-        QTest::newRow("inmersivo sin sesión") << false << true << false << "En pausa" << "Escuchar" << "ear.slash";
-        QTest::newRow("en pausa") << false << false << false << "En pausa" << "Escuchar" << "ear.slash";
+        QTest::newRow("sala inmersiva") << true << true << false << "Zuvi inmersiva activa"
+                                        << "Pausar la escucha"
+                                        << "ear.fill";
+        QTest::newRow("escucha en la ventana") << true << false << true << "Escuchando"
+                                               << "Pausar la escucha"
+                                               << "ear.fill";
+        QTest::newRow("esperando la frase") << false << false << true << "Esperando «Oye Zuvi»"
+                                            << "Escuchar"
+                                            << "ear.fill";
+        QTest::newRow("inmersivo sin sesión") << false << true << false << "En pausa"
+                                              << "Escuchar"
+                                              << "ear.slash";
+        QTest::newRow("en pausa") << false << false << false << "En pausa"
+                                  << "Escuchar"
+                                  << "ear.slash";
     }
 
     void menuZuvi()
@@ -93,12 +103,15 @@ private slots:
         QTest::addColumn<QString>("antes");
         QTest::addColumn<QString>("despues");
         const QString nuestra = "x-scheme-handler/zuviia=cl.norp.ZuviIA.desktop\n";
-        QTest::newRow("sin archivo") << "" << "[Default Applications]\n" + nuestra;
+        QTest::newRow("sin archivo") << ""
+                                     << "[Default Applications]\n" + nuestra;
         QTest::newRow("otro grupo") << "[Added Associations]\ntext/plain=gedit.desktop;\n"
-                                    << "[Added Associations]\ntext/plain=gedit.desktop;\n\n[Default Applications]\n" + nuestra;
+                                    << "[Added Associations]\ntext/plain=gedit.desktop;\n\n[Default Applications]\n"
+                                           + nuestra;
         QTest::newRow("grupo con otras")
             << "[Default Applications]\ntext/html=firefox.desktop\n\n[Added Associations]\nimage/png=eog.desktop;\n"
-            << "[Default Applications]\ntext/html=firefox.desktop\n" + nuestra + "\n[Added Associations]\nimage/png=eog.desktop;\n";
+            << "[Default Applications]\ntext/html=firefox.desktop\n" + nuestra
+                   + "\n[Added Associations]\nimage/png=eog.desktop;\n";
         QTest::newRow("manejador anterior")
             << "[Default Applications]\nx-scheme-handler/zuviia=viejo.desktop\ntext/html=firefox.desktop\n"
             << "[Default Applications]\n" + nuestra + "text/html=firefox.desktop\n";
@@ -150,8 +163,9 @@ private slots:
 
     void lineaPermisos()
     {
-        QCOMPARE(TareasInicio::lineaPermisos(false, false, "/home/ana/.local/opt/ZuviIA"),
-                 QStringLiteral("Permisos al abrir: accesibilidad=false pantalla=false firma=/home/ana/.local/opt/ZuviIA"));
+        QCOMPARE(
+            TareasInicio::lineaPermisos(false, false, "/home/ana/.local/opt/ZuviIA"),
+            QStringLiteral("Permisos al abrir: accesibilidad=false pantalla=false firma=/home/ana/.local/opt/ZuviIA"));
         QCOMPARE(TareasInicio::lineaPermisos(true, false, "/x"),
                  QStringLiteral("Permisos al abrir: accesibilidad=true pantalla=false firma=/x"));
     }

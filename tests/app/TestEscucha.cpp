@@ -102,12 +102,18 @@ private slots:
         QTest::addColumn<QString>("ayuda");
         QTest::addColumn<QString>("etiqueta");
         QTest::addColumn<QColor>("color");
-        QTest::newRow("continuo apagado") << true << false << "mic.fill" << "Escuchar" << "Escuchar" << QColor(10, 132, 255);
-        QTest::newRow("continuo escuchando") << true << true << "ear.fill" << "Te estoy escuchando. Pulsa para pausar."
+        QTest::newRow("continuo apagado") << true << false << "mic.fill"
+                                          << "Escuchar"
+                                          << "Escuchar" << QColor(10, 132, 255);
+        QTest::newRow("continuo escuchando") << true << true << "ear.fill"
+                                             << "Te estoy escuchando. Pulsa para pausar."
                                              << "Pausar la escucha" << QColor(52, 199, 89);
-        QTest::newRow("dictado apagado") << false << false << "mic.fill" << "Escuchar" << "Escuchar" << QColor(10, 132, 255);
-        QTest::newRow("dictando") << false << true << "stop.fill" << "Dejar de escuchar" << "Pausar la escucha"
-                                  << QColor(255, 59, 48);
+        QTest::newRow("dictado apagado") << false << false << "mic.fill"
+                                         << "Escuchar"
+                                         << "Escuchar" << QColor(10, 132, 255);
+        QTest::newRow("dictando") << false << true << "stop.fill"
+                                  << "Dejar de escuchar"
+                                  << "Pausar la escucha" << QColor(255, 59, 48);
     }
 
     void aspectoMicrofono()
@@ -153,39 +159,51 @@ private slots:
         const std::optional<EstadoPaso> nada;
         const std::optional<Respuesta> sinModelo = Respuesta{true, false};
         const QString instalar = QStringLiteral("Instalar reconocimiento de voz (39 MB)");
-        QTest::newRow("sin respuesta aún") << std::optional<Respuesta>() << aviso << nada << "" << "" << "";
-        QTest::newRow("listos sin aviso") << std::optional(Respuesta{true, true}) << std::optional<QString>() << nada
-                                          << "" << "" << "";
+        QTest::newRow("sin respuesta aún") << std::optional<Respuesta>() << aviso << nada << ""
+                                           << ""
+                                           << "";
+        QTest::newRow("listos sin aviso")
+            << std::optional(Respuesta{true, true}) << std::optional<QString>() << nada << ""
+            << ""
+            << "";
         QTest::newRow("listos con aviso") << std::optional(Respuesta{true, true}) << aviso << nada << *aviso
-                                          << "Al reintentar, Zuvi IA busca de nuevo el micrófono" << "Reintentar";
+                                          << "Al reintentar, Zuvi IA busca de nuevo el micrófono"
+                                          << "Reintentar";
         QTest::newRow("sin micrófono") << std::optional(Respuesta{false, true}) << aviso << nada
-                                       << "No hay un micrófono para escucharte" << "Falta un micrófono"
+                                       << "No hay un micrófono para escucharte"
+                                       << "Falta un micrófono"
                                        << "Elegir micrófono";
         QTest::newRow("sin modelo") << sinModelo << std::optional<QString>() << std::optional(EstadoPaso::falta())
                                     << "Falta el reconocimiento de voz en español"
                                     << "Falta el modelo de reconocimiento de voz en español (39 MB)" << instalar;
-        QTest::newRow("sin modelo, con el aviso de la sala") << sinModelo << aviso << nada
-                                                             << "Falta el reconocimiento de voz en español"
-                                                             << "Falta el modelo" << instalar;
-        QTest::newRow("sin modelo, instalándolo") << sinModelo << std::optional<QString>()
-                                                  << std::optional(EstadoPaso::trabajando())
-                                                  << "Instalando el reconocimiento de voz en español"
-                                                  << "Instalando el modelo" << "Instalando…";
+        QTest::newRow("sin modelo, con el aviso de la sala")
+            << sinModelo << aviso << nada << "Falta el reconocimiento de voz en español"
+            << "Falta el modelo" << instalar;
+        QTest::newRow("sin modelo, instalándolo")
+            << sinModelo << std::optional<QString>() << std::optional(EstadoPaso::trabajando())
+            << "Instalando el reconocimiento de voz en español"
+            << "Instalando el modelo"
+            << "Instalando…";
         QTest::newRow("sin modelo, falló la descarga")
             << sinModelo << std::optional<QString>() << std::optional(EstadoPaso::error("No hay espacio suficiente."))
-            << "No se pudo instalar el reconocimiento de voz" << "No hay espacio suficiente." << "Reintentar";
+            << "No se pudo instalar el reconocimiento de voz"
+            << "No hay espacio suficiente."
+            << "Reintentar";
         QTest::newRow("sin nada") << std::optional(Respuesta{false, false}) << std::optional<QString>() << nada
-                                  << "Faltan un micrófono y el reconocimiento de voz" << "Falta el modelo" << instalar;
+                                  << "Faltan un micrófono y el reconocimiento de voz"
+                                  << "Falta el modelo" << instalar;
         // The recognizer names its piece: a missing library is never blamed
         // on the model, and its button installs the library.
         QTest::newRow("sin biblioteca") << std::optional(Respuesta{true, false, FaltaReconocimiento::biblioteca})
                                         << aviso << std::optional(EstadoPaso::falta())
-                                        << "Falta la biblioteca de reconocimiento de voz" << "Falta libvosk"
+                                        << "Falta la biblioteca de reconocimiento de voz"
+                                        << "Falta libvosk"
                                         << "Instalar biblioteca de voz";
         QTest::newRow("sin biblioteca, instalándola")
             << std::optional(Respuesta{true, false, FaltaReconocimiento::biblioteca}) << std::optional<QString>()
             << std::optional(EstadoPaso::trabajando()) << "Instalando el reconocimiento de voz en español"
-            << "Instalando la biblioteca de reconocimiento de voz (libvosk)" << "Instalando…";
+            << "Instalando la biblioteca de reconocimiento de voz (libvosk)"
+            << "Instalando…";
     }
 
     void banner()
@@ -238,11 +256,17 @@ private slots:
         QTest::addColumn<QString>("transcripcion");
         QTest::addColumn<QString>("titulo");
         QTest::addColumn<QString>("subtitulo");
-        QTest::newRow("en pausa") << false << "hola" << "¿Qué construimos hoy?"
-                                  << "La escucha está en pausa. Pulsa el micrófono para que la zuvi te escuche siempre.";
-        QTest::newRow("escuchando") << true << "" << "Te escucho"
-                                    << "Habla cuando quieras: al hacer una pausa, lo envío. Di «Oye Zuvi» para la zuvi inmersiva.";
-        QTest::newRow("oyendo") << true << "haz un cubo" << "…" << "«haz un cubo»";
+        QTest::newRow("en pausa")
+            << false << "hola"
+            << "¿Qué construimos hoy?"
+            << "La escucha está en pausa. Pulsa el micrófono para que la zuvi te escuche siempre.";
+        QTest::newRow("escuchando")
+            << true << ""
+            << "Te escucho"
+            << "Habla cuando quieras: al hacer una pausa, lo envío. Di «Oye Zuvi» para la zuvi inmersiva.";
+        QTest::newRow("oyendo") << true << "haz un cubo"
+                                << "…"
+                                << "«haz un cubo»";
     }
 
     void vacia()

@@ -94,7 +94,8 @@ private slots:
             return texto;
         };
         QDeadlineTimer plazo(60000);
-        while (!(leido().contains(aviso) && leido().contains(motivo)) && app.state() == QProcess::Running && !plazo.hasExpired())
+        while (!(leido().contains(aviso) && leido().contains(motivo)) && app.state() == QProcess::Running
+               && !plazo.hasExpired())
             QTest::qWait(100);
         const QString texto = leido();
         terminarZuvi(app);

@@ -223,28 +223,29 @@ private slots:
         QTest::addColumn<int>("intentos");
         const QByteArray ok = "ok\n";
         QTest::newRow("enlace") << QByteArray("zuviia://modo-proyectos\n") << ok << QByteArray("ok\n") << 1 << 0;
-        QTest::newRow("pedido y confirmación juntos") << QByteArray("zuviia://abrir\nok\n") << QByteArray()
-                                                      << QByteArray("ok\n") << 1 << 0;
+        QTest::newRow("pedido y confirmación juntos")
+            << QByteArray("zuviia://abrir\nok\n") << QByteArray() << QByteArray("ok\n") << 1 << 0;
         QTest::newRow("intento") << intento("Hola", "codex") + '\n' << ok << QByteArray("ok\n") << 0 << 1;
         QTest::newRow("sin confirmar") << QByteArray("zuviia://abrir\n") << QByteArray() << QByteArray("ok\n") << 0
                                        << 0;
-        QTest::newRow("otra confirmación") << QByteArray("zuviia://abrir\n") << QByteArray("sí\n")
-                                           << QByteArray("ok\n") << 0 << 0;
-        QTest::newRow("otro esquema con el host de la sala") << QByteArray("http://modo-proyectos/x\n") << ok
-                                                             << QByteArray("error ") << 0 << 0;
+        QTest::newRow("otra confirmación")
+            << QByteArray("zuviia://abrir\n") << QByteArray("sí\n") << QByteArray("ok\n") << 0 << 0;
+        QTest::newRow("otro esquema con el host de la sala")
+            << QByteArray("http://modo-proyectos/x\n") << ok << QByteArray("error ") << 0 << 0;
         QTest::newRow("texto que no es enlace") << QByteArray("hola\n") << ok << QByteArray("error ") << 0 << 0;
-        QTest::newRow("agente hecho de cifras") << intento("Hola", "2") + '\n' << ok
-                                                << QByteArray("error No conozco el agente «2»") << 0 << 0;
+        QTest::newRow("agente hecho de cifras") << intento("Hola", "2") + '\n'
+                                                << ok << QByteArray("error No conozco el agente «2»") << 0 << 0;
         QTest::newRow("intento ilegible") << QByteArray("intento {\n") << ok << QByteArray("error ") << 0 << 0;
         QTest::newRow("sin fin de línea") << QByteArray("zuviia://abrir") << ok << QByteArray() << 0 << 0;
         QTest::newRow("instrucción demasiado larga")
-            << intento(QString(TextosTurno::largoMaximoInstruccion + 1, u'x'), "claude") + '\n' << ok
-            << QByteArray("error La instrucción es demasiado larga") << 0 << 0;
+            << intento(QString(TextosTurno::largoMaximoInstruccion + 1, u'x'), "claude") + '\n'
+            << ok << QByteArray("error La instrucción es demasiado larga") << 0 << 0;
         // The longest one fits even when every character is escaped.
-        QTest::newRow("la más larga") << intento(QString(TextosTurno::largoMaximoInstruccion, QChar(1)), "claude") + '\n'
+        QTest::newRow("la más larga") << intento(QString(TextosTurno::largoMaximoInstruccion, QChar(1)), "claude")
+                                             + '\n'
                                       << ok << QByteArray("ok\n") << 0 << 1;
-        QTest::newRow("más del máximo") << QByteArray(InstanciaUnica::largoMaximo + 10, 'a') << ok << QByteArray()
-                                       << 0 << 0;
+        QTest::newRow("más del máximo") << QByteArray(InstanciaUnica::largoMaximo + 10, 'a') << ok << QByteArray() << 0
+                                        << 0;
     }
 
     void conversacion()
@@ -332,8 +333,10 @@ private slots:
         QTest::addColumn<int>("estado");
         QTest::addColumn<QString>("salida");
         QTest::addColumn<QString>("errores");
-        QTest::newRow("--help") << QStringList{"--help"} << 0 << "Uso: zuviia [OPCIÓN] [ENLACE]" << "";
-        QTest::newRow("-h junto a otra") << QStringList{"--dictar", "-h"} << 0 << "  --enviar INSTRUCCIÓN" << "";
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << "Uso: zuviia [OPCIÓN] [ENLACE]"
+                                << "";
+        QTest::newRow("-h junto a otra") << QStringList{"--dictar", "-h"} << 0 << "  --enviar INSTRUCCIÓN"
+                                         << "";
         QTest::newRow("opción desconocida") << QStringList{"--enviarr", "x"} << 2 << ""
                                             << "Opción desconocida «--enviarr»";
     }
@@ -406,11 +409,13 @@ private slots:
             QSKIP("Hace falta ser root para escuchar como otro usuario");
         OyenteAjeno ajeno(socket());
         QVERIFY(ajeno.escuchando());
-        QCOMPARE(InstanciaUnica::entregar(socket(), intento("Mi clave es 1234", "claude")).estado, Estado::sinInstancia);
+        QCOMPARE(InstanciaUnica::entregar(socket(), intento("Mi clave es 1234", "claude")).estado,
+                 Estado::sinInstancia);
         QCOMPARE(ajeno.conexion(), QByteArray());
-        QVERIFY(registro().contains(QStringLiteral("Instancia: %1 lo escucha otro usuario (uid 65534); no se le envía nada")
-                                        .arg(socket())
-                                        .toUtf8()));
+        QVERIFY(
+            registro().contains(QStringLiteral("Instancia: %1 lo escucha otro usuario (uid 65534); no se le envía nada")
+                                    .arg(socket())
+                                    .toUtf8()));
 
         InstanciaUnica primera(socket(), Reloj::sistema());
         QVERIFY(primera.escuchar());
@@ -498,10 +503,12 @@ private slots:
         QCOMPARE(primera.state(), QProcess::Running);
         Registro::vaciar();
         QTRY_VERIFY_WITH_TIMEOUT(QFile(Registro::archivo()).exists(), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT([&] {
-            QFile f(Registro::archivo());
-            return f.open(QIODevice::ReadOnly) && f.readAll().contains("Zuvi inmersiva: abrir");
-        }(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                QFile f(Registro::archivo());
+                return f.open(QIODevice::ReadOnly) && f.readAll().contains("Zuvi inmersiva: abrir");
+            }(),
+            10000);
         // A logout's SIGTERM quits as the menu does: agents stopped, store saved.
         primera.terminate();
         QVERIFY(primera.waitForFinished(10000));

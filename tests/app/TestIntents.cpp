@@ -83,7 +83,8 @@ private slots:
         // window starts would turn a case's Codex back to Claude whenever it
         // lands after the case chose it.
         e.detectar = [] {
-            return QList<Deteccion>{{*HerramientaIA::porId(QStringLiteral("codex-cli")), QStringLiteral("/usr/bin/codex"), std::nullopt}};
+            return QList<Deteccion>{
+                {*HerramientaIA::porId(QStringLiteral("codex-cli")), QStringLiteral("/usr/bin/codex"), std::nullopt}};
         };
         e.abrir();
         e.permisosFalsos.mic = true;
@@ -112,29 +113,33 @@ private slots:
         using P = Intents::Pedido;
         QTest::newRow("ninguna") << QStringList{"zuviia://abrir"} << std::optional<P>() << false;
         QTest::newRow("abrir") << QStringList{"--abrir"} << std::optional(P{Tipo::abrirZuviIA, {}, {}}) << false;
-        QTest::newRow("modo") << QStringList{"--modo-proyectos"} << std::optional(P{Tipo::modoProyectos, {}, {}}) << false;
+        QTest::newRow("modo") << QStringList{"--modo-proyectos"} << std::optional(P{Tipo::modoProyectos, {}, {}})
+                              << false;
         QTest::newRow("dictar") << QStringList{"--dictar"} << std::optional(P{Tipo::dictar, {}, {}}) << false;
-        QTest::newRow("nuevo") << QStringList{"--nuevo-proyecto"} << std::optional(P{Tipo::nuevoProyecto, {}, {}}) << false;
+        QTest::newRow("nuevo") << QStringList{"--nuevo-proyecto"} << std::optional(P{Tipo::nuevoProyecto, {}, {}})
+                               << false;
         QTest::newRow("enviar") << QStringList{"--enviar", "Haz un cubo"}
                                 << std::optional(P{Tipo::enviarInstruccion, "Haz un cubo", ""}) << false;
         QTest::newRow("con agente") << QStringList{"--agente", "ChatGPT", "--enviar", "--dictar"}
                                     << std::optional(P{Tipo::enviarInstruccion, "--dictar", "ChatGPT"}) << false;
-        QTest::newRow("agente desconocido") << QStringList{"--enviar", "x", "--agente", "gemini"}
-                                            << std::optional<P>() << true;
+        QTest::newRow("agente desconocido")
+            << QStringList{"--enviar", "x", "--agente", "gemini"} << std::optional<P>() << true;
         QTest::newRow("sin instrucción") << QStringList{"--enviar"} << std::optional<P>() << true;
         QTest::newRow("instrucción demasiado larga")
             << QStringList{"--enviar", QString(TextosTurno::largoMaximoInstruccion + 1, u'x')} << std::optional<P>()
             << true;
         const QString emojis = QStringLiteral("😀").repeated(50001);
-        QTest::newRow("emojis, la mitad y uno") << QStringList{"--enviar", emojis}
-                                                << std::optional(P{Tipo::enviarInstruccion, emojis, ""}) << false;
-        QTest::newRow("agente sin enviar") << QStringList{"--dictar", "--agente", "codex"} << std::optional<P>() << true;
+        QTest::newRow("emojis, la mitad y uno")
+            << QStringList{"--enviar", emojis} << std::optional(P{Tipo::enviarInstruccion, emojis, ""}) << false;
+        QTest::newRow("agente sin enviar")
+            << QStringList{"--dictar", "--agente", "codex"} << std::optional<P>() << true;
         QTest::newRow("dos acciones") << QStringList{"--dictar", "--abrir"} << std::optional<P>() << true;
         QTest::newRow("opción desconocida") << QStringList{"--dictar", "--rapido"} << std::optional<P>() << true;
         QTest::newRow("guion suelto") << QStringList{"-x"} << std::optional<P>() << true;
-        QTest::newRow("agente hecho de cifras") << QStringList{"--enviar", "x", "--agente", "2"} << std::optional<P>()
-                                                << true;
-        QTest::newRow("opciones de Qt") << QStringList{"-platform", "offscreen", "--style=fusion", "-reverse", "--dictar"}
+        QTest::newRow("agente hecho de cifras")
+            << QStringList{"--enviar", "x", "--agente", "2"} << std::optional<P>() << true;
+        QTest::newRow("opciones de Qt") << QStringList{"-platform", "offscreen", "--style=fusion", "-reverse",
+                                                       "--dictar"}
                                         << std::optional(P{Tipo::dictar, {}, {}}) << false;
     }
 
@@ -201,7 +206,7 @@ private slots:
     // finished) start listening once, when it shows.
     void dictarDosVeces()
     {
-        e.permisosFalsos.mic = false;  // each start lands on the microphone pane
+        e.permisosFalsos.mic = false; // each start lands on the microphone pane
         e.ajustes->escribir(QStringLiteral("configuracionCompleta"), false);
         llamar(QStringLiteral("DictarInstruccion"));
         llamar(QStringLiteral("DictarInstruccion"));
@@ -227,7 +232,8 @@ private slots:
 
     void enviarPorBus()
     {
-        const QDBusMessage r = llamar(QStringLiteral("EnviarInstruccion"), {QStringLiteral("Haz un cubo"), QStringLiteral("codex")});
+        const QDBusMessage r = llamar(QStringLiteral("EnviarInstruccion"),
+                                      {QStringLiteral("Haz un cubo"), QStringLiteral("codex")});
         QCOMPARE(r.type(), QDBusMessage::ReplyMessage);
         QCOMPARE(e.asistente->agente(), AgenteCLI::codex);
         QCOMPARE(e.ajustes->valor(QStringLiteral("agente")), QVariant(QStringLiteral("codex")));
@@ -241,13 +247,18 @@ private slots:
         QTest::addColumn<QString>("instruccion");
         QTest::addColumn<QString>("agente");
         QTest::addColumn<QString>("error");
-        QTest::newRow("otro agente") << "Haz un cubo" << "gemini" << "«gemini»";
-        QTest::newRow("cifras") << "1" << "2" << "«2»";
+        QTest::newRow("otro agente") << "Haz un cubo"
+                                     << "gemini"
+                                     << "«gemini»";
+        QTest::newRow("cifras") << "1"
+                                << "2"
+                                << "«2»";
         QTest::newRow("instrucción de un mega") << QString(1 << 20, u'x') << "claude"
                                                 << "puede tener hasta 100.000 caracteres y esta tiene 1.048.576";
         // Counted in characters: an emoji is one, not two.
         QTest::newRow("emojis, uno más") << QStringLiteral("😀").repeated(TextosTurno::largoMaximoInstruccion + 1)
-                                         << "claude" << "puede tener hasta 100.000 caracteres y esta tiene 100.001.";
+                                         << "claude"
+                                         << "puede tener hasta 100.000 caracteres y esta tiene 100.001.";
     }
 
     void pedidoRechazadoPorBus()
@@ -283,7 +294,8 @@ private slots:
         QByteArray errores;
         e.asistente->setAgente(AgenteCLI::claude);
         QCOMPARE(iniciar({"--enviar", "Otra cosa", "--agente", "gemini"}, &errores), 2);
-        QVERIFY2(QString::fromUtf8(errores).contains(QStringLiteral("No conozco el agente «gemini»")), errores.constData());
+        QVERIFY2(QString::fromUtf8(errores).contains(QStringLiteral("No conozco el agente «gemini»")),
+                 errores.constData());
         AvanceReloj::entregar();
         QCOMPARE(e.asistente->agente(), AgenteCLI::claude);
         QCOMPARE(e.ajustes->valor(QStringLiteral("agente")), QVariant(QStringLiteral("claude")));

@@ -66,8 +66,8 @@ private slots:
         QTest::newRow("con actividad") << E::trabajando << "" << std::optional<QString>("Leyendo archivos") << nadie
                                        << "Leyendo archivos";
         QTest::newRow("hablando solo") << E::hablando << "" << nadie << nadie << "Hablando con Zuvi IA";
-        QTest::newRow("hablando con Ana") << E::hablando << "" << nadie << std::optional<QString>("Ana")
-                                          << "Hablando con Ana";
+        QTest::newRow("hablando con Ana")
+            << E::hablando << "" << nadie << std::optional<QString>("Ana") << "Hablando con Ana";
     }
 
     void titulo()
@@ -86,11 +86,14 @@ private slots:
         QTest::addColumn<QString>("transcripcion");
         QTest::addColumn<QString>("subtitulo");
         const std::optional<QString> aviso = QStringLiteral("Sin micrófono");
-        const QString mudo = QStringLiteral("⚠︎ El sonido del computador está en silencio: sube el volumen para escuchar a la zuvi.");
+        const QString mudo = QStringLiteral(
+            "⚠︎ El sonido del computador está en silencio: sube el volumen para escuchar a la zuvi.");
         QTest::newRow("el aviso primero") << aviso << true << "hola" << *aviso;
         QTest::newRow("salida en silencio") << std::optional<QString>() << true << "hola" << mudo;
-        QTest::newRow("transcripción") << std::optional<QString>() << false << "hola" << "«hola»";
-        QTest::newRow("última frase") << std::optional<QString>() << false << "" << "Listo, terminé.";
+        QTest::newRow("transcripción") << std::optional<QString>() << false << "hola"
+                                       << "«hola»";
+        QTest::newRow("última frase") << std::optional<QString>() << false << ""
+                                      << "Listo, terminé.";
     }
 
     void subtitulo()
@@ -98,7 +101,8 @@ private slots:
         QFETCH(std::optional<QString>, aviso);
         QFETCH(bool, silencio);
         QFETCH(QString, transcripcion);
-        QTEST(ModoProyectosView::subtitulo(aviso, silencio, transcripcion, QStringLiteral("Listo, terminé.")), "subtitulo");
+        QTEST(ModoProyectosView::subtitulo(aviso, silencio, transcripcion, QStringLiteral("Listo, terminé.")),
+              "subtitulo");
     }
 
     void ultimaRespuesta_data()
@@ -130,8 +134,8 @@ private slots:
         QTest::addColumn<QList<QColor>>("colores");
         QTest::addColumn<QColor>("fondo");
         QTest::addColumn<bool>("arco");
-        const QColor cian(50, 173, 230), azul(0, 122, 255), menta(0, 199, 190), naranja(255, 149, 0),
-            rosa(255, 45, 85), amarillo(255, 204, 0), indigo(88, 86, 214);
+        const QColor cian(50, 173, 230), azul(0, 122, 255), menta(0, 199, 190), naranja(255, 149, 0), rosa(255, 45, 85),
+            amarillo(255, 204, 0), indigo(88, 86, 214);
         QTest::newRow("hablando") << E::hablando << QList<QColor>{cian, azul, menta} << cian << false;
         QTest::newRow("trabajando") << E::trabajando << QList<QColor>{naranja, rosa, amarillo} << naranja << true;
         QTest::newRow("escuchando") << E::escuchando << QList<QColor>{azul, indigo, cian} << azul << false;
@@ -212,7 +216,7 @@ private slots:
         // The greeting and the farewell end as heard.
         QTRY_VERIFY(!e.motor->completar() && !e.modo->inmersivo());
         QVERIFY(!e.modo->inmersivo());
-        QTRY_VERIFY(e.modo->activo());  // always-on listening keeps the window listening
+        QTRY_VERIFY(e.modo->activo()); // always-on listening keeps the window listening
         v.hide();
         QVERIFY(!v.animando());
     }
@@ -680,7 +684,8 @@ private slots:
         if (qEnvironmentVariableIsSet("ZUVI_CAPTURAS_SALA"))
             vista.save(qEnvironmentVariable("ZUVI_CAPTURAS_SALA") + QStringLiteral("/sala-%1.png").arg(ms));
         const auto diferencia = [](QColor a, QColor b) {
-            return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+            return std::max(
+                {std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
         };
         // What is on screen, made of the pieces each frame drew again, is
         // the room drawn whole: no piece was left behind from before.
@@ -689,8 +694,8 @@ private slots:
         for (int y = 0; y < vista.height(); y += 3)
             for (int x = 0; x < vista.width(); x += 3)
                 QVERIFY2(diferencia(pantalla.pixelColor(x, y), vista.pixelColor(x, y)) <= 2,
-                         qPrintable(QStringLiteral("(%1,%2) ").arg(x).arg(y) + pantalla.pixelColor(x, y).name() + " / " +
-                                    vista.pixelColor(x, y).name()));
+                         qPrintable(QStringLiteral("(%1,%2) ").arg(x).arg(y) + pantalla.pixelColor(x, y).name() + " / "
+                                    + vista.pixelColor(x, y).name()));
         const QList<QWidget*> guardadas{v.orbe(), v.tituloEtiqueta(), v.subtituloEtiqueta()};
         for (QWidget* w : guardadas) {
             const QRect r = w->geometry();
@@ -714,8 +719,9 @@ private slots:
                         continue;
                     const QColor a = vista.pixelColor(dentro);
                     const QColor b = vista.pixelColor(fuera);
-                    QVERIFY2(diferencia(a, b) <= 3, qPrintable(w->objectName() + QStringLiteral(" (%1,%2) ").arg(dentro.x()).arg(dentro.y())
-                                                               + a.name() + " / " + b.name()));
+                    QVERIFY2(diferencia(a, b) <= 3,
+                             qPrintable(w->objectName() + QStringLiteral(" (%1,%2) ").arg(dentro.x()).arg(dentro.y())
+                                        + a.name() + " / " + b.name()));
                 }
             }
         }

@@ -186,7 +186,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&i));
         i.setTexto(QStringLiteral("Escribiendo el plan"));
         QCOMPARE(i.opacidadTexto(), 0.0);
-        QVERIFY(monotono(seguir([&] { return i.opacidadTexto(); }, [&] { return !Fundido::encima(i.findChild<QLabel*>(QStringLiteral("textoActividad"))) && i.opacidadTexto() == 1; }), 1.0));
+        QVERIFY(monotono(seguir([&] { return i.opacidadTexto(); },
+                                [&] {
+                                    return !Fundido::encima(i.findChild<QLabel*>(QStringLiteral("textoActividad")))
+                                           && i.opacidadTexto() == 1;
+                                }),
+                         1.0));
     }
 
     void luzDelSimbolo_data()
@@ -286,9 +291,10 @@ private slots:
     {
         Conversacion c = EntornoPrueba::conversacion(QStringLiteral("Informe"), e.reloj.ahora());
         for (int i = 0; i < 12; ++i)
-            c.mensajes.insert(0, Mensaje::nuevo(i % 2 ? Mensaje::Rol::agente : Mensaje::Rol::usuario,
-                                                QStringLiteral("Un párrafo de la conversación, con su texto."), e.reloj.ahora(),
-                                                i % 2 ? std::optional(AgenteCLI::claude) : std::nullopt));
+            c.mensajes.insert(0,
+                              Mensaje::nuevo(i % 2 ? Mensaje::Rol::agente : Mensaje::Rol::usuario,
+                                             QStringLiteral("Un párrafo de la conversación, con su texto."),
+                                             e.reloj.ahora(), i % 2 ? std::optional(AgenteCLI::claude) : std::nullopt));
         e.abrir({c});
         QWidget ventana;
         auto* capa = new QVBoxLayout(&ventana);

@@ -124,7 +124,8 @@ private slots:
         QTest::addColumn<QList<int>>("nodos");
         QTest::addColumn<QString>("etiqueta");
         using N = Stepper::Nodo;
-        QTest::newRow("bienvenida") << 0 << QList<int>{int(N::actual), 2, 2, 2, 2, 2, 2, 2} << "Paso 1 de 8: Bienvenida";
+        QTest::newRow("bienvenida") << 0 << QList<int>{int(N::actual), 2, 2, 2, 2, 2, 2, 2}
+                                    << "Paso 1 de 8: Bienvenida";
         QTest::newRow("skills") << 2 << QList<int>{0, 0, int(N::actual), 2, 2, 2, 2, 2} << "Paso 3 de 8: Skills";
         QTest::newRow("listo") << 7 << QList<int>{0, 0, 0, 0, 0, 0, 0, int(N::actual)} << "Paso 8 de 8: Listo";
     }
@@ -160,7 +161,8 @@ private slots:
         QTest::newRow("listo") << std::optional(EstadoPaso::listo())
                                << V{false, "Listo", "checkmark.circle.fill", V::Tono::verde, 2};
         QTest::newRow("error") << std::optional(EstadoPaso::error(QStringLiteral("No se pudo instalar.")))
-                               << V{false, "No se pudo instalar.", "exclamationmark.triangle.fill", V::Tono::naranja, 3};
+                               << V{false, "No se pudo instalar.", "exclamationmark.triangle.fill", V::Tono::naranja,
+                                    3};
     }
 
     void insignia()
@@ -198,10 +200,12 @@ private slots:
         QTest::addColumn<int>("ancho");
         QTest::addColumn<QString>("texto");
         QTest::addColumn<bool>("entero");
-        const QString npm = QStringLiteral("<b>npm</b> ERR! ") + QString(QStringLiteral("no se pudo escribir ")).repeated(24);
+        const QString npm = QStringLiteral("<b>npm</b> ERR! ")
+                            + QString(QStringLiteral("no se pudo escribir ")).repeated(24);
         QTest::newRow("sin límite") << 0 << npm << false;
         QTest::newRow("accesorio estrecho") << 190 << npm << false;
-        QTest::newRow("emojis") << 190 << QStringLiteral("<b>npm</b> ") + QString::fromUtf8("🙂").repeated(160) << false;
+        QTest::newRow("emojis") << 190 << QStringLiteral("<b>npm</b> ") + QString::fromUtf8("🙂").repeated(160)
+                                << false;
         QTest::newRow("una frase") << 260 << QStringLiteral("Responde, pero como root no puede trabajar sin permisos.")
                                    << true;
     }
@@ -226,7 +230,7 @@ private slots:
         QCOMPARE(error->texto()->textFormat(), Qt::PlainText);
         const auto lineas = [&](QLabel* l) {
             return m.boundingRect(QRect(0, 0, l->width(), 10000), Qt::TextWordWrap, l->text()).height()
-                / m.lineSpacing();
+                   / m.lineSpacing();
         };
         QVERIFY2(lineas(error->texto()) <= 3, qPrintable(QString::number(lineas(error->texto()))));
         QVERIFY2(lineas(detalle->texto()) <= 2, qPrintable(QString::number(lineas(detalle->texto()))));
@@ -264,8 +268,8 @@ private slots:
         QTest::mouseClick(v.atras(), Qt::LeftButton);
         QCOMPARE(v.paso(), PasoConfig::agentes);
         QVERIFY(!skills);
-        const QStringList nombres{"pasoAgentes", "pasoSkills", "pasoConexiones", "pasoVoz", "pasoActivacion",
-                                  "pasoCuentas", "pasoListo"};
+        const QStringList nombres{"pasoAgentes",    "pasoSkills",  "pasoConexiones", "pasoVoz",
+                                  "pasoActivacion", "pasoCuentas", "pasoListo"};
         for (int i = 1; i < 8; ++i) {
             QCOMPARE(v.contenido()->objectName(), nombres.at(i - 1));
             // The checks of a step just shown may hold the bar a moment.

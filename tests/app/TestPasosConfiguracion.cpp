@@ -84,9 +84,10 @@ private slots:
         const QList<Agente> ninguno;
         QTest::newRow("nada elegido") << ninguno << ninguno << "Todo instalado";
         QTest::newRow("todo instalado") << QList{Agente::codex} << QList{Agente::codex} << "Todo instalado";
-        QTest::newRow("uno") << QList{Agente::claudeCode, Agente::codex} << QList{Agente::claudeCode} << "Instalar Codex";
-        QTest::newRow("app de escritorio, sin versión para Linux") << QList{Agente::claudeApp} << ninguno
-                                                                   << "Todo instalado";
+        QTest::newRow("uno") << QList{Agente::claudeCode, Agente::codex} << QList{Agente::claudeCode}
+                             << "Instalar Codex";
+        QTest::newRow("app de escritorio, sin versión para Linux")
+            << QList{Agente::claudeApp} << ninguno << "Todo instalado";
         QTest::newRow("dos") << QList{Agente::claudeCode, Agente::codex} << ninguno << "Instalar 2 agentes";
         QTest::newRow("tres elegidos") << QList{Agente::claudeApp, Agente::codex, Agente::claudeCode} << ninguno
                                        << "Instalar 2 agentes";
@@ -132,7 +133,8 @@ private slots:
         QTest::addColumn<int>("faltan");
         QTest::addColumn<QString>("tarjeta");
         QTest::addColumn<QString>("lista");
-        QTest::newRow("ninguna") << 0 << "Ya están todas instaladas." << "";
+        QTest::newRow("ninguna") << 0 << "Ya están todas instaladas."
+                                 << "";
         QTest::newRow("doce") << 12 << "Faltan 12. Las que ya tienes no se tocan."
                               << "s01 · s02 · s03 · s04 · s05 · s06 · s07 · s08 · s09 · s10 · s11 · s12";
         QTest::newRow("trece") << 13 << "Faltan 13. Las que ya tienes no se tocan."
@@ -229,7 +231,8 @@ private slots:
         QVERIFY(paso.reabrir()->isEnabled());
         e.permisos.pantalla = true;
         emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-        QTRY_VERIFY_WITH_TIMEOUT(!e.instalador->faltaControlEquipo().contains(QStringLiteral("Grabación de pantalla")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!e.instalador->faltaControlEquipo().contains(QStringLiteral("Grabación de pantalla")),
+                                 20000);
         QVERIFY(!paso.reabrir()->isVisible());
     }
 
@@ -238,8 +241,12 @@ private slots:
         QTest::addColumn<QString>("fabricante");
         QTest::addColumn<QString>("microfono");
         QTest::addColumn<QString>("salida");
-        QTest::newRow("sin fabricante") << "" << "Yeti  ·  USB" << "Yeti  ·  USB";
-        QTest::newRow("con fabricante") << "Logitech" << "Yeti  ·  Logitech, USB" << "Yeti  ·  USB";
+        QTest::newRow("sin fabricante") << ""
+                                        << "Yeti  ·  USB"
+                                        << "Yeti  ·  USB";
+        QTest::newRow("con fabricante") << "Logitech"
+                                        << "Yeti  ·  Logitech, USB"
+                                        << "Yeti  ·  USB";
     }
 
     void etiquetas()
@@ -366,7 +373,8 @@ private slots:
     {
         QTest::addColumn<QString>("fallo");
         QTest::addColumn<QString>("texto");
-        QTest::newRow("sin motivo") << "" << "La voz natural no se pudo cargar";
+        QTest::newRow("sin motivo") << ""
+                                    << "La voz natural no se pudo cargar";
         QTest::newRow("con motivo") << "falta el modelo Qwen/Qwen3-TTS-12Hz-0.6B-Base en este computador"
                                     << "La voz natural está instalada pero no cargó: falta el modelo "
                                        "Qwen/Qwen3-TTS-12Hz-0.6B-Base en este computador.";
@@ -376,7 +384,8 @@ private slots:
         QFETCH(QString, fallo);
         QFETCH(QString, texto);
         vozInstalada(("echo PUERTO=1; " + (fallo.isEmpty() ? QString() : "echo 'FALLO=" + fallo + "'; ")
-                     + "echo MOTOR=espeak-ng; echo LISTO; exec sleep 30").toUtf8());
+                      + "echo MOTOR=espeak-ng; echo LISTO; exec sleep 30")
+                         .toUtf8());
         QDir().mkpath(e.recursos() + "/Voz");
         QFile(e.recursos() + "/Voz/servidor_voz.py").open(QIODevice::WriteOnly);
         e.vozNeural->arrancar();
@@ -390,8 +399,8 @@ private slots:
         QVERIFY(tarjeta.escuchar()->isEnabled());
         QVERIFY(!tarjeta.sondeando());
         tarjeta.resize(620, tarjeta.sizeHint().height());
-        tarjeta.grab().save(Capturas::ruta("tarjeta-voz-" + QString(QTest::currentDataTag()).replace(' ', '-')
-                                                  + ".png"));
+        tarjeta.grab().save(
+            Capturas::ruta("tarjeta-voz-" + QString(QTest::currentDataTag()).replace(' ', '-') + ".png"));
     }
 
     // A missing voice is only offered: nothing installs until the press.
@@ -437,12 +446,19 @@ private slots:
         QTest::addColumn<QString>("gpus");
         QTest::addColumn<QString>("libresGB");
         QTest::addColumn<QString>("texto");
-        QTest::addColumn<QString>("alInstalar");  // the state after the click; empty: it installs
-        QTest::newRow("sin GPU") << "" << "1000" << "Correrá en la CPU, sin GPU NVIDIA que pueda usar" << "";
-        QTest::newRow("GPU") << "NVIDIA GeForce RTX 4060, 8188, 570.86.15, 8.9\n" << "1000"
-                             << "Correrá en la GPU NVIDIA NVIDIA GeForce RTX 4060 (8 GB)" << "";
+        QTest::addColumn<QString>("alInstalar"); // the state after the click; empty: it installs
+        QTest::newRow("sin GPU") << ""
+                                 << "1000"
+                                 << "Correrá en la CPU, sin GPU NVIDIA que pueda usar"
+                                 << "";
+        QTest::newRow("GPU") << "NVIDIA GeForce RTX 4060, 8188, 570.86.15, 8.9\n"
+                             << "1000"
+                             << "Correrá en la GPU NVIDIA NVIDIA GeForce RTX 4060 (8 GB)"
+                             << "";
         QTest::newRow("poco disco")
-            << "" << "5" << "No hay espacio suficiente: la voz natural necesita unos 12 GB libres y quedan 5 GB."
+            << ""
+            << "5"
+            << "No hay espacio suficiente: la voz natural necesita unos 12 GB libres y quedan 5 GB."
             << "error(No hay espacio suficiente: la voz natural necesita unos 12 GB libres y quedan 5 GB.)";
     }
     void vozAntesDeDescargar()
@@ -576,7 +592,8 @@ private slots:
         QCOMPARE(paso.filas(), QList{Agente::codex});
         QCOMPARE(paso.insignia(Agente::codex)->actual().texto, QStringLiteral("Pendiente"));
         QVERIFY(paso.opcion(e.asistente->nivel())->isChecked());
-        QCOMPARE(paso.opcion(NivelPermiso::total)->parentWidget()->accessibleName(), QStringLiteral("Nivel de control"));
+        QCOMPARE(paso.opcion(NivelPermiso::total)->parentWidget()->accessibleName(),
+                 QStringLiteral("Nivel de control"));
         paso.opcion(NivelPermiso::total)->click();
         QCOMPARE(e.ajustes->texto(QStringLiteral("nivel")), QStringLiteral("total"));
         QVERIFY(paso.advertencia()->isVisible());
@@ -683,7 +700,8 @@ private slots:
         QTest::addColumn<QString>("vozFalta");
         const EstadosAgentes claude{{Agente::claudeCode, EstadoPaso::listo()}};
         const EstadosAgentes probado{{Agente::claudeCode, EstadoPaso::listo()}};
-        const PasoListo::Situacion todo{claude, EstadoPaso::listo(), true, true, true, probado, NivelPermiso::editar, false};
+        const PasoListo::Situacion todo{claude,  EstadoPaso::listo(),  true, true, true,
+                                        probado, NivelPermiso::editar, false};
         QTest::newRow("todo") << todo << QList<T>{T::listo, T::listo, T::listo, T::listo, T::listo} << QString();
         auto s = todo;
         s.modelo = false;
@@ -701,8 +719,8 @@ private slots:
         QTest::newRow("root en total") << s << QList<T>{T::listo, T::listo, T::listo, T::listo, T::error} << QString();
         s.agentes = {{Agente::claudeCode, EstadoPaso::falta()}, {Agente::codex, EstadoPaso::listo()}};
         s.sesion = {{Agente::codex, EstadoPaso::listo()}};
-        QTest::newRow("root en total con Codex") << s << QList<T>{T::listo, T::listo, T::listo, T::listo, T::listo}
-                                                 << QString();
+        QTest::newRow("root en total con Codex")
+            << s << QList<T>{T::listo, T::listo, T::listo, T::listo, T::listo} << QString();
         s = todo;
         s.agentes = {{Agente::claudeCode, EstadoPaso::listo()}, {Agente::codex, EstadoPaso::listo()}};
         s.sesion = {{Agente::claudeCode, EstadoPaso::listo()}, {Agente::codex, EstadoPaso::error("Sin sesión")}};
@@ -753,9 +771,8 @@ private slots:
         QVERIFY(paso.fila(PasoConfig::voz)->texto()->text().contains(QStringLiteral("paso Voz")));
         QVERIFY(!paso.fraseOye()->isVisible());
         e.instalador->probar(Agente::claudeCode);
-        QTRY_VERIFY_WITH_TIMEOUT(paso.insignia(PasoConfig::cuentas)->actual().tono
-                                     == InsigniaEstado::Vista::Tono::naranja,
-                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            paso.insignia(PasoConfig::cuentas)->actual().tono == InsigniaEstado::Vista::Tono::naranja, 30000);
         QVERIFY(paso.fila(PasoConfig::cuentas)->texto()->text().contains(QStringLiteral("«Probar»")));
         PasoCuentas cuentas(*e.instalador, *e.asistente, e.reloj);
         cuentas.resize(640, 520);

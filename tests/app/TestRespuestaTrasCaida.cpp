@@ -87,8 +87,7 @@ class TestRespuestaTrasCaida : public QObject {
         app.setProcessChannelMode(QProcess::ForwardedChannels);
         app.start(QStringLiteral(ZUVI_EJECUTABLE));
         QVERIFY(app.waitForStarted(10000));
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(en("runtime/zuviia.sock")) || app.state() != QProcess::Running,
-                                 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(en("runtime/zuviia.sock")) || app.state() != QProcess::Running, 60000);
         QCOMPARE(app.state(), QProcess::Running);
     }
 

@@ -27,7 +27,11 @@ QString describir(const QList<Bloque>& bloques)
 {
     QStringList lineas;
     for (const Bloque& b : bloques)
-        lineas << QStringLiteral("%1:%2").arg(b.tipo == Tipo::codigo ? 'c' : b.tipo == Tipo::titulo ? 't' : 'p').arg(b.texto);
+        lineas << QStringLiteral("%1:%2")
+                      .arg(b.tipo == Tipo::codigo   ? 'c'
+                           : b.tipo == Tipo::titulo ? 't'
+                                                    : 'p')
+                      .arg(b.texto);
     return lineas.join(QStringLiteral(" | "));
 }
 
@@ -67,9 +71,9 @@ QString dibujo(const TextoSeleccionable* w)
     for (QTextBlock b = w->document()->begin(); b.isValid(); b = b.next()) {
         for (auto f = b.begin(); !f.atEnd(); ++f) {
             const QTextCharFormat c = f.fragment().charFormat();
-            s += QStringLiteral("{%1%2%3%4}").arg(c.fontWeight() >= QFont::Bold ? "b" : "", c.fontItalic() ? "i" : "",
-                                                   c.isAnchor() ? c.anchorHref() : QString(),
-                                                   c.fontStrikeOut() ? "s" : "");
+            s += QStringLiteral("{%1%2%3%4}")
+                     .arg(c.fontWeight() >= QFont::Bold ? "b" : "", c.fontItalic() ? "i" : "",
+                          c.isAnchor() ? c.anchorHref() : QString(), c.fontStrikeOut() ? "s" : "");
             s += f.fragment().text();
         }
         s += '\n';
@@ -134,26 +138,40 @@ private slots:
     {
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QString>("esperado");
-        QTest::newRow("titulo") << "# Plan" << "t:Plan";
-        QTest::newRow("titulo con cierre") << "### Paso 1 #" << "t:Paso 1";
-        QTest::newRow("almohadilla pegada") << "#5 es el número" << "t:5 es el número";
-        QTest::newRow("lista") << "- uno\n- dos" << "p:• uno\n• dos";
-        QTest::newRow("titulo y linea") << "## Plan\n- uno" << "p:## Plan\n• uno";
-        QTest::newRow("lineas en blanco") << "Hola\n\n\nmundo" << "p:Hola | p:mundo";
+        QTest::newRow("titulo") << "# Plan"
+                                << "t:Plan";
+        QTest::newRow("titulo con cierre") << "### Paso 1 #"
+                                           << "t:Paso 1";
+        QTest::newRow("almohadilla pegada") << "#5 es el número"
+                                            << "t:5 es el número";
+        QTest::newRow("lista") << "- uno\n- dos"
+                               << "p:• uno\n• dos";
+        QTest::newRow("titulo y linea") << "## Plan\n- uno"
+                                        << "p:## Plan\n• uno";
+        QTest::newRow("lineas en blanco") << "Hola\n\n\nmundo"
+                                          << "p:Hola | p:mundo";
         QTest::newRow("codigo entre prosa") << "Mira:\n" + F + "texto\nlet x = 1\n" + F + "\nListo."
                                             << "p:Mira: | c:let x = 1 | p:Listo.";
         QTest::newRow("codigo de una linea") << F + "let x = 1" + F << "c:";
-        QTest::newRow("valla sin cerrar") << "Empiezo:\n" + F + "\ncódigo a medias" << "p:Empiezo: | c:código a medias";
-        QTest::newRow("vacio") << "" << "";
+        QTest::newRow("valla sin cerrar") << "Empiezo:\n" + F + "\ncódigo a medias"
+                                          << "p:Empiezo: | c:código a medias";
+        QTest::newRow("vacio") << ""
+                               << "";
         QTest::newRow("seis comillas") << F + F << "c:";
-        QTest::newRow("linea de espacios no separa") << "uno\n   \ndos" << "p:uno\n   \ndos";
-        QTest::newRow("sangria y blancos del codigo") << F + "py\n\n\n    if x:\n        y()\n\n" + F
-                                                      << "c:    if x:\n        y()";
-        QTest::newRow("guion en medio") << "a - b" << "p:a - b";
-        QTest::newRow("guion sin espacio") << "-a\n-b" << "p:-a\n-b";
-        QTest::newRow("cuatro comillas") << "````x\ny\n````" << "c:y | p:`";
-        QTest::newRow("almohadilla sola") << "#" << "t:";
-        QTest::newRow("espacios alrededor") << "  \n  hola  \n\n  " << "p:hola";
+        QTest::newRow("linea de espacios no separa") << "uno\n   \ndos"
+                                                     << "p:uno\n   \ndos";
+        QTest::newRow("sangria y blancos del codigo")
+            << F + "py\n\n\n    if x:\n        y()\n\n" + F << "c:    if x:\n        y()";
+        QTest::newRow("guion en medio") << "a - b"
+                                        << "p:a - b";
+        QTest::newRow("guion sin espacio") << "-a\n-b"
+                                           << "p:-a\n-b";
+        QTest::newRow("cuatro comillas") << "````x\ny\n````"
+                                         << "c:y | p:`";
+        QTest::newRow("almohadilla sola") << "#"
+                                          << "t:";
+        QTest::newRow("espacios alrededor") << "  \n  hola  \n\n  "
+                                            << "p:hola";
     }
 
     void bloques()
@@ -167,27 +185,48 @@ private slots:
     {
         QTest::addColumn<QString>("linea");
         QTest::addColumn<QString>("esperado");
-        QTest::newRow("plano") << "Hola mundo" << "Hola mundo";
-        QTest::newRow("negrita") << "es **muy** bueno" << "es |[b]muy| bueno";
-        QTest::newRow("cursiva") << "*sí* y _también_" << "[i]sí| y |[i]también";
-        QTest::newRow("negrita y cursiva") << "***ambas***" << "[bi]ambas";
-        QTest::newRow("tachado") << "~~no~~" << "[s]no";
-        QTest::newRow("codigo") << "usa `git log` aquí" << "usa |[c]git log| aquí";
-        QTest::newRow("codigo doble") << "``a`b``" << "[c]a`b";
-        QTest::newRow("enlace") << "[sitio](https://ejemplo.cl)" << "[->https://ejemplo.cl]sitio";
-        QTest::newRow("enlace con titulo") << "[a](https://e.cl \"t\")" << "[->https://e.cl]a";
-        QTest::newRow("autoenlace") << "<https://e.cl>" << "[->https://e.cl]https://e.cl";
-        QTest::newRow("correo") << "<ana@e.cl>" << "[->mailto:ana@e.cl]ana@e.cl";
-        QTest::newRow("negrita sin cerrar") << "**sin cierre" << "**sin cierre";
-        QTest::newRow("codigo sin cerrar") << "a `b" << "a `b";
-        QTest::newRow("enlace sin cerrar") << "[a](https://e" << "[a](https://e";
-        QTest::newRow("asterisco suelto") << "2 * 3 = 6" << "2 * 3 = 6";
-        QTest::newRow("guion bajo en palabra") << "mi_variable_larga" << "mi_variable_larga";
-        QTest::newRow("escape") << "\\*no\\*" << "*no*";
-        QTest::newRow("html literal") << "<b>hola</b> &amp;" << "<b>hola</b> &amp;";
-        QTest::newRow("corchete de mas") << "[[a](https://e.cl)" << "[|[->https://e.cl]a";
-        QTest::newRow("enfasis cruzado") << "*a **b* c**" << "[i]a **b| c**";
-        QTest::newRow("imagen como texto") << "![x](https://e.cl/a.png)" << "!|[->https://e.cl/a.png]x";
+        QTest::newRow("plano") << "Hola mundo"
+                               << "Hola mundo";
+        QTest::newRow("negrita") << "es **muy** bueno"
+                                 << "es |[b]muy| bueno";
+        QTest::newRow("cursiva") << "*sí* y _también_"
+                                 << "[i]sí| y |[i]también";
+        QTest::newRow("negrita y cursiva") << "***ambas***"
+                                           << "[bi]ambas";
+        QTest::newRow("tachado") << "~~no~~"
+                                 << "[s]no";
+        QTest::newRow("codigo") << "usa `git log` aquí"
+                                << "usa |[c]git log| aquí";
+        QTest::newRow("codigo doble") << "``a`b``"
+                                      << "[c]a`b";
+        QTest::newRow("enlace") << "[sitio](https://ejemplo.cl)"
+                                << "[->https://ejemplo.cl]sitio";
+        QTest::newRow("enlace con titulo") << "[a](https://e.cl \"t\")"
+                                           << "[->https://e.cl]a";
+        QTest::newRow("autoenlace") << "<https://e.cl>"
+                                    << "[->https://e.cl]https://e.cl";
+        QTest::newRow("correo") << "<ana@e.cl>"
+                                << "[->mailto:ana@e.cl]ana@e.cl";
+        QTest::newRow("negrita sin cerrar") << "**sin cierre"
+                                            << "**sin cierre";
+        QTest::newRow("codigo sin cerrar") << "a `b"
+                                           << "a `b";
+        QTest::newRow("enlace sin cerrar") << "[a](https://e"
+                                           << "[a](https://e";
+        QTest::newRow("asterisco suelto") << "2 * 3 = 6"
+                                          << "2 * 3 = 6";
+        QTest::newRow("guion bajo en palabra") << "mi_variable_larga"
+                                               << "mi_variable_larga";
+        QTest::newRow("escape") << "\\*no\\*"
+                                << "*no*";
+        QTest::newRow("html literal") << "<b>hola</b> &amp;"
+                                      << "<b>hola</b> &amp;";
+        QTest::newRow("corchete de mas") << "[[a](https://e.cl)"
+                                         << "[|[->https://e.cl]a";
+        QTest::newRow("enfasis cruzado") << "*a **b* c**"
+                                         << "[i]a **b| c**";
+        QTest::newRow("imagen como texto") << "![x](https://e.cl/a.png)"
+                                           << "!|[->https://e.cl/a.png]x";
         const QString lejos = "[a](" + QString(2100, u'x') + ")";
         QTest::newRow("destino fuera de alcance") << lejos << lejos;
     }
@@ -282,7 +321,7 @@ private slots:
         QTest::addColumn<int>("paso");
         const QString largo = QStringLiteral("# Informe\n\nEl **plan** tiene _tres_ pasos:\n- leer `main.cpp`\n"
                                              "- ver [la guía](https://e.cl/g)\n- probar\n\n")
-            + F + "cpp\nint main() {\n    return 0;\n}\n" + F + "\n\nListo, ~~casi~~ todo. a - b *x";
+                              + F + "cpp\nint main() {\n    return 0;\n}\n" + F + "\n\nListo, ~~casi~~ todo. a - b *x";
         for (int paso : {1, 2, 3, 7, 50})
             QTest::addRow("de a %d", paso) << largo << paso;
         QTest::newRow("valla partida") << "uno `` `\n\n``` dos" << 1;
@@ -320,13 +359,16 @@ private slots:
         QTest::newRow("línea larga") << linea << 37 << QString() << QString() << linea;
         const QString dosLineas = palabras(1, 600) + "\n" + palabras(601, 900);
         QTest::newRow("salto real") << dosLineas << 37 << QString() << QString() << dosLineas;
-        QTest::newRow("selección parcial") << linea << 37 << "p0010" << "p0700" << palabras(10, 700);
+        QTest::newRow("selección parcial") << linea << 37 << "p0010"
+                                           << "p0700" << palabras(10, 700);
         // A draw that comes late brings a long piece of the line at once.
-        QTest::newRow("de una vez") << linea << 9000 << "p0010" << "p0700" << palabras(10, 700);
+        QTest::newRow("de una vez") << linea << 9000 << "p0010"
+                                    << "p0700" << palabras(10, 700);
         // Openers that may still close keep the line's end unsettled.
         const QString corchetes = palabras(1, 300) + " " + QString(2500, u'[') + " " + palabras(301, 900);
         const qsizetype desde = corchetes.indexOf("p0010"), hasta = corchetes.indexOf("p0800") + 5;
-        QTest::newRow("corchetes sin cerrar") << corchetes << 37 << "p0010" << "p0800" << corchetes.mid(desde, hasta - desde);
+        QTest::newRow("corchetes sin cerrar") << corchetes << 37 << "p0010"
+                                              << "p0800" << corchetes.mid(desde, hasta - desde);
         const QString codigo = palabras(1, 600) + "\n    " + palabras(601, 650);
         QTest::newRow("bloque de código") << F + "txt\n" + codigo + "\n" + F << 37 << QString() << QString() << codigo;
     }
@@ -380,7 +422,8 @@ private slots:
         QTest::addColumn<int>("paso");
         QTest::newRow("palabras") << palabras(1, 1200) << 37;
         QTest::newRow("de una vez") << palabras(1, 1200) << 9000;
-        QTest::newRow("corchetes sin cerrar") << palabras(1, 300) + " " + QString(5000, u'[') + " " + palabras(301, 900) << 53;
+        QTest::newRow("corchetes sin cerrar")
+            << palabras(1, 300) + " " + QString(5000, u'[') + " " + palabras(301, 900) << 53;
     }
 
     void cortesInvisibles()
@@ -406,8 +449,8 @@ private slots:
     void alturasAlCambiarAncho()
     {
         const QString parrafo = palabras(1, 400);
-        const QString texto = "# Informe\n\n" + parrafo + "\n\n- uno\n- dos\n\n" + F + "cpp\nint x = 1;\n" + F
-            + "\n\n" + palabras(401, 450) + " [" + QString(1800, u'[') + " " + palabras(451, 900);
+        const QString texto = "# Informe\n\n" + parrafo + "\n\n- uno\n- dos\n\n" + F + "cpp\nint x = 1;\n" + F + "\n\n"
+                              + palabras(401, 450) + " [" + QString(1800, u'[') + " " + palabras(451, 900);
         QScrollArea area;
         area.setWidgetResizable(true);
         area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

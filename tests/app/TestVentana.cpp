@@ -67,11 +67,10 @@ public:
                              for (int i = 0; i < n; ++i)
                                  filas_.insert(donde + i, movidas[i]);
                          });
-        QObject::connect(&m, &QAbstractItemModel::dataChanged, &m,
-                         [this](const QModelIndex& a, const QModelIndex& b) {
-                             for (int f = a.row(); f <= b.row(); ++f)
-                                 filas_[f] = texto(f);
-                         });
+        QObject::connect(&m, &QAbstractItemModel::dataChanged, &m, [this](const QModelIndex& a, const QModelIndex& b) {
+            for (int f = a.row(); f <= b.row(); ++f)
+                filas_[f] = texto(f);
+        });
         QObject::connect(&m, &QAbstractItemModel::modelReset, &m, [this] { filas_ = todas(); });
     }
     const QStringList& filas() const { return filas_; }
@@ -89,10 +88,7 @@ private:
     QStringList filas_;
 };
 
-bool vivo(qint64 pid)
-{
-    return pid > 0 && ::kill(pid_t(pid), 0) == 0;
-}
+bool vivo(qint64 pid) { return pid > 0 && ::kill(pid_t(pid), 0) == 0; }
 
 }
 
@@ -128,7 +124,8 @@ class TestVentana : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(agente.procesos(), 1, 15000);
         pid = agente.inicio(0).value("pid").toInteger();
         QTRY_VERIFY_WITH_TIMEOUT(e.almacen->actual() && e.almacen->actual()->mensajes.size() == 2
-                                     && !e.almacen->actual()->mensajes.last().texto.isEmpty(), 15000);
+                                     && !e.almacen->actual()->mensajes.last().texto.isEmpty(),
+                                 15000);
     }
 
     // The assistant reads aloud through the speaker over the fake player.
@@ -216,13 +213,20 @@ private slots:
         QTest::addColumn<QString>("titulo");
         QTest::addColumn<QKeySequence>("atajo");
         QTest::addColumn<bool>("activo");
-        QTest::newRow("buscar") << "buscarActualizaciones" << "Buscar actualizaciones…" << QKeySequence() << true;
-        QTest::newRow("ajustes") << "ajustes" << "Ajustes…" << QKeySequence("Ctrl+,") << true;
-        QTest::newRow("salir") << "salir" << "Salir de Zuvi IA" << QKeySequence("Ctrl+Q") << true;
-        QTest::newRow("nuevo") << "nuevoProyecto" << "Nuevo proyecto" << QKeySequence("Ctrl+N") << true;
-        QTest::newRow("modo") << "modoProyectos" << "Modo proyectos" << QKeySequence("Ctrl+Shift+P") << true;
-        QTest::newRow("hablar") << "hablar" << "Hablar / dejar de escuchar" << QKeySequence("Ctrl+Shift+D") << true;
-        QTest::newRow("callar") << "callar" << "Callar la respuesta" << QKeySequence("Ctrl+Shift+.") << true;
+        QTest::newRow("buscar") << "buscarActualizaciones"
+                                << "Buscar actualizaciones…" << QKeySequence() << true;
+        QTest::newRow("ajustes") << "ajustes"
+                                 << "Ajustes…" << QKeySequence("Ctrl+,") << true;
+        QTest::newRow("salir") << "salir"
+                               << "Salir de Zuvi IA" << QKeySequence("Ctrl+Q") << true;
+        QTest::newRow("nuevo") << "nuevoProyecto"
+                               << "Nuevo proyecto" << QKeySequence("Ctrl+N") << true;
+        QTest::newRow("modo") << "modoProyectos"
+                              << "Modo proyectos" << QKeySequence("Ctrl+Shift+P") << true;
+        QTest::newRow("hablar") << "hablar"
+                                << "Hablar / dejar de escuchar" << QKeySequence("Ctrl+Shift+D") << true;
+        QTest::newRow("callar") << "callar"
+                                << "Callar la respuesta" << QKeySequence("Ctrl+Shift+.") << true;
     }
 
     void menus()
@@ -336,7 +340,8 @@ private slots:
         QSignalSpy cambios(e.almacen.get(), &Almacen::seleccionCambiada);
         e.reloj.avanzar(std::chrono::seconds(1));
         e.almacen->cambiar(a.id, true, [&](Conversacion& c) {
-            c.mensajes.append(Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("¿Y las pruebas?"), e.reloj.ahora()));
+            c.mensajes.append(
+                Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("¿Y las pruebas?"), e.reloj.ahora()));
         });
         QCOMPARE(titulos(*barra().modelo()), (QStringList{"Hoy", "A", "Últimos 7 días", "B"}));
         QCOMPARE(e.almacen->seleccion(), a.id);
@@ -362,7 +367,8 @@ private slots:
         };
         QVERIFY(cadaUnaEnSuFila());
         for (const QString& titulo : {QStringLiteral("C"), QStringLiteral("A"), QStringLiteral("B")}) {
-            const auto c = std::find_if(lista.begin(), lista.end(), [&](const Conversacion& x) { return x.titulo == titulo; });
+            const auto c = std::find_if(lista.begin(), lista.end(),
+                                        [&](const Conversacion& x) { return x.titulo == titulo; });
             e.reloj.avanzar(std::chrono::seconds(1));
             e.almacen->cambiar(c->id, false, [&](Conversacion& x) {
                 x.mensajes.append(Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("Otra"), e.reloj.ahora()));
@@ -393,7 +399,7 @@ private slots:
         QCOMPARE(barra().vacio()->text(), QStringLiteral("Tus proyectos aparecerán aquí"));
         // Only empty, unselected conversations: an empty list, no text.
         abrirVentana({EntornoPrueba::conversacion("Vacía", hace(0), false)});
-        QCOMPARE(barra().modelo()->rowCount(), 2);  // listed while it is the selection
+        QCOMPARE(barra().modelo()->rowCount(), 2); // listed while it is the selection
         e.almacen->setSeleccion(std::nullopt);
         QVERIFY(!barra().vacio()->isVisible());
         QCOMPARE(barra().modelo()->rowCount(), 0);
@@ -438,7 +444,8 @@ private slots:
 
         QStringList mostradas;
         QWidget marco;
-        auto* otro = new AvisoAlmacen(*e.almacen, [&](const QString& r) { mostradas << r; }, &marco);
+        auto* otro = new AvisoAlmacen(
+            *e.almacen, [&](const QString& r) { mostradas << r; }, &marco);
         otro->tarjeta()->boton()->click();
         QCOMPARE(mostradas, QStringList{*apartado});
 
@@ -462,8 +469,9 @@ private slots:
         QCOMPARE(barra().modelo()->reagrupaciones(), antes);
         QCOMPARE(repintadas.size(), 5);
         QCOMPARE(cambiadas.size(), 0);
-        QCOMPARE(barra().modelo()->index(barra().modelo()->fila(a.id)).data(ModeloConversaciones::RolSubtitulo).toString(),
-                 QStringLiteral("Respuesta de A más más más más más"));
+        QCOMPARE(
+            barra().modelo()->index(barra().modelo()->fila(a.id)).data(ModeloConversaciones::RolSubtitulo).toString(),
+            QStringLiteral("Respuesta de A más más más más más"));
         // Past what the caption shows, a fragment repaints nothing.
         e.almacen->anexarTexto(a.id, a.mensajes.last().id, QString(400, u'x'), false);
         repintadas.clear();
@@ -479,7 +487,8 @@ private slots:
         // a new height, laid out again.
         QUuid respuesta;
         e.almacen->cambiar(a.id, false, [&](Conversacion& c) {
-            c.mensajes << Mensaje::nuevo(Mensaje::Rol::agente, QString(), QDateTime::currentDateTime(), AgenteCLI::claude);
+            c.mensajes << Mensaje::nuevo(Mensaje::Rol::agente, QString(), QDateTime::currentDateTime(),
+                                         AgenteCLI::claude);
             respuesta = c.mensajes.last().id;
         });
         cambiadas.clear();

@@ -63,7 +63,7 @@ class TestVentanaX : public QObject {
 
     static void capturar(QWidget* ventana, const QString& nombre)
     {
-        QTest::qWait(300);  // the first frames are painted
+        QTest::qWait(300); // the first frames are painted
         const QPixmap imagen = ventana->screen()->grabWindow(ventana->winId());
         QVERIFY(!imagen.isNull());
         QCOMPARE(imagen.size(), ventana->size() * ventana->devicePixelRatio());
@@ -199,7 +199,8 @@ private slots:
     void ventanaPrincipal()
     {
         const QDateTime ahora = e.reloj.ahora();
-        Conversacion reunion = EntornoPrueba::conversacion(QStringLiteral("Reunión de planificación"), ahora.addSecs(-900));
+        Conversacion reunion = EntornoPrueba::conversacion(QStringLiteral("Reunión de planificación"),
+                                                           ahora.addSecs(-900));
         reunion.esReunion = true;
         reunion.asistentes = QStringList{"Ana", "Luis", "Marta"};
         Conversacion largo = EntornoPrueba::conversacion(
@@ -282,8 +283,8 @@ private slots:
         }
         e.sistema.entradas = {{3, QStringLiteral("usb_mic"), QStringLiteral("Yeti Stereo Microphone"),
                                QStringLiteral("Blue"), 0x75736220, 1}};
-        e.sistema.salidas = {{5, QStringLiteral("parlantes"), QStringLiteral("Parlantes internos"), std::nullopt,
-                              0x626c746e, 2}};
+        e.sistema.salidas = {
+            {5, QStringLiteral("parlantes"), QStringLiteral("Parlantes internos"), std::nullopt, 0x626c746e, 2}};
         e.asistente->refrescarDispositivos();
         ZuviIAApp app(e.entorno(), opciones());
         VentanaPrincipal* v = app.mostrarVentana();
@@ -295,7 +296,8 @@ private slots:
                                  30000);
         QCOMPARE(v->windowTitle(), QStringLiteral("Zuvi IA"));
         for (int i = 0; i < 8; ++i) {
-            QTRY_VERIFY_WITH_TIMEOUT(asistente->paso() == PasoConfig::listo || asistente->primario()->isEnabled(), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(asistente->paso() == PasoConfig::listo || asistente->primario()->isEnabled(),
+                                     30000);
             const QString paso = QStringLiteral("%1-%2").arg(i + 1).arg(Pasos::titulo(asistente->paso()));
             v->resize(1000, 700);
             capturar(v, QStringLiteral("configuracion-%1.png").arg(paso));
@@ -604,7 +606,8 @@ private slots:
         QByteArray salida;
         QTRY_VERIFY2_WITH_TIMEOUT((salida += anfitrion.readAll()).contains("registrado"), salida.constData(), 10000);
         // The item names the application as the user knows it.
-        const QString elemento = QString::fromUtf8(salida.mid(salida.indexOf("registrado ") + 11)).section(u'\n', 0, 0).trimmed();
+        const QString elemento =
+            QString::fromUtf8(salida.mid(salida.indexOf("registrado ") + 11)).section(u'\n', 0, 0).trimmed();
         QDBusMessage pedido = QDBusMessage::createMethodCall(elemento, QStringLiteral("/StatusNotifierItem"),
                                                              QStringLiteral("org.freedesktop.DBus.Properties"),
                                                              QStringLiteral("Get"));

@@ -61,7 +61,7 @@ class TestAsistenteDictado : public QObject {
     std::unique_ptr<AsistenteVoz> asistente;
     QList<Dicho> dichos;
     int callados = 0;
-    std::function<void()> alFallar;  // the reading's failure, as the voice tells it
+    std::function<void()> alFallar; // the reading's failure, as the voice tells it
 
     // One block, which plays the recognizer's next step.
     void empujar() { QVERIFY(microfono.empujar(Senales::seno(1024, 16000, 0.1f))); }
@@ -113,12 +113,15 @@ private slots:
         ajustes = std::make_unique<Ajustes>(hogar.en(".config/cl.norp.ZuviIA.conf"));
         perfiles = std::make_unique<Perfiles>(*ajustes, reloj, Carpetas::datosApp());
         almacen = std::make_unique<Almacen>(reloj, *perfiles, Carpetas::datosApp());
-        deteccion = std::make_unique<EstadoIA>(reloj, [] { return QList<Deteccion>{}; }, EstadoIA::Agente{});
-        escucha = std::make_unique<EscuchaZuvi>(EscuchaZuvi::Capas{
-            .motor = {.reloj = reloj, .microfono = microfonoEscucha, .reconocedor = *reconocedor,
-                      .ajustes = *ajustes, .dispositivos = sistema},
-            .permisos = permisos,
-            .sonidos = sonidos});
+        deteccion = std::make_unique<EstadoIA>(
+            reloj, [] { return QList<Deteccion>{}; }, EstadoIA::Agente{});
+        escucha = std::make_unique<EscuchaZuvi>(EscuchaZuvi::Capas{.motor = {.reloj = reloj,
+                                                                             .microfono = microfonoEscucha,
+                                                                             .reconocedor = *reconocedor,
+                                                                             .ajustes = *ajustes,
+                                                                             .dispositivos = sistema},
+                                                                   .permisos = permisos,
+                                                                   .sonidos = sonidos});
         AsistenteVoz::Voz v;
         v.reconocedor = reconocedor.get();
         v.microfono = &microfono;
@@ -131,7 +134,8 @@ private slots:
         v.seguir = [](QObject*, std::function<void(bool)>) {};
         alFallar = {};
         v.noSeOyo = [this](QObject*, std::function<void()> f) { alFallar = std::move(f); };
-        asistente = std::make_unique<AsistenteVoz>(*ajustes, reloj, *almacen, sistema, *deteccion, sonidos, std::move(v));
+        asistente = std::make_unique<AsistenteVoz>(*ajustes, reloj, *almacen, sistema, *deteccion, sonidos,
+                                                   std::move(v));
         asistente->setCarpeta(hogar.ruta());
     }
 
@@ -155,8 +159,10 @@ private slots:
     {
         QTest::addColumn<QString>("escrito");
         QTest::addColumn<QString>("compuesto");
-        QTest::newRow("con texto escrito") << "hola" << "hola qué tal";
-        QTest::newRow("compositor vacío") << "" << "qué tal";
+        QTest::newRow("con texto escrito") << "hola"
+                                           << "hola qué tal";
+        QTest::newRow("compositor vacío") << ""
+                                          << "qué tal";
     }
 
     void prefijo()
@@ -330,9 +336,12 @@ private slots:
         QTest::addColumn<QString>("causa");
         QTest::addColumn<QString>("escrito");
         QTest::addColumn<bool>("aviso");
-        QTest::newRow("el reconocedor falla") << "falla" << "" << true;
-        QTest::newRow("el reconocedor falla con texto escrito") << "falla" << "hola" << false;
-        QTest::newRow("el micrófono calla") << "calla" << "" << true;
+        QTest::newRow("el reconocedor falla") << "falla"
+                                              << "" << true;
+        QTest::newRow("el reconocedor falla con texto escrito") << "falla"
+                                                                << "hola" << false;
+        QTest::newRow("el micrófono calla") << "calla"
+                                            << "" << true;
     }
 
     void sinOir()

@@ -62,7 +62,8 @@ private slots:
         ajustes = std::make_unique<Ajustes>(hogar.en(".config/cl.norp.ZuviIA.conf"));
         perfiles = std::make_unique<Perfiles>(*ajustes, reloj, Carpetas::datosApp());
         almacen = std::make_unique<Almacen>(reloj, *perfiles, Carpetas::datosApp());
-        asistente = std::make_unique<AsistenteVoz>(*ajustes, reloj, *almacen, sistema, deteccion, sonidos, [] { return false; });
+        asistente = std::make_unique<AsistenteVoz>(*ajustes, reloj, *almacen, sistema, deteccion, sonidos,
+                                                   [] { return false; });
     }
 
     void cleanup()
@@ -116,15 +117,25 @@ private slots:
         QFETCH(QString, enArgumentos);
         QSignalSpy fines(asistente.get(), &AsistenteVoz::sesionTermino);
         const auto vieja = asistente->asegurarSesion(agente->ruta(), std::nullopt);
-        QTRY_COMPARE(agente->procesos(), 1);   // started before it is replaced
+        QTRY_COMPARE(agente->procesos(), 1); // started before it is replaced
         const QString otra = hogar.en("otra");
         QDir().mkpath(otra);
         switch (cambio) {
-        case 0: ajustes->escribir("modeloClaude", "opus"); break;
-        case 1: asistente->setNivel(NivelPermiso::editar); break;
-        case 2: asistente->setCarpeta(otra); break;
-        case 3: asistente->setContextoPersona(QString("Persona: Ana")); break;
-        case 5: ajustes->escribir("instruccionesExtra", "sé breve"); break;
+        case 0:
+            ajustes->escribir("modeloClaude", "opus");
+            break;
+        case 1:
+            asistente->setNivel(NivelPermiso::editar);
+            break;
+        case 2:
+            asistente->setCarpeta(otra);
+            break;
+        case 3:
+            asistente->setContextoPersona(QString("Persona: Ana"));
+            break;
+        case 5:
+            ajustes->escribir("instruccionesExtra", "sé breve");
+            break;
         }
         const auto nueva = asistente->asegurarSesion(agente->ruta(), std::nullopt);
         QVERIFY(nueva != vieja);
@@ -171,7 +182,8 @@ private slots:
 
     void lineasErroresYFinConSuSesion()
     {
-        agente->escenario(R"({"turnos":[[{"delta":"Hola"},{"error":"aviso\n"},{"resultado":"Hola","sinSalto":true},{"salir":0}]]})");
+        agente->escenario(
+            R"({"turnos":[[{"delta":"Hola"},{"error":"aviso\n"},{"resultado":"Hola","sinSalto":true},{"salir":0}]]})");
         QSignalSpy lineas(asistente.get(), &AsistenteVoz::lineaSesion);
         QSignalSpy errores(asistente.get(), &AsistenteVoz::errorSesion);
         QSignalSpy fines(asistente.get(), &AsistenteVoz::sesionTermino);
@@ -215,7 +227,8 @@ private slots:
         // The fake clock stands still, so the time is exactly zero.
         QVERIFY2(lineas[lineas.size() - 2].endsWith("  Claude: sesión abierta (sonnet, nueva) en 0.00s"),
                  qPrintable(lineas[lineas.size() - 2]));
-        QVERIFY2(lineas.last().endsWith("  Claude: sesión abierta (opus, reanudada) en 0.00s"), qPrintable(lineas.last()));
+        QVERIFY2(lineas.last().endsWith("  Claude: sesión abierta (opus, reanudada) en 0.00s"),
+                 qPrintable(lineas.last()));
     }
 
     void fallaAlIniciar()

@@ -103,7 +103,8 @@ private slots:
         perfiles = std::make_unique<Perfiles>(*ajustes, reloj, Carpetas::datosApp());
         almacen = std::make_unique<Almacen>(reloj, *perfiles, Carpetas::datosApp());
         deteccion = std::make_unique<EstadoIA>(reloj, &AgenteFalso::detectar, EstadoIA::Agente{});
-        asistente = std::make_unique<AsistenteVoz>(*ajustes, reloj, *almacen, sistema, *deteccion, sonidos, [this] { return comoRoot; });
+        asistente = std::make_unique<AsistenteVoz>(*ajustes, reloj, *almacen, sistema, *deteccion, sonidos,
+                                                   [this] { return comoRoot; });
         asistente->setCarpeta(hogar.ruta());
         fragmentos.clear();
         actividades.clear();
@@ -179,7 +180,8 @@ private slots:
 
         QCOMPARE(agente->procesos(), 1);
         QCOMPARE(agente->inicio(0).value("carpeta").toString(), hogar.ruta());
-        QCOMPARE(agente->entradas(0), QStringList{QString::fromUtf8(SesionClaude::lineaTurno("Revisa el informe")).trimmed()});
+        QCOMPARE(agente->entradas(0),
+                 QStringList{QString::fromUtf8(SesionClaude::lineaTurno("Revisa el informe")).trimmed()});
     }
 
     // Claude Code keeps sessions per folder: after the project moves, the

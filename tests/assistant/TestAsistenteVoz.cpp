@@ -24,7 +24,8 @@ namespace {
 
 Registro registro(uint32_t indice, const char* nombre, const char (&transporte)[5])
 {
-    return {indice, QString::fromLatin1(nombre), QString::fromLatin1(nombre), std::nullopt, codigoCuatro(transporte), 2};
+    return {indice,       QString::fromLatin1(nombre), QString::fromLatin1(nombre),
+            std::nullopt, codigoCuatro(transporte),    2};
 }
 
 }
@@ -77,9 +78,11 @@ private slots:
         QTest::addColumn<bool>("leer");
         QTest::addColumn<bool>("enviar");
         const QVariant nada;
-        QTest::newRow("nada guardado") << nada << nada << nada << nada << AgenteCLI::claude << NivelPermiso::total << true << true;
-        QTest::newRow("todo guardado") << QVariant("codex") << QVariant("responder") << QVariant(false) << QVariant(false)
-                                       << AgenteCLI::codex << NivelPermiso::responder << false << false;
+        QTest::newRow("nada guardado") << nada << nada << nada << nada << AgenteCLI::claude << NivelPermiso::total
+                                       << true << true;
+        QTest::newRow("todo guardado") << QVariant("codex") << QVariant("responder") << QVariant(false)
+                                       << QVariant(false) << AgenteCLI::codex << NivelPermiso::responder << false
+                                       << false;
         QTest::newRow("mayúsculas y textos raros")
             << QVariant("Codex") << QVariant("Editar") << QVariant("no") << QVariant(1) << AgenteCLI::claude
             << NivelPermiso::total << true << true;
@@ -196,8 +199,8 @@ private slots:
     void servidorDeSonidoReal()
     {
         EXIGIR_PULSE();
-        auto asistente = std::make_unique<AsistenteVoz>(*ajustes, reloj, *almacen, DispositivosSistema::sistema(), deteccion,
-                                                        sonidos);
+        auto asistente = std::make_unique<AsistenteVoz>(*ajustes, reloj, *almacen, DispositivosSistema::sistema(),
+                                                        deteccion, sonidos);
         // The test server's outputs and microphone are all virtual, so the
         // system defaults are chosen.
         QVERIFY(!asistente->salidas().isEmpty());

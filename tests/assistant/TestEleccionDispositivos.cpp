@@ -12,7 +12,8 @@ namespace {
 DispositivoAudio dispositivo(const char* uid, const char (&transporte)[5])
 {
     static uint32_t siguiente = 1;
-    return DispositivoAudio{siguiente++, QString::fromLatin1(uid), QString::fromLatin1(uid), QString(), codigoCuatro(transporte)};
+    return DispositivoAudio{siguiente++, QString::fromLatin1(uid), QString::fromLatin1(uid), QString(),
+                            codigoCuatro(transporte)};
 }
 
 const auto integrado = dispositivo("integrado", "bltn");
@@ -37,12 +38,18 @@ private slots:
         QTest::addColumn<Uid>("guardada");
         QTest::addColumn<Uid>("predeterminada");
         QTest::addColumn<Uid>("elegida");
-        QTest::newRow("guardada presente gana") << Lista{integrado, bluetooth} << Uid("bluetooth") << Uid("integrado") << Uid("bluetooth");
-        QTest::newRow("guardada ausente: integrada") << Lista{hdmi, integrado} << Uid("desenchufada") << Uid() << Uid("integrado");
-        QTest::newRow("integrada gana a la predeterminada") << Lista{bluetooth, integrado} << Uid() << Uid("bluetooth") << Uid("integrado");
-        QTest::newRow("sin integrada: primera no virtual") << Lista{airplay, agregado, hdmi, bluetooth} << Uid() << Uid("airplay") << Uid("hdmi");
-        QTest::newRow("transporte desconocido cuenta") << Lista{virtual_, otro} << Uid() << Uid("virtual") << Uid("otro");
-        QTest::newRow("todas virtuales: la predeterminada") << Lista{airplay, virtual_, agregado} << Uid() << Uid("virtual") << Uid("virtual");
+        QTest::newRow("guardada presente gana")
+            << Lista{integrado, bluetooth} << Uid("bluetooth") << Uid("integrado") << Uid("bluetooth");
+        QTest::newRow("guardada ausente: integrada")
+            << Lista{hdmi, integrado} << Uid("desenchufada") << Uid() << Uid("integrado");
+        QTest::newRow("integrada gana a la predeterminada")
+            << Lista{bluetooth, integrado} << Uid() << Uid("bluetooth") << Uid("integrado");
+        QTest::newRow("sin integrada: primera no virtual")
+            << Lista{airplay, agregado, hdmi, bluetooth} << Uid() << Uid("airplay") << Uid("hdmi");
+        QTest::newRow("transporte desconocido cuenta")
+            << Lista{virtual_, otro} << Uid() << Uid("virtual") << Uid("otro");
+        QTest::newRow("todas virtuales: la predeterminada")
+            << Lista{airplay, virtual_, agregado} << Uid() << Uid("virtual") << Uid("virtual");
         QTest::newRow("predeterminada no listada") << Lista{airplay} << Uid() << Uid("otra") << Uid();
         QTest::newRow("predeterminada ilegible") << Lista{airplay} << Uid() << Uid() << Uid();
         QTest::newRow("lista vacía") << Lista{} << Uid("integrado") << Uid("integrado") << Uid();
@@ -62,12 +69,18 @@ private slots:
         QTest::addColumn<Uid>("guardada");
         QTest::addColumn<Uid>("predeterminada");
         QTest::addColumn<Uid>("elegida");
-        QTest::newRow("guardada presente gana") << Lista{usb, integrado} << Uid("integrado") << Uid() << Uid("integrado");
-        QTest::newRow("guardada ausente: primer USB") << Lista{integrado, usb, usb2} << Uid("desenchufado") << Uid("integrado") << Uid("usb");
-        QTest::newRow("USB gana a la predeterminada") << Lista{integrado, usb} << Uid() << Uid("integrado") << Uid("usb");
-        QTest::newRow("sin USB: la predeterminada") << Lista{integrado, bluetooth} << Uid() << Uid("bluetooth") << Uid("bluetooth");
-        QTest::newRow("sin predeterminada: la primera") << Lista{bluetooth, integrado} << Uid() << Uid() << Uid("bluetooth");
-        QTest::newRow("predeterminada no listada: la primera") << Lista{virtual_, integrado} << Uid() << Uid("otra") << Uid("virtual");
+        QTest::newRow("guardada presente gana")
+            << Lista{usb, integrado} << Uid("integrado") << Uid() << Uid("integrado");
+        QTest::newRow("guardada ausente: primer USB")
+            << Lista{integrado, usb, usb2} << Uid("desenchufado") << Uid("integrado") << Uid("usb");
+        QTest::newRow("USB gana a la predeterminada")
+            << Lista{integrado, usb} << Uid() << Uid("integrado") << Uid("usb");
+        QTest::newRow("sin USB: la predeterminada")
+            << Lista{integrado, bluetooth} << Uid() << Uid("bluetooth") << Uid("bluetooth");
+        QTest::newRow("sin predeterminada: la primera")
+            << Lista{bluetooth, integrado} << Uid() << Uid() << Uid("bluetooth");
+        QTest::newRow("predeterminada no listada: la primera")
+            << Lista{virtual_, integrado} << Uid() << Uid("otra") << Uid("virtual");
         QTest::newRow("lista vacía") << Lista{} << Uid("usb") << Uid("usb") << Uid();
     }
 

@@ -24,10 +24,10 @@ QStringList resumen(const Efectos& e)
                       e.reintento->causa);
     if (e.resultado)
         r << QStringLiteral("resultado:%1|%2|%3")
-                 .arg(e.resultado->sesion.value_or(QStringLiteral("-")), e.resultado->texto,
-                      e.resultado->esError ? QStringLiteral("error") : QStringLiteral("ok"))
-             + (e.resultado->sesionPerdida ? QStringLiteral("|sesión perdida") : QString())
-             + (e.resultado->errores.isEmpty() ? QString() : QStringLiteral("|") + e.resultado->errores.join(u';'));
+                     .arg(e.resultado->sesion.value_or(QStringLiteral("-")), e.resultado->texto,
+                          e.resultado->esError ? QStringLiteral("error") : QStringLiteral("ok"))
+                 + (e.resultado->sesionPerdida ? QStringLiteral("|sesión perdida") : QString())
+                 + (e.resultado->errores.isEmpty() ? QString() : QStringLiteral("|") + e.resultado->errores.join(u';'));
     return r;
 }
 
@@ -38,8 +38,8 @@ QString delta(const QString& texto)
         .arg(texto);
 }
 
-const QString inicioTexto =
-    QStringLiteral(R"({"type":"stream_event","event":{"type":"content_block_start","content_block":{"type":"text"}}})");
+const QString inicioTexto = QStringLiteral(
+    R"({"type":"stream_event","event":{"type":"content_block_start","content_block":{"type":"text"}}})");
 const QString inicioHerramienta = QStringLiteral(
     R"({"type":"stream_event","event":{"type":"content_block_start","content_block":{"type":"tool_use"}}})");
 const QString finBloque = QStringLiteral(R"({"type":"stream_event","event":{"type":"content_block_stop"}})");
@@ -66,9 +66,10 @@ private slots:
 
         fila("delta", delta("Hola"), false, true, {"anexo:Hola", "fragmento:Hola", "actividad:-"}, true);
         fila("delta vacío", delta(""), false, true, {}, false);
-        fila("delta que no es texto",
-             R"({"type":"stream_event","event":{"type":"content_block_delta","delta":{"type":"input_json_delta","partial_json":"x"}}})",
-             true, false, {}, true);
+        fila(
+            "delta que no es texto",
+            R"({"type":"stream_event","event":{"type":"content_block_delta","delta":{"type":"input_json_delta","partial_json":"x"}}})",
+            true, false, {}, true);
         fila("delta con texto numérico",
              R"({"type":"stream_event","event":{"type":"content_block_delta","delta":{"type":"text_delta","text":5}}})",
              false, true, {}, false);
@@ -87,17 +88,19 @@ private slots:
         fila("texto entero tras otro texto",
              R"({"type":"assistant","message":{"content":[{"type":"text","text":"Dos"}]}})", false, false,
              {"anexo+guardar:\n\nDos", "actividad:-"}, false);
-        fila("dos bloques de texto en un mensaje",
-             R"({"type":"assistant","message":{"content":[{"type":"text","text":"Uno"},{"type":"text","text":"Dos"}]}})",
-             false, true, {"anexo+guardar:Uno\n\nDos", "actividad:-", "actividad:-"}, false);
+        fila(
+            "dos bloques de texto en un mensaje",
+            R"({"type":"assistant","message":{"content":[{"type":"text","text":"Uno"},{"type":"text","text":"Dos"}]}})",
+            false, true, {"anexo+guardar:Uno\n\nDos", "actividad:-", "actividad:-"}, false);
         fila("texto entero tras deltas",
              R"({"type":"assistant","message":{"content":[{"type":"text","text":"Hola mundo"}]}})", true, false, {},
              true);
         fila("texto entero vacío", R"({"type":"assistant","message":{"content":[{"type":"text","text":""}]}})", false,
              true, {}, false);
-        fila("herramienta",
-             R"({"type":"assistant","message":{"content":[{"type":"tool_use","name":"Read","input":{"file_path":"/p/informe.md"}}]}})",
-             false, true, {"actividad:Leyendo informe.md…"}, false);
+        fila(
+            "herramienta",
+            R"({"type":"assistant","message":{"content":[{"type":"tool_use","name":"Read","input":{"file_path":"/p/informe.md"}}]}})",
+            false, true, {"actividad:Leyendo informe.md…"}, false);
         fila("herramienta sin nombre ni entrada", R"({"type":"assistant","message":{"content":[{"type":"tool_use"}]}})",
              false, true, {"actividad:Usando …"}, false);
         fila("herramienta con entrada que no es objeto",
@@ -105,9 +108,10 @@ private slots:
              true, {"actividad:Leyendo un archivo…"}, false);
         fila("pensando", R"({"type":"assistant","message":{"content":[{"type":"thinking","thinking":"..."}]}})", true,
              false, {"actividad:Pensando…"}, true);
-        fila("herramienta y luego texto",
-             R"({"type":"assistant","message":{"content":[{"type":"tool_use","name":"Glob","input":{}},{"type":"text","text":"Hecho"}]}})",
-             false, true, {"anexo+guardar:Hecho", "actividad:Buscando en el proyecto…", "actividad:-"}, false);
+        fila(
+            "herramienta y luego texto",
+            R"({"type":"assistant","message":{"content":[{"type":"tool_use","name":"Glob","input":{}},{"type":"text","text":"Hecho"}]}})",
+            false, true, {"anexo+guardar:Hecho", "actividad:Buscando en el proyecto…", "actividad:-"}, false);
         fila("contenido que no es lista", R"({"type":"assistant","message":{"content":"Hola"}})", false, true, {},
              false);
         fila("bloque desconocido", R"({"type":"assistant","message":{"content":[{"type":"image"}]}})", false, true, {},
@@ -120,8 +124,7 @@ private slots:
         fila("sesión a reanudar que no existe",
              R"({"type":"result","subtype":"error_during_execution","duration_ms":0,"is_error":true,"num_turns":0,)"
              R"("session_id":"n-2","errors":["No conversation found with session ID: s-1"]})",
-             false, true,
-             {"resultado:n-2||error|sesión perdida|No conversation found with session ID: s-1"}, false);
+             false, true, {"resultado:n-2||error|sesión perdida|No conversation found with session ID: s-1"}, false);
         fila("carpeta que ya no está",
              R"({"type":"result","subtype":"error_during_execution","is_error":true,"num_turns":0,)"
              R"("session_id":"n-2","errors":["Path \u0022/p/web\u0022 does not exist","",7]})",
@@ -141,8 +144,9 @@ private slots:
              R"({"type":"system","subtype":"api_retry","attempt":1,"max_retries":10,"retry_delay_ms":587.6,)"
              R"("error_status":null,"error":"unknown","session_id":"abc","uuid":"u1"})",
              false, true, {"reintento:-|unknown"}, false);
-        fila("reintento con estado", R"({"type":"system","subtype":"api_retry","error_status":401,"error":"authentication_failed"})",
-             true, false, {"reintento:401|authentication_failed"}, true);
+        fila("reintento con estado",
+             R"({"type":"system","subtype":"api_retry","error_status":401,"error":"authentication_failed"})", true,
+             false, {"reintento:401|authentication_failed"}, true);
         fila("no es JSON", "Hola {", false, true, {}, false);
         fila("JSON que no es objeto", "[1,2]", false, true, {}, false);
         fila("sin tipo", R"({"event":{}})", false, true, {}, false);
@@ -175,12 +179,11 @@ private slots:
         const QString completo = QStringLiteral(
             R"({"type":"assistant","message":{"content":[{"type":"text","text":"Hola mundo"}]}})");
 
-        QTest::newRow("dos deltas en un bloque")
-            << QStringList{inicioTexto, delta("Hola"), delta(" mundo"), finBloque} << "Hola mundo"
-            << QStringList{"Hola", " mundo"} << 0;
+        QTest::newRow("dos deltas en un bloque") << QStringList{inicioTexto, delta("Hola"), delta(" mundo"), finBloque}
+                                                 << "Hola mundo" << QStringList{"Hola", " mundo"} << 0;
         QTest::newRow("segundo bloque tras herramienta")
-            << QStringList{inicioTexto, delta("Miro."), finBloque, inicioHerramienta, finBloque, herramienta,
-                           inicioTexto, delta("Listo.")}
+            << QStringList{inicioTexto, delta("Miro."), finBloque,   inicioHerramienta,
+                           finBloque,   herramienta,    inicioTexto, delta("Listo.")}
             << "Miro.\n\nListo." << QStringList{"Miro.", "\n\n", "Listo."} << 0;
         QTest::newRow("mensaje entero repetido tras deltas")
             << QStringList{inicioTexto, delta("Hola"), delta(" mundo"), finBloque, completo} << "Hola mundo"
@@ -215,19 +218,31 @@ private slots:
         QTest::addColumn<QString>("actividad");
         QTest::addColumn<QString>("fin");
 
-        QTest::newRow("delta") << delta("Hola") << true << "Hola" << "-" << "-";
-        QTest::newRow("inicio de bloque no separa") << inicioTexto << false << "" << "-" << "-";
+        QTest::newRow("delta") << delta("Hola") << true << "Hola"
+                               << "-"
+                               << "-";
+        QTest::newRow("inicio de bloque no separa") << inicioTexto << false << ""
+                                                    << "-"
+                                                    << "-";
         QTest::newRow("texto entero no se aplica")
             << R"({"type":"assistant","message":{"content":[{"type":"text","text":"Hola"}]}})" << false << ""
-            << "-" << "-";
+            << "-"
+            << "-";
         QTest::newRow("gana la última herramienta")
             << R"({"type":"assistant","message":{"content":[{"type":"tool_use","name":"Glob"},{"type":"thinking"},{"type":"tool_use","name":"WebSearch","input":{}}]}})"
-            << false << "" << "Buscando en internet…" << "-";
+            << false << ""
+            << "Buscando en internet…"
+            << "-";
         QTest::newRow("resultado con texto")
-            << R"({"type":"result","result":"Web creada","is_error":true})" << false << "" << "-" << "Web creada|error";
-        QTest::newRow("resultado sin texto") << R"({"type":"result","session_id":"s"})" << false << "" << "-"
+            << R"({"type":"result","result":"Web creada","is_error":true})" << false << ""
+            << "-"
+            << "Web creada|error";
+        QTest::newRow("resultado sin texto") << R"({"type":"result","session_id":"s"})" << false << ""
+                                             << "-"
                                              << "|ok";
-        QTest::newRow("basura") << "}{" << false << "" << "-" << "-";
+        QTest::newRow("basura") << "}{" << false << ""
+                                << "-"
+                                << "-";
     }
 
     void fondo()
@@ -237,8 +252,8 @@ private slots:
         QTEST(e.huboDelta, "huboDelta");
         QTEST(e.anexo, "anexo");
         QTEST(e.actividad.value_or(QStringLiteral("-")), "actividad");
-        const QString fin =
-            e.fin ? e.fin->texto + (e.fin->esError ? QStringLiteral("|error") : QStringLiteral("|ok")) : "-";
+        const QString fin = e.fin ? e.fin->texto + (e.fin->esError ? QStringLiteral("|error") : QStringLiteral("|ok"))
+                                  : "-";
         QTEST(fin, "fin");
     }
 };

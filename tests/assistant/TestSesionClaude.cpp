@@ -20,7 +20,7 @@ struct Recogido {
     QString errores;
     std::optional<int> fin;
     int fines = 0;
-    QStringList orden;   // "linea", "error" and "fin" as they arrived
+    QStringList orden; // "linea", "error" and "fin" as they arrived
 };
 
 const QStringList argumentosSesion{"-p", "--input-format", "stream-json", "--output-format", "stream-json"};
@@ -39,9 +39,25 @@ class TestSesionClaude : public QObject {
         return std::make_shared<SesionClaude>(
             QUuid::createUuid(), ClaveSesion{}, ruta.isEmpty() ? agente->ruta() : ruta, argumentos,
             carpeta.isEmpty() ? hogar->ruta() : carpeta,
-            [this, &r](const QString& l) { alHilo([&r, l] { r.lineas << l; r.orden << "linea"; }); },
-            [this, &r](const QString& e) { alHilo([&r, e] { r.errores += e; r.orden << "error"; }); },
-            [this, &r](int c) { alHilo([&r, c] { r.fin = c; ++r.fines; r.orden << "fin"; }); });
+            [this, &r](const QString& l) {
+                alHilo([&r, l] {
+                    r.lineas << l;
+                    r.orden << "linea";
+                });
+            },
+            [this, &r](const QString& e) {
+                alHilo([&r, e] {
+                    r.errores += e;
+                    r.orden << "error";
+                });
+            },
+            [this, &r](int c) {
+                alHilo([&r, c] {
+                    r.fin = c;
+                    ++r.fines;
+                    r.orden << "fin";
+                });
+            });
     }
 
     // The callbacks come on the runner's thread; the test reads on its own.
@@ -67,8 +83,8 @@ private slots:
     {
         ClaveSesion a{"/p|total", "editar", "sonnet", "", "", std::nullopt, false};
         ClaveSesion b{"/p", "total|editar", "sonnet", "", "", std::nullopt, false};
-        QCOMPARE(a.texto(), b.texto());   // the joined text collides...
-        QVERIFY(!(a == b));                // ...the parts do not
+        QCOMPARE(a.texto(), b.texto()); // the joined text collides...
+        QVERIFY(!(a == b));             // ...the parts do not
         ClaveSesion nueva = a, llamadaNueva = a;
         llamadaNueva.reanudar = "nueva";
         QCOMPARE(nueva.texto(), QString("/p|total|editar|sonnet|||nueva"));
@@ -148,8 +164,7 @@ private slots:
         const QJsonObject turno = QJsonDocument::fromJson(entradas[0].toUtf8()).object();
         QCOMPARE(turno.size(), 2);
         QCOMPARE(turno["type"].toString(), QString("user"));
-        QCOMPARE(turno["message"].toObject(),
-                 (QJsonObject{{"role", "user"}, {"content", "abre «Blender»\ny sigue"}}));
+        QCOMPARE(turno["message"].toObject(), (QJsonObject{{"role", "user"}, {"content", "abre «Blender»\ny sigue"}}));
 
         QStringList ids;
         const QRegularExpression uuid("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$");
@@ -176,13 +191,13 @@ private slots:
         QDir().mkpath(carpeta);
         Recogido r;
         auto sesion = abrir(r, {}, carpeta, {"-p", "--model", "opus", "con espacio"});
-        QTRY_VERIFY(r.fin.has_value());   // one-shot form: plays one turn and exits
+        QTRY_VERIFY(r.fin.has_value()); // one-shot form: plays one turn and exits
         const QJsonObject inicio = agente->inicio(0);
         QCOMPARE(agente->argv(0), (QStringList{"-p", "--model", "opus", "con espacio"}));
         QCOMPARE(inicio["carpeta"].toString(), carpeta);
         const QJsonObject entorno = inicio["entorno"].toObject();
-        QCOMPARE(entorno["PATH"].toString(),
-                 hogar->en(".local/bin") + ":" + hogar->en(".local/bin") + ":/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin");
+        QCOMPARE(entorno["PATH"].toString(), hogar->en(".local/bin") + ":" + hogar->en(".local/bin")
+                                                 + ":/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin");
         QCOMPARE(entorno["NO_COLOR"].toString(), QString("1"));
         QCOMPARE(entorno["ZUVI_FALSO_REGISTRO"].toString(), hogar->en("agente-registro.jsonl"));
     }
@@ -192,9 +207,15 @@ private slots:
         QTest::addColumn<QString>("ruta");
         QTest::addColumn<QString>("carpeta");
         QTest::addColumn<QString>("mensaje");
-        QTest::newRow("programa ausente") << "bin/no-existe" << "" << "el programa no existe";
-        QTest::newRow("carpeta ausente") << "" << "no/existe" << "no/existe» no existe";
-        QTest::newRow("no ejecutable") << "texto.txt" << "" << "no se puede ejecutar";
+        QTest::newRow("programa ausente") << "bin/no-existe"
+                                          << ""
+                                          << "el programa no existe";
+        QTest::newRow("carpeta ausente") << ""
+                                         << "no/existe"
+                                         << "no/existe» no existe";
+        QTest::newRow("no ejecutable") << "texto.txt"
+                                       << ""
+                                       << "no se puede ejecutar";
     }
 
     void errorDeInicio()
@@ -219,7 +240,8 @@ private slots:
 
     void erroresLleganEnteros()
     {
-        agente->turnos({AgenteFalso::pasos(R"([{"error":"fallo "},{"errorHex":"c3"},{"esperar":80,"errorHex":"a10a"},{"salir":1}])")});
+        agente->turnos({AgenteFalso::pasos(
+            R"([{"error":"fallo "},{"errorHex":"c3"},{"esperar":80,"errorHex":"a10a"},{"salir":1}])")});
         Recogido r;
         auto sesion = abrir(r);
         sesion->enviar("hola");

@@ -32,23 +32,26 @@ private slots:
         const QString falla = QStringLiteral("El servicio de %1 tuvo una falla; reintentando…");
         QTest::newRow("Claude 500") << AgenteCLI::claude << std::optional(500) << "server_error" << falla.arg("Claude");
         QTest::newRow("Codex 503") << AgenteCLI::codex << nada
-                                   << "Reconnecting... 1/5 (unexpected status 503 Service Unavailable: x)" << falla.arg("Codex");
+                                   << "Reconnecting... 1/5 (unexpected status 503 Service Unavailable: x)"
+                                   << falla.arg("Codex");
         QTest::newRow("Claude 401") << AgenteCLI::claude << std::optional(401) << "unknown" << sesion.arg("Claude");
-        QTest::newRow("Claude autenticación") << AgenteCLI::claude << nada << "authentication_failed"
-                                              << sesion.arg("Claude");
-        QTest::newRow("Claude 529") << AgenteCLI::claude << std::optional(529) << "overloaded" << saturado.arg("Claude");
+        QTest::newRow("Claude autenticación")
+            << AgenteCLI::claude << nada << "authentication_failed" << sesion.arg("Claude");
+        QTest::newRow("Claude 529") << AgenteCLI::claude << std::optional(529) << "overloaded"
+                                    << saturado.arg("Claude");
         QTest::newRow("Codex sin red")
             << AgenteCLI::codex << nada
             << "Reconnecting... 1/5 (stream disconnected before completion: error sending request for url (x))\n"
             << sinRed.arg("Codex");
-        QTest::newRow("Codex sin sesión") << AgenteCLI::codex << nada
-                                          << "Reconnecting... 2/5 (unexpected status 401 Unauthorized: {\n"
-                                          << sesion.arg("Codex");
+        QTest::newRow("Codex sin sesión")
+            << AgenteCLI::codex << nada << "Reconnecting... 2/5 (unexpected status 401 Unauthorized: {\n"
+            << sesion.arg("Codex");
         QTest::newRow("Codex saturado")
             << AgenteCLI::codex << nada
             << "Reconnecting... 3/5 (We're currently experiencing high demand, which may cause temporary errors.)"
             << saturado.arg("Codex");
-        QTest::newRow("Codex trabajando") << AgenteCLI::codex << nada << "exec\nls in /tmp\n succeeded in 3ms:" << "";
+        QTest::newRow("Codex trabajando") << AgenteCLI::codex << nada << "exec\nls in /tmp\n succeeded in 3ms:"
+                                          << "";
     }
     void reintento()
     {
@@ -85,33 +88,40 @@ private slots:
         };
         for (const auto& c : codigos) {
             const QString base = QString::fromLatin1(c.nombre);
-            QTest::newRow(qPrintable(base + " con respuesta")) << c.codigo << false << "Hecho." << c.error
-                                                                << "aviso" << "";
-            QTest::newRow(qPrintable(base + " con respuesta y errores")) << c.codigo << false << " ok " << c.error
-                                                                          << "" << "";
+            QTest::newRow(qPrintable(base + " con respuesta")) << c.codigo << false << "Hecho." << c.error << "aviso"
+                                                               << "";
+            QTest::newRow(qPrintable(base + " con respuesta y errores")) << c.codigo << false << " ok " << c.error << ""
+                                                                         << "";
             const QString conError = c.codigo == 15 ? QStringLiteral("Detenido.")
                                                     : QStringLiteral("No hubo respuesta:\n")
-                                                          + c.error.value_or(QStringLiteral("Claude terminó con un error: «fallo: token»"));
-            QTest::newRow(qPrintable(base + " vacía con errores"))
-                << c.codigo << false << " \n" << c.error << "  fallo: token\n" << conError;
+                                                          + c.error.value_or(QStringLiteral(
+                                                              "Claude terminó con un error: «fallo: token»"));
+            QTest::newRow(qPrintable(base + " vacía con errores")) << c.codigo << false << " \n"
+                                                                   << c.error << "  fallo: token\n"
+                                                                   << conError;
             if (!c.error)
-                QTest::newRow(qPrintable(base + " vacía sin errores")) << c.codigo << false << "" << c.error << ""
-                                                                        << c.sinError;
+                QTest::newRow(qPrintable(base + " vacía sin errores"))
+                    << c.codigo << false << "" << c.error << "" << c.sinError;
         }
-        QTest::newRow("interrumpido vacío") << 0 << true << "" << ninguno << "algo" << "Detenido.";
-        QTest::newRow("interrumpido por vigilancia") << -2 << true << "" << std::optional(TextosTurno::sinSenales()) << ""
-                                                     << "Detenido.";
-        QTest::newRow("interrumpido con texto") << 0 << true << "Ya casi" << ninguno << "" << "";
+        QTest::newRow("interrumpido vacío") << 0 << true << "" << ninguno << "algo"
+                                            << "Detenido.";
+        QTest::newRow("interrumpido por vigilancia")
+            << -2 << true << "" << std::optional(TextosTurno::sinSenales()) << ""
+            << "Detenido.";
+        QTest::newRow("interrumpido con texto") << 0 << true << "Ya casi" << ninguno << ""
+                                                << "";
         QTest::newRow("error dado vacío gana a errores")
-            << 3 << false << "" << std::optional(QString(" ")) << "no se usa" << "No hubo respuesta (código 3).";
-        QTest::newRow("código negativo") << -9 << false << "" << ninguno << "" << "No hubo respuesta (código -9).";
+            << 3 << false << "" << std::optional(QString(" ")) << "no se usa"
+            << "No hubo respuesta (código 3).";
+        QTest::newRow("código negativo") << -9 << false << "" << ninguno << ""
+                                         << "No hubo respuesta (código -9).";
         QTest::newRow("rechazo conocido en errores")
             << 1 << false << "" << ninguno << "Error: Invalid API key · Please run /login\n"
             << "No hubo respuesta:\nClaude no tiene una clave de API válida. Inicia sesión de nuevo desde Ajustes → Configuración.";
         QTest::newRow("solo su primera línea")
             << 1 << false << "" << ninguno << QString("Error: " + QString(400, 'b') + "\n  at x.js:1")
-            << QString(QStringLiteral("No hubo respuesta:\nClaude terminó con un error: «") + Texto::primeros("Error: " + QString(400, 'b'), 300)
-                       + QStringLiteral("»"));
+            << QString(QStringLiteral("No hubo respuesta:\nClaude terminó con un error: «")
+                       + Texto::primeros("Error: " + QString(400, 'b'), 300) + QStringLiteral("»"));
     }
 
     void finDeTurno()
@@ -122,7 +132,8 @@ private slots:
         QFETCH(std::optional<QString>, error);
         QFETCH(QString, errores);
         QFETCH(QString, texto);
-        QCOMPARE(respuestaVacia(respuesta, codigo, interrumpido, error, errores, AgenteCLI::claude).value_or(QString()), texto);
+        QCOMPARE(respuestaVacia(respuesta, codigo, interrumpido, error, errores, AgenteCLI::claude).value_or(QString()),
+                 texto);
     }
 
     void respuestaCortada_data()
@@ -133,19 +144,26 @@ private slots:
         QTest::addColumn<QString>("errores");
         QTest::addColumn<QString>("texto"); // "" = nothing follows the reply
         const std::optional<QString> ninguno;
-        QTest::newRow("terminada") << 0 << false << ninguno << "aviso" << "";
-        QTest::newRow("detenida") << 15 << false << ninguno << "" << "Detenido.";
-        QTest::newRow("interrumpida") << 0 << true << ninguno << "" << "Detenido.";
-        QTest::newRow("interrumpida con error") << 3 << true << ninguno << "boom" << "Detenido.";
-        QTest::newRow("muerta") << 9 << false << ninguno << ""
-                                << "La respuesta quedó a medias: Claude se cerró de golpe (código 9). Vuelve a pedírselo.";
-        QTest::newRow("muerta con su error") << 9 << false << ninguno << "Traceback:\nError: boom\n  at x.js:1"
-                                             << "La respuesta quedó a medias:\nClaude terminó con un error: «Error: boom»";
+        QTest::newRow("terminada") << 0 << false << ninguno << "aviso"
+                                   << "";
+        QTest::newRow("detenida") << 15 << false << ninguno << ""
+                                  << "Detenido.";
+        QTest::newRow("interrumpida") << 0 << true << ninguno << ""
+                                      << "Detenido.";
+        QTest::newRow("interrumpida con error") << 3 << true << ninguno << "boom"
+                                                << "Detenido.";
+        QTest::newRow("muerta")
+            << 9 << false << ninguno << ""
+            << "La respuesta quedó a medias: Claude se cerró de golpe (código 9). Vuelve a pedírselo.";
+        QTest::newRow("muerta con su error")
+            << 9 << false << ninguno << "Traceback:\nError: boom\n  at x.js:1"
+            << "La respuesta quedó a medias:\nClaude terminó con un error: «Error: boom»";
         QTest::newRow("muerta sin sesión")
             << 1 << false << ninguno << "Error: Invalid API key · Please run /login\n"
             << "La respuesta quedó a medias:\nClaude no tiene una clave de API válida. Inicia sesión de nuevo desde Ajustes → Configuración.";
         QTest::newRow("vigilancia") << -2 << false << std::optional(TextosTurno::sinSenales()) << ""
-                                    << QString(QStringLiteral("La respuesta quedó a medias:\n") + TextosTurno::sinSenales());
+                                    << QString(QStringLiteral("La respuesta quedó a medias:\n")
+                                               + TextosTurno::sinSenales());
     }
 
     void respuestaCortada()
@@ -155,8 +173,9 @@ private slots:
         QFETCH(std::optional<QString>, error);
         QFETCH(QString, errores);
         QFETCH(QString, texto);
-        QCOMPARE(TextosTurno::respuestaCortada(codigo, interrumpido, error, errores, AgenteCLI::claude).value_or(QString()),
-                 texto);
+        QCOMPARE(
+            TextosTurno::respuestaCortada(codigo, interrumpido, error, errores, AgenteCLI::claude).value_or(QString()),
+            texto);
     }
 
     // Known agent refusals and what the user reads instead.
@@ -165,23 +184,31 @@ private slots:
         QTest::addColumn<AgenteCLI>("agente");
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QString>("frase"); // "" = not known
-        const QString sesion = QStringLiteral(" no tiene una sesión iniciada. Inicia sesión desde Ajustes → Configuración.");
-        const QString clave = QStringLiteral(" no tiene una clave de API válida. Inicia sesión de nuevo desde Ajustes → Configuración.");
-        const QString red = QStringLiteral(" no logra conectarse a internet. Revisa la conexión y vuelve a intentarlo.");
-        QTest::newRow("Claude sin sesión") << AgenteCLI::claude << "Not logged in · Please run /login" << "Claude" + sesion;
+        const QString sesion = QStringLiteral(
+            " no tiene una sesión iniciada. Inicia sesión desde Ajustes → Configuración.");
+        const QString clave = QStringLiteral(
+            " no tiene una clave de API válida. Inicia sesión de nuevo desde Ajustes → Configuración.");
+        const QString red = QStringLiteral(
+            " no logra conectarse a internet. Revisa la conexión y vuelve a intentarlo.");
+        QTest::newRow("Claude sin sesión") << AgenteCLI::claude << "Not logged in · Please run /login"
+                                           << "Claude" + sesion;
         QTest::newRow("Claude clave inválida") << AgenteCLI::claude << "Invalid API key · Please run /login"
                                                << "Claude" + clave;
-        QTest::newRow("root") << AgenteCLI::claude
-                              << "--dangerously-skip-permissions cannot be used with root/sudo privileges for security reasons"
-                              << raizSinControlTotal();
+        QTest::newRow("root")
+            << AgenteCLI::claude
+            << "--dangerously-skip-permissions cannot be used with root/sudo privileges for security reasons"
+            << raizSinControlTotal();
         QTest::newRow("Codex sin clave") << AgenteCLI::codex << "Missing environment variable: `OPENAI_API_KEY`."
                                          << "Codex" + clave;
-        QTest::newRow("Codex sin sesión") << AgenteCLI::codex << "Not logged in. Run `codex login`." << "Codex" + sesion;
+        QTest::newRow("Codex sin sesión") << AgenteCLI::codex << "Not logged in. Run `codex login`."
+                                          << "Codex" + sesion;
         QTest::newRow("Codex no autorizado") << AgenteCLI::codex << "ERROR: unexpected status 401 Unauthorized: {}"
                                              << "Codex" + sesion;
-        QTest::newRow("Codex sin red") << AgenteCLI::codex << "waiting for network..." << "Codex" + red;
-        QTest::newRow("Claude sin conexión") << AgenteCLI::claude << "API Error: Unable to connect to API (ECONNREFUSED)"
-                                             << "Claude" + red;
+        QTest::newRow("Codex sin red") << AgenteCLI::codex << "waiting for network..."
+                                       << "Codex" + red;
+        QTest::newRow("Claude sin conexión")
+            << AgenteCLI::claude << "API Error: Unable to connect to API (ECONNREFUSED)"
+            << "Claude" + red;
         QTest::newRow("sesión que no está en la carpeta")
             << AgenteCLI::claude << "No conversation found with session ID: 5f3c"
             << "Claude no encontró la conversación guardada en la carpeta del proyecto. Vuelve a escribir y empezará una nueva.";
@@ -189,7 +216,8 @@ private slots:
         // account or the service fails.
         const QString larga = QStringLiteral("La instrucción o la conversación es demasiado larga para ");
         const QString acorta = QStringLiteral(". Acorta la instrucción o empieza un proyecto nuevo.");
-        QTest::newRow("Claude instrucción larga") << AgenteCLI::claude << "Prompt is too long" << larga + "Claude" + acorta;
+        QTest::newRow("Claude instrucción larga")
+            << AgenteCLI::claude << "Prompt is too long" << larga + "Claude" + acorta;
         QTest::newRow("Claude contexto lleno en la API")
             << AgenteCLI::claude
             << R"(API Error: 400 {"type":"error","error":{"type":"invalid_request_error","message":"prompt is too long: 203052 tokens > 200000 maximum"}})"
@@ -198,16 +226,17 @@ private slots:
             << AgenteCLI::codex
             << R"(Error: turn/start failed: Input exceeds the maximum length of 1048576 characters. (code -32602), data: {"input_error_code":"input_too_large"})"
             << larga + "Codex" + acorta;
-        QTest::newRow("Codex contexto lleno") << AgenteCLI::codex << "stream error: context_length_exceeded"
-                                              << larga + "Codex" + acorta;
+        QTest::newRow("Codex contexto lleno")
+            << AgenteCLI::codex << "stream error: context_length_exceeded" << larga + "Codex" + acorta;
         QTest::newRow("Claude sin saldo") << AgenteCLI::claude << "Credit balance is too low"
                                           << "Claude no tiene saldo en la cuenta. Recárgala o inicia sesión con otra "
                                              "cuenta desde Ajustes → Configuración.";
         QTest::newRow("Codex sin cuota")
             << AgenteCLI::codex << "ERROR: Quota exceeded. Check your plan and billing details."
             << "Codex no tiene saldo en la cuenta. Recárgala o inicia sesión con otra cuenta desde Ajustes → Configuración.";
-        const QString limite = QStringLiteral(" llegó al límite de uso de tu cuenta. Espera a que se renueve o cambia de "
-                                              "agente en Ajustes.");
+        const QString limite = QStringLiteral(
+            " llegó al límite de uso de tu cuenta. Espera a que se renueve o cambia de "
+            "agente en Ajustes.");
         QTest::newRow("Claude límite de uso") << AgenteCLI::claude << "Claude AI usage limit reached|1765555200"
                                               << "Claude" + limite;
         QTest::newRow("Claude límite de 5 horas") << AgenteCLI::claude << "5-hour limit reached ∙ resets 3pm"
@@ -216,10 +245,12 @@ private slots:
             << AgenteCLI::codex << "You've hit your usage limit. Upgrade to Pro or try again in 2 days."
             << "Codex" + limite;
         QTest::newRow("Claude saturado")
-            << AgenteCLI::claude << R"(API Error: 529 {"type":"error","error":{"type":"overloaded_error","message":"Overloaded"}})"
+            << AgenteCLI::claude
+            << R"(API Error: 529 {"type":"error","error":{"type":"overloaded_error","message":"Overloaded"}})"
             << "El servicio de Claude está saturado en este momento. Vuelve a intentarlo en unos minutos.";
         QTest::newRow("Claude falla del servicio")
-            << AgenteCLI::claude << R"(API Error: 500 {"type":"error","error":{"type":"api_error","message":"Internal server error"}})"
+            << AgenteCLI::claude
+            << R"(API Error: 500 {"type":"error","error":{"type":"api_error","message":"Internal server error"}})"
             << "El servicio de Claude tuvo una falla. Vuelve a intentarlo en unos minutos.";
         QTest::newRow("Claude sesión vencida")
             << AgenteCLI::claude << "OAuth token has expired. Please obtain a new token or refresh your existing token."
@@ -227,12 +258,15 @@ private slots:
         QTest::newRow("Codex modelo sin acceso")
             << AgenteCLI::codex << "The model `gpt-9` does not exist or you do not have access to it."
             << "Codex no puede usar el modelo elegido con tu cuenta. Elige otro en Ajustes → Inteligencia artificial.";
-        QTest::newRow("Claude tiempo agotado") << AgenteCLI::claude << "API Error: Request timed out." << "Claude" + red;
+        QTest::newRow("Claude tiempo agotado") << AgenteCLI::claude << "API Error: Request timed out."
+                                               << "Claude" + red;
         QTest::newRow("carpeta que ya no está")
             << AgenteCLI::claude << R"(Path "/home/ana/Zuvi IA/Web Ñandú" does not exist)"
             << "La carpeta «/home/ana/Zuvi IA/Web Ñandú» ya no existe: elige otra en el proyecto.";
-        QTest::newRow("desconocido") << AgenteCLI::claude << "Something odd" << "";
-        QTest::newRow("vacío") << AgenteCLI::codex << "" << "";
+        QTest::newRow("desconocido") << AgenteCLI::claude << "Something odd"
+                                     << "";
+        QTest::newRow("vacío") << AgenteCLI::codex << ""
+                               << "";
     }
 
     void explicarError()
@@ -293,8 +327,9 @@ private slots:
         QTest::newRow("solo blancos") << " \n\n" << frase;
         QTest::newRow("última línea") << "uno\n  dos  \n\n" << frase + "\nClaude terminó con un error: «dos»";
         QTest::newRow("última línea conocida") << "Not logged in · Please run /login\n"
-                                               << frase + "\nClaude no tiene una sesión iniciada. Inicia sesión desde "
-                                                          "Ajustes → Configuración.";
+                                               << frase
+                                                      + "\nClaude no tiene una sesión iniciada. Inicia sesión desde "
+                                                        "Ajustes → Configuración.";
         // Codex ends its retry line with the JSON body of the refusal.
         QTest::newRow("razón en varias líneas")
             << "Reconnecting... 5/5 (unexpected status 401 Unauthorized: {\n  \"error\": {\n    \"message\": "
@@ -313,33 +348,55 @@ private slots:
         const QString eco = QStringLiteral(
             "OpenAI Codex v0.171.0 (research preview)\n--------\nworkdir: /home/ana/proyecto\n--------\nuser\n"
             "Contexto: el proyecto usa usage limit y overloaded en su código.\n\nInstrucción del usuario: Prueba\n");
-        const QString sesion = QStringLiteral("Codex no tiene una sesión iniciada. Inicia sesión desde Ajustes → Configuración.");
-        const QString clave = QStringLiteral("Codex no tiene una clave de API válida. Inicia sesión de nuevo desde Ajustes → Configuración.");
-        const QString red = QStringLiteral("Codex no logra conectarse a internet. Revisa la conexión y vuelve a intentarlo.");
-        const QString saturado = QStringLiteral("El servicio de Codex está saturado en este momento. Vuelve a intentarlo en unos minutos.");
-        const QString falla = QStringLiteral("El servicio de Codex tuvo una falla. Vuelve a intentarlo en unos minutos.");
-        const QString limite = QStringLiteral("Codex llegó al límite de uso de tu cuenta. Espera a que se renueve o cambia de agente en Ajustes.");
-        const QString saldo = QStringLiteral("Codex no tiene saldo en la cuenta. Recárgala o inicia sesión con otra cuenta desde Ajustes → Configuración.");
+        const QString sesion = QStringLiteral(
+            "Codex no tiene una sesión iniciada. Inicia sesión desde Ajustes → Configuración.");
+        const QString clave = QStringLiteral(
+            "Codex no tiene una clave de API válida. Inicia sesión de nuevo desde Ajustes → Configuración.");
+        const QString red = QStringLiteral(
+            "Codex no logra conectarse a internet. Revisa la conexión y vuelve a intentarlo.");
+        const QString saturado = QStringLiteral(
+            "El servicio de Codex está saturado en este momento. Vuelve a intentarlo en unos minutos.");
+        const QString falla = QStringLiteral(
+            "El servicio de Codex tuvo una falla. Vuelve a intentarlo en unos minutos.");
+        const QString limite = QStringLiteral(
+            "Codex llegó al límite de uso de tu cuenta. Espera a que se renueve o cambia de agente en Ajustes.");
+        const QString saldo = QStringLiteral(
+            "Codex no tiene saldo en la cuenta. Recárgala o inicia sesión con otra cuenta desde Ajustes → Configuración.");
         const auto codex = AgenteCLI::codex;
         QTest::newRow("solo el eco") << codex << eco << "";
-        QTest::newRow("401") << codex << eco + "ERROR: unexpected status 401 Unauthorized: {\n  \"error\": {\n    \"message\": "
-                                              "\"Missing bearer or basic authentication in header\"\n  }\n}\n" << sesion;
-        QTest::newRow("clave equivocada") << codex << eco + "ERROR: unexpected status 401 Unauthorized: Incorrect API key "
-                                                            "provided: sk-xx. You can find your API key at "
-                                                            "https://platform.openai.com/account/api-keys.\n" << clave;
+        QTest::newRow("401") << codex
+                             << eco
+                                    + "ERROR: unexpected status 401 Unauthorized: {\n  \"error\": {\n    \"message\": "
+                                      "\"Missing bearer or basic authentication in header\"\n  }\n}\n"
+                             << sesion;
+        QTest::newRow("clave equivocada") << codex
+                                          << eco
+                                                 + "ERROR: unexpected status 401 Unauthorized: Incorrect API key "
+                                                   "provided: sk-xx. You can find your API key at "
+                                                   "https://platform.openai.com/account/api-keys.\n"
+                                          << clave;
         QTest::newRow("403") << codex << eco + "ERROR: unexpected status 403 Forbidden: {}\n" << sesion;
-        QTest::newRow("429") << codex << eco + "ERROR: exceeded retry limit, last status: 429 Too Many Requests\n" << limite;
-        QTest::newRow("cuota") << codex << eco + "ERROR: Quota exceeded. Check your plan and billing details.\n" << saldo;
+        QTest::newRow("429") << codex << eco + "ERROR: exceeded retry limit, last status: 429 Too Many Requests\n"
+                             << limite;
+        QTest::newRow("cuota") << codex << eco + "ERROR: Quota exceeded. Check your plan and billing details.\n"
+                               << saldo;
         QTest::newRow("500 con mucha demanda")
-            << codex << eco + "ERROR: Reconnecting... 2/5\nERROR: We're currently experiencing high demand, which may "
-                              "cause temporary errors.\n" << saturado;
+            << codex
+            << eco
+                   + "ERROR: Reconnecting... 2/5\nERROR: We're currently experiencing high demand, which may "
+                     "cause temporary errors.\n"
+            << saturado;
         QTest::newRow("503") << codex << eco + "ERROR: unexpected status 503 Service Unavailable: upstream\n" << falla;
         QTest::newRow("conexión cortada")
-            << codex << eco + "ERROR: stream disconnected before completion: error decoding response body\n" << red;
-        QTest::newRow("sin red") << codex << eco + "ERROR: Reconnecting... 1/5 (stream disconnected before completion: "
-                                                   "error sending request for url (https://api.openai.com/v1/responses))\n" << red;
-        QTest::newRow("desconocido: solo su línea")
-            << codex << eco + "ERROR: turn aborted: disk full\n" << "Codex terminó con un error: «ERROR: turn aborted: disk full»";
+            << codex << eco + "ERROR: stream disconnected before completion: error decoding response body\n"
+            << red;
+        QTest::newRow("sin red") << codex
+                                 << eco
+                                        + "ERROR: Reconnecting... 1/5 (stream disconnected before completion: "
+                                          "error sending request for url (https://api.openai.com/v1/responses))\n"
+                                 << red;
+        QTest::newRow("desconocido: solo su línea") << codex << eco + "ERROR: turn aborted: disk full\n"
+                                                    << "Codex terminó con un error: «ERROR: turn aborted: disk full»";
         // The last error line of codex 0.171.0 against each refusal of its service.
         const QString url = QStringLiteral(", url: http://127.0.0.1:40753/v1/responses\n");
         QTest::newRow("codex: clave rechazada")
@@ -419,10 +476,12 @@ private slots:
             << claude << "API Error: Unable to connect to API (ConnectionRefused)"
             << "Claude no logra conectarse a internet. Revisa la conexión y vuelve a intentarlo.";
         QTest::newRow("Claude 429 en inglés")
-            << AgenteCLI::claude << "API Error: Request rejected (429) · Number of requests has exceeded your rate limit\n"
+            << AgenteCLI::claude
+            << "API Error: Request rejected (429) · Number of requests has exceeded your rate limit\n"
             << "Claude llegó al límite de uso de tu cuenta. Espera a que se renueve o cambia de agente en Ajustes.";
-        QTest::newRow("Claude conexión cortada") << AgenteCLI::claude << "API Error: socket hang up\n"
-                                                 << "Claude no logra conectarse a internet. Revisa la conexión y vuelve a intentarlo.";
+        QTest::newRow("Claude conexión cortada")
+            << AgenteCLI::claude << "API Error: socket hang up\n"
+            << "Claude no logra conectarse a internet. Revisa la conexión y vuelve a intentarlo.";
     }
 
     void explicarFalla()
@@ -450,9 +509,10 @@ private slots:
         const QString cien = QString(100, 'p');
         QCOMPARE(tituloFondo(cien), QString(60, 'p'));
         QCOMPARE(pasaAFondo(QStringLiteral("100% %2 ") + cien, 2),
-                 QStringLiteral("Claude: «100% %2 ") + QString(22, 'p') + QStringLiteral("» pasa a segundo plano (2 en fondo)"));
-        QCOMPARE(terminoEnFondo(cien), QStringLiteral("Claude: terminó en segundo plano «") + QString(30, 'p')
-                                           + QStringLiteral("»"));
+                 QStringLiteral("Claude: «100% %2 ") + QString(22, 'p')
+                     + QStringLiteral("» pasa a segundo plano (2 en fondo)"));
+        QCOMPARE(terminoEnFondo(cien),
+                 QStringLiteral("Claude: terminó en segundo plano «") + QString(30, 'p') + QStringLiteral("»"));
     }
 
     void resumen_data()
@@ -468,11 +528,12 @@ private slots:
             << std::optional(informe) << QList<Trabajo>{web}
             << "Estoy con: Haz un informe, ahora ejecutando un comando. En segundo plano: Crea la web, buscando en "
                "internet.";
-        QTest::newRow("sin actividades")
-            << std::optional(Trabajo{QString(70, 'x'), {}})
-            << QList<Trabajo>{{QStringLiteral("Uno"), {}}, {QStringLiteral("Dos"), QStringLiteral("Pensando…")}}
-            << QStringLiteral("Estoy con: ") + QString(60, 'x')
-                   + QStringLiteral(". En segundo plano: Uno. En segundo plano: Dos, pensando.");
+        QTest::newRow("sin actividades") << std::optional(Trabajo{QString(70, 'x'), {}})
+                                         << QList<Trabajo>{{QStringLiteral("Uno"), {}},
+                                                           {QStringLiteral("Dos"), QStringLiteral("Pensando…")}}
+                                         << QStringLiteral("Estoy con: ") + QString(60, 'x')
+                                                + QStringLiteral(
+                                                    ". En segundo plano: Uno. En segundo plano: Dos, pensando.");
         QTest::newRow("solo fondo") << std::optional<Trabajo>() << QList<Trabajo>{web}
                                     << "En segundo plano: Crea la web, buscando en internet.";
     }

@@ -113,8 +113,9 @@ private slots:
         connect(turno.get(), &TurnoAgente::actividadAnunciada, this, [this](const QString& a) { actividades << a; });
         connect(turno.get(), &TurnoAgente::fragmentoRecibido, this, [this](const QString& f) { fragmentos << f; });
         connect(turno.get(), &TurnoAgente::bloqueTerminado, this, [this] { ++finesBloque; });
-        connect(turno.get(), &TurnoAgente::turnoTerminado, this,
-                [this](const QString& t, bool normal) { fines << Fin{t, normal}; });
+        connect(turno.get(), &TurnoAgente::turnoTerminado, this, [this](const QString& t, bool normal) {
+            fines << Fin{t, normal};
+        });
         connect(turno.get(), &TurnoAgente::fondoTerminado, this,
                 [this](const QString& t, const QString& f) { finesFondo << qMakePair(t, f); });
     }
@@ -206,7 +207,8 @@ private slots:
         QTest::addColumn<QStringList>("actividades");
 
         QTest::newRow("deltas, herramientas y dos bloques")
-            << QByteArray(R"([{"sistema":"init"},{"bloque":"text"},{"delta":"Hola"},{"delta":" mundo"},{"finBloque":true},
+            << QByteArray(
+                   R"([{"sistema":"init"},{"bloque":"text"},{"delta":"Hola"},{"delta":" mundo"},{"finBloque":true},
                 {"herramienta":"Read","entrada":{"file_path":"/p/informe.md"}},
                 {"herramienta":"Read","entrada":{"file_path":"/p/informe.md"}},
                 {"bloque":"text"},{"delta":"Listo"},{"finBloque":true},{"resultado":""}])")
@@ -216,37 +218,37 @@ private slots:
             << QByteArray(R"([{"bloque":"text"},{"delta":"Borrador"},{"finBloque":true},{"resultado":"Final"}])")
             << "Final" << true << QStringList{"Borrador"} << QStringList{"Pensando…"};
         QTest::newRow("mensajes enteros sin deltas")
-            << QByteArray(R"([{"pensar":"..."},{"texto":"Uno"},{"herramienta":"Glob"},{"texto":"Dos"},{"resultado":""}])")
+            << QByteArray(
+                   R"([{"pensar":"..."},{"texto":"Uno"},{"herramienta":"Glob"},{"texto":"Dos"},{"resultado":""}])")
             << "Uno\n\nDos" << true << QStringList{} << QStringList{"Pensando…", "Buscando en el proyecto…"};
         QTest::newRow("resultado con error")
-            << QByteArray(R"([{"bloque":"text"},{"delta":"Sin permiso"},{"finBloque":true},{"resultado":"","is_error":true}])") << "Sin permiso" << false
-            << QStringList{"Sin permiso"} << QStringList{"Pensando…"};
-        QTest::newRow("sin texto")
-            << QByteArray(R"([{"resultado":""}])") << "No hubo respuesta (código 0)." << false << QStringList{}
-            << QStringList{"Pensando…"};
+            << QByteArray(
+                   R"([{"bloque":"text"},{"delta":"Sin permiso"},{"finBloque":true},{"resultado":"","is_error":true}])")
+            << "Sin permiso" << false << QStringList{"Sin permiso"} << QStringList{"Pensando…"};
+        QTest::newRow("sin texto") << QByteArray(R"([{"resultado":""}])") << "No hubo respuesta (código 0)." << false
+                                   << QStringList{} << QStringList{"Pensando…"};
         QTest::newRow("sin texto con errores")
-            << QByteArray(R"([{"error":"API caída\n"},{"esperar":150,"resultado":""}])") << "No hubo respuesta:\nClaude terminó con un error: «API caída»"
-            << false << QStringList{} << QStringList{"Pensando…"};
-        QTest::newRow("sale sin resultado")
-            << QByteArray(R"([{"salir":3}])") << "No hubo respuesta (código 3)." << false << QStringList{}
+            << QByteArray(R"([{"error":"API caída\n"},{"esperar":150,"resultado":""}])")
+            << "No hubo respuesta:\nClaude terminó con un error: «API caída»" << false << QStringList{}
             << QStringList{"Pensando…"};
+        QTest::newRow("sale sin resultado") << QByteArray(R"([{"salir":3}])") << "No hubo respuesta (código 3)."
+                                            << false << QStringList{} << QStringList{"Pensando…"};
         // Agent refusals reach the user as a Spanish sentence.
         QTest::newRow("sin sesión iniciada")
             << QByteArray(R"([{"texto":"Not logged in · Please run /login"},
                 {"resultado":"Not logged in · Please run /login","is_error":true}])")
             << "Claude no tiene una sesión iniciada. Inicia sesión desde Ajustes → Configuración." << false
             << QStringList{} << QStringList{"Pensando…"};
-        QTest::newRow("rechazo de root en errores")
-            << QByteArray(R"([{"error":"--dangerously-skip-permissions cannot be used with root/sudo privileges for security reasons\n"},
-                {"esperar":150,"salir":1}])")
-            << "No hubo respuesta:\n" + TextosTurno::raizSinControlTotal() << false << QStringList{}
-            << QStringList{"Pensando…"};
+        QTest::newRow("rechazo de root en errores") << QByteArray(
+            R"([{"error":"--dangerously-skip-permissions cannot be used with root/sudo privileges for security reasons\n"},
+                {"esperar":150,"salir":1}])") << "No hubo respuesta:\n" + TextosTurno::raizSinControlTotal()
+                                                    << false << QStringList{} << QStringList{"Pensando…"};
         QTest::newRow("error desconocido tras la entrada")
             << QByteArray(R"([{"error":"Something odd\n"},{"esperar":150,"salir":1}])")
-            << "No hubo respuesta:\nClaude terminó con un error: «Something odd»" << false << QStringList{} << QStringList{"Pensando…"};
-        QTest::newRow("resultado sin salto final")
-            << QByteArray(R"([{"resultado":"Ok","sinSalto":true},{"salir":0}])") << "Ok" << true << QStringList{}
+            << "No hubo respuesta:\nClaude terminó con un error: «Something odd»" << false << QStringList{}
             << QStringList{"Pensando…"};
+        QTest::newRow("resultado sin salto final") << QByteArray(R"([{"resultado":"Ok","sinSalto":true},{"salir":0}])")
+                                                   << "Ok" << true << QStringList{} << QStringList{"Pensando…"};
         QTest::newRow("instrucción que no cabe")
             << QByteArray(R"([{"resultado":"Prompt is too long","is_error":true}])")
             << "La instrucción o la conversación es demasiado larga para Claude. Acorta la instrucción o empieza un "
@@ -386,8 +388,9 @@ private slots:
         QTest::addColumn<QByteArray>("turnoFalso");
         QTest::addColumn<QString>("texto");
         QTest::addColumn<bool>("normal");
-        QTest::newRow("escribe y sale")
-            << QByteArray(R"([{"linea":"Hola"},{"esperar":50,"linea":"mundo"},{"salir":0}])") << "Hola\nmundo" << true;
+        QTest::newRow("escribe y sale") << QByteArray(
+            R"([{"linea":"Hola"},{"esperar":50,"linea":"mundo"},{"salir":0}])")
+                                        << "Hola\nmundo" << true;
         QTest::newRow("sale con 2 tras una palabra de error")
             << QByteArray(R"([{"error":"prohibido"},{"esperar":100,"salir":2}])") << "No hubo respuesta (código 2)."
             << false;
@@ -395,8 +398,8 @@ private slots:
         QTest::newRow("sale con 1 tras el eco y su error")
             << QByteArray(R"([{"error":"user\nContexto secreto\nERROR: turn aborted\n"},{"salir":1}])")
             << "No hubo respuesta:\nCodex terminó con un error: «ERROR: turn aborted»" << false;
-        QTest::newRow("sale con 0 sin nada") << QByteArray(R"([{"salir":0}])") << "No hubo respuesta (código 0)."
-                                             << false;
+        QTest::newRow("sale con 0 sin nada")
+            << QByteArray(R"([{"salir":0}])") << "No hubo respuesta (código 0)." << false;
     }
 
     void codex()
@@ -475,14 +478,16 @@ private slots:
         QTest::addColumn<QString>("frase");
         QTest::addColumn<QString>("fin");
         QTest::newRow("Claude sin red")
-            << AgenteCLI::claude << QByteArray(R"([{"sistema":"init"},{"reintentoApi":1},{"reintentoApi":2},{"atascar":true}])")
+            << AgenteCLI::claude
+            << QByteArray(R"([{"sistema":"init"},{"reintentoApi":1},{"reintentoApi":2},{"atascar":true}])")
             << "Sin conexión con el servicio de Claude; reintentando…"
             << "No hubo respuesta:\nEl agente dejó de responder.";
         // Codex retries a lost network without end: its turn ends after
         // 30 s of retries, not at the watchdog.
-        QTest::newRow("Codex sin red") << AgenteCLI::codex << QByteArray(R"([{"reconectaCodex":1},{"atascar":true}])")
-                                       << "Sin conexión con el servicio de Codex; reintentando…"
-                                       << "No hubo respuesta:\nCodex no logra conectarse a internet. Revisa la conexión y vuelve a intentarlo.";
+        QTest::newRow("Codex sin red")
+            << AgenteCLI::codex << QByteArray(R"([{"reconectaCodex":1},{"atascar":true}])")
+            << "Sin conexión con el servicio de Codex; reintentando…"
+            << "No hubo respuesta:\nCodex no logra conectarse a internet. Revisa la conexión y vuelve a intentarlo.";
     }
 
     void sinConexionSeDiceEnSeguida()
@@ -514,14 +519,19 @@ private slots:
         QTest::addColumn<AgenteCLI>("elegido");
         QTest::addColumn<QByteArray>("turnoFalso");
         QTest::addColumn<QString>("fin");
-        const QString claude = QStringLiteral("No hubo respuesta:\nClaude no tiene una sesión iniciada. Inicia sesión desde Ajustes → Configuración.");
-        const QString codex = QStringLiteral("No hubo respuesta:\nCodex no tiene una sesión iniciada. Inicia sesión desde Ajustes → Configuración.");
+        const QString claude = QStringLiteral(
+            "No hubo respuesta:\nClaude no tiene una sesión iniciada. Inicia sesión desde Ajustes → Configuración.");
+        const QString codex = QStringLiteral(
+            "No hubo respuesta:\nCodex no tiene una sesión iniciada. Inicia sesión desde Ajustes → Configuración.");
         QTest::newRow("Claude 401") << AgenteCLI::claude
-                                    << QByteArray(R"([{"sistema":"init"},{"reintentoApi":1,"estado":401},{"atascar":true}])")
+                                    << QByteArray(
+                                           R"([{"sistema":"init"},{"reintentoApi":1,"estado":401},{"atascar":true}])")
                                     << claude;
-        QTest::newRow("Claude 403") << AgenteCLI::claude
-                                    << QByteArray(R"([{"sistema":"init"},{"reintentoApi":1,"estado":403,"causa":"authentication_failed"},{"atascar":true}])")
-                                    << claude;
+        QTest::newRow("Claude 403")
+            << AgenteCLI::claude
+            << QByteArray(
+                   R"([{"sistema":"init"},{"reintentoApi":1,"estado":403,"causa":"authentication_failed"},{"atascar":true}])")
+            << claude;
         QTest::newRow("Codex 401")
             << AgenteCLI::codex
             << QByteArray(R"([{"error":"user\nHola\n"},{"reconectaCodex":1,"causa":"sesion"},{"atascar":true}])")
@@ -698,10 +708,11 @@ private slots:
         QTest::addColumn<QByteArray>("interrupcion"); // the agent's answer; empty: the fake's default
         QTest::addColumn<QString>("texto");
         QTest::addColumn<bool>("normal");
-        QTest::newRow("Claude sin texto") << AgenteCLI::claude << QByteArray(R"([{"atascar":true}])") << QByteArray()
-                                          << "Detenido." << false;
-        QTest::newRow("Claude con texto") << AgenteCLI::claude << QByteArray(R"([{"delta":"Voy por"},{"atascar":true}])")
-                                          << QByteArray() << "Voy por" << true;
+        QTest::newRow("Claude sin texto")
+            << AgenteCLI::claude << QByteArray(R"([{"atascar":true}])") << QByteArray() << "Detenido." << false;
+        QTest::newRow("Claude con texto")
+            << AgenteCLI::claude << QByteArray(R"([{"delta":"Voy por"},{"atascar":true}])") << QByteArray() << "Voy por"
+            << true;
         // Claude Code answers the stop with an error "result": the user's
         // own stop keeps the reply as it was.
         QTest::newRow("Claude con texto, resultado con error")
@@ -710,8 +721,8 @@ private slots:
         QTest::newRow("Claude sin texto, resultado con error")
             << AgenteCLI::claude << QByteArray(R"([{"atascar":true}])")
             << QByteArray(R"([{"resultado":"","is_error":true}])") << "Detenido." << false;
-        QTest::newRow("Codex") << AgenteCLI::codex << QByteArray(R"([{"atascar":true}])") << QByteArray()
-                               << "Detenido." << false;
+        QTest::newRow("Codex") << AgenteCLI::codex << QByteArray(R"([{"atascar":true}])") << QByteArray() << "Detenido."
+                               << false;
     }
 
     void interrumpir()
@@ -800,8 +811,8 @@ private slots:
         QTest::addColumn<QString>("cola"); // empty: nothing after the reply
         QTest::newRow("Claude muere") << AgenteCLI::claude << QByteArray(R"([{"delta":"Voy por"},{"salir":3}])")
                                       << "La respuesta quedó a medias: Claude se cerró de golpe (código 3).";
-        QTest::newRow("Claude termina") << AgenteCLI::claude << QByteArray(R"([{"delta":"Voy por"},{"resultado":"Hecho"}])")
-                                        << "";
+        QTest::newRow("Claude termina") << AgenteCLI::claude
+                                        << QByteArray(R"([{"delta":"Voy por"},{"resultado":"Hecho"}])") << "";
         QTest::newRow("Codex muere") << AgenteCLI::codex << QByteArray(R"([{"delta":"Voy por"},{"salir":9}])")
                                      << "La respuesta quedó a medias: Codex se cerró de golpe (código 9).";
     }
@@ -884,7 +895,7 @@ private slots:
         agente->turnos({});
         QVERIFY(turno->enviar(QStringLiteral("Sigue")));
         QTRY_VERIFY(anfitrion->busqueda);
-        const QUuid otra = almacen->nueva();   // the user picks another one meanwhile
+        const QUuid otra = almacen->nueva(); // the user picks another one meanwhile
         QVERIFY(otra != conFondo);
         anfitrion->busqueda();
         esperarFin();
@@ -997,8 +1008,8 @@ private slots:
     {
         QFETCH(QByteArray, resto);
         const QByteArray primero = R"([{"delta":"Empiezo"},{"esperar":700},)" + resto + "]";
-        agente->escenario(QJsonObject{{"procesos", QJsonArray{QJsonObject{{"turnos", QJsonArray{AgenteFalso::pasos(primero)}}},
-                                                              QJsonObject{}}}});
+        agente->escenario(QJsonObject{
+            {"procesos", QJsonArray{QJsonObject{{"turnos", QJsonArray{AgenteFalso::pasos(primero)}}}, QJsonObject{}}}});
         const QString largo = QStringLiteral("Crea la web ") + QString(88, 'x');
         QVERIFY(turno->enviar(largo));
         QTRY_COMPARE(respuesta().texto, QStringLiteral("Empiezo"));
@@ -1010,7 +1021,8 @@ private slots:
         QVERIFY(!anfitrion->sesionClaude());
         QCOMPARE(turno->enFondo().size(), size_t(1));
         QCOMPARE(turno->enFondo().front()->titulo, Texto::primeros(largo, 60));
-        QVERIFY(registro().contains(QStringLiteral("Claude: «Crea la web xxxxxxxxxxxxxxxxxx» pasa a segundo plano (1 en fondo)")));
+        QVERIFY(registro().contains(
+            QStringLiteral("Claude: «Crea la web xxxxxxxxxxxxxxxxxx» pasa a segundo plano (1 en fondo)")));
         QCOMPARE(turno->resumenTrabajo(), QStringLiteral("En segundo plano: ") + Texto::primeros(largo, 60) + ".");
 
         // A new instruction is taken at once, in a session of its own.
@@ -1028,7 +1040,8 @@ private slots:
         QVERIFY(m != lista.cend());
         QTEST(m->texto, "texto");
         QTEST(m->rol, "rol");
-        QTRY_VERIFY(registro().contains(QStringLiteral("Claude: terminó en segundo plano «Crea la web xxxxxxxxxxxxxxxxxx»")));
+        QTRY_VERIFY(
+            registro().contains(QStringLiteral("Claude: terminó en segundo plano «Crea la web xxxxxxxxxxxxxxxxxx»")));
         // The exit after "result" changes nothing twice.
         QTRY_COMPARE(registro().count(QStringLiteral("Claude: sesión cerrada")), 1);
         QCOMPARE(finesFondo.size(), 1);

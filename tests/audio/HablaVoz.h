@@ -16,7 +16,7 @@ namespace hablaVoz {
 
 struct Habla {
     std::shared_ptr<TareaVoz> tarea;
-    QList<qint64> frames;  // per buffer
+    QList<qint64> frames; // per buffer
     QVector<float> muestras;
     std::atomic<int> terminado{0};
     bool completo = false;

@@ -80,7 +80,6 @@ public:
         return pids;
     }
 
-
     // Spanish speech from espeak-ng at 16 kHz, as the voice-print capture
     // hands it over.
     static std::vector<float> decir16k(const QString& voz, const QString& texto)
@@ -100,8 +99,8 @@ public:
         return salida;
     }
 
-    HogarTemporal hogar;  // first: the paths above read it
-    QString base;         // the models' snapshot folders, with `natural`
+    HogarTemporal hogar; // first: the paths above read it
+    QString base;        // the models' snapshot folders, with `natural`
     QString diseno;
     Ajustes ajustes{hogar.en(".config/cl.norp.ZuviIA.conf")};
     RelojFalso reloj;

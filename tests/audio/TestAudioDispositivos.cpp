@@ -15,20 +15,48 @@ private slots:
         QTest::addColumn<QString>("codigo");
         QTest::addColumn<QString>("conexion");
         QTest::addColumn<QString>("simbolo");
-        QTest::newRow("integrado") << "bltn" << "Integrado" << "laptopcomputer";
-        QTest::newRow("usb") << "usb " << "USB" << "mic.fill";
-        QTest::newRow("bluetooth") << "blue" << "Bluetooth" << "headphones";
-        QTest::newRow("bluetooth le") << "blea" << "Bluetooth" << "headphones";
-        QTest::newRow("camara con cable") << "ccwd" << "iPhone" << "iphone";
-        QTest::newRow("camara sin cable") << "ccwl" << "iPhone" << "iphone";
-        QTest::newRow("agregado") << "grup" << "Virtual" << "waveform";
-        QTest::newRow("virtual") << "virt" << "Virtual" << "waveform";
-        QTest::newRow("airplay") << "airp" << "AirPlay" << "homepod.2";
-        QTest::newRow("displayport") << "dprt" << "Pantalla" << "display";
-        QTest::newRow("hdmi") << "hdmi" << "Pantalla" << "display";
-        QTest::newRow("otro codigo") << "pci " << "Otro" << "mic";
-        QTest::newRow("usb sin espacio") << "usbx" << "Otro" << "mic";
-        QTest::newRow("cero") << "" << "Otro" << "mic";
+        QTest::newRow("integrado") << "bltn"
+                                   << "Integrado"
+                                   << "laptopcomputer";
+        QTest::newRow("usb") << "usb "
+                             << "USB"
+                             << "mic.fill";
+        QTest::newRow("bluetooth") << "blue"
+                                   << "Bluetooth"
+                                   << "headphones";
+        QTest::newRow("bluetooth le") << "blea"
+                                      << "Bluetooth"
+                                      << "headphones";
+        QTest::newRow("camara con cable") << "ccwd"
+                                          << "iPhone"
+                                          << "iphone";
+        QTest::newRow("camara sin cable") << "ccwl"
+                                          << "iPhone"
+                                          << "iphone";
+        QTest::newRow("agregado") << "grup"
+                                  << "Virtual"
+                                  << "waveform";
+        QTest::newRow("virtual") << "virt"
+                                 << "Virtual"
+                                 << "waveform";
+        QTest::newRow("airplay") << "airp"
+                                 << "AirPlay"
+                                 << "homepod.2";
+        QTest::newRow("displayport") << "dprt"
+                                     << "Pantalla"
+                                     << "display";
+        QTest::newRow("hdmi") << "hdmi"
+                              << "Pantalla"
+                              << "display";
+        QTest::newRow("otro codigo") << "pci "
+                                     << "Otro"
+                                     << "mic";
+        QTest::newRow("usb sin espacio") << "usbx"
+                                         << "Otro"
+                                         << "mic";
+        QTest::newRow("cero") << ""
+                              << "Otro"
+                              << "mic";
     }
 
     void conexionYSimbolo()

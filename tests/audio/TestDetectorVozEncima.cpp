@@ -42,8 +42,8 @@ private slots:
         const QPointF eco(0.04, 0.05);   // ratio 0.8, learned
         QTest::newRow("uno fuerte: nada") << QList<QPointF>{fuerte} << QList<int>{};
         QTest::newRow("dos seguidos: uno") << QList<QPointF>{fuerte, fuerte} << QList<int>{1};
-        QTest::newRow("el tercero vuelve a contar") << QList<QPointF>{fuerte, fuerte, fuerte, fuerte}
-                                                    << QList<int>{1, 3};
+        QTest::newRow("el tercero vuelve a contar")
+            << QList<QPointF>{fuerte, fuerte, fuerte, fuerte} << QList<int>{1, 3};
         QTest::newRow("un eco corta la racha") << QList<QPointF>{fuerte, eco, fuerte} << QList<int>{};
         QTest::newRow("mic de 0.03 nunca") << QList<QPointF>{{0.03, 0.005}, {0.03, 0.005}} << QList<int>{};
         QTest::newRow("sin salida nunca") << QList<QPointF>{{0.5, 0.003}, {0.5, 0.003}} << QList<int>{};

@@ -34,10 +34,8 @@ struct Banco : CapasMotorFalsas {
 
     Banco()
     {
-        escucha = std::make_unique<EscuchaZuvi>(EscuchaZuvi::Capas{
-            .motor = capas(),
-            .permisos = permisos,
-            .sonidos = sonidos});
+        escucha = std::make_unique<EscuchaZuvi>(
+            EscuchaZuvi::Capas{.motor = capas(), .permisos = permisos, .sonidos = sonidos});
         escucha->setVecinos({.escuchaSiempre = [this] { return escuchaSiempre; },
                              .modoProyectosActivo = [this] { return sala; },
                              .dictando = [this] { return dictando; },
@@ -102,33 +100,59 @@ private slots:
     {
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QString>("frase");
-        QTest::newRow("tal cual") << "oye zuvi" << "oye zuvi";
-        QTest::newRow("mayúsculas y tilde") << "OYE ZUVÍ" << "oye zuvi";
-        QTest::newRow("coma entre palabras") << "Oye, Zuvi" << "oye zuvi";
-        QTest::newRow("pregunta") << "¿Hola Zuvi?" << "hola zuvi";
-        QTest::newRow("más palabras detrás") << "oye zuvi abre el proyecto" << "oye zuvi";
-        QTest::newRow("en medio de la frase") << "bueno, modo proyectos por favor" << "modo proyectos";
-        QTest::newRow("singular") << "Modo proyecto." << "modo proyecto";
-        QTest::newRow("con ia, la primera de la tabla") << "Oye Zuvi IA" << "oye zuvi";
-        QTest::newRow("palabras juntas") << "oyezuvi" << "";
-        QTest::newRow("guion") << "oye-zuvi" << "";
-        QTest::newRow("el nombre solo") << "Zuvi" << "";
-        QTest::newRow("nombre con ia") << "zuvi ia" << "";
-        QTest::newRow("dentro de otra palabra") << "joye zuvi" << "";
-        QTest::newRow("vacío") << "" << "";
+        QTest::newRow("tal cual") << "oye zuvi"
+                                  << "oye zuvi";
+        QTest::newRow("mayúsculas y tilde") << "OYE ZUVÍ"
+                                            << "oye zuvi";
+        QTest::newRow("coma entre palabras") << "Oye, Zuvi"
+                                             << "oye zuvi";
+        QTest::newRow("pregunta") << "¿Hola Zuvi?"
+                                  << "hola zuvi";
+        QTest::newRow("más palabras detrás") << "oye zuvi abre el proyecto"
+                                             << "oye zuvi";
+        QTest::newRow("en medio de la frase") << "bueno, modo proyectos por favor"
+                                              << "modo proyectos";
+        QTest::newRow("singular") << "Modo proyecto."
+                                  << "modo proyecto";
+        QTest::newRow("con ia, la primera de la tabla") << "Oye Zuvi IA"
+                                                        << "oye zuvi";
+        QTest::newRow("palabras juntas") << "oyezuvi"
+                                         << "";
+        QTest::newRow("guion") << "oye-zuvi"
+                               << "";
+        QTest::newRow("el nombre solo") << "Zuvi"
+                                        << "";
+        QTest::newRow("nombre con ia") << "zuvi ia"
+                                       << "";
+        QTest::newRow("dentro de otra palabra") << "joye zuvi"
+                                                << "";
+        QTest::newRow("vacío") << ""
+                               << "";
         // The name however the model spells it, after its greeting.
-        QTest::newRow("zuby") << "oye zuby" << "oye zuvi";
-        QTest::newRow("súvi") << "Hola, Súvi" << "hola zuvi";
-        QTest::newRow("zuhvi") << "oye zuhvi" << "oye zuvi";
-        QTest::newRow("sobi") << "oye sobi" << "oye zuvi";
-        QTest::newRow("zufi ia") << "oye zufi ia" << "oye zuvi";
-        QTest::newRow("su vi en dos") << "hola su vi" << "hola zuvi";
-        QTest::newRow("zu bi en dos") << "oye zu bi" << "oye zuvi";
-        QTest::newRow("subir") << "oye subir" << "";
-        QTest::newRow("sube") << "oye sube" << "";
-        QTest::newRow("suave") << "hola suave" << "";
-        QTest::newRow("zumo") << "oye zumo" << "";
-        QTest::newRow("tuvo") << "oye tuvo" << "";
+        QTest::newRow("zuby") << "oye zuby"
+                              << "oye zuvi";
+        QTest::newRow("súvi") << "Hola, Súvi"
+                              << "hola zuvi";
+        QTest::newRow("zuhvi") << "oye zuhvi"
+                               << "oye zuvi";
+        QTest::newRow("sobi") << "oye sobi"
+                              << "oye zuvi";
+        QTest::newRow("zufi ia") << "oye zufi ia"
+                                 << "oye zuvi";
+        QTest::newRow("su vi en dos") << "hola su vi"
+                                      << "hola zuvi";
+        QTest::newRow("zu bi en dos") << "oye zu bi"
+                                      << "oye zuvi";
+        QTest::newRow("subir") << "oye subir"
+                               << "";
+        QTest::newRow("sube") << "oye sube"
+                              << "";
+        QTest::newRow("suave") << "hola suave"
+                               << "";
+        QTest::newRow("zumo") << "oye zumo"
+                              << "";
+        QTest::newRow("tuvo") << "oye tuvo"
+                              << "";
     }
 
     void frase()
@@ -149,11 +173,15 @@ private slots:
             QTest::addRow("oye %s", qPrintable(n)) << "oye " + n << "oye zuvi";
             QTest::addRow("ola %s", qPrintable(n)) << "ola " + n << "hola zuvi";
             QTest::addRow("hola %s", qPrintable(n)) << "hola " + n << "hola zuvi";
-            QTest::addRow("oye %s ía", qPrintable(n)) << "oye " + n + " ía" << "oye zuvi ia";
-            QTest::addRow("oye %s y a", qPrintable(n)) << "oye " + n + " y a" << "oye zuvi ia";
+            QTest::addRow("oye %s ía", qPrintable(n)) << "oye " + n + " ía"
+                                                      << "oye zuvi ia";
+            QTest::addRow("oye %s y a", qPrintable(n)) << "oye " + n + " y a"
+                                                       << "oye zuvi ia";
         }
-        QTest::newRow("modo proyectos") << "modo proyectos" << "modo proyectos";
-        QTest::newRow("modo proyecto") << "bueno modo proyecto" << "modo proyecto";
+        QTest::newRow("modo proyectos") << "modo proyectos"
+                                        << "modo proyectos";
+        QTest::newRow("modo proyecto") << "bueno modo proyecto"
+                                       << "modo proyecto";
     }
 
     void fraseDesdeLoQueEscribeElModelo()
@@ -198,7 +226,8 @@ private slots:
     {
         QTest::addColumn<QString>("bloqueo");
         QTest::addColumn<QStringList>("linea");
-        const QString base = QStringLiteral("Oye Zuvi: iniciar (activada=%1 pausas=%2 escuchando=false permisos=%3 voz=%4 mic=%5)");
+        const QString base = QStringLiteral(
+            "Oye Zuvi: iniciar (activada=%1 pausas=%2 escuchando=false permisos=%3 voz=%4 mic=%5)");
         QTest::newRow("desactivada") << "desactivada" << QStringList{base.arg("false", "0", "true", "3", "3")};
         QTest::newRow("escucha siempre") << "siempre" << QStringList{base.arg("true", "0", "true", "3", "3")};
         QTest::newRow("en pausa") << "pausa" << QStringList{base.arg("true", "1", "true", "3", "3")};
@@ -215,10 +244,8 @@ private slots:
         if (bloqueo == "desactivada") {
             // Read at creation.
             b.ajustes.escribir("oyeZuvi", false);
-            b.escucha = std::make_unique<EscuchaZuvi>(EscuchaZuvi::Capas{
-                .motor = b.capas(),
-                .permisos = b.permisos,
-                .sonidos = b.sonidos});
+            b.escucha = std::make_unique<EscuchaZuvi>(
+                EscuchaZuvi::Capas{.motor = b.capas(), .permisos = b.permisos, .sonidos = b.sonidos});
             EscuchaZuvi::Vecinos vecinos;
             vecinos.escuchaSiempre = [] { return false; };
             b.escucha->setVecinos(vecinos);

@@ -68,9 +68,8 @@ private slots:
         QTest::addColumn<QList<QPointF>>("lecturas");
         QTest::addColumn<QList<bool>>("estados");
         QTest::newRow("sin música") << QList<QPointF>{{0, 0.1}, {1, 0.4}} << QList<bool>{false, false};
-        QTest::newRow("se sostiene y termina")
-            << QList<QPointF>{{0, 0.1}, {1, 0.5}, {2, 0.2}, {5.99, 0.1}, {6, 0.1}}
-            << QList<bool>{false, true, true, true, false};
+        QTest::newRow("se sostiene y termina") << QList<QPointF>{{0, 0.1}, {1, 0.5}, {2, 0.2}, {5.99, 0.1}, {6, 0.1}}
+                                               << QList<bool>{false, true, true, true, false};
         QTest::newRow("cada lectura musical renueva")
             << QList<QPointF>{{0, 0.6}, {4, 0.45}, {8.9, 0.0}, {9, 0.0}} << QList<bool>{true, true, true, false};
     }

@@ -6,10 +6,7 @@ namespace {
 
 const QDateTime cero = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000);
 
-QDateTime en(double segundos)
-{
-    return cero.addMSecs(qint64(segundos * 1000));
-}
+QDateTime en(double segundos) { return cero.addMSecs(qint64(segundos * 1000)); }
 
 } // namespace
 
@@ -21,8 +18,10 @@ private slots:
     {
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QStringList>("palabras");
-        QTest::newRow("pliega y separa") << "¡Perfecto, empezamos de CERO!" << QStringList{"perfecto", "empezamos", "de", "cero"};
-        QTest::newRow("guarda las cifras") << "Imprime 3 piezas en PLA" << QStringList{"imprime", "3", "piezas", "en", "pla"};
+        QTest::newRow("pliega y separa") << "¡Perfecto, empezamos de CERO!"
+                                         << QStringList{"perfecto", "empezamos", "de", "cero"};
+        QTest::newRow("guarda las cifras")
+            << "Imprime 3 piezas en PLA" << QStringList{"imprime", "3", "piezas", "en", "pla"};
         QTest::newRow("sin espacio tras la coma") << "hola,mundo 3-D" << QStringList{"hola", "mundo", "3", "d"};
         QTest::newRow("eñe y tildes") << "Año compañía" << QStringList{"ano", "compania"};
         QTest::newRow("nada") << " ¿? " << QStringList{};
@@ -40,13 +39,20 @@ private slots:
         QTest::addColumn<QString>("x");
         QTest::addColumn<QString>("y");
         QTest::addColumn<bool>("parecidas");
-        QTest::newRow("iguales") << "de" << "de" << true;
-        QTest::newRow("prefijo") << "imprimir" << "imprimiendo" << true;
-        QTest::newRow("prefijo de dos letras no") << "pi" << "pieza" << false;
-        QTest::newRow("distancia 3 de 10") << "trabajando" << "trabajar" << true;
-        QTest::newRow("tres letras: solo iguales o prefijo") << "sol" << "sal" << false;
-        QTest::newRow("cuatro letras, una cambiada") << "casa" << "cosa" << true;
-        QTest::newRow("lejos") << "perro" << "gato" << false;
+        QTest::newRow("iguales") << "de"
+                                 << "de" << true;
+        QTest::newRow("prefijo") << "imprimir"
+                                 << "imprimiendo" << true;
+        QTest::newRow("prefijo de dos letras no") << "pi"
+                                                  << "pieza" << false;
+        QTest::newRow("distancia 3 de 10") << "trabajando"
+                                           << "trabajar" << true;
+        QTest::newRow("tres letras: solo iguales o prefijo") << "sol"
+                                                             << "sal" << false;
+        QTest::newRow("cuatro letras, una cambiada") << "casa"
+                                                     << "cosa" << true;
+        QTest::newRow("lejos") << "perro"
+                               << "gato" << false;
     }
 
     void parecidas()
@@ -81,23 +87,31 @@ private slots:
         QTest::addColumn<bool>("eco");
         QTest::addColumn<bool>("todas60");
         const double nada = -1;
-        QTest::newRow("frase acortada") << "Perfecto, empezamos de cero" << "empezamos de cero" << 3.0 << nada << true << true;
-        QTest::newRow("palabras cercanas") << "Sigo trabajando en la pieza del soporte" << "sigo trabajar en la pieza"
-                                           << 2.0 << nada << true << true;
-        QTest::newRow("una palabra nunca es eco") << "Listo" << "listo" << 1.0 << nada << false << true;
-        QTest::newRow("dos palabras nunca es eco") << "Listo ya" << "listo ya" << 1.0 << nada << false << true;
-        QTest::newRow("solo palabras comunes") << "Eso es todo por hoy" << "eso es todo" << 1.0 << nada << true << true;
-        QTest::newRow("otra cosa") << "Empezamos de cero" << "imprime la pieza azul" << 1.0 << nada << false << false;
-        QTest::newRow("dos de tres: bajo el 70 %") << "Empezamos de cero" << "empezamos de cero mañana" << 1.0 << nada << false << false;
-        QTest::newRow("cifras distintas") << "Imprime 3 piezas" << "imprime 4 piezas" << 1.0 << nada << false << false;
-        QTest::newRow("fuera de la ventana del eco") << "Perfecto, empezamos de cero" << "empezamos de cero" << 26.0
-                                                     << nada << false << true;
-        QTest::newRow("fuera de todas las ventanas") << "Perfecto, empezamos de cero" << "empezamos de cero" << 61.0
-                                                     << nada << false << false;
+        QTest::newRow("frase acortada") << "Perfecto, empezamos de cero"
+                                        << "empezamos de cero" << 3.0 << nada << true << true;
+        QTest::newRow("palabras cercanas") << "Sigo trabajando en la pieza del soporte"
+                                           << "sigo trabajar en la pieza" << 2.0 << nada << true << true;
+        QTest::newRow("una palabra nunca es eco") << "Listo"
+                                                  << "listo" << 1.0 << nada << false << true;
+        QTest::newRow("dos palabras nunca es eco") << "Listo ya"
+                                                   << "listo ya" << 1.0 << nada << false << true;
+        QTest::newRow("solo palabras comunes") << "Eso es todo por hoy"
+                                               << "eso es todo" << 1.0 << nada << true << true;
+        QTest::newRow("otra cosa") << "Empezamos de cero"
+                                   << "imprime la pieza azul" << 1.0 << nada << false << false;
+        QTest::newRow("dos de tres: bajo el 70 %") << "Empezamos de cero"
+                                                   << "empezamos de cero mañana" << 1.0 << nada << false << false;
+        QTest::newRow("cifras distintas") << "Imprime 3 piezas"
+                                          << "imprime 4 piezas" << 1.0 << nada << false << false;
+        QTest::newRow("fuera de la ventana del eco") << "Perfecto, empezamos de cero"
+                                                     << "empezamos de cero" << 26.0 << nada << false << true;
+        QTest::newRow("fuera de todas las ventanas") << "Perfecto, empezamos de cero"
+                                                     << "empezamos de cero" << 61.0 << nada << false << false;
         // The same answer whether or not the room spoke again since.
-        QTest::newRow("lo dicho después no borra") << "Perfecto, empezamos de cero" << "empezamos de cero" << 40.0
-                                                   << 30.0 << false << true;
-        QTest::newRow("vacío") << "Hola" << "" << 1.0 << nada << false << false;
+        QTest::newRow("lo dicho después no borra") << "Perfecto, empezamos de cero"
+                                                   << "empezamos de cero" << 40.0 << 30.0 << false << true;
+        QTest::newRow("vacío") << "Hola"
+                               << "" << 1.0 << nada << false << false;
     }
 
     void preguntas()
@@ -126,12 +140,12 @@ private slots:
         QTest::addColumn<double>("oidoEn");
         QTest::addColumn<bool>("unaFrase");
         QTest::addColumn<bool>("seguido");
-        QTest::newRow("cruza dos frases") << "el archivo quedó guardado en la carpeta del proyecto ahora reviso"
-                                          << 5.0 << false << true;
+        QTest::newRow("cruza dos frases")
+            << "el archivo quedó guardado en la carpeta del proyecto ahora reviso" << 5.0 << false << true;
         QTest::newRow("una frase entera") << "ya abrí el archivo del informe" << 5.0 << true << true;
         QTest::newRow("otra cosa") << "haz un resumen de la reunión" << 5.0 << false << false;
-        QTest::newRow("fuera de los segundos") << "el archivo quedó guardado en la carpeta del proyecto ahora reviso"
-                                               << 16.0 << false << false;
+        QTest::newRow("fuera de los segundos")
+            << "el archivo quedó guardado en la carpeta del proyecto ahora reviso" << 16.0 << false << false;
         QTest::newRow("dos palabras nunca") << "proyecto ahora" << 5.0 << false << false;
     }
 

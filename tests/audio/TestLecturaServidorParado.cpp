@@ -102,7 +102,8 @@ private slots:
         volvio = true;
         rescate.join();
         QVERIFY2(seguiaParado, "la lectura esperó a que el servidor de sonido volviera");
-        QVERIFY2(!dispositivos.listadoEnHiloPrincipal, "la lectura preguntó al servidor de sonido en el hilo principal");
+        QVERIFY2(!dispositivos.listadoEnHiloPrincipal,
+                 "la lectura preguntó al servidor de sonido en el hilo principal");
         QVERIFY(hablaba);
 
         QTRY_VERIFY_WITH_TIMEOUT(!locutor.hablando(), 30000);

@@ -28,8 +28,8 @@ struct Banco {
                                 {8, QString("auriculares"), QString("Auriculares"), std::nullopt, 0, 2}};
         if (neural) {
             voz = std::make_unique<VozNeural>(servicio.ajustes, servicio.reloj,
-                                              QString::fromUtf8(Version::carpetaFuente) +
-                                                  "/tests/audio/servicio_guionado");
+                                              QString::fromUtf8(Version::carpetaFuente)
+                                                  + "/tests/audio/servicio_guionado");
             voz->arrancar();
         }
         locutor = std::make_unique<Locutor>(

@@ -42,9 +42,21 @@ struct Informes {
             avisos << a;
         });
     }
-    int cuantosTextos() { std::lock_guard g(mutex); return int(textos.size()); }
-    int cuantosFines() { std::lock_guard g(mutex); return int(fines.size()); }
-    size_t cuantosNiveles() { std::lock_guard g(mutex); return niveles.size(); }
+    int cuantosTextos()
+    {
+        std::lock_guard g(mutex);
+        return int(textos.size());
+    }
+    int cuantosFines()
+    {
+        std::lock_guard g(mutex);
+        return int(fines.size());
+    }
+    size_t cuantosNiveles()
+    {
+        std::lock_guard g(mutex);
+        return niveles.size();
+    }
 };
 
 // Echo cancellation that silences every block, so its work is visible.
@@ -155,13 +167,13 @@ private slots:
         QTest::addColumn<int>("canales");
         QTest::addColumn<std::vector<float>>("muestras");
         QTest::addColumn<std::vector<float>>("salida");
-        QTest::newRow("48 kHz: media de tres") << 48000 << 1 << std::vector<float>{1, 2, 3, 4, 5, 6}
-                                               << std::vector<float>{2, 5};
+        QTest::newRow("48 kHz: media de tres")
+            << 48000 << 1 << std::vector<float>{1, 2, 3, 4, 5, 6} << std::vector<float>{2, 5};
         QTest::newRow("16 kHz: igual") << 16000 << 1 << std::vector<float>{1, 2} << std::vector<float>{1, 2};
-        QTest::newRow("estéreo: primer canal") << 32000 << 2 << std::vector<float>{1, 9, 3, 9, 5, 9, 7, 9}
-                                               << std::vector<float>{2, 6};
-        QTest::newRow("44.1 kHz: cajas desiguales") << 44100 << 1 << std::vector<float>{1, 1, 4, 4, 4, 7, 7, 7}
-                                                     << std::vector<float>{1, 4, 7};
+        QTest::newRow("estéreo: primer canal")
+            << 32000 << 2 << std::vector<float>{1, 9, 3, 9, 5, 9, 7, 9} << std::vector<float>{2, 6};
+        QTest::newRow("44.1 kHz: cajas desiguales")
+            << 44100 << 1 << std::vector<float>{1, 1, 4, 4, 4, 7, 7, 7} << std::vector<float>{1, 4, 7};
         QTest::newRow("sin frames") << 48000 << 1 << std::vector<float>{} << std::vector<float>{};
     }
 
@@ -224,14 +236,22 @@ private slots:
         QTest::addColumn<QString>("mensaje");
         QTest::newRow("sin reconocedor") << "sinReconocedor"
                                          << "El reconocimiento de voz en español no está disponible ahora.";
-        QTest::newRow("id no listado") << "noListado" << "No se pudo usar ese micrófono (error 5).";
-        QTest::newRow("el sistema rechaza el micrófono") << "rechazo" << "No se pudo usar ese micrófono (error 17).";
-        QTest::newRow("sin formato") << "formato" << "El micrófono no entrega audio. ¿Está conectado?";
-        QTest::newRow("frecuencia cero") << "cero" << "El micrófono no entrega audio. ¿Está conectado?";
-        QTest::newRow("no arranca") << "arranque" << "No se pudo abrir el micrófono.";
-        QTest::newRow("eco sin capa") << "ecoSinCapa" << "La cancelación de eco no está disponible en este equipo.";
-        QTest::newRow("eco falla") << "ecoFalla" << "No se pudo activar la cancelación de eco.";
-        QTest::newRow("salida falla") << "salida" << "No se pudo usar la salida de audio.";
+        QTest::newRow("id no listado") << "noListado"
+                                       << "No se pudo usar ese micrófono (error 5).";
+        QTest::newRow("el sistema rechaza el micrófono") << "rechazo"
+                                                         << "No se pudo usar ese micrófono (error 17).";
+        QTest::newRow("sin formato") << "formato"
+                                     << "El micrófono no entrega audio. ¿Está conectado?";
+        QTest::newRow("frecuencia cero") << "cero"
+                                         << "El micrófono no entrega audio. ¿Está conectado?";
+        QTest::newRow("no arranca") << "arranque"
+                                    << "No se pudo abrir el micrófono.";
+        QTest::newRow("eco sin capa") << "ecoSinCapa"
+                                      << "La cancelación de eco no está disponible en este equipo.";
+        QTest::newRow("eco falla") << "ecoFalla"
+                                   << "No se pudo activar la cancelación de eco.";
+        QTest::newRow("salida falla") << "salida"
+                                      << "No se pudo usar la salida de audio.";
     }
 
     // A failed start leaves nothing running: no capture, no recognition, no
@@ -260,7 +280,8 @@ private slots:
         if (caso == "cero")
             b.microfono.frecuencia = 0;
         if (caso == "arranque")
-            b.microfono.errorAlIniciar = ErrorCaptura(ErrorCaptura::Tipo::arranque, 1, "No se pudo abrir el micrófono.");
+            b.microfono.errorAlIniciar = ErrorCaptura(ErrorCaptura::Tipo::arranque, 1,
+                                                      "No se pudo abrir el micrófono.");
         b.reproductor->fallar = caso == "salida";
         try {
             motor.arrancar(dispositivo, std::nullopt, conEco);
@@ -284,16 +305,16 @@ private slots:
         QTest::addColumn<QStringList>("perfiles");
         QTest::addColumn<QStringList>("textos");
         QTest::addColumn<int>("fines");
-        QTest::newRow("parcial: solo texto") << QList<Paso>{{"hola", false, "", false}} << QStringList{}
-                                             << QStringList{"hola"} << 0;
+        QTest::newRow("parcial: solo texto")
+            << QList<Paso>{{"hola", false, "", false}} << QStringList{} << QStringList{"hola"} << 0;
         QTest::newRow("enunciado del motor: no termina el segmento")
             << QList<Paso>{{"", true, "hola zuvi", false}, {"qué tal", false, "", false}} << QStringList{}
             << QStringList{"hola zuvi", "hola zuvi qué tal"} << 0;
         QTest::newRow("error: solo fin") << QList<Paso>{{"", false, "", true}} << QStringList{} << QStringList{} << 1;
-        QTest::newRow("términos reescritos") << QList<Paso>{{"oye subí", false, "", false}} << QStringList{}
-                                             << QStringList{"Oye Zuvi"} << 0;
-        QTest::newRow("nombres de personas") << QList<Paso>{{"hola alvaro", false, "", false}}
-                                             << QStringList{"Álvaro"} << QStringList{"hola Álvaro"} << 0;
+        QTest::newRow("términos reescritos")
+            << QList<Paso>{{"oye subí", false, "", false}} << QStringList{} << QStringList{"Oye Zuvi"} << 0;
+        QTest::newRow("nombres de personas") << QList<Paso>{{"hola alvaro", false, "", false}} << QStringList{"Álvaro"}
+                                             << QStringList{"hola Álvaro"} << 0;
     }
 
     void resultados()

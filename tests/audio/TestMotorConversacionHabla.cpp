@@ -37,7 +37,7 @@ struct Fines {
 };
 
 struct Banco {
-    ServicioVozPrueba servicio;  // the home, settings and clock too
+    ServicioVozPrueba servicio; // the home, settings and clock too
     std::shared_ptr<MotorReconocimientoGuionado> reconocimiento = std::make_shared<MotorReconocimientoGuionado>();
     Reconocedor reconocedor{reconocimiento};
     MicrofonoFalso microfono;
@@ -51,14 +51,18 @@ struct Banco {
     {
         if (neural) {
             voz = std::make_unique<VozNeural>(servicio.ajustes, servicio.reloj,
-                                              QString::fromUtf8(Version::carpetaFuente) +
-                                                  "/tests/audio/servicio_guionado");
+                                              QString::fromUtf8(Version::carpetaFuente)
+                                                  + "/tests/audio/servicio_guionado");
             voz->arrancar();
         }
-        motor = std::make_unique<MotorConversacion>(
-            MotorConversacion::Capas{.reloj = servicio.reloj, .microfono = microfono, .reconocedor = reconocedor,
-                                     .ajustes = servicio.ajustes, .dispositivos = dispositivos,
-                                     .reproductor = reproductor, .sintetizador = sintetizador, .voz = voz.get()});
+        motor = std::make_unique<MotorConversacion>(MotorConversacion::Capas{.reloj = servicio.reloj,
+                                                                             .microfono = microfono,
+                                                                             .reconocedor = reconocedor,
+                                                                             .ajustes = servicio.ajustes,
+                                                                             .dispositivos = dispositivos,
+                                                                             .reproductor = reproductor,
+                                                                             .sintetizador = sintetizador,
+                                                                             .voz = voz.get()});
     }
     ~Banco()
     {
@@ -113,9 +117,12 @@ private slots:
         QTest::addColumn<QString>("preferida");
         QTest::addColumn<QString>("elegida");
         QTest::newRow("las de espeak-ng: la latinoamericana") << std::vector{es, latina} << QString() << "roa/es-419";
-        QTest::newRow("la preferida española") << std::vector{es, latina} << "roa/es" << "roa/es";
-        QTest::newRow("preferida no española se ignora") << std::vector{ingles, es, latina} << "en-us" << "roa/es-419";
-        QTest::newRow("preferida que no está") << std::vector{es, latina} << "mb/mb-es1" << "roa/es-419";
+        QTest::newRow("la preferida española") << std::vector{es, latina} << "roa/es"
+                                               << "roa/es";
+        QTest::newRow("preferida no española se ignora") << std::vector{ingles, es, latina} << "en-us"
+                                                         << "roa/es-419";
+        QTest::newRow("preferida que no está") << std::vector{es, latina} << "mb/mb-es1"
+                                               << "roa/es-419";
         QTest::newRow("México antes que España") << std::vector{espana, mexico} << QString() << "es-MX-x";
         QTest::newRow("la calidad antes que la región") << std::vector{chile, espana} << QString() << "es-ES-x";
         QTest::newRow("sin bromas ni eloquence") << std::vector{broma, eloquence, es} << QString() << "roa/es";
@@ -127,7 +134,8 @@ private slots:
         QFETCH(std::vector<VozSistema>, voces);
         QFETCH(QString, preferida);
         QFETCH(QString, elegida);
-        const auto voz = MotorConversacion::mejorVoz(preferida.isEmpty() ? std::nullopt : std::optional(preferida), voces);
+        const auto voz = MotorConversacion::mejorVoz(preferida.isEmpty() ? std::nullopt : std::optional(preferida),
+                                                     voces);
         QCOMPARE(voz ? voz->identificador : QString(), elegida);
     }
 
@@ -200,7 +208,7 @@ private slots:
         b.sintetizador->retener = false;
         if (!conCallar)
             b.motor->hablar("Segunda frase.", std::nullopt, 0.5f, segundo.anotar());
-        b.sintetizador->entregar();  // the first one's, already stale
+        b.sintetizador->entregar(); // the first one's, already stale
         QCOMPARE(primero.leer(), std::vector{FinHabla::cortado});
         QCOMPARE(b.motor->hablando(), !conCallar);
         b.reproductor->sonar();

@@ -30,10 +30,15 @@ struct Banco {
             voz = std::make_unique<VozNeural>(servicio.ajustes, servicio.reloj);
             voz->arrancar();
         }
-        motor = std::make_unique<MotorConversacion>(MotorConversacion::Capas{
-            .reloj = servicio.reloj, .microfono = microfono, .reconocedor = reconocedor, .ajustes = servicio.ajustes,
-            .dispositivos = DispositivosSistema::sistema(), .reproductor = Reproductor::crear(),
-            .sintetizador = Sintetizador::crear(), .voz = voz.get()});
+        motor = std::make_unique<MotorConversacion>(
+            MotorConversacion::Capas{.reloj = servicio.reloj,
+                                     .microfono = microfono,
+                                     .reconocedor = reconocedor,
+                                     .ajustes = servicio.ajustes,
+                                     .dispositivos = DispositivosSistema::sistema(),
+                                     .reproductor = Reproductor::crear(),
+                                     .sintetizador = Sintetizador::crear(),
+                                     .voz = voz.get()});
     }
     ~Banco()
     {
@@ -91,9 +96,7 @@ private slots:
         GrabadorMonitor grabador;
         std::atomic<int> fin = -1;
         std::atomic<double> oido = 0;
-        b.motor->hablar("Hola, esta es la sala de proyectos.", std::nullopt, 0.5f, [&](FinHabla f) {
-            fin = int(f);
-        });
+        b.motor->hablar("Hola, esta es la sala de proyectos.", std::nullopt, 0.5f, [&](FinHabla f) { fin = int(f); });
         QVERIFY(b.motor->hablando());
         QTRY_VERIFY_WITH_TIMEOUT(fin.load() != -1, 15000);
         oido = grabador.segundosSonando();

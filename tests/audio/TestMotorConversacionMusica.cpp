@@ -49,7 +49,8 @@ private slots:
     {
         QTest::addColumn<QList<QPointF>>("lecturas");
         QTest::addColumn<QList<bool>>("anuncios");
-        QTest::newRow("0.5, 0.5, 0.3 seguidas") << QList<QPointF>{{0, 0.5}, {0.75, 0.5}, {1.5, 0.3}} << QList<bool>{true};
+        QTest::newRow("0.5, 0.5, 0.3 seguidas")
+            << QList<QPointF>{{0, 0.5}, {0.75, 0.5}, {1.5, 0.3}} << QList<bool>{true};
         QTest::newRow("0.4 no es música") << QList<QPointF>{{0, 0.4}, {6, 0.4}} << QList<bool>{};
         QTest::newRow("termina cinco segundos después")
             << QList<QPointF>{{0, 0.5}, {0.75, 0.5}, {4, 0.3}, {5.74, 0.3}, {5.75, 0.3}} << QList<bool>{true, false};

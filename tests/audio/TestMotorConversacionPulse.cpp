@@ -36,7 +36,9 @@ struct Banco {
     Reconocedor reconocedor{voz};
     MicrofonoContado microfono;
     Ajustes ajustes{hogar.en(".config/cl.norp.ZuviIA.conf")};
-    MotorConversacion motor{{.reloj = Reloj::sistema(), .microfono = microfono, .reconocedor = reconocedor,
+    MotorConversacion motor{{.reloj = Reloj::sistema(),
+                             .microfono = microfono,
+                             .reconocedor = reconocedor,
                              .ajustes = ajustes,
                              .dispositivos = DispositivosSistema::sistema()}};
 
@@ -58,10 +60,7 @@ std::vector<float> unir(std::initializer_list<std::vector<float>> partes)
     return r;
 }
 
-bool hayVoz(const MotorConversacion& m)
-{
-    return m.ultimaVozDetectada().toMSecsSinceEpoch() > 0;
-}
+bool hayVoz(const MotorConversacion& m) { return m.ultimaVozDetectada().toMSecsSinceEpoch() > 0; }
 
 } // namespace
 
@@ -215,11 +214,12 @@ private slots:
         // The device list is another layer's; the one in the record is listed.
         DispositivosSistemaFalso dispositivos;
         dispositivos.entradas = {{*id, QString("zuvi_microfono"), QString("Micrófono de prueba"), std::nullopt, 0, 1}};
-        auto motor = std::make_unique<MotorConversacion>(MotorConversacion::Capas{
-            .reloj = Reloj::sistema(), .microfono = Microfono::sistema(), .reconocedor = b.reconocedor,
-            .ajustes = b.ajustes,
-            .dispositivos = dispositivos,
-            .reproductor = Reproductor::crear()});
+        auto motor = std::make_unique<MotorConversacion>(MotorConversacion::Capas{.reloj = Reloj::sistema(),
+                                                                                  .microfono = Microfono::sistema(),
+                                                                                  .reconocedor = b.reconocedor,
+                                                                                  .ajustes = b.ajustes,
+                                                                                  .dispositivos = dispositivos,
+                                                                                  .reproductor = Reproductor::crear()});
 
         propio.parar();
         {

@@ -12,13 +12,14 @@ private slots:
     void saludo_data()
     {
         QTest::addColumn<QStringList>("trozos");
-        QTest::addColumn<int>("puerto");  // -1: none announced
+        QTest::addColumn<int>("puerto"); // -1: none announced
         QTest::addColumn<bool>("listo");
-        QTest::addColumn<QString>("motor");  // empty: none announced
-        QTest::addColumn<int>("lenta");      // -1: none announced
-        QTest::addColumn<QString>("fallo");  // empty: none announced
+        QTest::addColumn<QString>("motor"); // empty: none announced
+        QTest::addColumn<int>("lenta");     // -1: none announced
+        QTest::addColumn<QString>("fallo"); // empty: none announced
         QTest::newRow("juntos") << QStringList{"PUERTO=4321\nLISTO\n"} << 4321 << true << "" << -1 << "";
-        QTest::newRow("puerto cortado") << QStringList{"PUER", "TO=43", "21\nLISTO\n"} << 4321 << true << "" << -1 << "";
+        QTest::newRow("puerto cortado") << QStringList{"PUER", "TO=43", "21\nLISTO\n"} << 4321 << true << "" << -1
+                                        << "";
         QTest::newRow("listo cortado") << QStringList{"PUERTO=80\nLIS", "TO\n"} << 80 << true << "" << -1 << "";
         QTest::newRow("listo sin fin de linea") << QStringList{"PUERTO=80\nLISTO"} << 80 << false << "" << -1 << "";
         QTest::newRow("signo mas") << QStringList{"PUERTO=+12\n"} << 12 << false << "" << -1 << "";
@@ -28,10 +29,14 @@ private slots:
         QTest::newRow("solo signo") << QStringList{"PUERTO=-\n"} << -1 << false << "" << -1 << "";
         QTest::newRow("demasiado grande") << QStringList{"PUERTO=99999999999\n"} << -1 << false << "" << -1 << "";
         QTest::newRow("listo con espacio") << QStringList{"LISTO \n"} << -1 << false << "" << -1 << "";
-        QTest::newRow("otras lineas") << QStringList{"cargando modelo…\n\n\nPUERTO=7\nruido\n"} << 7 << false << "" << -1 << "";
-        QTest::newRow("el ultimo puerto gana") << QStringList{"PUERTO=7\nPUERTO=\nPUERTO=9\n"} << 9 << false << "" << -1 << "";
-        QTest::newRow("motor natural") << QStringList{"PUERTO=80\nMOTOR=qwen3-tts\nLISTO\n"} << 80 << true << "qwen3-tts" << -1 << "";
-        QTest::newRow("motor cortado") << QStringList{"PUERTO=80\nMOT", "OR=espeak-ng\n"} << 80 << false << "espeak-ng" << -1 << "";
+        QTest::newRow("otras lineas") << QStringList{"cargando modelo…\n\n\nPUERTO=7\nruido\n"} << 7 << false << ""
+                                      << -1 << "";
+        QTest::newRow("el ultimo puerto gana")
+            << QStringList{"PUERTO=7\nPUERTO=\nPUERTO=9\n"} << 9 << false << "" << -1 << "";
+        QTest::newRow("motor natural") << QStringList{"PUERTO=80\nMOTOR=qwen3-tts\nLISTO\n"} << 80 << true
+                                       << "qwen3-tts" << -1 << "";
+        QTest::newRow("motor cortado") << QStringList{"PUERTO=80\nMOT", "OR=espeak-ng\n"} << 80 << false << "espeak-ng"
+                                       << -1 << "";
         QTest::newRow("primera muestra lenta") << QStringList{"LENTA=812\n"} << -1 << false << "" << 812 << "";
         QTest::newRow("por qué no cargó")
             << QStringList{"FALLO=falta el modelo Qwen/X en este ", "computador\nMOTOR=espeak-ng\n"} << -1 << false
@@ -66,8 +71,9 @@ private slots:
         QCOMPARE(vistoMotor, motor);
         QCOMPARE(vistaLenta.value_or(-1), lenta);
         QCOMPARE(vistoFallo, fallo);
-        QCOMPARE(VozNeural::motorDe(vistoMotor),
-                 motor == "qwen3-tts" ? MotorVoz::neural : motor.isEmpty() ? MotorVoz::ninguno : MotorVoz::basica);
+        QCOMPARE(VozNeural::motorDe(vistoMotor), motor == "qwen3-tts" ? MotorVoz::neural
+                                                 : motor.isEmpty()    ? MotorVoz::ninguno
+                                                                      : MotorVoz::basica);
     }
 
     // A multi-byte character cut between reads does not break the line.
@@ -84,8 +90,8 @@ private slots:
 
     void flujo_data()
     {
-        QTest::addColumn<QList<int>>("trozos");   // byte counts as they arrive
-        QTest::addColumn<QList<int>>("buffers");  // frames per delivered buffer
+        QTest::addColumn<QList<int>>("trozos");  // byte counts as they arrive
+        QTest::addColumn<QList<int>>("buffers"); // frames per delivered buffer
         QTest::newRow("10 bytes") << QList<int>{10} << QList<int>{2};
         QTest::newRow("3 bytes") << QList<int>{3} << QList<int>{};
         QTest::newRow("justo un buffer") << QList<int>{9600} << QList<int>{2400};
@@ -134,7 +140,7 @@ private slots:
     void identificacion_data()
     {
         QTest::addColumn<QByteArray>("respuesta");
-        QTest::addColumn<QString>("id");  // empty: none
+        QTest::addColumn<QString>("id"); // empty: none
         QTest::addColumn<double>("puntaje");
         const QByteArray u = "A1B2C3D4-0000-4000-8000-00000000BEEF";
         QTest::newRow("completa") << "{\"id\":\"" + u + "\",\"puntaje\":0.93}" << QString(u) << 0.93;

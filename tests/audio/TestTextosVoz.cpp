@@ -19,31 +19,33 @@ private slots:
         QTest::addColumn<bool>("lenta");
         QTest::addColumn<QString>("insignia");
         QTest::addColumn<QString>("estado");
-        QTest::addColumn<QString>("enTarjeta");  // a piece of the card's text
+        QTest::addColumn<QString>("enTarjeta"); // a piece of the card's text
         QTest::addColumn<bool>("reinstalar");
         const QString basica = "Voz básica (espeak-ng)";
         const auto n = MotorVoz::neural, b = MotorVoz::basica, x = MotorVoz::ninguno;
         QTest::newRow("sin instalar") << false << true << false << x << false << basica
                                       << "No instalada: habla la voz básica (espeak-ng)"
-                                      << "Se descarga una sola vez (~8 GB). "
-                                      << false;
+                                      << "Se descarga una sola vez (~8 GB). " << false;
         QTest::newRow("sin instalar, con un servicio básico")
             << false << true << true << b << false << basica << "No instalada: habla la voz básica (espeak-ng)"
             << "Mientras tanto habla la voz básica" << false;
         QTest::newRow("apagada") << true << false << true << n << false << basica << "Apagada"
                                  << "apagada en Configuración; habla la voz básica (espeak-ng)." << false;
-        QTest::newRow("cargando") << true << true << false << x << false << "Instalada, cargando…" << "Cargando…"
+        QTest::newRow("cargando") << true << true << false << x << false << "Instalada, cargando…"
+                                  << "Cargando…"
                                   << "se está cargando; mientras tanto habla la voz básica" << false;
-        QTest::newRow("natural") << true << true << true << n << false << "Qwen3-TTS local" << "Lista"
+        QTest::newRow("natural") << true << true << true << n << false << "Qwen3-TTS local"
+                                 << "Lista"
                                  << "La voz natural (Qwen3-TTS) habla desde tu computador, sin internet." << false;
         QTest::newRow("el modelo no cargó") << true << true << true << b << false << basica << basica
                                             << "no se pudo cargar y habla la voz básica (espeak-ng)" << true;
-        QTest::newRow("sin motor anunciado") << true << true << true << x << false << basica << basica
-                                             << "habla la voz básica" << true;
+        QTest::newRow("sin motor anunciado")
+            << true << true << true << x << false << basica << basica << "habla la voz básica" << true;
         QTest::newRow("natural pero lenta") << true << true << true << n << true << "Qwen3-TTS local"
                                             << "Lista (lenta en este computador)"
                                             << "tarda más de medio segundo en empezar. Si prefieres rapidez, "
-                                               "apágala en Configuración y hablará la voz básica (espeak-ng)." << false;
+                                               "apágala en Configuración y hablará la voz básica (espeak-ng)."
+                                            << false;
     }
     void vista()
     {
@@ -94,7 +96,7 @@ private slots:
     {
         QTest::addColumn<bool>("instalada");
         QTest::addColumn<bool>("activada");
-        QTest::addColumn<int>("medida");  // ms; 0: none
+        QTest::addColumn<int>("medida"); // ms; 0: none
         QTest::addColumn<QString>("estado");
         QTest::addColumn<QString>("enTarjeta");
         QTest::newRow("antes de instalar") << false << true << 0 << "No instalada: habla la voz básica (espeak-ng)"
@@ -102,8 +104,10 @@ private slots:
         QTest::newRow("lenta, apagada") << true << false << 7420 << "Apagada: tarda 7,4 s en empezar"
                                         << "quedó instalada pero apagada: en este computador tardó 7,4 s en empezar "
                                            "a hablar, y se enciende sola solo si empieza en menos de 3,0 s.";
-        QTest::newRow("rápida, apagada a mano") << true << false << 900 << "Apagada" << "apagada en Configuración";
-        QTest::newRow("lenta, encendida a mano") << true << true << 7420 << "Lista" << "sin internet";
+        QTest::newRow("rápida, apagada a mano") << true << false << 900 << "Apagada"
+                                                << "apagada en Configuración";
+        QTest::newRow("lenta, encendida a mano") << true << true << 7420 << "Lista"
+                                                 << "sin internet";
     }
     void segunLaMedida()
     {

@@ -26,8 +26,16 @@ void escribirTono(const QString& ruta, double hz, int tasa = 22050, double segun
     for (int i = 0; i < n; ++i)
         qToLittleEndian(qint16(std::lround(12000 * std::sin(2 * M_PI * hz * i / tasa))), datos.data() + 2 * i);
     QByteArray wav("RIFF");
-    const auto u32 = [&](quint32 v) { char b[4]; qToLittleEndian(v, b); wav.append(b, 4); };
-    const auto u16 = [&](quint16 v) { char b[2]; qToLittleEndian(v, b); wav.append(b, 2); };
+    const auto u32 = [&](quint32 v) {
+        char b[4];
+        qToLittleEndian(v, b);
+        wav.append(b, 4);
+    };
+    const auto u16 = [&](quint16 v) {
+        char b[2];
+        qToLittleEndian(v, b);
+        wav.append(b, 2);
+    };
     u32(quint32(36 + datos.size()));
     wav += "WAVEfmt ";
     u32(16);
@@ -140,13 +148,15 @@ private slots:
     {
         QTest::addColumn<QString>("caso");
         QTest::addColumn<int>("motor");
-        QTest::addColumn<QString>("dispositivo");  // empty: no model loaded
+        QTest::addColumn<QString>("dispositivo"); // empty: no model loaded
         QTest::addColumn<QString>("fallo");
-        QTest::newRow("natural en CPU") << "" << int(MotorVoz::neural) << "cpu/float32" << "";
+        QTest::newRow("natural en CPU") << "" << int(MotorVoz::neural) << "cpu/float32"
+                                        << "";
         // With a GPU, through faster-qwen3-tts; without it, qwen-tts alone.
-        QTest::newRow("natural en GPU") << "cuda" << int(MotorVoz::neural) << "cuda/bfloat16" << "";
-        QTest::newRow("GPU anterior a Ampere, en float32") << "cuda-turing" << int(MotorVoz::neural)
-                                                          << "cuda/float32" << "";
+        QTest::newRow("natural en GPU") << "cuda" << int(MotorVoz::neural) << "cuda/bfloat16"
+                                        << "";
+        QTest::newRow("GPU anterior a Ampere, en float32") << "cuda-turing" << int(MotorVoz::neural) << "cuda/float32"
+                                                           << "";
         QTest::newRow("GPU sin faster-qwen3-tts") << "cuda-sin-trozos" << int(MotorVoz::neural) << "cuda:0/bfloat16"
                                                   << "";
         QTest::newRow("sin la descarga del modelo")
@@ -198,7 +208,8 @@ private slots:
             << "from qwen_tts import Qwen3TTSModel as M; M.from_pretrained('Qwen/Qwen3-TTS-12Hz-0.6B-Base')"
             << "OfflineModeIsEnabled";
         QTest::newRow("argumento desconocido al cargar")
-            << "from qwen_tts import Qwen3TTSModel as M; M.from_pretrained(sys.argv[1], device='cpu')" << "TypeError";
+            << "from qwen_tts import Qwen3TTSModel as M; M.from_pretrained(sys.argv[1], device='cpu')"
+            << "TypeError";
         QTest::newRow("argumento desconocido al generar")
             << "from qwen_tts import Qwen3TTSModel as M; m = M.from_pretrained(sys.argv[1]); "
                "p = m.create_voice_clone_prompt(ref_audio=(numpy.zeros(100, 'float32'), 24000), "
@@ -340,7 +351,7 @@ private slots:
     void disenoSinMemoria()
     {
         QFile pesos(s->diseno + "/model.safetensors");
-        QVERIFY(pesos.resize(qint64(1) << 42));  // sparse: 4 TB on paper
+        QVERIFY(pesos.resize(qint64(1) << 42)); // sparse: 4 TB on paper
         arrancada();
         const auto e = errorDe(voz->disenar("Voz de mujer joven"));
         QCOMPARE(e.first, 3);
@@ -357,17 +368,35 @@ private slots:
     {
         QTest::addColumn<QString>("descripcion");
         QTest::addColumn<QString>("region");
-        QTest::addColumn<QString>("genero");  // empty: not said
+        QTest::addColumn<QString>("genero"); // empty: not said
         QTest::newRow("la descripción por defecto")
-            << "Voz masculina grave y serena, español latinoamericano neutro, tono cercano." << "es-419" << "m";
-        QTest::newRow("español a secas") << "Una voz en español, cálida" << "es-419" << "";
-        QTest::newRow("latinoamericana") << "Voz latinoamericana y suave" << "es-419" << "";
-        QTest::newRow("un mexicano") << "Un mexicano alegre" << "es-419" << "m";
-        QTest::newRow("voz mexicana de mujer") << "Voz mexicana de mujer" << "es-419" << "f";
-        QTest::newRow("rioplatense") << "Locutora rioplatense, señora mayor" << "es-419" << "f";
-        QTest::newRow("de España") << "Hombre con acento de España" << "es" << "m";
-        QTest::newRow("español de España") << "Español de España, femenina" << "es" << "f";
-        QTest::newRow("castellano") << "Narrador castellano" << "es" << "";
+            << "Voz masculina grave y serena, español latinoamericano neutro, tono cercano."
+            << "es-419"
+            << "m";
+        QTest::newRow("español a secas") << "Una voz en español, cálida"
+                                         << "es-419"
+                                         << "";
+        QTest::newRow("latinoamericana") << "Voz latinoamericana y suave"
+                                         << "es-419"
+                                         << "";
+        QTest::newRow("un mexicano") << "Un mexicano alegre"
+                                     << "es-419"
+                                     << "m";
+        QTest::newRow("voz mexicana de mujer") << "Voz mexicana de mujer"
+                                               << "es-419"
+                                               << "f";
+        QTest::newRow("rioplatense") << "Locutora rioplatense, señora mayor"
+                                     << "es-419"
+                                     << "f";
+        QTest::newRow("de España") << "Hombre con acento de España"
+                                   << "es"
+                                   << "m";
+        QTest::newRow("español de España") << "Español de España, femenina"
+                                           << "es"
+                                           << "f";
+        QTest::newRow("castellano") << "Narrador castellano"
+                                    << "es"
+                                    << "";
     }
     void rasgos()
     {

@@ -21,10 +21,7 @@ class TestVozNeural : public QObject {
     std::unique_ptr<ServicioVozPrueba> s;
     std::unique_ptr<VozNeural> voz;
 
-    void esperarLista()
-    {
-        QTRY_VERIFY_WITH_TIMEOUT(voz->estado().listaParaHablar(), 15000);
-    }
+    void esperarLista() { QTRY_VERIFY_WITH_TIMEOUT(voz->estado().listaParaHablar(), 15000); }
 
     void arrancada()
     {
@@ -55,7 +52,7 @@ private slots:
         QVERIFY(*voz->estado().puerto > 0);
         QVERIFY(QFileInfo::exists(s->voz("referencia.wav")));
         QVERIFY(QFileInfo::exists(s->voz("referencia.txt")));
-        voz->arrancar();  // already running: nothing
+        voz->arrancar(); // already running: nothing
         asentar();
         QCOMPARE(s->lanzamientos().size(), 1);
         QCOMPARE(voz->token().size(), 36);
@@ -248,8 +245,8 @@ private slots:
     void sintetizarAntesDeEstarLista()
     {
         bool llamado = false;
-        QVERIFY(!voz->sintetizar("hola", [&](const QAudioBuffer&) { llamado = true; },
-                                 [&](bool, bool) { llamado = true; }));
+        QVERIFY(!voz->sintetizar(
+            "hola", [&](const QAudioBuffer&) { llamado = true; }, [&](bool, bool) { llamado = true; }));
         asentar();
         QVERIFY(!llamado);
     }
@@ -300,8 +297,9 @@ private slots:
         QFETCH(int, tras);
         QFETCH(bool, huboAudio);
         arrancada();
-        const auto h = hablar(*voz,
-            "Una frase bastante larga para que el audio dure varios segundos y se pueda cortar a la mitad.", tras);
+        const auto h = hablar(
+            *voz, "Una frase bastante larga para que el audio dure varios segundos y se pueda cortar a la mitad.",
+            tras);
         Habla* p = h.get();
         QVERIFY(p->tarea);
         asentar();
@@ -324,7 +322,8 @@ private slots:
         // Far more audio than loopback's socket buffers hold, so the service
         // is still writing when it dies even on a slow, loaded machine.
         for (int i = 0; i < 200; ++i)
-            larga += QStringLiteral("Esta es la frase número %1 de un texto largo, para que el audio siga saliendo. ").arg(i);
+            larga += QStringLiteral("Esta es la frase número %1 de un texto largo, para que el audio siga saliendo. ")
+                         .arg(i);
         const auto h = hablar(*voz, larga, 2, s->lanzamientos().last());
         QCOMPARE(h->terminado.load(), 1);
         QVERIFY(!h->completo);
@@ -338,7 +337,7 @@ private slots:
     {
         QTest::addColumn<QString>("hablante");
         QTest::addColumn<QString>("frase");
-        QTest::addColumn<QString>("quien");  // "A", "B" or empty for nobody
+        QTest::addColumn<QString>("quien"); // "A", "B" or empty for nobody
         const QString frases[] = {"¿Puedes abrir el archivo de configuración por favor?",
                                   "Mañana tenemos reunión con el equipo de diseño.",
                                   "Zuvi, apaga la luz de la oficina."};
@@ -410,8 +409,10 @@ private slots:
     {
         QTest::addColumn<QString>("descripcion");
         QTest::addColumn<QString>("texto");
-        QTest::newRow("descripción") << "Una voz de mujer joven" << "Diseñar voz necesita la voz natural instalada.";
-        QTest::newRow("solo blancos") << "   " << "Falta la descripción de la voz.";
+        QTest::newRow("descripción") << "Una voz de mujer joven"
+                                     << "Diseñar voz necesita la voz natural instalada.";
+        QTest::newRow("solo blancos") << "   "
+                                      << "Falta la descripción de la voz.";
     }
     void disenarSinVozNatural()
     {
@@ -441,8 +442,8 @@ private slots:
         QVERIFY(QFileInfo(s->voz("referencia.wav")).size() > 1000);
         // Once the installer designed the natural voice's own default,
         // going back restores that one, with its transcript.
-        for (const auto& [archivo, contenido] : {std::pair{"voz_original.wav", "RIFFdisenada"},
-                                                 std::pair{"voz_original.txt", "Hola, soy la zuvi."}}) {
+        for (const auto& [archivo, contenido] :
+             {std::pair{"voz_original.wav", "RIFFdisenada"}, std::pair{"voz_original.txt", "Hola, soy la zuvi."}}) {
             QFile f(s->voz(archivo));
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(contenido);

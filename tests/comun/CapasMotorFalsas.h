@@ -35,8 +35,13 @@ struct CapasMotorFalsas {
     MotorConversacion::Capas capas(std::shared_ptr<CancelacionEco> eco = nullptr,
                                    std::shared_ptr<ClasificadorSonido> clasificador = nullptr)
     {
-        return {.reloj = reloj, .microfono = microfono, .reconocedor = reconocedor, .ajustes = ajustes,
-                .dispositivos = dispositivos, .reproductor = reproductor, .clasificador = std::move(clasificador),
+        return {.reloj = reloj,
+                .microfono = microfono,
+                .reconocedor = reconocedor,
+                .ajustes = ajustes,
+                .dispositivos = dispositivos,
+                .reproductor = reproductor,
+                .clasificador = std::move(clasificador),
                 .eco = std::move(eco)};
     }
 

@@ -46,10 +46,7 @@ inline std::vector<float> decir(const QString& texto, const QStringList& opcione
     return salida;
 }
 
-inline std::vector<float> silencio(double segundos)
-{
-    return std::vector<float>(size_t(segundos * 48000), 0.0f);
-}
+inline std::vector<float> silencio(double segundos) { return std::vector<float>(size_t(segundos * 48000), 0.0f); }
 
 inline std::vector<float> seno(double segundos, float amplitud, double hz = 220)
 {

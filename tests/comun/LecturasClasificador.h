@@ -34,7 +34,12 @@ inline std::vector<std::pair<double, double>> leer(const std::vector<float>& aud
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     const auto esperadas = size_t(double(audio.size()) / frecuencia / (ClasificadorSonido::segundosVentana / 2)) - 2;
-    for (int i = 0; i < 1000 && [&] { std::lock_guard g(m); return r.size() < esperadas; }(); ++i)
+    for (int i = 0; i < 1000 &&
+                    [&] {
+                        std::lock_guard g(m);
+                        return r.size() < esperadas;
+                    }();
+         ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::lock_guard g(m);
     return r;

@@ -78,7 +78,10 @@ struct ModelosPrueba {
         perfiles = std::make_unique<Perfiles>(*ajustes, reloj, Carpetas::datosApp());
         almacen = std::make_unique<Almacen>(reloj, *perfiles, Carpetas::datosApp(), carga);
         auto contador = busquedas;
-        auto buscar = detectar ? detectar : [contador] { ++*contador; return QList<Deteccion>{}; };
+        auto buscar = detectar ? detectar : [contador] {
+            ++*contador;
+            return QList<Deteccion>{};
+        };
         estadoIA = std::make_unique<EstadoIA>(reloj, std::move(buscar), EstadoIA::Agente{});
         // Tests run as root on CI: the root refusal has tests of its own.
         if (!voz.reconocedor)
@@ -96,8 +99,8 @@ struct ModelosPrueba {
         eleccion = 0;
         permisos = nullptr;
         identificar = nullptr;
-        ModoProyectos::Bordes bordes{reloj, *ajustes, *almacen, *perfiles, *asistente, std::move(guionado), {}, {}, {},
-                                     {}, {}, {}};
+        ModoProyectos::Bordes bordes{reloj, *ajustes, *almacen, *perfiles, *asistente, std::move(guionado),
+                                     {},    {},       {},       {},        {},         {}};
         bordes.pausarEscucha = [this] { ++pausas; };
         bordes.reanudarEscucha = [this] { ++reanudaciones; };
         bordes.pedirPermisos = [this](ModoProyectos::AlPermisos listo) {

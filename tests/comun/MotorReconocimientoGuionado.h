@@ -59,7 +59,11 @@ public:
         return abrir(locale);
     }
 
-    void cerrar() { std::lock_guard g(estado->mutex); estado->abierta = false; }
+    void cerrar()
+    {
+        std::lock_guard g(estado->mutex);
+        estado->abierta = false;
+    }
     void abrirCompuerta()
     {
         {
@@ -68,8 +72,16 @@ public:
         }
         estado->cambio.notify_all();
     }
-    int vivos() { std::lock_guard g(estado->mutex); return estado->vivos; }
-    size_t muestras() { std::lock_guard g(estado->mutex); return estado->muestras; }
+    int vivos()
+    {
+        std::lock_guard g(estado->mutex);
+        return estado->vivos;
+    }
+    size_t muestras()
+    {
+        std::lock_guard g(estado->mutex);
+        return estado->muestras;
+    }
 
 private:
     class Flujo final : public FlujoReconocimiento {
@@ -80,7 +92,11 @@ private:
             std::lock_guard g(e_->mutex);
             ++e_->vivos;
         }
-        ~Flujo() override { std::lock_guard g(e_->mutex); --e_->vivos; }
+        ~Flujo() override
+        {
+            std::lock_guard g(e_->mutex);
+            --e_->vivos;
+        }
 
         bool aceptar(std::span<const float> m, std::chrono::steady_clock::time_point capturado) override
         {
@@ -101,7 +117,11 @@ private:
         }
         QString enunciado() override { return actual_.enunciado; }
         QString parcial() override { return actual_.parcial; }
-        QString final() override { std::lock_guard g(e_->mutex); return e_->textoFinal; }
+        QString final() override
+        {
+            std::lock_guard g(e_->mutex);
+            return e_->textoFinal;
+        }
 
     private:
         std::shared_ptr<Estado> e_;

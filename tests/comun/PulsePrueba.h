@@ -83,8 +83,8 @@ private:
 
 } // namespace PulsePrueba
 
-#define EXIGIR_PULSE()                                                                                     \
-    do {                                                                                                   \
-        if (PulsePrueba::carpeta().isEmpty())                                                              \
-            QSKIP("Sin servidor PulseAudio de prueba: ejecutar con tools/servicios-prueba.sh");            \
+#define EXIGIR_PULSE()                                                                                                 \
+    do {                                                                                                               \
+        if (PulsePrueba::carpeta().isEmpty())                                                                          \
+            QSKIP("Sin servidor PulseAudio de prueba: ejecutar con tools/servicios-prueba.sh");                        \
     } while (false)

@@ -11,18 +11,18 @@
 // avanzar(), in deadline order, on the caller's thread.
 class RelojFalso final : public Reloj {
 public:
-    explicit RelojFalso(QDateTime inicio = QDateTime(QDate(2026, 3, 9), QTime(9, 5, 3, 7)))
-        : pared_(std::move(inicio)) {}
+    explicit RelojFalso(QDateTime inicio = QDateTime(QDate(2026, 3, 9), QTime(9, 5, 3, 7))) : pared_(std::move(inicio))
+    {
+    }
 
     QDateTime ahora() const override { return pared_.addMSecs(monotono_.count()); }
     std::chrono::milliseconds monotono() const override { return monotono_; }
 
-    Temporizador despues(std::chrono::milliseconds espera, QObject* contexto,
-                         std::function<void()> accion) override
+    Temporizador despues(std::chrono::milliseconds espera, QObject* contexto, std::function<void()> accion) override
     {
         auto pendiente = std::make_shared<std::atomic<bool>>(true);
-        pendientes_.push_back({monotono_ + std::max(espera, std::chrono::milliseconds(0)), secuencia_++,
-                               contexto, contexto != nullptr, pendiente, std::move(accion)});
+        pendientes_.push_back({monotono_ + std::max(espera, std::chrono::milliseconds(0)), secuencia_++, contexto,
+                               contexto != nullptr, pendiente, std::move(accion)});
         return Temporizador(pendiente);
     }
 

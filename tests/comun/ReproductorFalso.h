@@ -92,12 +92,36 @@ public:
     }
 
     // Samples queued and not yet heard or dropped.
-    size_t pendientes() const { std::lock_guard g(mutex_); return muestras_.size(); }
-    size_t total() const { std::lock_guard g(mutex_); return total_; }
-    size_t marcas() const { std::lock_guard g(mutex_); return marcas_.size(); }
-    int detenciones() const { std::lock_guard g(mutex_); return detenciones_; }
-    float ritmo() const { std::lock_guard g(mutex_); return ritmo_; }
-    size_t observadoresNivel() const { std::lock_guard g(mutex_); return niveles_.size(); }
+    size_t pendientes() const
+    {
+        std::lock_guard g(mutex_);
+        return muestras_.size();
+    }
+    size_t total() const
+    {
+        std::lock_guard g(mutex_);
+        return total_;
+    }
+    size_t marcas() const
+    {
+        std::lock_guard g(mutex_);
+        return marcas_.size();
+    }
+    int detenciones() const
+    {
+        std::lock_guard g(mutex_);
+        return detenciones_;
+    }
+    float ritmo() const
+    {
+        std::lock_guard g(mutex_);
+        return ritmo_;
+    }
+    size_t observadoresNivel() const
+    {
+        std::lock_guard g(mutex_);
+        return niveles_.size();
+    }
 
 private:
     mutable std::mutex mutex_;

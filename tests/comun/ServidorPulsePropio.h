@@ -30,18 +30,18 @@ public:
         QFile conf(carpeta_.filePath(QStringLiteral("zuvi.pa")));
         if (!conf.open(QIODevice::WriteOnly))
             return;
-        conf.write(QStringLiteral(
-                       "load-module module-native-protocol-unix auth-anonymous=1 socket=%1\n"
-                       "load-module module-null-sink sink_name=zuvi_altavoz "
-                       "sink_properties='device.description=\"Altavoz de prueba\"'\n"
-                       "load-module module-null-sink sink_name=zuvi_auriculares "
-                       "sink_properties='device.description=\"Auriculares de prueba\"'\n"
-                       "load-module module-pipe-source source_name=zuvi_microfono file=%2 format=float32le "
-                       "rate=48000 channels=1 source_properties='device.description=\"Micrófono de prueba\"'\n"
-                       "set-default-sink zuvi_altavoz\n"
-                       "set-default-source zuvi_microfono\n")
-                       .arg(socket(), tuberia())
-                       .toUtf8());
+        conf.write(
+            QStringLiteral("load-module module-native-protocol-unix auth-anonymous=1 socket=%1\n"
+                           "load-module module-null-sink sink_name=zuvi_altavoz "
+                           "sink_properties='device.description=\"Altavoz de prueba\"'\n"
+                           "load-module module-null-sink sink_name=zuvi_auriculares "
+                           "sink_properties='device.description=\"Auriculares de prueba\"'\n"
+                           "load-module module-pipe-source source_name=zuvi_microfono file=%2 format=float32le "
+                           "rate=48000 channels=1 source_properties='device.description=\"Micrófono de prueba\"'\n"
+                           "set-default-sink zuvi_altavoz\n"
+                           "set-default-source zuvi_microfono\n")
+                .arg(socket(), tuberia())
+                .toUtf8());
     }
 
     ~ServidorPulsePropio()
@@ -73,7 +73,8 @@ public:
         // Off the shared session bus, where the shared server holds the
         // names every PulseAudio takes: an address nobody serves, so none
         // is launched either.
-        entorno.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + carpeta_.filePath(QStringLiteral("sin-bus")));
+        entorno.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=") + carpeta_.filePath(QStringLiteral("sin-bus")));
         servidor_.setProcessEnvironment(entorno);
         servidor_.setStandardOutputFile(QProcess::nullDevice());
         servidor_.setStandardErrorFile(carpeta_.filePath(QStringLiteral("registro.log")), QIODevice::Append);
@@ -138,7 +139,8 @@ public:
     // lives; the server they went to before comes back after it.
     class Desvio {
     public:
-        explicit Desvio(const ServidorPulsePropio& s) : antes_(qgetenv("PULSE_SERVER")), habia_(qEnvironmentVariableIsSet("PULSE_SERVER"))
+        explicit Desvio(const ServidorPulsePropio& s)
+            : antes_(qgetenv("PULSE_SERVER")), habia_(qEnvironmentVariableIsSet("PULSE_SERVER"))
         {
             qputenv("PULSE_SERVER", s.direccion().toLocal8Bit());
         }
@@ -186,7 +188,8 @@ private:
 class AlimentadorTuberia {
 public:
     using Llenar = std::function<void(std::vector<float>&)>;
-    explicit AlimentadorTuberia(QString ruta, Llenar llenar = {}) : ruta_(ruta.toLocal8Bit()), llenar_(std::move(llenar))
+    explicit AlimentadorTuberia(QString ruta, Llenar llenar = {})
+        : ruta_(ruta.toLocal8Bit()), llenar_(std::move(llenar))
     {
         ::signal(SIGPIPE, SIG_IGN);
         hilo_ = std::thread([this] { correr(); });

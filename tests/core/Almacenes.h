@@ -72,6 +72,7 @@ struct Almacenes {
     // Files in the data folder whose name starts with `prefijo`.
     static QStringList apartados(const QString& prefijo)
     {
-        return QDir(Carpetas::datosApp()).entryList({prefijo + QStringLiteral(".ilegible-*")}, QDir::Files | QDir::Dirs);
+        return QDir(Carpetas::datosApp())
+            .entryList({prefijo + QStringLiteral(".ilegible-*")}, QDir::Files | QDir::Dirs);
     }
 };

@@ -23,7 +23,10 @@ QJsonObject mensajeJson(const QString& texto = QStringLiteral("hola"))
 
 QJsonObject conversacionJson(const QString& id, double actualizada, QJsonArray mensajes = {})
 {
-    return {{"id", id}, {"titulo", "t " + id.left(1)}, {"mensajes", mensajes}, {"creada", 0.25},
+    return {{"id", id},
+            {"titulo", "t " + id.left(1)},
+            {"mensajes", mensajes},
+            {"creada", 0.25},
             {"actualizada", actualizada}};
 }
 
@@ -39,10 +42,7 @@ class TestAlmacen : public QObject {
     Almacenes e;
     QString archivo() const { return Almacenes::archivo(); }
 
-    std::unique_ptr<Almacen> abrir()
-    {
-        return std::make_unique<Almacen>(e.reloj, *e.perfiles, Carpetas::datosApp());
-    }
+    std::unique_ptr<Almacen> abrir() { return std::make_unique<Almacen>(e.reloj, *e.perfiles, Carpetas::datosApp()); }
 
     // The file once every save asked for has been written.
     QJsonArray enDisco(Almacen& almacen) const
@@ -66,7 +66,7 @@ private slots:
         auto almacen = abrir();
         QVERIFY(almacen->conversaciones().isEmpty());
         QVERIFY(!almacen->actual());
-        QCOMPARE(e.registro(), antes);  // a missing file is not worth a log line
+        QCOMPARE(e.registro(), antes); // a missing file is not worth a log line
         QVERIFY(!almacen->apartado());
 
         const QUuid id = almacen->nueva();
@@ -210,7 +210,7 @@ private slots:
         QTest::addColumn<QStringList>("enArchivo");
         QTest::addColumn<QString>("seleccion");
         QTest::addColumn<QString>("borrar");
-        QTest::addColumn<QString>("despues");  // empty: nothing selected
+        QTest::addColumn<QString>("despues"); // empty: nothing selected
         QTest::addColumn<int>("quedan");
         QTest::newRow("la seleccionada") << QStringList{idA, idB, idC} << idA << idA << idB << 2;
         QTest::newRow("otra") << QStringList{idA, idB, idC} << idC << idB << idC << 2;
@@ -236,7 +236,7 @@ private slots:
         almacen->eliminar(uuid(borrar));
         QCOMPARE(almacen->conversaciones().size(), quedan);
         QCOMPARE(almacen->seleccion(), despues.isEmpty() ? std::nullopt : std::optional(uuid(despues)));
-        QCOMPARE(enDisco(*almacen).size(), quedan);  // written in every case
+        QCOMPARE(enDisco(*almacen).size(), quedan); // written in every case
     }
 
     void carpetaDeUnaConversacion()
@@ -315,7 +315,7 @@ private slots:
         QVERIFY(!almacen->apartado());
         QCOMPARE(descartado.count(), 1);
 
-        almacen->nueva();  // the next save writes a new file beside it
+        almacen->nueva(); // the next save writes a new file beside it
         QCOMPARE(Almacenes::leer(apartado), contenido);
         QCOMPARE(enDisco(*almacen).size(), 1);
     }
@@ -379,11 +379,11 @@ private slots:
         otra["agente"] = "codex";
         otra["adjunto"] = QJsonObject{{"ruta", "/a.png"}};
         // As the store itself writes it: its messages then stay bytes.
-        Almacenes::escribir(archivo(), Codificacion::codificar(
-                                           Codificacion::decodificarConversaciones(
-                                               json({conversacionJson(idA, 30, {mensajeJson(), otra}),
-                                                     conversacionJson(idB, 20, {mensajeJson("b")})}))
-                                               .elementos));
+        Almacenes::escribir(archivo(),
+                            Codificacion::codificar(Codificacion::decodificarConversaciones(
+                                                        json({conversacionJson(idA, 30, {mensajeJson(), otra}),
+                                                              conversacionJson(idB, 20, {mensajeJson("b")})}))
+                                                        .elementos));
         auto almacen = abrir();
         QCOMPARE(almacen->seleccion(), uuid(idA));
         auto enLista = [&](const QString& id) -> const Conversacion& {
@@ -409,7 +409,8 @@ private slots:
 
         almacen->setSeleccion(uuid(idA));
         almacen->cambiar(uuid(idA), true, [](Conversacion& c) {
-            c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, "nuevo", QDateTime(QDate(2026, 1, 2), QTime(3, 4), Qt::UTC));
+            c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, "nuevo",
+                                         QDateTime(QDate(2026, 1, 2), QTime(3, 4), Qt::UTC));
         });
         almacen->esperarGuardado();
         QList<Conversacion> decodificadas = almacen->conversaciones();
@@ -425,7 +426,7 @@ private slots:
         auto almacen = abrir();
         const QString carpeta = Carpetas::datosApp();
         QDir(carpeta).removeRecursively();
-        Almacenes::escribir(carpeta, "no es una carpeta");  // even root cannot write inside a file
+        Almacenes::escribir(carpeta, "no es una carpeta"); // even root cannot write inside a file
         const QUuid id = almacen->nueva();
         almacen->esperarGuardado();
         QCOMPARE(almacen->conversaciones().size(), 1);

@@ -120,9 +120,9 @@ private slots:
     {
         const Perfil ana = persona("Ana");
         QCOMPARE(ana.carpeta(), raiz() + "/Personas/Ana");
-        QVERIFY(!QFileInfo::exists(raiz() + "/Personas"));  // only the root is made
+        QVERIFY(!QFileInfo::exists(raiz() + "/Personas")); // only the root is made
 
-        QVERIFY(QDir().mkpath(raiz() + "/Ana"));  // without memory it does not count
+        QVERIFY(QDir().mkpath(raiz() + "/Ana")); // without memory it does not count
         QCOMPARE(ana.carpeta(), raiz() + "/Personas/Ana");
         escribir(raiz() + "/Ana/CLAUDE.md", "mía");
         QCOMPARE(ana.carpeta(), raiz() + "/Ana");

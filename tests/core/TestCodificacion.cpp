@@ -11,10 +11,7 @@ namespace {
 
 const QString uuidA = QStringLiteral("AAAAAAAA-0000-4000-8000-00000000000A");
 
-QJsonObject mensaje()
-{
-    return {{"id", uuidA}, {"rol", "agente"}, {"texto", "hola"}, {"fecha", 10.5}};
-}
+QJsonObject mensaje() { return {{"id", uuidA}, {"rol", "agente"}, {"texto", "hola"}, {"fecha", 10.5}}; }
 
 QJsonObject conversacion(const QJsonObject& m = mensaje())
 {
@@ -67,16 +64,16 @@ private slots:
         QTest::newRow("uuid en minúsculas")
             << bytes(con(conversacion(), [](auto& o) { o["id"] = uuidA.toLower(); })) << "leída";
 
-        QTest::newRow("rol desconocido")
-            << bytes(conversacion(con(mensaje(), [](auto& m) { m["rol"] = "sistema"; }))) << "ilegible";
+        QTest::newRow("rol desconocido") << bytes(conversacion(con(mensaje(), [](auto& m) { m["rol"] = "sistema"; })))
+                                         << "ilegible";
         QTest::newRow("agente desconocido")
             << bytes(conversacion(con(mensaje(), [](auto& m) { m["agente"] = "gemini"; }))) << "ilegible";
         QTest::newRow("falta titulo") << bytes(con(conversacion(), [](auto& o) { o.remove("titulo"); })) << "ilegible";
         QTest::newRow("requerido null") << bytes(con(conversacion(), [](auto& o) { o["creada"] = QJsonValue(); }))
                                         << "ilegible";
         QTest::newRow("titulo numérico") << bytes(con(conversacion(), [](auto& o) { o["titulo"] = 3; })) << "ilegible";
-        QTest::newRow("fecha en texto")
-            << bytes(conversacion(con(mensaje(), [](auto& m) { m["fecha"] = "ayer"; }))) << "ilegible";
+        QTest::newRow("fecha en texto") << bytes(conversacion(con(mensaje(), [](auto& m) { m["fecha"] = "ayer"; })))
+                                        << "ilegible";
         // Seconds whose milliseconds pass a 64-bit count, either way.
         QTest::newRow("fecha desbordada")
             << bytes(con(conversacion(), [](auto& o) { o["actualizada"] = 9.3e15; })) << "ilegible";
@@ -84,12 +81,14 @@ private slots:
             << bytes(conversacion(con(mensaje(), [](auto& m) { m["fecha"] = -9.3e15; }))) << "ilegible";
         QTest::newRow("uuid sin guiones")
             << bytes(con(conversacion(), [](auto& o) { o["id"] = QString(uuidA).remove('-'); })) << "ilegible";
-        QTest::newRow("uuid con llaves")
-            << bytes(con(conversacion(), [](auto& o) { o["perfilID"] = "{" + uuidA + "}"; })) << "ilegible";
-        QTest::newRow("esReunion en texto") << bytes(con(conversacion(), [](auto& o) { o["esReunion"] = "true"; }))
-                                            << "ilegible";
-        QTest::newRow("asistente numérico")
-            << bytes(con(conversacion(), [](auto& o) { o["asistentes"] = QJsonArray{"Ana", 2}; })) << "ilegible";
+        QTest::newRow("uuid con llaves") << bytes(con(conversacion(), [](auto& o) {
+            o["perfilID"] = "{" + uuidA + "}";
+        })) << "ilegible";
+        QTest::newRow("esReunion en texto")
+            << bytes(con(conversacion(), [](auto& o) { o["esReunion"] = "true"; })) << "ilegible";
+        QTest::newRow("asistente numérico") << bytes(con(conversacion(), [](auto& o) {
+            o["asistentes"] = QJsonArray{"Ana", 2};
+        })) << "ilegible";
         QTest::newRow("elemento no objeto") << QByteArray("[1]") << "ilegible";
         QTest::newRow("no es lista") << QByteArray("{}") << "apartada";
         QTest::newRow("JSON roto") << QByteArray("[") << "apartada";
@@ -106,12 +105,15 @@ private slots:
         // A character cut by the end of a piece is still whole.
         QTest::newRow("UTF-8 entre piezas") << conCorte("\xC3\xA9", 1) << "leída";
         QTest::newRow("4 bytes entre piezas") << conCorte("\xF0\x9F\x98\x80", 2) << "leída";
-        QTest::newRow("UTF-8 roto en otra pieza") << conCorte("\xC3" "a", 1) << "apartada";
+        QTest::newRow("UTF-8 roto en otra pieza") << conCorte("\xC3"
+                                                              "a",
+                                                              1)
+                                                  << "apartada";
         QTest::newRow("continuación al empezar una pieza") << conCorte("\xA9", 0) << "apartada";
         QTest::newRow("id de mensaje en minúsculas") << conIdDeMensaje(uuidA.toLower().toLatin1()) << "leída";
-        QTest::newRow("id de mensaje con escape")
-            << conIdDeMensaje("\\u0041" + uuidA.toLatin1().mid(1)) << "leída";
-        QTest::newRow("id de mensaje sin guiones") << conIdDeMensaje(QString(uuidA).remove('-').toLatin1()) << "ilegible";
+        QTest::newRow("id de mensaje con escape") << conIdDeMensaje("\\u0041" + uuidA.toLatin1().mid(1)) << "leída";
+        QTest::newRow("id de mensaje sin guiones")
+            << conIdDeMensaje(QString(uuidA).remove('-').toLatin1()) << "ilegible";
         QTest::newRow("id de mensaje de 36 sin guiones")
             << conIdDeMensaje(QString(uuidA).replace('-', 'A').toLatin1()) << "ilegible";
         QTest::newRow("mensajes con espacios")
@@ -147,13 +149,15 @@ private slots:
     {
         const QJsonObject rara = con(conversacion(con(mensaje(), [](auto& m) { m["rol"] = "sistema"; })),
                                      [](auto& o) { o["id"] = "BBBBBBBB-0000-4000-8000-00000000000B"; });
-        const QJsonObject conExtras = con(
-            conversacion(con(mensaje(), [](auto& m) { m["adjuntos"] = QJsonArray{QJsonObject{{"n", "a.png"}}}; })),
-            [](auto& o) {
-                o["etiquetas"] = QJsonArray{"web", 3};
-                o["archivada"] = true;
-                o["nota \"x\"\n"] = QJsonValue();
-            });
+        const QJsonObject conExtras = con(conversacion(con(mensaje(),
+                                                           [](auto& m) {
+                                                               m["adjuntos"] = QJsonArray{QJsonObject{{"n", "a.png"}}};
+                                                           })),
+                                          [](auto& o) {
+                                              o["etiquetas"] = QJsonArray{"web", 3};
+                                              o["archivada"] = true;
+                                              o["nota \"x\"\n"] = QJsonValue();
+                                          });
         const QJsonArray archivo{rara, conExtras, "¿?", conversacion()};
         const QByteArray datos = QJsonDocument(archivo).toJson(QJsonDocument::Compact);
         const auto lectura = Codificacion::decodificarConversaciones(datos);
@@ -170,8 +174,8 @@ private slots:
             QJsonDocument::fromJson(Codificacion::codificar(QList<Conversacion>{}, lectura.ilegibles)).array();
         QCOMPARE(corta, (QJsonArray{rara, "¿?"}));
 
-        QJsonObject persona{{"id", uuidA}, {"nombre", "Ana"}, {"creado", 1}, {"ultimaVisita", 2}, {"visitas", 3},
-                            {"voz", QJsonObject{{"tono", 1.5}}}};
+        QJsonObject persona{{"id", uuidA},       {"nombre", "Ana"}, {"creado", 1},
+                            {"ultimaVisita", 2}, {"visitas", 3},    {"voz", QJsonObject{{"tono", 1.5}}}};
         const QJsonArray gente{persona, QJsonObject{{"id", uuidA}, {"nombre", "Sin visitas"}}};
         const auto perfiles = Codificacion::decodificarPerfiles(QJsonDocument(gente).toJson());
         QCOMPARE(perfiles.elementos.size(), 1);
@@ -187,8 +191,8 @@ private slots:
         c.id = QUuid::createUuid();
         c.creada = c.actualizada = QDateTime::currentDateTime();
         c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, "hola", QDateTime::currentDateTime());
-        const QJsonObject o = QJsonDocument::fromJson(Codificacion::codificar(QList<Conversacion>{c}))
-                                  .array().first().toObject();
+        const QJsonObject o =
+            QJsonDocument::fromJson(Codificacion::codificar(QList<Conversacion>{c})).array().first().toObject();
         QCOMPARE(o.keys(), (QStringList{"actualizada", "creada", "id", "mensajes", "titulo"}));
         QCOMPARE(o["mensajes"].toArray().first().toObject().keys(), (QStringList{"fecha", "id", "rol", "texto"}));
         QCOMPARE(o["id"].toString(), c.id.toString(QUuid::WithoutBraces).toUpper());
@@ -233,7 +237,7 @@ private slots:
         }
         QByteArray datos = Codificacion::codificar(lista);
         QCOMPARE(QJsonDocument::fromJson(datos).array().size(), 500);
-        QCOMPARE(Codificacion::decodificarConversaciones(datos).elementos, lista);  // order kept
+        QCOMPARE(Codificacion::decodificarConversaciones(datos).elementos, lista); // order kept
         datos.replace(datos.lastIndexOf("\"codex\""), 7, "\"gemini\"");
         const auto lectura = Codificacion::decodificarConversaciones(datos);
         QCOMPARE(lectura.elementos, lista.mid(0, 499));
@@ -245,8 +249,9 @@ private slots:
     // then, reads as no messages, and its bytes are written back unchanged.
     void mensajesRotosSeHallanAlLeer()
     {
-        const QByteArray lista = QJsonDocument(QJsonArray{con(mensaje(), [](auto& m) { m["rol"] = "sistema"; })})
-                                     .toJson(QJsonDocument::Compact);
+        const QByteArray lista = QJsonDocument(QJsonArray{con(mensaje(), [](auto& m) {
+                                     m["rol"] = "sistema";
+                                 })}).toJson(QJsonDocument::Compact);
         Conversacion c = Codificacion::decodificarConversaciones(bytes(conversacion())).elementos.first();
         c.mensajes = Mensajes::codificados(lista, 1, std::nullopt);
         QVERIFY(c.mensajes.codificada());
@@ -256,8 +261,11 @@ private slots:
         QVERIFY(motivo->contains("rol"));
         QVERIFY(c.mensajes.isEmpty());
         QVERIFY(c.mensajes.lista().isEmpty());
-        QCOMPARE(QJsonDocument::fromJson(Codificacion::codificar(QList<Conversacion>{c})).array().first()
-                     .toObject()["mensajes"].toArray(),
+        QCOMPARE(QJsonDocument::fromJson(Codificacion::codificar(QList<Conversacion>{c}))
+                     .array()
+                     .first()
+                     .toObject()["mensajes"]
+                     .toArray(),
                  QJsonDocument::fromJson(lista).array());
     }
 

@@ -14,14 +14,23 @@ const QString P = ComandosAgente::promptSistema();
 QStringList claude(const QStringList& despuesDelPrompt, const QString& prompt = P)
 {
     return QStringList{"-p", "--output-format", "stream-json", "--verbose", "--append-system-prompt", prompt}
-         + despuesDelPrompt;
+           + despuesDelPrompt;
 }
 
 QStringList sesion(const QString& modelo, const QString& prompt, const QStringList& resto)
 {
-    return QStringList{"-p", "--input-format", "stream-json", "--output-format", "stream-json", "--verbose",
-                       "--include-partial-messages", "--model", modelo, "--append-system-prompt", prompt}
-         + resto;
+    return QStringList{"-p",
+                       "--input-format",
+                       "stream-json",
+                       "--output-format",
+                       "stream-json",
+                       "--verbose",
+                       "--include-partial-messages",
+                       "--model",
+                       modelo,
+                       "--append-system-prompt",
+                       prompt}
+           + resto;
 }
 
 }
@@ -75,23 +84,21 @@ private slots:
         const QString ctxVacio = P + "\n\n";
 
         // One-shot Claude Code: the instruction always comes last, after "--".
-        QTest::newRow("claude responder") << "claude" << NivelPermiso::responder << nada << nada << false << sin
-                                          << sin << sin << claude({"--", instr});
+        QTest::newRow("claude responder") << "claude" << NivelPermiso::responder << nada << nada << false << sin << sin
+                                          << sin << claude({"--", instr});
         QTest::newRow("claude editar contexto vacío")
             << "claude" << NivelPermiso::editar << nada << Opcional("") << false << sin << sin << sin
             << claude({"--permission-mode", "acceptEdits", "--", instr}, ctxVacio);
         QTest::newRow("claude total reanudada con contexto")
-            << "claude" << NivelPermiso::total << Opcional("abc") << Opcional("Ana trabaja aquí") << true << sin
-            << sin << sin
-            << claude({"--resume", "abc", "--dangerously-skip-permissions", "--", instr}, conCtx);
-        QTest::newRow("claude sin instrucciones extra") << "claude" << NivelPermiso::responder << nada << nada
-                                                        << false << QVariant("  ojo  ") << sin << sin
-                                                        << claude({"--", instr});
+            << "claude" << NivelPermiso::total << Opcional("abc") << Opcional("Ana trabaja aquí") << true << sin << sin
+            << sin << claude({"--resume", "abc", "--dangerously-skip-permissions", "--", instr}, conCtx);
+        QTest::newRow("claude sin instrucciones extra") << "claude" << NivelPermiso::responder << nada << nada << false
+                                                        << QVariant("  ojo  ") << sin << sin << claude({"--", instr});
 
         // One-shot Codex: no resume, model before permissions, prompt last.
         const QString codexUltimo = P + "\n\nInstrucción del usuario: " + instr;
-        QTest::newRow("codex responder") << "codex" << NivelPermiso::responder << Opcional("abc") << nada
-                                         << false << sin << sin << sin
+        QTest::newRow("codex responder") << "codex" << NivelPermiso::responder << Opcional("abc") << nada << false
+                                         << sin << sin << sin
                                          << QStringList{"exec", "--skip-git-repo-check", codexUltimo};
         QTest::newRow("codex editar con modelo")
             << "codex" << NivelPermiso::editar << nada << nada << false << sin << sin << QVariant(" o3 ")
@@ -109,11 +116,10 @@ private slots:
             << "sesion" << NivelPermiso::total << Opcional("s1") << nada << true << sin << QVariant("opus") << sin
             << sesion("opus", P, {"--resume", "s1", "--fork-session", "--dangerously-skip-permissions"});
         QTest::newRow("sesion reanudada editar")
-            << "sesion" << NivelPermiso::editar << Opcional("s1") << nada << false << sin << QVariant("haiku")
-            << sin << sesion("haiku", P, {"--resume", "s1", "--permission-mode", "acceptEdits"});
-        QTest::newRow("Opus con mayúscula es sonnet") << "sesion" << NivelPermiso::responder << nada << nada
-                                                      << false << sin << QVariant("Opus") << sin
-                                                      << sesion("sonnet", P, {});
+            << "sesion" << NivelPermiso::editar << Opcional("s1") << nada << false << sin << QVariant("haiku") << sin
+            << sesion("haiku", P, {"--resume", "s1", "--permission-mode", "acceptEdits"});
+        QTest::newRow("Opus con mayúscula es sonnet") << "sesion" << NivelPermiso::responder << nada << nada << false
+                                                      << sin << QVariant("Opus") << sin << sesion("sonnet", P, {});
         QTest::newRow("extra solo blancos") << "sesion" << NivelPermiso::responder << nada << nada << false
                                             << QVariant(" \n\t \n") << sin << sin << sesion("sonnet", P, {});
         QTest::newRow("extra recortado con contexto")
@@ -147,8 +153,8 @@ private slots:
             lista = ComandosAgente::argumentosSesion(nivel, idSesion, contexto, ModeloClaudeActual::leer(ajustes),
                                                      bifurcar, ajustes);
         else
-            lista = ComandosAgente::argumentos(forma == "codex" ? AgenteCLI::codex : AgenteCLI::claude,
-                                               "haz una web", nivel, idSesion, contexto, ajustes);
+            lista = ComandosAgente::argumentos(forma == "codex" ? AgenteCLI::codex : AgenteCLI::claude, "haz una web",
+                                               nivel, idSesion, contexto, ajustes);
         QTEST(lista, "esperado");
     }
 

@@ -28,22 +28,27 @@ private slots:
                                 << "Instalar reconocimiento de voz (39 MB)" << A::instalar << true;
         QTest::newRow("biblioteca con modelo")
             << true << F::biblioteca << "Falta la biblioteca de reconocimiento de voz"
-            << "El modelo en español ya está." << "Instalar biblioteca de voz" << A::instalar << true;
+            << "El modelo en español ya está."
+            << "Instalar biblioteca de voz" << A::instalar << true;
         QTest::newRow("biblioteca y modelo")
             << true << F::bibliotecaYModelo << "Falta el reconocimiento de voz en español"
-            << "paquete npm «vosk»), y el modelo" << "Instalar reconocimiento de voz (39 MB)" << A::instalar << true;
-        QTest::newRow("biblioteca rota") << true << F::bibliotecaRota << "La biblioteca de reconocimiento de voz no carga"
-                                         << "registro de diagnóstico" << "Reinstalar biblioteca de voz" << A::instalar
-                                         << false;
+            << "paquete npm «vosk»), y el modelo"
+            << "Instalar reconocimiento de voz (39 MB)" << A::instalar << true;
+        QTest::newRow("biblioteca rota") << true << F::bibliotecaRota
+                                         << "La biblioteca de reconocimiento de voz no carga"
+                                         << "registro de diagnóstico"
+                                         << "Reinstalar biblioteca de voz" << A::instalar << false;
         QTest::newRow("modelo roto") << true << F::modeloRoto << "El modelo de voz en español no carga"
-                                     << "dañado o incompleto" << "Reinstalar modelo de voz (39 MB)" << A::instalar
-                                     << false;
+                                     << "dañado o incompleto"
+                                     << "Reinstalar modelo de voz (39 MB)" << A::instalar << false;
         QTest::newRow("micrófono") << false << F::nada << "No hay un micrófono para escucharte"
-                                   << "conecta uno y elígelo" << "Elegir micrófono" << A::elegirMicrofono << true;
+                                   << "conecta uno y elígelo"
+                                   << "Elegir micrófono" << A::elegirMicrofono << true;
         // The recognizer is mended first; the microphone is asked for too.
         QTest::newRow("micrófono y biblioteca")
             << false << F::biblioteca << "Faltan un micrófono y el reconocimiento de voz"
-            << "Conecta también un micrófono." << "Instalar biblioteca de voz" << A::instalar << true;
+            << "Conecta también un micrófono."
+            << "Instalar biblioteca de voz" << A::instalar << true;
     }
 
     void consejo()
@@ -65,8 +70,8 @@ private slots:
         QVERIFY(frase.startsWith(QStringLiteral("No puedo escucharte: ")));
         QVERIFY2(!frase.contains(QStringLiteral("paso de voz")) && !frase.contains(QStringLiteral("asistente")),
                  qPrintable(frase));
-        QCOMPARE(frase.contains(QStringLiteral("libvosk")), pieza != F::modelo && pieza != F::modeloRoto
-                                                                 && pieza != F::nada);
+        QCOMPARE(frase.contains(QStringLiteral("libvosk")),
+                 pieza != F::modelo && pieza != F::modeloRoto && pieza != F::nada);
         QCOMPARE(ConsejoEscucha::faltaBiblioteca(pieza), frase.contains(QStringLiteral("libvosk")));
     }
 

@@ -65,12 +65,24 @@ private slots:
         QTest::addColumn<QString>("entorno");
         QTest::addColumn<QString>("passwd");
         QTest::addColumn<QString>("shell");
-        QTest::newRow("bash del entorno") << "/bin/bash" << "/bin/zsh" << "/bin/bash";
-        QTest::newRow("fish, passwd zsh") << "/usr/bin/fish" << "/usr/bin/zsh" << "/usr/bin/zsh";
-        QTest::newRow("sin entorno") << "" << "/bin/dash" << "/bin/dash";
-        QTest::newRow("ninguno posix") << "/usr/bin/fish" << "/usr/sbin/nologin" << "/bin/sh";
-        QTest::newRow("relativo") << "bash" << "" << "/bin/sh";
-        QTest::newRow("ksh") << "/bin/ksh" << "" << "/bin/ksh";
+        QTest::newRow("bash del entorno") << "/bin/bash"
+                                          << "/bin/zsh"
+                                          << "/bin/bash";
+        QTest::newRow("fish, passwd zsh") << "/usr/bin/fish"
+                                          << "/usr/bin/zsh"
+                                          << "/usr/bin/zsh";
+        QTest::newRow("sin entorno") << ""
+                                     << "/bin/dash"
+                                     << "/bin/dash";
+        QTest::newRow("ninguno posix") << "/usr/bin/fish"
+                                       << "/usr/sbin/nologin"
+                                       << "/bin/sh";
+        QTest::newRow("relativo") << "bash"
+                                  << ""
+                                  << "/bin/sh";
+        QTest::newRow("ksh") << "/bin/ksh"
+                             << ""
+                             << "/bin/ksh";
     }
 
     void shellDeSesion()
@@ -89,8 +101,8 @@ private slots:
         QTest::newRow("vacía") << Opcional("") << Opcional() << Opcional();
         QTest::newRow("una") << Opcional("2.1.0 (Claude Code)") << Opcional("2.1.0 (Claude Code)")
                              << Opcional("2.1.0 (Claude Code)");
-        QTest::newRow("varias con huecos") << Opcional("hola\n\n\n/usr/bin/x") << Opcional("hola")
-                                           << Opcional("/usr/bin/x");
+        QTest::newRow("varias con huecos")
+            << Opcional("hola\n\n\n/usr/bin/x") << Opcional("hola") << Opcional("/usr/bin/x");
     }
 
     void lineas()
@@ -135,7 +147,7 @@ private slots:
         herramienta(hogar.en(".cargo/bin/") + nombre, "echo cargo 1.0");
         herramienta(hogar.en(".bun/bin/") + nombre, "echo bun 2.0");
         herramienta(hogar.en(".local/bin/") + nombre, "echo local 3.0", false);
-        QDir().mkpath(hogar.en(".claude/local/") + nombre);   // a folder is not a program
+        QDir().mkpath(hogar.en(".claude/local/") + nombre); // a folder is not a program
         const auto d = DetectorIA::buscar(cli(nombre));
         QCOMPARE(d.ruta, Opcional(hogar.en(".bun/bin/") + nombre));
         QCOMPARE(d.version, Opcional("bun 2.0"));

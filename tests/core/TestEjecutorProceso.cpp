@@ -18,7 +18,7 @@ namespace {
 // What a child's callbacks delivered, in order, from the runner's thread.
 struct Grabacion {
     struct Evento {
-        char tipo;   // 's' output, 'e' error, 'f' end
+        char tipo; // 's' output, 'e' error, 'f' end
         QString texto;
     };
 
@@ -98,15 +98,16 @@ private slots:
     {
         QTest::addColumn<QList<QByteArray>>("trozos");
         QTest::addColumn<QString>("texto");
-        const QByteArray a = "\xc3\xa1";          // á
-        const QByteArray euro = "\xe2\x82\xac";   // €
+        const QByteArray a = "\xc3\xa1";        // á
+        const QByteArray euro = "\xe2\x82\xac"; // €
         const QByteArray cara = "\xf0\x9f\x98\x80";
         QTest::newRow("á partida") << QList<QByteArray>{"s" + a.left(1), a.mid(1) + "!"} << QString::fromUtf8("sá!");
         QTest::newRow("€ en tres") << QList<QByteArray>{euro.left(1), euro.mid(1, 1), euro.mid(2)}
                                    << QString::fromUtf8("€");
         QTest::newRow("emoji 3+1") << QList<QByteArray>{cara.left(3), cara.mid(3)} << QString::fromUtf8(cara);
         QTest::newRow("inválido") << QList<QByteArray>{"a\xff", "b"} << QString::fromUtf8("a\uFFFDb");
-        QTest::newRow("cortado al final") << QList<QByteArray>{"x" + euro.left(2)} << QString::fromUtf8("x\uFFFD\uFFFD");
+        QTest::newRow("cortado al final")
+            << QList<QByteArray>{"x" + euro.left(2)} << QString::fromUtf8("x\uFFFD\uFFFD");
     }
 
     void decodificadorJuntaCaracteresPartidos()
@@ -163,12 +164,20 @@ private slots:
         QTest::addColumn<QString>("salida");
         QTest::addColumn<QString>("error");
         QTest::addColumn<int>("estado");
-        QTest::newRow("nada, estado 3") << "exit 3" << "" << "" << 3;
-        QTest::newRow("letras sin salto") << "printf abc" << "abc" << "" << 0;
-        QTest::newRow("las dos tuberías") << "printf uno; printf dos >&2; exit 7" << "uno" << "dos" << 7;
+        QTest::newRow("nada, estado 3") << "exit 3"
+                                        << ""
+                                        << "" << 3;
+        QTest::newRow("letras sin salto") << "printf abc"
+                                          << "abc"
+                                          << "" << 0;
+        QTest::newRow("las dos tuberías") << "printf uno; printf dos >&2; exit 7"
+                                          << "uno"
+                                          << "dos" << 7;
         QTest::newRow("á partida en dos escrituras")
             << "printf '\\303'; sleep 0.2; printf '\\241\\n'" << QString::fromUtf8("á\n") << "" << 0;
-        QTest::newRow("entrada vacía") << "wc -c" << "0\n" << "" << 0;
+        QTest::newRow("entrada vacía") << "wc -c"
+                                       << "0\n"
+                                       << "" << 0;
     }
 
     void salidaYErrorAntesDelFin()
@@ -213,10 +222,14 @@ private slots:
     {
         QTest::addColumn<QString>("guion");
         QTest::addColumn<QString>("accion");
-        QTest::newRow("terminar") << "sleep 271 & echo $!; sleep 272" << "terminar";
-        QTest::newRow("matar") << "sleep 271 & echo $!; sleep 272" << "matar";
-        QTest::newRow("al salir, con el guion en marcha") << "sleep 271 & echo $!; sleep 272" << "todos";
-        QTest::newRow("al salir, con el guion ya terminado") << "sleep 271 & echo $!" << "todos";
+        QTest::newRow("terminar") << "sleep 271 & echo $!; sleep 272"
+                                  << "terminar";
+        QTest::newRow("matar") << "sleep 271 & echo $!; sleep 272"
+                               << "matar";
+        QTest::newRow("al salir, con el guion en marcha") << "sleep 271 & echo $!; sleep 272"
+                                                          << "todos";
+        QTest::newRow("al salir, con el guion ya terminado") << "sleep 271 & echo $!"
+                                                             << "todos";
     }
 
     void grupoDelHijo()
@@ -246,9 +259,12 @@ private slots:
     {
         QTest::addColumn<QString>("guion");
         QTest::addColumn<QString>("accion");
-        QTest::newRow("con el guion en marcha") << "setsid sleep 273 & echo $!; sleep 274" << "acabar";
-        QTest::newRow("con el guion ya terminado") << "setsid sleep 273 & echo $!" << "acabar";
-        QTest::newRow("al salir") << "setsid sleep 273 & echo $!; sleep 274" << "todos";
+        QTest::newRow("con el guion en marcha") << "setsid sleep 273 & echo $!; sleep 274"
+                                                << "acabar";
+        QTest::newRow("con el guion ya terminado") << "setsid sleep 273 & echo $!"
+                                                   << "acabar";
+        QTest::newRow("al salir") << "setsid sleep 273 & echo $!; sleep 274"
+                                  << "todos";
     }
 
     void acabarLlegaAOtraSesion()
@@ -389,10 +405,18 @@ private slots:
         QTest::addColumn<QString>("ruta");
         QTest::addColumn<QString>("carpeta");
         QTest::addColumn<QString>("motivo");
-        QTest::newRow("carpeta que no existe") << "/bin/sh" << "/no/existe" << "la carpeta «/no/existe» no existe";
-        QTest::newRow("programa que no existe") << "/no/existe/claude" << "/" << "el programa no existe";
-        QTest::newRow("no ejecutable") << "NOEJEC" << "/" << "el archivo no se puede ejecutar";
-        QTest::newRow("una carpeta") << "/tmp" << "/" << "el archivo no se puede ejecutar";
+        QTest::newRow("carpeta que no existe") << "/bin/sh"
+                                               << "/no/existe"
+                                               << "la carpeta «/no/existe» no existe";
+        QTest::newRow("programa que no existe") << "/no/existe/claude"
+                                                << "/"
+                                                << "el programa no existe";
+        QTest::newRow("no ejecutable") << "NOEJEC"
+                                       << "/"
+                                       << "el archivo no se puede ejecutar";
+        QTest::newRow("una carpeta") << "/tmp"
+                                     << "/"
+                                     << "el archivo no se puede ejecutar";
     }
 
     void fallosDeLanzamiento()

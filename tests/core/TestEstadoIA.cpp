@@ -44,8 +44,7 @@ private slots:
         QFETCH(AgenteCLI, actual);
         QFETCH(QList<Deteccion>, detecciones);
         QFETCH(bool, cambia);
-        QCOMPARE(EstadoIA::reglaAgente(actual, detecciones),
-                 cambia ? std::optional(AgenteCLI::claude) : std::nullopt);
+        QCOMPARE(EstadoIA::reglaAgente(actual, detecciones), cambia ? std::optional(AgenteCLI::claude) : std::nullopt);
     }
 
     // A second call during a search returns at once; one search runs; the
@@ -58,18 +57,17 @@ private slots:
         const QList<Deteccion> resultados{deteccion("claude-code", true), deteccion("codex-cli", false)};
         AgenteCLI agente = AgenteCLI::codex;
         int escrituras = 0;
-        EstadoIA estado(
-            reloj,
-            [&] {
-                ++busquedas;
-                soltar.acquire();
-                return resultados;
-            },
-            {[&] { return agente; },
-             [&](AgenteCLI a) {
-                 agente = a;
-                 ++escrituras;
-             }});
+        EstadoIA estado(reloj,
+                        [&] {
+                            ++busquedas;
+                            soltar.acquire();
+                            return resultados;
+                        },
+                        {[&] { return agente; },
+                         [&](AgenteCLI a) {
+                             agente = a;
+                             ++escrituras;
+                         }});
         QSignalSpy buscando(&estado, &EstadoIA::buscandoCambiado);
         QSignalSpy detecciones(&estado, &EstadoIA::deteccionesCambiadas);
         QSignalSpy terminada(&estado, &EstadoIA::busquedaTerminada);

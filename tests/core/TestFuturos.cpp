@@ -57,10 +57,11 @@ void TestFuturos::duenoIdoNoCorreNiSeCuelga()
         corrio = true;
         return 1;
     });
-    QFuture<void> cadena = Futuros::luego(promesa.future(), dueno->receptor, [&](int) {
-                               corrio = true;
-                               return Futuros::hecho();
-                           })
+    QFuture<void> cadena = Futuros::luego(promesa.future(), dueno->receptor,
+                                          [&](int) {
+                                              corrio = true;
+                                              return Futuros::hecho();
+                                          })
                                .unwrap()
                                .then([&] { siguio = true; });
     dueno.reset();

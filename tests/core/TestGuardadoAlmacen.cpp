@@ -39,9 +39,8 @@ int guardarSinFin(int argc, char** argv)
     Almacen almacen(Reloj::sistema(), perfiles, Carpetas::datosApp());
     for (int i = 0;; ++i) {
         const QUuid id = almacen.conversaciones()[i % conversacionesHijo].id;
-        almacen.cambiar(id, true, [&](Conversacion& c) {
-            c.mensajes.last().texto = QString(100000, QChar(u'a' + i % 26));
-        });
+        almacen.cambiar(id, true,
+                        [&](Conversacion& c) { c.mensajes.last().texto = QString(100000, QChar(u'a' + i % 26)); });
         std::printf("%d\n", i);
         std::fflush(stdout);
     }
@@ -109,7 +108,9 @@ private slots:
         comprobar("anexarTexto");
         almacen->nueva();
         comprobar("nueva reutiliza");
-        almacen->cambiar(ids[1], true, [](Conversacion& c) { c.mensajes << Mensaje::nuevo(Mensaje::Rol::agente, "r", QDateTime::currentDateTime()); });
+        almacen->cambiar(ids[1], true, [](Conversacion& c) {
+            c.mensajes << Mensaje::nuevo(Mensaje::Rol::agente, "r", QDateTime::currentDateTime());
+        });
         almacen->nueva();
         comprobar("nueva inserta");
         almacen->fijarCarpetaDePersona(ana);
@@ -142,14 +143,17 @@ private slots:
         const QByteArray antes = Almacenes::leer(archivo());
         const auto impedir = [&](bool si) {
             if (soloLectura)
-                QFile::setPermissions(Carpetas::datosApp(), si ? QFile::ReadOwner | QFile::ExeOwner
-                                                               : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+                QFile::setPermissions(Carpetas::datosApp(),
+                                      si ? QFile::ReadOwner | QFile::ExeOwner
+                                         : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             else
                 limiteArchivo(si ? 1 << 20 : RLIM_INFINITY);
         };
         const QString largo(1 << 20, QChar(u'x'));
         impedir(true);
-        almacen->cambiar(id, true, [&](Conversacion& c) { c.mensajes << Mensaje::nuevo(Mensaje::Rol::agente, largo, QDateTime::currentDateTime()); });
+        almacen->cambiar(id, true, [&](Conversacion& c) {
+            c.mensajes << Mensaje::nuevo(Mensaje::Rol::agente, largo, QDateTime::currentDateTime());
+        });
         almacen->esperarGuardado();
         almacen->cambiar(id, true, [](Conversacion& c) { c.titulo = "otro"; });
         almacen->esperarGuardado();
@@ -221,7 +225,9 @@ private slots:
         QSignalSpy cargado(almacen.get(), &Almacen::cargadoCambiado);
         QVERIFY(!almacen->cargado());
         const QUuid id = almacen->nueva();
-        almacen->cambiar(id, true, [](Conversacion& c) { c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, "hola", QDateTime::currentDateTime()); });
+        almacen->cambiar(id, true, [](Conversacion& c) {
+            c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, "hola", QDateTime::currentDateTime());
+        });
         QCOMPARE(almacen->conversaciones().size(), 1);
 
         QVERIFY(cargado.wait(10000));

@@ -106,10 +106,7 @@ private slots:
         QDir().mkpath(hogar.en(".config"));
     }
 
-    void archivoEnLaCarpetaAutostart()
-    {
-        QCOMPARE(InicioSesion::archivo(), autostart() + "/cl.norp.ZuviIA.desktop");
-    }
+    void archivoEnLaCarpetaAutostart() { QCOMPARE(InicioSesion::archivo(), autostart() + "/cl.norp.ZuviIA.desktop"); }
 
     // The entry must start the very program it names, whatever its path.
     void laEntradaArrancaElPrograma_data()
@@ -203,11 +200,12 @@ private slots:
         QTest::addColumn<QString>("estorbo");
         QTest::addColumn<QString>("mensaje");
         QTest::newRow("carpeta autostart es un archivo")
-            << true << "archivo" << "No se pudo activar el inicio con la sesión: no se pudo crear la carpeta";
-        QTest::newRow("la entrada es una carpeta al activar")
-            << true << "carpeta" << "No se pudo activar el inicio con la sesión: ";
-        QTest::newRow("la entrada es una carpeta al desactivar")
-            << false << "carpeta" << "No se pudo desactivar el inicio con la sesión: ";
+            << true << "archivo"
+            << "No se pudo activar el inicio con la sesión: no se pudo crear la carpeta";
+        QTest::newRow("la entrada es una carpeta al activar") << true << "carpeta"
+                                                              << "No se pudo activar el inicio con la sesión: ";
+        QTest::newRow("la entrada es una carpeta al desactivar") << false << "carpeta"
+                                                                 << "No se pudo desactivar el inicio con la sesión: ";
     }
 
     void fallosConMensaje()

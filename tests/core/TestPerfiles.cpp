@@ -43,22 +43,27 @@ private slots:
         QCOMPARE(ajustes->listaTextos("terminosPerfiles"), QStringList{"Ana"});
         QCOMPARE(ajustes->texto("perfilActivo"), Codificacion::textoUuid(ana.id));
         QCOMPARE(ajustes->fecha("perfilActivoDesde"), e.reloj.ahora());
-        QCOMPARE(abrir()->todos(), QList<Perfil>{ana});  // the file holds it
+        QCOMPARE(abrir()->todos(), QList<Perfil>{ana}); // the file holds it
         QVERIFY(QFileInfo::exists(e.hogar.en("Zuvi IA/Personas/Ana/CLAUDE.md")));
-        QVERIFY(!abrir()->activo());  // never restored
+        QVERIFY(!abrir()->activo()); // never restored
     }
 
     void buscarPorClaveYPrimeraPalabra_data()
     {
         QTest::addColumn<QStringList>("guardados");
         QTest::addColumn<QString>("nombre");
-        QTest::addColumn<QString>("encontrado");  // empty: none
-        QTest::newRow("mayúsculas") << QStringList{"José"} << "JOSÉ" << "José";
-        QTest::newRow("puntuación") << QStringList{"José"} << "José." << "José";
+        QTest::addColumn<QString>("encontrado"); // empty: none
+        QTest::newRow("mayúsculas") << QStringList{"José"} << "JOSÉ"
+                                    << "José";
+        QTest::newRow("puntuación") << QStringList{"José"} << "José."
+                                    << "José";
         QTest::newRow("acento descompuesto") << QStringList{"José"} << QString::fromUtf8("Jose\xcc\x81") << "José";
-        QTest::newRow("sin acento") << QStringList{"René"} << "Rene" << "René";
-        QTest::newRow("primera palabra") << QStringList{"Ana"} << "Ana María" << "Ana";
-        QTest::newRow("guardado más largo") << QStringList{"María José"} << "María" << "María José";
+        QTest::newRow("sin acento") << QStringList{"René"} << "Rene"
+                                    << "René";
+        QTest::newRow("primera palabra") << QStringList{"Ana"} << "Ana María"
+                                         << "Ana";
+        QTest::newRow("guardado más largo") << QStringList{"María José"} << "María"
+                                            << "María José";
         QTest::newRow("otra persona") << QStringList{"José"} << "Pedro" << QString();
         QTest::newRow("solo dígitos") << QStringList{"José"} << "123" << QString();
         QTest::newRow("solo puntuación") << QStringList{"José"} << "¿?" << QString();
@@ -87,7 +92,7 @@ private slots:
         QCOMPARE(otraVez.visitas, 2);
         QCOMPARE(otraVez.ultimaVisita, e.reloj.ahora());
         QCOMPARE(perfiles->todos(), QList<Perfil>{otraVez});
-        QCOMPARE(perfiles->presentes(), QList<Perfil>{jose});  // the older present copy stays
+        QCOMPARE(perfiles->presentes(), QList<Perfil>{jose}); // the older present copy stays
         QCOMPARE(abrir()->todos().first().visitas, 2);
     }
 
@@ -110,7 +115,7 @@ private slots:
         QVERIFY(!ajustes->contiene("perfilActivo"));
         const auto desde = ajustes->fecha("perfilActivoDesde");
         e.reloj.avanzar(std::chrono::seconds(30));
-        perfiles->marcarActividad();  // nobody active: nothing
+        perfiles->marcarActividad(); // nobody active: nothing
         QCOMPARE(ajustes->fecha("perfilActivoDesde"), desde);
     }
 
@@ -134,17 +139,23 @@ private slots:
         QCOMPARE(perfiles->presentes().size(), 1);
         QCOMPARE(ajustes->listaTextos("terminosPerfiles"), QStringList{"Luis"});
         QCOMPARE(abrir()->todos(), QList<Perfil>{luis});
-        QVERIFY(QFileInfo::exists(e.hogar.en("Zuvi IA/Personas/Ana/CLAUDE.md")));  // memory stays
+        QVERIFY(QFileInfo::exists(e.hogar.en("Zuvi IA/Personas/Ana/CLAUDE.md"))); // memory stays
     }
 
     // A person without "visitas" is not loaded, but kept as read and written
     // back in its place; the keys a newer version added to a person stay.
     void personaIlegibleSeConserva()
     {
-        const QJsonObject sinVisitas{{"id", "AAAAAAAA-0000-4000-8000-00000000000A"}, {"nombre", "Ana"},
-                                     {"creado", 1}, {"ultimaVisita", 2}};
-        const QJsonObject luis{{"id", "BBBBBBBB-0000-4000-8000-00000000000B"}, {"nombre", "Luis"}, {"creado", 1},
-                               {"ultimaVisita", 2}, {"visitas", 4}, {"apodo", "Lucho"}};
+        const QJsonObject sinVisitas{{"id", "AAAAAAAA-0000-4000-8000-00000000000A"},
+                                     {"nombre", "Ana"},
+                                     {"creado", 1},
+                                     {"ultimaVisita", 2}};
+        const QJsonObject luis{{"id", "BBBBBBBB-0000-4000-8000-00000000000B"},
+                               {"nombre", "Luis"},
+                               {"creado", 1},
+                               {"ultimaVisita", 2},
+                               {"visitas", 4},
+                               {"apodo", "Lucho"}};
         Almacenes::escribir(archivo(), QJsonDocument(QJsonArray{sinVisitas, luis}).toJson());
         auto perfiles = abrir();
         QCOMPARE(perfiles->todos().size(), 1);

@@ -37,9 +37,12 @@ private slots:
     {
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QString>("linea");
-        QTest::newRow("hola") << "hola" << "2026-03-09 09:05:03.007  hola\n";
-        QTest::newRow("vacío") << "" << "2026-03-09 09:05:03.007  \n";
-        QTest::newRow("varias lineas") << "a\nb" << "2026-03-09 09:05:03.007  a\nb\n";
+        QTest::newRow("hola") << "hola"
+                              << "2026-03-09 09:05:03.007  hola\n";
+        QTest::newRow("vacío") << ""
+                               << "2026-03-09 09:05:03.007  \n";
+        QTest::newRow("varias lineas") << "a\nb"
+                                       << "2026-03-09 09:05:03.007  a\nb\n";
     }
 
     void formatoDeLinea()
@@ -62,10 +65,7 @@ private slots:
         QCOMPARE(t, l);
     }
 
-    void archivoEnLaCarpetaDeEstado()
-    {
-        QCOMPARE(Registro::archivo(), hogar.en(".local/state/ZuviIA/zuvi.log"));
-    }
+    void archivoEnLaCarpetaDeEstado() { QCOMPARE(Registro::archivo(), hogar.en(".local/state/ZuviIA/zuvi.log")); }
 
     void rafagaDeVariosHilos()
     {
@@ -84,8 +84,8 @@ private slots:
 
         const QStringList lineas = lineasDelArchivo();
         QCOMPARE(lineas.size(), hilos * porHilo);
-        const QRegularExpression forma(QStringLiteral(
-            R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}  hilo (\d) línea (\d+)$)"));
+        const QRegularExpression forma(
+            QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}  hilo (\d) línea (\d+)$)"));
         std::vector<int> siguiente(hilos, 0);
         for (const QString& l : lineas) {
             const auto m = forma.match(l);

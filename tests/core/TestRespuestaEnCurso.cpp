@@ -72,7 +72,8 @@ class TestRespuestaEnCurso : public QObject {
 
     static QList<RespuestaEnCurso::Copia> enDisco()
     {
-        return RespuestaEnCurso::decodificar(Almacenes::leer(archivoRespuesta())).value_or(QList<RespuestaEnCurso::Copia>{});
+        return RespuestaEnCurso::decodificar(Almacenes::leer(archivoRespuesta()))
+            .value_or(QList<RespuestaEnCurso::Copia>{});
     }
 
     std::unique_ptr<Almacen> abrir() { return std::make_unique<Almacen>(e.reloj, *e.perfiles, Carpetas::datosApp()); }
@@ -112,8 +113,8 @@ private slots:
         const QList<Conversacion> antes = lista;
         const QUuid mensaje = mismoMensaje ? lista[0].mensajes.last().id : QUuid::createUuid();
         const QDateTime fecha(QDate(2026, 12, 1), QTime(10, 0, 7), Qt::UTC);
-        const int cambiados =
-            RespuestaEnCurso::fusionar(lista, {{lista[0].id, mensaje, copia, fecha, AgenteCLI::codex}});
+        const int cambiados = RespuestaEnCurso::fusionar(lista,
+                                                         {{lista[0].id, mensaje, copia, fecha, AgenteCLI::codex}});
 
         QCOMPARE(lista[0].mensajes.last().texto, queda);
         QCOMPARE(cambiados, queda == guardado ? 0 : 1);
@@ -236,8 +237,7 @@ private slots:
     {
         const Conversacion c = conRespuesta("");
         Almacenes::escribir(Almacenes::archivo(), Codificacion::codificar(QList<Conversacion>{c}));
-        Almacenes::escribir(archivoRespuesta(),
-                            RespuestaEnCurso::codificar({{c.id, c.mensajes.last().id, "a medio"}}));
+        Almacenes::escribir(archivoRespuesta(), RespuestaEnCurso::codificar({{c.id, c.mensajes.last().id, "a medio"}}));
         auto almacen = abrir();
         const QString esperado = "a medio\n\n" + RespuestaEnCurso::nota();
         QCOMPARE(almacen->conversaciones().first().mensajes.last().texto, esperado);

@@ -43,10 +43,11 @@ private slots:
         QTest::addColumn<QString>("primeros");
 
         QTest::newRow("ascii") << "hola" << 4 << 2 << "ho";
-        QTest::newRow("José descompuesto") << QString::fromUtf8("Jose\xcc\x81!") << 5 << 4
-                                           << QString::fromUtf8("Jose\xcc\x81");
+        QTest::newRow("José descompuesto")
+            << QString::fromUtf8("Jose\xcc\x81!") << 5 << 4 << QString::fromUtf8("Jose\xcc\x81");
         QTest::newRow("emoji con tono") << QStringLiteral("a👋🏽b") << 3 << 2 << QStringLiteral("a👋🏽");
-        QTest::newRow("familia") << QStringLiteral("👨‍👩‍👧x") << 2 << 1 << QStringLiteral("👨‍👩‍👧");
+        QTest::newRow("familia") << QStringLiteral("👨‍👩‍👧x") << 2 << 1
+                                 << QStringLiteral("👨‍👩‍👧");
         QTest::newRow("bandera") << QStringLiteral("🇨🇱🇨🇱") << 2 << 1 << QStringLiteral("🇨🇱");
         QTest::newRow("mas que el largo") << "ab" << 2 << 10 << "ab";
         QTest::newRow("cero") << "ab" << 2 << 0 << "";
@@ -69,8 +70,8 @@ private slots:
 
         QTest::newRow("ascii") << "hola" << 2 << "la";
         QTest::newRow("emoji con tono") << QStringLiteral("a👋🏽b") << 2 << QStringLiteral("👋🏽b");
-        QTest::newRow("José descompuesto") << QString::fromUtf8("xJose\xcc\x81") << 4
-                                           << QString::fromUtf8("Jose\xcc\x81");
+        QTest::newRow("José descompuesto")
+            << QString::fromUtf8("xJose\xcc\x81") << 4 << QString::fromUtf8("Jose\xcc\x81");
         QTest::newRow("mas que el largo") << "ab" << 10 << "ab";
         QTest::newRow("cero") << "ab" << 0 << "";
         QTest::newRow("vacío") << "" << 3 << "";

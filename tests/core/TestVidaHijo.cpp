@@ -21,20 +21,20 @@ int intermedio(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     if (qEnvironmentVariable("ZUVI_PRUEBA_INTERMEDIO") == QLatin1String("guion")) {
-        auto guion = EjecutorProceso::lanzar(
-            QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 271 & echo $!; sleep 272")},
-            QStringLiteral("/"),
-            [](const QString& texto) {
-                std::printf("%s", qPrintable(texto));
-                std::fflush(stdout);
-            },
-            {}, {});
+        auto guion = EjecutorProceso::lanzar(QStringLiteral("/bin/sh"),
+                                             {QStringLiteral("-c"), QStringLiteral("sleep 271 & echo $!; sleep 272")},
+                                             QStringLiteral("/"),
+                                             [](const QString& texto) {
+                                                 std::printf("%s", qPrintable(texto));
+                                                 std::fflush(stdout);
+                                             },
+                                             {}, {});
         QSocketNotifier entrada(STDIN_FILENO, QSocketNotifier::Read);
         QObject::connect(&entrada, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
         return app.exec();
     }
-    auto hijo = EjecutorProceso::lanzar(QStringLiteral("/bin/sleep"), {QStringLiteral("60")}, QStringLiteral("/"),
-                                        {}, {}, {});
+    auto hijo = EjecutorProceso::lanzar(QStringLiteral("/bin/sleep"), {QStringLiteral("60")}, QStringLiteral("/"), {},
+                                        {}, {});
     std::printf("%lld\n", static_cast<long long>(hijo->pid()));
     std::fflush(stdout);
     return app.exec();

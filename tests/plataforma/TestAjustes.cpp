@@ -75,24 +75,28 @@ private slots:
     {
         QTest::addColumn<QByteArray>("contenido"); // "<carpeta>": a folder in its place
         QTest::addColumn<bool>("sinPermiso");
-        QTest::addColumn<int>("caso");             // -1: fine, else Dano::Caso
-        QTest::addColumn<QStringList>("leidas");   // "clave=valor" read back
+        QTest::addColumn<int>("caso");           // -1: fine, else Dano::Caso
+        QTest::addColumn<QStringList>("leidas"); // "clave=valor" read back
 
         const int apartado = int(Ajustes::Dano::Caso::apartado);
         const int ilegible = int(Ajustes::Dano::Caso::ilegible);
         const QByteArray cabeza = "[General]\nconfiguracionCompleta=true\n";
-        QTest::newRow("sano") << cabeza + "nivel=editar\nideas=\"a, b\"\n" << false << -1
-                              << QStringList{"configuracionCompleta=true", "nivel=editar"};
-        QTest::newRow("NUL en un valor") << QByteArray("[General]\nnivel=edi") + '\0' + "tar\nconfiguracionCompleta=true\n"
+        QTest::newRow("sano") << cabeza + "nivel=editar\nideas=\"a, b\"\n"
+                              << false << -1 << QStringList{"configuracionCompleta=true", "nivel=editar"};
+        QTest::newRow("NUL en un valor") << QByteArray("[General]\nnivel=edi") + '\0'
+                                                + "tar\nconfiguracionCompleta=true\n"
                                          << false << apartado << QStringList{"configuracionCompleta=true"};
-        QTest::newRow("basura") << cabeza + "\xff\xfe\x01\x80" "basura\nagente=codex\n" << false << apartado
-                                << QStringList{"configuracionCompleta=true", "agente=codex"};
+        QTest::newRow("basura") << cabeza
+                                       + "\xff\xfe\x01\x80"
+                                         "basura\nagente=codex\n"
+                                << false << apartado << QStringList{"configuracionCompleta=true", "agente=codex"};
         QTest::newRow("cortado") << cabeza + "agente=codex\nrevisada=@DateTime(\\0\\0\\0" << false << apartado
                                  << QStringList{"configuracionCompleta=true", "agente=codex"};
-        QTest::newRow("comillas sin cerrar") << cabeza + "nombre=\"Ana\nagente=codex\n" << false << apartado
-                                             << QStringList{"configuracionCompleta=true", "agente=codex"};
-        QTest::newRow("enorme") << cabeza + QByteArray(Ajustes::tamanoMaximo, 'x') + "\n" << false << apartado
-                                << QStringList{};
+        QTest::newRow("comillas sin cerrar")
+            << cabeza + "nombre=\"Ana\nagente=codex\n"
+            << false << apartado << QStringList{"configuracionCompleta=true", "agente=codex"};
+        QTest::newRow("enorme") << cabeza + QByteArray(Ajustes::tamanoMaximo, 'x') + "\n"
+                                << false << apartado << QStringList{};
         QTest::newRow("una carpeta") << QByteArray("<carpeta>") << false << ilegible << QStringList{};
         QTest::newRow("sin permiso de lectura") << cabeza << true << ilegible << QStringList{};
     }

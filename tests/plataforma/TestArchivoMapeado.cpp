@@ -84,7 +84,8 @@ private slots:
                 QSKIP("este sistema de archivos no da arriendos de lectura");
             // A shell's ">" truncates on open and blocks there (truncate(1) would
             // open without blocking and give up at once).
-            truncar.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral(": > \"$1\""), QStringLiteral("sh"), ruta});
+            truncar.start(QStringLiteral("/bin/sh"),
+                          {QStringLiteral("-c"), QStringLiteral(": > \"$1\""), QStringLiteral("sh"), ruta});
             QVERIFY(truncar.waitForStarted());
             QTRY_VERIFY_WITH_TIMEOUT(arriendoRoto(ruta), 20000);
             QCOMPARE(truncar.state(), QProcess::Running);

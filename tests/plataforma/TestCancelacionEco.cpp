@@ -22,8 +22,8 @@ private slots:
 
     void quitaLaVozPropia()
     {
-        const std::vector<float> frase48 =
-            HablaSintetica::decir("Hola, soy la sala de proyectos. Te leo la respuesta completa del agente.");
+        const std::vector<float> frase48 = HablaSintetica::decir(
+            "Hola, soy la sala de proyectos. Te leo la respuesta completa del agente.");
         if (frase48.empty())
             QSKIP("sin espeak-ng");
         Remuestreador r(48000, Reproductor::frecuencia);

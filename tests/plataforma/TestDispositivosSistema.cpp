@@ -140,14 +140,30 @@ private slots:
         QTest::addColumn<Propiedades>("p");
         QTest::addColumn<QString>("esperado");
         // nombre, driver, bus, form factor, api, class
-        QTest::newRow("tarjeta pci") << Propiedades{"alsa_output.pci-0000_00_1f.3.analog-stereo", "module-alsa-card.c", "pci", "internal", "alsa", "sound"} << "bltn";
-        QTest::newRow("hdmi en pci") << Propiedades{"alsa_output.pci-0000_00_1f.3.hdmi-stereo", "module-alsa-card.c", "pci", "", "alsa", "sound"} << "hdmi";
-        QTest::newRow("televisor") << Propiedades{"alsa_output.x", "module-alsa-card.c", "", "tv", "alsa", "sound"} << "hdmi";
+        QTest::newRow("tarjeta pci") << Propiedades{"alsa_output.pci-0000_00_1f.3.analog-stereo",
+                                                    "module-alsa-card.c",
+                                                    "pci",
+                                                    "internal",
+                                                    "alsa",
+                                                    "sound"}
+                                     << "bltn";
+        QTest::newRow("hdmi en pci")
+            << Propiedades{"alsa_output.pci-0000_00_1f.3.hdmi-stereo", "module-alsa-card.c", "pci", "", "alsa", "sound"}
+            << "hdmi";
+        QTest::newRow("televisor") << Propiedades{"alsa_output.x", "module-alsa-card.c", "", "tv", "alsa", "sound"}
+                                   << "hdmi";
         QTest::newRow("displayport") << Propiedades{"alsa_output.pci.displayport", "", "pci", "", "", ""} << "dprt";
-        QTest::newRow("usb") << Propiedades{"alsa_input.usb-Blue_Yeti", "module-alsa-card.c", "usb", "microphone", "alsa", "sound"} << "usb ";
-        QTest::newRow("bluetooth") << Propiedades{"bluez_sink.00_11", "module-bluez5-device.c", "bluetooth", "headset", "bluez5", ""} << "blue";
-        QTest::newRow("bluetooth pipewire") << Propiedades{"bluez_output.00_11.1", "PipeWire", "", "", "bluez5", ""} << "blue";
-        QTest::newRow("salida nula") << Propiedades{"zuvi_altavoz", "module-null-sink.c", "", "", "", "abstract"} << "virt";
+        QTest::newRow("usb")
+            << Propiedades{"alsa_input.usb-Blue_Yeti", "module-alsa-card.c", "usb", "microphone", "alsa", "sound"}
+            << "usb ";
+        QTest::newRow("bluetooth") << Propiedades{"bluez_sink.00_11", "module-bluez5-device.c",
+                                                  "bluetooth",        "headset",
+                                                  "bluez5",           ""}
+                                   << "blue";
+        QTest::newRow("bluetooth pipewire")
+            << Propiedades{"bluez_output.00_11.1", "PipeWire", "", "", "bluez5", ""} << "blue";
+        QTest::newRow("salida nula") << Propiedades{"zuvi_altavoz", "module-null-sink.c", "", "", "", "abstract"}
+                                     << "virt";
         QTest::newRow("tuberia") << Propiedades{"zuvi_microfono", "module-pipe-source.c", "", "", "", ""} << "virt";
         QTest::newRow("remapeo") << Propiedades{"remap", "module-remap-sink.c", "", "", "", "filter"} << "virt";
         QTest::newRow("combinada") << Propiedades{"combined", "module-combine-sink.c", "", "", "", ""} << "grup";

@@ -23,10 +23,7 @@ class TestEntradaEscritorio : public QObject {
     QTemporaryDir sistema;
 
 private slots:
-    void init()
-    {
-        qputenv("XDG_DATA_DIRS", (sistema.path() + "/uno:relativa:" + sistema.path() + "/dos").toUtf8());
-    }
+    void init() { qputenv("XDG_DATA_DIRS", (sistema.path() + "/uno:relativa:" + sistema.path() + "/dos").toUtf8()); }
 
     void lineaExec_data()
     {

@@ -27,7 +27,8 @@ private slots:
         QTest::newRow("instantáneo") << "[General]\nfoo=1\n[KDE]\nAnimationDurationFactor=0\n" << std::optional(true);
         QTest::newRow("lento") << "[KDE]\nAnimationDurationFactor=2\n" << std::optional(false);
         QTest::newRow("con espacios") << "[KDE]\n AnimationDurationFactor = 0.0 \n" << std::optional(true);
-        QTest::newRow("otro grupo") << "[KDE Action Restrictions]\nAnimationDurationFactor=0\n" << std::optional<bool>();
+        QTest::newRow("otro grupo") << "[KDE Action Restrictions]\nAnimationDurationFactor=0\n"
+                                    << std::optional<bool>();
         QTest::newRow("sin clave") << "[KDE]\nSingleClick=false\n" << std::optional<bool>();
         QTest::newRow("ilegible") << "[KDE]\nAnimationDurationFactor=rápido\n" << std::optional<bool>();
         QTest::newRow("vacío") << "" << std::optional<bool>();
@@ -54,13 +55,13 @@ private slots:
         // The portal's Read wraps the value twice, its signal once.
         const QVariant dosVeces = QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(false))));
         QTest::newRow("gnome sin animaciones") << gnome << clave << dosVeces << std::optional(true) << nada;
-        QTest::newRow("gnome con animaciones") << gnome << clave << QVariant::fromValue(QDBusVariant(true))
-                                               << std::optional(false) << nada;
+        QTest::newRow("gnome con animaciones")
+            << gnome << clave << QVariant::fromValue(QDBusVariant(true)) << std::optional(false) << nada;
         QTest::newRow("kde instantáneo") << kde << factor << QVariant::fromValue(QDBusVariant(0.0)) << nada
                                          << std::optional(true);
         QTest::newRow("kde normal") << kde << factor << QVariant(1.0) << nada << std::optional(false);
-        QTest::newRow("otra clave") << gnome << QStringLiteral("color-scheme") << QVariant(QStringLiteral("prefer-dark"))
-                                    << nada << nada;
+        QTest::newRow("otra clave") << gnome << QStringLiteral("color-scheme")
+                                    << QVariant(QStringLiteral("prefer-dark")) << nada << nada;
         QTest::newRow("tipo extraño") << gnome << clave << QVariant(QStringLiteral("false")) << nada << nada;
     }
 

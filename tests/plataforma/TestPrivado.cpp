@@ -28,7 +28,7 @@ bool escribir(const QString& ruta, int permisos)
 {
     QFile f(ruta);
     return f.open(QIODevice::WriteOnly) && f.write("x") == 1
-        && ::chmod(QFile::encodeName(ruta).constData(), mode_t(permisos)) == 0;
+           && ::chmod(QFile::encodeName(ruta).constData(), mode_t(permisos)) == 0;
 }
 
 // The unprivileged account the system keeps for this: what another user owns.
@@ -119,11 +119,16 @@ private slots:
     {
         QTest::addColumn<QString>("preparar");
         QTest::addColumn<QString>("motivo");
-        QTest::newRow("no existe") << "" << "";
-        QTest::newRow("abierta, propia") << "0755" << "";
-        QTest::newRow("enlace a una propia") << "enlace" << "es un enlace";
-        QTest::newRow("de otro usuario") << "ajena" << "es de otro usuario (uid 65534)";
-        QTest::newRow("un archivo") << "archivo" << "no es una carpeta";
+        QTest::newRow("no existe") << ""
+                                   << "";
+        QTest::newRow("abierta, propia") << "0755"
+                                         << "";
+        QTest::newRow("enlace a una propia") << "enlace"
+                                             << "es un enlace";
+        QTest::newRow("de otro usuario") << "ajena"
+                                         << "es de otro usuario (uid 65534)";
+        QTest::newRow("un archivo") << "archivo"
+                                    << "no es una carpeta";
     }
 
     void carpetaConfiable()

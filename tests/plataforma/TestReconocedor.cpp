@@ -172,10 +172,14 @@ private slots:
         QTest::addColumn<QStringList>("enunciados");
         QTest::addColumn<QString>("parcial");
         QTest::addColumn<QString>("esperado");
-        QTest::newRow("nada") << QStringList{} << "" << "";
-        QTest::newRow("solo parcial") << QStringList{} << " hola " << "hola";
-        QTest::newRow("enunciados y parcial") << QStringList{"uno", "dos"} << "tres" << "uno dos tres";
-        QTest::newRow("enunciado vacio") << QStringList{"uno", "", " "} << "" << "uno";
+        QTest::newRow("nada") << QStringList{} << ""
+                              << "";
+        QTest::newRow("solo parcial") << QStringList{} << " hola "
+                                      << "hola";
+        QTest::newRow("enunciados y parcial") << QStringList{"uno", "dos"} << "tres"
+                                              << "uno dos tres";
+        QTest::newRow("enunciado vacio") << QStringList{"uno", "", " "} << ""
+                                         << "uno";
     }
 
     void unir()

@@ -62,7 +62,8 @@ private slots:
         std::vector<float> salida;
         // Fed in the voice service's 0.1 s buffers, as playback does.
         for (size_t i = 0; i < entrada.size(); i += 2400) {
-            const auto trozo = ritmo.procesar(std::span(entrada).subspan(i, std::min<size_t>(2400, entrada.size() - i)));
+            const auto trozo = ritmo.procesar(
+                std::span(entrada).subspan(i, std::min<size_t>(2400, entrada.size() - i)));
             salida.insert(salida.end(), trozo.begin(), trozo.end());
         }
         const auto resto = ritmo.vaciar();
@@ -87,13 +88,9 @@ private slots:
         std::atomic<double> oidoAlAvisar = 0;
         r->velocidad(1);
         r->programar(seno(0.6));
-        r->programarFin([&](bool sonado) {
-            primera = sonado ? ++orden : 0;
-        });
+        r->programarFin([&](bool sonado) { primera = sonado ? ++orden : 0; });
         r->programar(seno(0.4, 660));
-        r->programarFin([&](bool sonado) {
-            segunda = sonado ? ++orden : 0;
-        });
+        r->programarFin([&](bool sonado) { segunda = sonado ? ++orden : 0; });
         QTRY_VERIFY_WITH_TIMEOUT(primera != -1, 10000);
         oidoAlAvisar = grabador.segundosSonando();
         QTRY_VERIFY_WITH_TIMEOUT(segunda != -1, 10000);
@@ -188,7 +185,8 @@ private slots:
         r->programarFin([&](bool) { listo = true; });
         QTRY_VERIFY_WITH_TIMEOUT(listo.load(), 10000);
         QTest::qWait(200);
-        QVERIFY2(std::abs(grabador.segundosSonando() - 0.8) < 0.1, qPrintable(QString::number(grabador.segundosSonando())));
+        QVERIFY2(std::abs(grabador.segundosSonando() - 0.8) < 0.1,
+                 qPrintable(QString::number(grabador.segundosSonando())));
     }
 
     void cambiaDeSalidaSoloCuandoEsOtra()

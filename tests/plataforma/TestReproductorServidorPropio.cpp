@@ -81,11 +81,11 @@ private slots:
         r->velocidad(velocidad);
         std::atomic<bool> oido = false;
         constexpr size_t total = Reproductor::frecuencia * 2;
-        constexpr size_t trozo = Reproductor::frecuencia / 25;  // 40 ms
+        constexpr size_t trozo = Reproductor::frecuencia / 25; // 40 ms
         std::thread productor([&] {
             using namespace std::chrono;
             const auto inicio = steady_clock::now();
-            double adelantado = 0;  // seconds of output given
+            double adelantado = 0; // seconds of output given
             for (size_t i = 0; i < total; i += trozo) {
                 r->programar(seno(i, trozo));
                 adelantado += 0.04 / velocidad;

@@ -63,9 +63,15 @@ private slots:
         QTest::addColumn<QString>("identificador");
         QTest::addColumn<QString>("motor");
         QTest::addColumn<QString>("nombre");
-        QTest::newRow("España") << "roa/es" << "Spanish_(Spain)" << "Español (España)";
-        QTest::newRow("Latinoamérica") << "roa/es-419" << "Spanish_(Latin_America)" << "Español (Latinoamérica)";
-        QTest::newRow("otra lengua") << "gmw/en" << "English_(Great_Britain)" << "English (Great Britain)";
+        QTest::newRow("España") << "roa/es"
+                                << "Spanish_(Spain)"
+                                << "Español (España)";
+        QTest::newRow("Latinoamérica") << "roa/es-419"
+                                       << "Spanish_(Latin_America)"
+                                       << "Español (Latinoamérica)";
+        QTest::newRow("otra lengua") << "gmw/en"
+                                     << "English_(Great_Britain)"
+                                     << "English (Great Britain)";
     }
 
     void nombreVoz()
@@ -145,9 +151,9 @@ private slots:
         auto otro = Sintetizador::crear();
         Entrega larga;
         Entrega ajena;
-        uno->escribir({QString("Una frase muy larga que nunca debería terminar de decirse. ").repeated(20),
-                       std::nullopt, 0.0f},
-                      larga.recibir());
+        uno->escribir(
+            {QString("Una frase muy larga que nunca debería terminar de decirse. ").repeated(20), std::nullopt, 0.0f},
+            larga.recibir());
         otro->escribir({"Esta sí se dice entera.", std::nullopt, 0.5f}, ajena.recibir());
         QTRY_VERIFY_WITH_TIMEOUT(larga.muestras() > 0, 10000);
         uno->detener();

@@ -64,7 +64,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString hijo = dir.filePath("hijo"), nieto = dir.filePath("nieto");
-        auto r = sh(QStringLiteral("trap '' TERM; echo $$ > %1; sleep 30 & echo $! > %2; wait").arg(hijo, nieto), 300ms);
+        auto r = sh(QStringLiteral("trap '' TERM; echo $$ > %1; sleep 30 & echo $! > %2; wait").arg(hijo, nieto),
+                    300ms);
         QVERIFY(!r);
         QVERIFY(pidEn(hijo) > 0 && pidEn(nieto) > 0);
         QVERIFY(!QFile::exists(QStringLiteral("/proc/%1").arg(pidEn(hijo))));

@@ -14,7 +14,8 @@ namespace {
 
 // Sets an environment variable for one scope and puts the old value back.
 struct VariableTemporal {
-    VariableTemporal(const char* n, const QString& valor) : nombre(n), antes(qgetenv(n)), habia(qEnvironmentVariableIsSet(n))
+    VariableTemporal(const char* n, const QString& valor)
+        : nombre(n), antes(qgetenv(n)), habia(qEnvironmentVariableIsSet(n))
     {
         qputenv(nombre, valor.toUtf8());
     }
@@ -54,17 +55,17 @@ private slots:
         const QStringList vocabulario = {"<eps>", "hola", "oye", "subí", "su", "vi", "modo", "proyectos", "Sube"};
         QTest::newRow("todas conocidas") << QStringList{"oye su vi", "modo proyectos"} << vocabulario
                                          << R"(["oye su vi","modo proyectos","[unk]"])" << QStringList{};
-        QTest::newRow("tilde del modelo") << QStringList{"hola subi"} << vocabulario << R"(["hola subí","[unk]"])"
-                                          << QStringList{};
-        QTest::newRow("sin tilde ni con ella") << QStringList{"hola subi", "oye vi"} << QStringList{"hola", "oye", "subi", "subí", "vi"}
-                                               << R"(["hola subi","hola subí","oye vi","[unk]"])" << QStringList{};
+        QTest::newRow("tilde del modelo")
+            << QStringList{"hola subi"} << vocabulario << R"(["hola subí","[unk]"])" << QStringList{};
+        QTest::newRow("sin tilde ni con ella")
+            << QStringList{"hola subi", "oye vi"} << QStringList{"hola", "oye", "subi", "subí", "vi"}
+            << R"(["hola subi","hola subí","oye vi","[unk]"])" << QStringList{};
         // The model's own case: a capital is another word to it.
         QTest::newRow("mayúscula del modelo") << QStringList{"oye sube"} << vocabulario << "" << QStringList{"sube"};
-        QTest::newRow("palabra que no conoce") << QStringList{"oye zubi", "hola su vi", "hola zubi ia"}
-                                               << vocabulario << R"(["hola su vi","[unk]"])"
-                                               << QStringList{"zubi", "ia"};
-        QTest::newRow("repetidas una vez") << QStringList{"oye subi", "oye subí"} << vocabulario
-                                           << R"(["oye subí","[unk]"])" << QStringList{};
+        QTest::newRow("palabra que no conoce") << QStringList{"oye zubi", "hola su vi", "hola zubi ia"} << vocabulario
+                                               << R"(["hola su vi","[unk]"])" << QStringList{"zubi", "ia"};
+        QTest::newRow("repetidas una vez")
+            << QStringList{"oye subi", "oye subí"} << vocabulario << R"(["oye subí","[unk]"])" << QStringList{};
         QTest::newRow("ninguna") << QStringList{"oye zubi"} << vocabulario << "" << QStringList{"zubi"};
         QTest::newRow("sin vocabulario") << QStringList{"oye subi"} << QStringList{} << ""
                                          << QStringList{"oye", "subi"};
@@ -94,9 +95,10 @@ private slots:
         const QString nota = "Reconocimiento: gramática de 5 frases; el modelo no tiene: zuvi, zubi";
         QTest::newRow("Gr.fst") << false << espanol << esperada << nota;
         QTest::newRow("words.txt") << true << espanol << esperada << nota;
-        QTest::newRow("ninguna palabra") << false << QStringList{"casa", "perro"} << QStringList{}
-                                         << "Reconocimiento: ninguna frase de activación cabe en el modelo; escucha "
-                                            "abierta; el modelo no tiene: oye, zuvi, subi, su, vi, zubi, hola, modo, proyectos";
+        QTest::newRow("ninguna palabra")
+            << false << QStringList{"casa", "perro"} << QStringList{}
+            << "Reconocimiento: ninguna frase de activación cabe en el modelo; escucha "
+               "abierta; el modelo no tiene: oye, zuvi, subi, su, vi, zubi, hola, modo, proyectos";
     }
 
     void gramaticaDelModeloInstalado()
@@ -108,10 +110,18 @@ private slots:
         HogarTemporal hogar;
         VariableTemporal biblioteca("ZUVI_LIBVOSK", ZUVI_VOSK_VOCABULARIO);
         const QString modelo = Vosk::carpetaModelos() + "/vosk-model-small-es-0.42";
-        const QStringList archivos{"README", "am/final.mdl", "conf/mfcc.conf", "conf/model.conf",
-                                   "graph/disambig_tid.int", "graph/phones/word_boundary.int",
-                                   "ivector/final.dubm", "ivector/final.ie", "ivector/final.mat",
-                                   "ivector/global_cmvn.stats", "ivector/online_cmvn.conf", "ivector/splice.conf"};
+        const QStringList archivos{"README",
+                                   "am/final.mdl",
+                                   "conf/mfcc.conf",
+                                   "conf/model.conf",
+                                   "graph/disambig_tid.int",
+                                   "graph/phones/word_boundary.int",
+                                   "ivector/final.dubm",
+                                   "ivector/final.ie",
+                                   "ivector/final.mat",
+                                   "ivector/global_cmvn.stats",
+                                   "ivector/online_cmvn.conf",
+                                   "ivector/splice.conf"};
         for (const QString& a : archivos)
             escribir(modelo + "/" + a, "x");
         escribir(modelo + "/graph/HCLr.fst", "x");
@@ -132,12 +142,13 @@ private slots:
             notas << t;
         });
         Reconocedor reconocedor(Vosk::motor());
-        const QStringList frases{"oye zuvi", "oye subi", "oye su vi", "oye zubi", "hola subi", "hola su vi",
-                                 "modo proyectos"};
+        const QStringList frases{"oye zuvi",  "oye subi",   "oye su vi",     "oye zubi",
+                                 "hola subi", "hola su vi", "modo proyectos"};
         // Two segments, as a listener opens them: one grammar, one note.
         for (int i = 0; i < 2; ++i) {
             QFile::remove(modelo + "/gramatica-recibida");
-            auto tarea = reconocedor.iniciar("es", [](const QString&, bool) {}, {}, frases);
+            auto tarea = reconocedor.iniciar(
+                "es", [](const QString&, bool) {}, {}, frases);
             QVERIFY(tarea);
             BloqueAudio bloque;
             bloque.frecuencia = 16000;
@@ -163,14 +174,22 @@ private slots:
     {
         QTest::addColumn<QString>("carpeta");
         QTest::addColumn<QString>("locale");
-        QTest::newRow("modelo pequeño") << "vosk-model-small-es-0.42" << "es";
-        QTest::newRow("modelo grande") << "vosk-model-es-0.42" << "es";
-        QTest::newRow("con país") << "vosk-model-small-en-us-0.15" << "en-US";
-        QTest::newRow("nombre de locale") << "es-CL" << "es-CL";
-        QTest::newRow("guion bajo") << "es_MX" << "es-MX";
-        QTest::newRow("solo idioma") << "es" << "es";
-        QTest::newRow("sin locale") << "modelos" << "";
-        QTest::newRow("palabra") << "spanish" << "";
+        QTest::newRow("modelo pequeño") << "vosk-model-small-es-0.42"
+                                        << "es";
+        QTest::newRow("modelo grande") << "vosk-model-es-0.42"
+                                       << "es";
+        QTest::newRow("con país") << "vosk-model-small-en-us-0.15"
+                                  << "en-US";
+        QTest::newRow("nombre de locale") << "es-CL"
+                                          << "es-CL";
+        QTest::newRow("guion bajo") << "es_MX"
+                                    << "es-MX";
+        QTest::newRow("solo idioma") << "es"
+                                     << "es";
+        QTest::newRow("sin locale") << "modelos"
+                                    << "";
+        QTest::newRow("palabra") << "spanish"
+                                 << "";
     }
 
     void localeDeCarpeta()
@@ -266,11 +285,13 @@ private slots:
         Reconocedor reconocedor(motor);
         std::mutex mutex;
         QStringList finales;
-        auto tarea = reconocedor.iniciar("es-CL", [&](const QString& t, bool final) {
-            std::lock_guard g(mutex);
-            if (final)
-                finales << t;
-        }, {});
+        auto tarea = reconocedor.iniciar("es-CL",
+                                         [&](const QString& t, bool final) {
+                                             std::lock_guard g(mutex);
+                                             if (final)
+                                                 finales << t;
+                                         },
+                                         {});
         QVERIFY(tarea);
         BloqueAudio bloque;
         bloque.frecuencia = 16000;

@@ -59,7 +59,7 @@ void* vosk_model_new(const char* ruta)
 {
     const fs::path carpeta(ruta);
     const bool grafo = fs::exists(carpeta / "graph/HCLG.fst")
-        || (fs::exists(carpeta / "graph/HCLr.fst") && fs::exists(carpeta / "graph/Gr.fst"));
+                       || (fs::exists(carpeta / "graph/HCLr.fst") && fs::exists(carpeta / "graph/Gr.fst"));
     if (!fs::exists(carpeta / "am/final.mdl") || !grafo)
         return nullptr;
     return new Modelo{carpeta, leerSimbolos(carpeta)};

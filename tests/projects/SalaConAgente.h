@@ -78,7 +78,8 @@ struct SalaConAgente {
         asistente->setNivel(NivelPermiso::editar);
         auto guionado = std::make_unique<MotorSalaGuionado>(r);
         motor = guionado.get();
-        ModoProyectos::Bordes bordes{r, a, *almacen, *perfiles, *asistente, std::move(guionado), {}, {}, {}, {}, {}, {}};
+        ModoProyectos::Bordes bordes{r,  a,  *almacen, *perfiles, *asistente, std::move(guionado),
+                                     {}, {}, {},       {},        {},         {}};
         if (voz) {
             bordes.identificar = [this](const std::vector<float>& audio, const QList<QUuid>& candidatos,
                                         ModoProyectos::AlIdentificar listo) {

@@ -57,9 +57,8 @@ private slots:
         QTest::newRow("coma de una oración posterior")
             << QStringList{"Primera oración ya dicha. Y luego una coma lejana en esta frase larga, que no corta."}
             << QStringList{"Primera oración ya dicha.", "Y luego una coma lejana en esta frase larga, que no corta."};
-        QTest::newRow("cercas en una línea")
-            << QStringList{"Antes de nada: ```x``` fin.\n", "Y esto se dice.\n"}
-            << QStringList{"Antes de nada:", "Y esto se dice."};
+        QTest::newRow("cercas en una línea") << QStringList{"Antes de nada: ```x``` fin.\n", "Y esto se dice.\n"}
+                                             << QStringList{"Antes de nada:", "Y esto se dice."};
     }
 
     // Each fragment as it streams, the rest at the end of the block, and

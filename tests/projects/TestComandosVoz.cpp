@@ -30,10 +30,10 @@ private slots:
         fila("fin llamado en frase larga", "terminamos por hoy por favor", true, Comando::terminar);
         fila("fin sin nombre con 5 palabras", "terminamos por hoy por favor", false, Comando::ninguno);
         fila("fin sin nombre exacto", "terminamos por hoy", false, Comando::terminar);
-        fila("9 palabras llamado", "sal de la pantalla completa ahora por favor ya", true, Comando::ninguno,
-             false, false, true);
-        fila("8 palabras llamado", "sal de la pantalla completa por favor ya", true, Comando::ventana, false,
+        fila("9 palabras llamado", "sal de la pantalla completa ahora por favor ya", true, Comando::ninguno, false,
              false, true);
+        fila("8 palabras llamado", "sal de la pantalla completa por favor ya", true, Comando::ventana, false, false,
+             true);
         fila("chao sin nombre", "chao", false, Comando::ninguno);
         fila("chao llamado", "chao", true, Comando::terminar);
         fila("otra persona", "otra persona", false, Comando::cambiarPersona);
@@ -156,10 +156,10 @@ private slots:
         fila("modo personal de la app", "crea el modo personal de la app", true, Comando::ninguno);
         fila("video en pantalla completa", "pon el video en pantalla completa", true, Comando::ninguno);
         fila("modo proyectos del cliente", "abre el modo proyectos del cliente", true, Comando::ninguno);
-        fila("vuelve a la ventana y cambia", "vuelve a la ventana y cambia el color", true, Comando::ninguno,
-             false, false, true);
-        fila("pantalla normal y oscura", "crea una pantalla normal y otra oscura", true, Comando::ninguno, false,
+        fila("vuelve a la ventana y cambia", "vuelve a la ventana y cambia el color", true, Comando::ninguno, false,
              false, true);
+        fila("pantalla normal y oscura", "crea una pantalla normal y otra oscura", true, Comando::ninguno, false, false,
+             true);
     }
 
     void reconocer()

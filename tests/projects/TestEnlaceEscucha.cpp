@@ -49,14 +49,18 @@ private slots:
         ajustes.escribir("micUID", "otro_mic");
         Perfiles perfiles(ajustes, reloj, Carpetas::datosApp());
         Almacen almacen(reloj, perfiles, Carpetas::datosApp());
-        EstadoIA deteccion(reloj, [] { return QList<Deteccion>{}; }, EstadoIA::Agente{});
+        EstadoIA deteccion(
+            reloj, [] { return QList<Deteccion>{}; }, EstadoIA::Agente{});
         auto voz = std::make_shared<MotorReconocimientoGuionado>();
         Reconocedor reconocedor(voz);
         MicrofonoFalso microfono;
         PermisosVozFalsos permisos;
         SonidosFalsos sonidos;
-        EscuchaZuvi escucha({.motor = {.reloj = reloj, .microfono = microfono, .reconocedor = reconocedor,
-                                       .ajustes = ajustes, .dispositivos = sistema},
+        EscuchaZuvi escucha({.motor = {.reloj = reloj,
+                                       .microfono = microfono,
+                                       .reconocedor = reconocedor,
+                                       .ajustes = ajustes,
+                                       .dispositivos = sistema},
                              .permisos = permisos,
                              .sonidos = sonidos});
         AsistenteVoz asistente(ajustes, reloj, almacen, sistema, deteccion, sonidos);

@@ -9,7 +9,8 @@ class TestMinuta : public QObject {
 
     static Mensaje mensaje(Mensaje::Rol rol, const QString& texto, std::optional<QString> autor, int minuto)
     {
-        return Mensaje::nuevo(rol, texto, QDateTime(QDate(2026, 12, 10), QTime(15, minuto)), std::nullopt, std::move(autor));
+        return Mensaje::nuevo(rol, texto, QDateTime(QDate(2026, 12, 10), QTime(15, minuto)), std::nullopt,
+                              std::move(autor));
     }
 
     static Conversacion conversacion(const QString& titulo, int minuto, bool conMensaje = true)
@@ -116,11 +117,18 @@ private slots:
         QTest::addColumn<QString>("enCurso");
         QTest::addColumn<QString>("anterior");
         QTest::addColumn<QString>("esperado");
-        QTest::newRow("en curso") << false << "Logo" << "Web" << "Hola, Ana. Estamos con Logo.";
-        QTest::newRow("nueva") << true << "" << "" << "Mucho gusto, Ana. ¿Qué construimos hoy?";
-        QTest::newRow("vuelve") << false << "" << "" << "¡Hola de nuevo, Ana! ¿Qué construimos hoy?";
+        QTest::newRow("en curso") << false << "Logo"
+                                  << "Web"
+                                  << "Hola, Ana. Estamos con Logo.";
+        QTest::newRow("nueva") << true << ""
+                               << ""
+                               << "Mucho gusto, Ana. ¿Qué construimos hoy?";
+        QTest::newRow("vuelve") << false << ""
+                                << ""
+                                << "¡Hola de nuevo, Ana! ¿Qué construimos hoy?";
         QTest::newRow("vuelve con proyecto")
-            << false << "" << "Web"
+            << false << ""
+            << "Web"
             << "¡Hola de nuevo, Ana! La última vez trabajamos en: Web. ¿Seguimos con eso o empezamos algo nuevo?";
     }
 

@@ -135,8 +135,8 @@ private slots:
         QTest::addColumn<QString>("activo");
         QTest::newRow("una persona") << QStringList{"Ana"} << false << QStringList{"Ana"} << "Ana";
         QTest::newRow("reunión de una persona") << QStringList{"Ana"} << true << QStringList{"Ana"} << "";
-        QTest::newRow("dos personas, en su orden") << QStringList{"Luis", "Nadie", "Ana"} << false
-                                                   << QStringList{"Luis", "Ana"} << "";
+        QTest::newRow("dos personas, en su orden")
+            << QStringList{"Luis", "Nadie", "Ana"} << false << QStringList{"Luis", "Ana"} << "";
         QTest::newRow("nombre exacto") << QStringList{"ana"} << false << QStringList{} << "";
         QTest::newRow("sin asistentes") << QStringList{} << false << QStringList{} << "";
     }
@@ -156,8 +156,8 @@ private slots:
         QCOMPARE(ajustes->booleano("modoGrupo", !reunion), reunion);
         QCOMPARE(asistente->carpeta(), almacen->carpeta(*almacen->conversacion(id)));
         QVERIFY(asistente->contextoPersona().has_value());
-        QVERIFY(registro().contains(QStringLiteral("Proyecto: «%1» (%2 participantes)")
-                                        .arg(titulo.left(30)).arg(presentes.size())));
+        QVERIFY(registro().contains(
+            QStringLiteral("Proyecto: «%1» (%2 participantes)").arg(titulo.left(30)).arg(presentes.size())));
         // The same folder again is not assigned again.
         const qsizetype asignaciones = carpeta.size();
         modo->aplicarProyecto();

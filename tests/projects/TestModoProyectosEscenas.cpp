@@ -135,15 +135,16 @@ private slots:
             "en grupo?");
 
         QTest::newRow("primera visita individual")
-            << "codex" << "" << QStringList{"abrir", "> Yo solo", "> Me llamo Ana", "> Crea una página web"}
+            << "codex"
+            << "" << QStringList{"abrir", "> Yo solo", "> Me llamo Ana", "> Crea una página web"}
             << QStringList{bienvenida, "Perfecto. ¿Con quién trabajo hoy?", "Mucho gusto, Ana. ¿Qué construimos hoy?"}
             << QStringList{"Crea una página web"} << QStringList{"Frase reconocida (3 palabras, zuvi inmersiva)"}
             << QStringList{"Ana"} << true;
 
         QTest::newRow("vuelve y sigue")
-            << "codex" << ""
-            << QStringList{"conocida Ana|Tienda web", "abrir", "> Yo sola", "> Soy Ana", "> Sí, sigamos",
-                           "> Agrega el carrito"}
+            << "codex"
+            << "" << QStringList{"conocida Ana|Tienda web", "abrir", "> Yo sola", "> Soy Ana", "> Sí, sigamos",
+                                 "> Agrega el carrito"}
             << QStringList{bienvenida, "Perfecto. ¿Con quién trabajo hoy?",
                            "¡Hola de nuevo, Ana! La última vez trabajamos en: Tienda web. ¿Seguimos con eso o "
                            "empezamos algo nuevo?",
@@ -152,8 +153,9 @@ private slots:
             << QStringList{} << true;
 
         QTest::newRow("reunión con minuta")
-            << "codex" << ""
-            << QStringList{"abrir", "> Somos un grupo", "> Me llamo Ana y diseño", "> Me llamo Luis y programo",
+            << "codex"
+            << ""
+            << QStringList{"abrir",   "> Somos un grupo",       "> Me llamo Ana y diseño", "> Me llamo Luis y programo",
                            "> Listo", "> Me gusta más el azul", "> Zuvi, haz la minuta"}
             << QStringList{bienvenida,
                            "Perfecto, trabajamos en grupo. Preséntense de a uno: digan su nombre y a qué se dedican. "
@@ -167,38 +169,49 @@ private slots:
             << QStringList{"Ana", "Luis"} << true;
 
         QTest::newRow("eco descartado")
-            << "codex" << "" << QStringList{"abrir", "> Yo solo", "> Soy Ana", "+500", "> qué construimos hoy"}
+            << "codex"
+            << "" << QStringList{"abrir", "> Yo solo", "> Soy Ana", "+500", "> qué construimos hoy"}
             << QStringList{bienvenida, "Perfecto. ¿Con quién trabajo hoy?", "Mucho gusto, Ana. ¿Qué construimos hoy?"}
             << QStringList{} << QStringList{"Eco corto descartado"} << QStringList{"Ana"} << true;
 
         QTest::newRow("agente ocupado anota")
             << "codex" << largo
-            << QStringList{"abrir", "> Yo solo", "> Soy Ana", "> Crea una página web", "ocupado",
-                           "> Agrega un formulario de contacto", "> Zuvi, segundo plano"}
+            << QStringList{"abrir",
+                           "> Yo solo",
+                           "> Soy Ana",
+                           "> Crea una página web",
+                           "ocupado",
+                           "> Agrega un formulario de contacto",
+                           "> Zuvi, segundo plano"}
             << QStringList{bienvenida, "Perfecto. ¿Con quién trabajo hoy?", "Mucho gusto, Ana. ¿Qué construimos hoy?",
                            "Anotado: lo hago apenas termine con lo anterior.", "Ahora no hay nada trabajando."}
             << QStringList{"Crea una página web"} << QStringList{} << QStringList{"Ana"} << true;
 
         QTest::newRow("claude pasa a segundo plano")
-            << "claude" << largo
-            << QStringList{"abrir", "> Yo solo", "> Soy Ana", "> Crea una página web", "ocupado",
-                           "escribiendo", "> Zuvi, segundo plano"}
+            << "claude" << largo << QStringList{"abrir",
+                                                "> Yo solo",
+                                                "> Soy Ana",
+                                                "> Crea una página web",
+                                                "ocupado",
+                                                "escribiendo",
+                                                "> Zuvi, segundo plano"}
             << QStringList{bienvenida, "Perfecto. ¿Con quién trabajo hoy?", "Mucho gusto, Ana. ¿Qué construimos hoy?",
                            "Listo, sigue en segundo plano. ¿Qué más necesitas?"}
             << QStringList{"Crea una página web"} << QStringList{} << QStringList{"Ana"} << true;
 
         QTest::newRow("para todo y terminamos")
             << "claude" << largo
-            << QStringList{"abrir", "> Yo solo", "> Soy Ana", "> Crea una página web", "ocupado",
-                           "escribiendo", "> Zuvi, para todo", "libre", "> Terminamos por hoy", "+1000"}
+            << QStringList{"abrir",       "> Yo solo",         "> Soy Ana", "> Crea una página web", "ocupado",
+                           "escribiendo", "> Zuvi, para todo", "libre",     "> Terminamos por hoy",  "+1000"}
             << QStringList{bienvenida, "Perfecto. ¿Con quién trabajo hoy?", "Mucho gusto, Ana. ¿Qué construimos hoy?",
                            "Listo, me detuve.", "Hasta pronto, Ana. Aquí estaré cuando me necesites."}
             << QStringList{"Crea una página web", "\"interrupt\""} << QStringList{"Comando: para todo"}
             << QStringList{"Ana"} << false;
 
         QTest::newRow("terminamos sin escucha siempre")
-            << "codex" << ""
-            << QStringList{"sin escucha", "abrir", "> Yo solo", "> Soy Ana", "> Zuvi, para todo", "+1000",
+            << "codex"
+            << ""
+            << QStringList{"sin escucha",          "abrir", "> Yo solo", "> Soy Ana", "> Zuvi, para todo", "+1000",
                            "> Terminamos por hoy", "+1000"}
             << QStringList{bienvenida, "Perfecto. ¿Con quién trabajo hoy?", "Mucho gusto, Ana. ¿Qué construimos hoy?",
                            "Listo, me detuve.", "Hasta pronto, Ana. Aquí estaré cuando me necesites."}
@@ -206,7 +219,8 @@ private slots:
             << false;
 
         QTest::newRow("la frase de apertura abre la sala")
-            << "codex" << "" << QStringList{"> Hola Zuvi, cómo estás"} << QStringList{bienvenida} << QStringList{}
+            << "codex"
+            << "" << QStringList{"> Hola Zuvi, cómo estás"} << QStringList{bienvenida} << QStringList{}
             << QStringList{"Zuvi inmersiva: abrir"} << QStringList{} << true;
     }
 
@@ -265,9 +279,7 @@ private slots:
         }
         s.motor->completar();
         modo->procesar(QStringLiteral("Crea una página web"), {});
-        const auto dicha = [this](const char* t) {
-            return s.motor->textosDichos().contains(QString::fromUtf8(t));
-        };
+        const auto dicha = [this](const char* t) { return s.motor->textosDichos().contains(QString::fromUtf8(t)); };
         // Each text heard whole, until the room says the second sentence.
         while (!dicha("Segunda oración de la respuesta.")) {
             s.motor->completar();

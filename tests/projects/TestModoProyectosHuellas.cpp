@@ -71,8 +71,10 @@ private slots:
     {
         QVERIFY(sala.abrirSala());
         modo->procesar(QStringLiteral("Somos un grupo"), {});
-        const auto pedroVoz = ServicioVozPrueba::decir16k("es-419", "Me llamo Pedro y hoy vengo a revisar las cuentas del mes.");
-        const auto anaVoz = ServicioVozPrueba::decir16k("es+f4", "Hola, me llamo Ana y trabajo en el proyecto de la casa.");
+        const auto pedroVoz = ServicioVozPrueba::decir16k("es-419",
+                                                          "Me llamo Pedro y hoy vengo a revisar las cuentas del mes.");
+        const auto anaVoz = ServicioVozPrueba::decir16k("es+f4",
+                                                        "Hola, me llamo Ana y trabajo en el proyecto de la casa.");
         modo->procesar(QStringLiteral("Me llamo Pedro y hoy vengo a revisar las cuentas."), pedroVoz);
         QCOMPARE(modo->ultimaFrase(), QStringLiteral("Hola, Pedro."));
         modo->procesar(QStringLiteral("Hola, me llamo Ana y trabajo en la casa."), anaVoz);
@@ -110,8 +112,9 @@ private slots:
 
         QVERIFY(sala.abrirSala());
         modo->procesar(QStringLiteral("Yo solo"), {});
-        modo->procesar(QStringLiteral("bueno pues nada"),
-                       ServicioVozPrueba::decir16k("es-419", "Me llamo Pedro y hoy vengo a revisar las cuentas del mes."));
+        modo->procesar(
+            QStringLiteral("bueno pues nada"),
+            ServicioVozPrueba::decir16k("es-419", "Me llamo Pedro y hoy vengo a revisar las cuentas del mes."));
         QCOMPARE(modo->ultimaFrase(), QStringLiteral("Perdón, no te entendí. ¿Me dices tu nombre?"));
         // The enrolment would be asked for while the utterance is handled:
         // none was, so the print on disk cannot change.

@@ -88,33 +88,55 @@ private slots:
         QTest::addColumn<QString>("dicho");
         QTest::addColumn<QString>("ajuste"); // "clave=valor" written, or empty
         QTest::addColumn<bool>("inmersivoDespues");
-        QTest::newRow("otra persona") << "Otra persona" << true << "" << "Claro. ¿Con quién trabajo ahora?" << ""
-                                      << true;
-        QTest::newRow("soy") << "Soy Bruno" << true << "" << "Mucho gusto, Bruno. ¿Qué construimos hoy?" << ""
-                             << true;
-        QTest::newRow("espera") << "Espera" << true << "" << "Te espero." << "" << true;
-        QTest::newRow("para") << "Para" << true << "" << "Listo." << "" << true;
-        QTest::newRow("silencio") << "Silencio" << true << "" << "" << "" << true;
-        QTest::newRow("repite") << "Repite" << true << "" << "Todavía no te he dicho nada." << "" << true;
-        QTest::newRow("segundo plano") << "Segundo plano" << true << "" << "Ahora no hay nada trabajando." << ""
-                                       << true;
-        QTest::newRow("más rápido") << "Más rápido" << true << "" << "Listo, hablo más rápido."
+        QTest::newRow("otra persona") << "Otra persona" << true << ""
+                                      << "Claro. ¿Con quién trabajo ahora?"
+                                      << "" << true;
+        QTest::newRow("soy") << "Soy Bruno" << true << ""
+                             << "Mucho gusto, Bruno. ¿Qué construimos hoy?"
+                             << "" << true;
+        QTest::newRow("espera") << "Espera" << true << ""
+                                << "Te espero."
+                                << "" << true;
+        QTest::newRow("para") << "Para" << true << ""
+                              << "Listo."
+                              << "" << true;
+        QTest::newRow("silencio") << "Silencio" << true << ""
+                                  << ""
+                                  << "" << true;
+        QTest::newRow("repite") << "Repite" << true << ""
+                                << "Todavía no te he dicho nada."
+                                << "" << true;
+        QTest::newRow("segundo plano") << "Segundo plano" << true << ""
+                                       << "Ahora no hay nada trabajando."
+                                       << "" << true;
+        QTest::newRow("más rápido") << "Más rápido" << true << ""
+                                    << "Listo, hablo más rápido."
                                     << "velocidadVoz=1.25" << true;
-        QTest::newRow("dos veces más lento") << "Más lento" << true << "Más despacio" << "Listo, hablo más despacio."
+        QTest::newRow("dos veces más lento") << "Más lento" << true << "Más despacio"
+                                             << "Listo, hablo más despacio."
                                              << "velocidadVoz=0.95" << true;
         QTest::newRow("nuevo proyecto en ventana")
             << "Nuevo proyecto" << false << ""
-            << "Listo, proyecto nuevo. ¿Trabajamos de forma individual o en grupo?" << "" << false;
-        QTest::newRow("minuta sin nada") << "Minuta" << true << "" << "Todavía no hay nada que resumir." << ""
-                                         << true;
+            << "Listo, proyecto nuevo. ¿Trabajamos de forma individual o en grupo?"
+            << "" << false;
+        QTest::newRow("minuta sin nada") << "Minuta" << true << ""
+                                         << "Todavía no hay nada que resumir."
+                                         << "" << true;
         QTest::newRow("modo grupo") << "Modo grupo" << true << ""
                                     << "Modo grupo: desde ahora respondo solo cuando me digan Zuvi."
                                     << "modoGrupo=true" << true;
-        QTest::newRow("modo individual") << "Modo individual" << true << "" << "Listo, vuelvo a escucharte todo."
+        QTest::newRow("modo individual") << "Modo individual" << true << ""
+                                         << "Listo, vuelvo a escucharte todo."
                                          << "modoGrupo=false" << true;
-        QTest::newRow("pantalla completa") << "Pantalla completa" << false << "" << "" << "" << true;
-        QTest::newRow("ventana") << "Pantalla normal" << true << "" << "" << "" << false;
-        QTest::newRow("terminamos") << "Terminamos por hoy" << true << "" << "" << "" << false;
+        QTest::newRow("pantalla completa") << "Pantalla completa" << false << ""
+                                           << ""
+                                           << "" << true;
+        QTest::newRow("ventana") << "Pantalla normal" << true << ""
+                                 << ""
+                                 << "" << false;
+        QTest::newRow("terminamos") << "Terminamos por hoy" << true << ""
+                                    << ""
+                                    << "" << false;
     }
 
     void comandos()
@@ -170,8 +192,7 @@ private slots:
              "¿Trabajamos de forma individual o en grupo?");
         fila("para en la modalidad", F::esperandoModalidad, true, "Para", F::esperandoModalidad, "Listo.");
         fila("terminamos en la modalidad", F::esperandoModalidad, true, "Terminamos por hoy", F::libre, "");
-        fila("una presentación", F::enPresentaciones, true, "Soy Paula, diseño", F::enPresentaciones,
-             "Hola, Paula.");
+        fila("una presentación", F::enPresentaciones, true, "Soy Paula, diseño", F::enPresentaciones, "Hola, Paula.");
         fila("listo", F::enPresentaciones, true, "Listo", F::libre, "Listo. ¿Qué vamos a trabajar?");
         fila("el nombre", F::esperandoNombre, true, "Bruno", F::libre, "Mucho gusto, Bruno. ¿Qué construimos hoy?");
         fila("sin nombre", F::esperandoNombre, true, "Soy programador", F::esperandoNombre,
@@ -232,18 +253,36 @@ private slots:
         QTest::addColumn<QString>("frase");
         QTest::addColumn<QString>("dicho");
         QTest::addColumn<bool>("inmersivo");
-        QTest::newRow("fin en la modalidad") << "modalidad" << "Terminamos por hoy" << "Hasta pronto." << false;
-        QTest::newRow("para en la modalidad") << "modalidad" << "Para" << "Listo." << true;
-        QTest::newRow("silencio en presentaciones") << "presentaciones" << "Silencio" << "" << true;
-        QTest::newRow("chao llamado en presentaciones") << "presentaciones" << "Zuvi, chao" << "Hasta pronto." << false;
-        QTest::newRow("fin si espera nombre") << "nombre" << "Terminamos por hoy" << "Hasta pronto." << false;
-        QTest::newRow("para si espera nombre") << "nombre" << "Para" << "Listo." << true;
-        QTest::newRow("cancela si espera nombre") << "nombre" << "Cancela" << "Listo." << true;
-        QTest::newRow("silencio si espera nombre") << "nombre" << "Silencio" << "" << true;
-        QTest::newRow("espera si espera nombre")
-            << "nombre" << "Espera" << "Perdón, no te entendí. ¿Me dices tu nombre?" << true;
-        QTest::newRow("profesión si espera nombre")
-            << "nombre" << "Soy programador" << "Perdón, no te entendí. ¿Me dices tu nombre?" << true;
+        QTest::newRow("fin en la modalidad") << "modalidad"
+                                             << "Terminamos por hoy"
+                                             << "Hasta pronto." << false;
+        QTest::newRow("para en la modalidad") << "modalidad"
+                                              << "Para"
+                                              << "Listo." << true;
+        QTest::newRow("silencio en presentaciones") << "presentaciones"
+                                                    << "Silencio"
+                                                    << "" << true;
+        QTest::newRow("chao llamado en presentaciones") << "presentaciones"
+                                                        << "Zuvi, chao"
+                                                        << "Hasta pronto." << false;
+        QTest::newRow("fin si espera nombre") << "nombre"
+                                              << "Terminamos por hoy"
+                                              << "Hasta pronto." << false;
+        QTest::newRow("para si espera nombre") << "nombre"
+                                               << "Para"
+                                               << "Listo." << true;
+        QTest::newRow("cancela si espera nombre") << "nombre"
+                                                  << "Cancela"
+                                                  << "Listo." << true;
+        QTest::newRow("silencio si espera nombre") << "nombre"
+                                                   << "Silencio"
+                                                   << "" << true;
+        QTest::newRow("espera si espera nombre") << "nombre"
+                                                 << "Espera"
+                                                 << "Perdón, no te entendí. ¿Me dices tu nombre?" << true;
+        QTest::newRow("profesión si espera nombre") << "nombre"
+                                                    << "Soy programador"
+                                                    << "Perdón, no te entendí. ¿Me dices tu nombre?" << true;
     }
 
     void sinQuedarAtrapado()
@@ -282,7 +321,8 @@ private slots:
     {
         QTest::addColumn<QString>("nota"); // a note said before, or empty
         QTest::addColumn<QString>("alAgente");
-        QTest::newRow("sin notas") << "" << "Alguien dice: Zuvi, crea una página de inicio";
+        QTest::newRow("sin notas") << ""
+                                   << "Alguien dice: Zuvi, crea una página de inicio";
         QTest::newRow("con notas") << "Me gusta más el azul"
                                    << "Lo que se conversó recién en la reunión (puede tener errores de dictado):\n"
                                       "[15:30] Alguien: Me gusta más el azul\n\n"
@@ -394,8 +434,7 @@ private slots:
             almacen->eliminar(anterior);
         decir(QStringLiteral("Sí, sigamos"));
         if (borrada) {
-            QCOMPARE(modo->ultimaFrase(),
-                     QStringLiteral("Perfecto, empezamos de cero. Cuéntame qué tienes en mente."));
+            QCOMPARE(modo->ultimaFrase(), QStringLiteral("Perfecto, empezamos de cero. Cuéntame qué tienes en mente."));
             QCOMPARE(almacen->seleccion(), vacia);
         } else {
             QCOMPARE(modo->ultimaFrase(), QStringLiteral("Genial, seguimos donde quedamos. ¿Qué hacemos ahora?"));
@@ -410,11 +449,16 @@ private slots:
     {
         QTest::addColumn<QString>("orden");
         QTest::addColumn<QString>("respuesta");
-        QTest::newRow("para") << "Para" << "Listo, me detuve.";
-        QTest::newRow("para todo llamado") << "Zuvi, para todo" << "Listo, me detuve.";
-        QTest::newRow("zuvi para para") << "Zuvi, para, para" << "Listo, me detuve.";
-        QTest::newRow("para para ya") << "Para, para ya" << "Listo, me detuve.";
-        QTest::newRow("basta basta") << "Basta, basta" << "Listo, me detuve.";
+        QTest::newRow("para") << "Para"
+                              << "Listo, me detuve.";
+        QTest::newRow("para todo llamado") << "Zuvi, para todo"
+                                           << "Listo, me detuve.";
+        QTest::newRow("zuvi para para") << "Zuvi, para, para"
+                                        << "Listo, me detuve.";
+        QTest::newRow("para para ya") << "Para, para ya"
+                                      << "Listo, me detuve.";
+        QTest::newRow("basta basta") << "Basta, basta"
+                                     << "Listo, me detuve.";
     }
 
     void pararSueltaLoAnotado()

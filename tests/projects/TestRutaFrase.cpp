@@ -2,8 +2,8 @@
 
 #include <QTest>
 
-using RutaFrase::Paso;
 using ComandosVoz::Comando;
+using RutaFrase::Paso;
 
 Q_DECLARE_METATYPE(Paso)
 Q_DECLARE_METATYPE(Comando)
@@ -98,16 +98,14 @@ private slots:
         fila("no sé", "No sé", "inmersivo,modalidad", Paso::repetirModalidad);
         fila("fin en la modalidad", "Terminamos por hoy", "inmersivo,modalidad", Paso::comando, Comando::terminar);
         fila("para en la modalidad", "Para", "inmersivo,modalidad", Paso::comando, Comando::parar);
-        fila("silencio en presentaciones", "Silencio", "inmersivo,presentaciones", Paso::comando,
-             Comando::silencio);
-        fila("zuvi chao en presentaciones", "Zuvi, chao", "inmersivo,presentaciones", Paso::comando,
-             Comando::terminar, true);
+        fila("silencio en presentaciones", "Silencio", "inmersivo,presentaciones", Paso::comando, Comando::silencio);
+        fila("zuvi chao en presentaciones", "Zuvi, chao", "inmersivo,presentaciones", Paso::comando, Comando::terminar,
+             true);
         fila("otro comando en la modalidad", "Más rápido", "inmersivo,modalidad", Paso::repetirModalidad);
         fila("listo", "Listo", "inmersivo,presentaciones,grupo", Paso::finPresentaciones);
         fila("presentación", "Soy Paula, diseño", "inmersivo,presentaciones,grupo", Paso::presentar);
         fila("el nombre solo", "Zuvi", "inmersivo,grupo", Paso::llamadaSola);
-        fila("dentro de la llamada", "qué calor hace", "inmersivo,grupo,llamada", Paso::agente,
-             Comando::ninguno, true);
+        fila("dentro de la llamada", "qué calor hace", "inmersivo,grupo,llamada", Paso::agente, Comando::ninguno, true);
         fila("charla en grupo", "qué calor hace", "inmersivo,grupo", Paso::ignorada);
         fila("charla en reunión", "qué calor hace", "inmersivo,grupo,reunion", Paso::acta);
         fila("instrucción en grupo", "haz un resumen del documento", "inmersivo,grupo", Paso::agente);
@@ -128,8 +126,7 @@ private slots:
         fila("nombre solo en ventana", "Zuvi", "", Paso::llamadaSola);
         fila("una palabra en ventana", "Gracias", "", Paso::descartar);
         fila("nombre con el agente ocupado", "Bruno", "inmersivo,nombre,ocupado", Paso::nombre);
-        fila("cambio con el agente ocupado", "no soy Ana, soy Bruno y sigo", "inmersivo,ocupado",
-             Paso::cambioHablante);
+        fila("cambio con el agente ocupado", "no soy Ana, soy Bruno y sigo", "inmersivo,ocupado", Paso::cambioHablante);
         fila("seguir con el agente ocupado", "sí, sigamos", "inmersivo,continuar,proyecto,ocupado",
              Paso::seguirProyecto);
         fila("nuevo y seguir", "sí, algo nuevo", "inmersivo,continuar,proyecto", Paso::empezarNuevo);
@@ -137,8 +134,7 @@ private slots:
         fila("seguir en frase larga", "si seguimos con el diseño del logo", "inmersivo,continuar,proyecto",
              Paso::agente);
         fila("para para ocupado", "Para, para", "inmersivo,ocupado", Paso::comando, Comando::parar);
-        fila("zuvi para para ocupado", "Zuvi, para, para", "inmersivo,ocupado", Paso::comando, Comando::parar,
-             true);
+        fila("zuvi para para ocupado", "Zuvi, para, para", "inmersivo,ocupado", Paso::comando, Comando::parar, true);
         fila("zufi para ocupado", "Zufi, para", "inmersivo,ocupado", Paso::comando, Comando::parar, true);
         fila("ocupado", "crea una página web", "inmersivo,ocupado", Paso::ocupado);
         fila("libre", "crea una página web", "inmersivo", Paso::agente);

@@ -135,13 +135,17 @@ private slots:
         QTest::addColumn<QString>("dicho");
         QTest::addColumn<QString>("recibido");
         QTest::addColumn<QString>("linea");
-        QTest::newRow("eco propio") << false << 0.f << "La reunión empieza a las cinco en la sala grande" << ""
+        QTest::newRow("eco propio") << false << 0.f << "La reunión empieza a las cinco en la sala grande"
+                                    << ""
                                     << "Eco propio descartado (10 palabras)";
-        QTest::newRow("música lejana") << true << 2.0f << "pon la otra canción" << ""
+        QTest::newRow("música lejana") << true << 2.0f << "pon la otra canción"
+                                       << ""
                                        << "Música de fondo: frase ignorada (2.0× el fondo, sin «Zuvi»)";
-        QTest::newRow("música y voz cercana") << true << 3.5f << "pon la otra canción" << "pon la otra canción"
+        QTest::newRow("música y voz cercana") << true << 3.5f << "pon la otra canción"
+                                              << "pon la otra canción"
                                               << "Música de fondo: voz cercana (3.5× el fondo), se atiende";
-        QTest::newRow("música y su nombre") << true << 1.0f << "Zuvi pon la otra canción" << "Zuvi pon la otra canción"
+        QTest::newRow("música y su nombre") << true << 1.0f << "Zuvi pon la otra canción"
+                                            << "Zuvi pon la otra canción"
                                             << "";
     }
 

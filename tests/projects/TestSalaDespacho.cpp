@@ -74,10 +74,11 @@ private slots:
         QFETCH(bool, retenido);
         const QString puerta = retenido ? R"({"puerta":"a"},)" : "";
         sala.agente->turnos({AgenteFalso::pasos(
-            (R"([{"sistema":"init"},)" + puerta
-             + R"({"bloque":"text"},{"delta":"Abrí el plano. Revisé la cocina. "},
+            (R"([{"sistema":"init"},)" + puerta + R"({"bloque":"text"},{"delta":"Abrí el plano. Revisé la cocina. "},
                   {"delta":"Cambié la puerta. Ajusté la ventana. Moví el baño. Listo todo."},
-                  {"finBloque":true},{"resultado":"ok"}])").toUtf8().constData())});
+                  {"finBloque":true},{"resultado":"ok"}])")
+                .toUtf8()
+                .constData())});
         const Perfil ana = m.perfiles->activar(QStringLiteral("Ana")).perfil;
         const Perfil luis = m.perfiles->activar(QStringLiteral("Luis")).perfil;
         m.perfiles->setPresentes({ana, luis});
@@ -102,8 +103,8 @@ private slots:
         QStringList respuesta = motor->textosDichos();
         if (retenido)
             respuesta.removeFirst();
-        QCOMPARE(respuesta, (QStringList{"Abrí el plano.", "Revisé la cocina.", "Cambié la puerta.", "Ajusté la ventana.",
-                                         "Te dejo el resto en pantalla."}));
+        QCOMPARE(respuesta, (QStringList{"Abrí el plano.", "Revisé la cocina.", "Cambié la puerta.",
+                                         "Ajusté la ventana.", "Te dejo el resto en pantalla."}));
         QCOMPARE(modo->estado(), ModoProyectos::Estado::escuchando);
     }
 
@@ -113,7 +114,7 @@ private slots:
     void pendientesEnOrden()
     {
         sala.agente->turnos({AgenteFalso::pasos(R"([{"sistema":"init"},{"puerta":"a"},{"resultado":"Hecho."}])"),
-                        AgenteFalso::pasos(R"([{"sistema":"init"},{"resultado":"Hecho."}])")});
+                             AgenteFalso::pasos(R"([{"sistema":"init"},{"resultado":"Hecho."}])")});
         const QUuid id = m.almacen->nueva();
         m.almacen->cambiar(id, true, [](Conversacion& c) { c.esReunion = true; });
         const Perfil ana = m.perfiles->activar(QStringLiteral("Ana")).perfil;
@@ -176,8 +177,9 @@ private slots:
         QCOMPARE(sala.agente->procesos(), proceso + 1);
         QCOMPARE(sala.agente->entradas(proceso),
                  QStringList{QString::fromUtf8(SesionClaude::lineaTurno(pedido)).trimmed()});
-        QCOMPARE(motor->textosDichos(), (QStringList{"Armé la página de tu tienda.", "Quedó en la carpeta del proyecto.",
-                                                     "Listo, vuelvo a escucharte todo."}));
+        QCOMPARE(motor->textosDichos(),
+                 (QStringList{"Armé la página de tu tienda.", "Quedó en la carpeta del proyecto.",
+                              "Listo, vuelvo a escucharte todo."}));
         QCOMPARE(m.ajustes->booleano(QStringLiteral("modoGrupo"), true), false);
         QCOMPARE(pedidos().size(), 1);
     }
@@ -221,9 +223,9 @@ private slots:
         QStringList dados;
         for (const QJsonObject& r : sala.agente->eventos(QStringLiteral("inicio")).mid(antes)) {
             const QString argv = r.value("argv").toVariant().toStringList().join(QLatin1Char(' '));
-            dados << (argv.contains(QStringLiteral("abre el plano")) ? QStringLiteral("plano")
+            dados << (argv.contains(QStringLiteral("abre el plano"))      ? QStringLiteral("plano")
                       : argv.contains(QStringLiteral("revisa la cocina")) ? QStringLiteral("cocina")
-                                                                           : argv);
+                                                                          : argv);
         }
         QCOMPARE(dados, (QStringList{"plano", "cocina"}));
         QVERIFY(modo->pendientes().isEmpty());
@@ -242,7 +244,8 @@ private slots:
         QVERIFY(esperar([&] { return !m.asistente->ejecutando(); }));
         avanzar(200ms);
         QCOMPARE(pedidos().size(), 1);
-        QVERIFY(m.registro().contains(QStringLiteral("Modo proyectos: 1 pedido(s) anotado(s) sin enviar se descartan")));
+        QVERIFY(
+            m.registro().contains(QStringLiteral("Modo proyectos: 1 pedido(s) anotado(s) sin enviar se descartan")));
     }
 
     // A background task's end is announced with its title and the first

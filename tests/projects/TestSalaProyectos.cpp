@@ -26,10 +26,7 @@ class TestSalaProyectos : public QObject {
 
     void hablarTodo() { sala.hablarTodo(); }
 
-    int bienvenidas() const
-    {
-        return int(motor->textosDichos().filter(QStringLiteral("Bienvenidos")).size());
-    }
+    int bienvenidas() const { return int(motor->textosDichos().filter(QStringLiteral("Bienvenidos")).size()); }
 
     void evento(const QString& e)
     {
@@ -83,21 +80,37 @@ private slots:
         QTest::addColumn<int>("arranques");
         QTest::addColumn<int>("bienvenidas");
         using E = ModoProyectos::Estado;
-        QTest::newRow("escucha en la ventana") << "siempre paso" << true << E::escuchando << true << false << 1 << 0 << 1 << 0;
-        QTest::newRow("sala: saluda y escucha") << "iniciar paso completar paso" << true << E::escuchando << true << true << 1 << 0 << 1 << 1;
-        QTest::newRow("sala sobre la ventana") << "siempre paso iniciar paso" << true << E::hablando << true << true << 1 << 0 << 1 << 1;
-        QTest::newRow("dos aperturas en un turno") << "iniciar iniciar paso" << true << E::hablando << true << true << 1 << 0 << 1 << 1;
-        QTest::newRow("apertura mientras arranca") << "retener siempre paso iniciar conceder paso" << true << E::hablando << true << true << 1 << 0 << 1 << 1;
-        QTest::newRow("terminar durante los permisos") << "retener siempre paso terminar conceder paso" << false << E::inactivo << false << false << 0 << 0 << 0 << 0;
-        QTest::newRow("respuesta de una sesión anterior") << "retener iniciar paso terminar guardar iniciar paso negarAnterior conceder paso" << false << E::hablando << true << true << 1 << 0 << 1 << 1;
-        QTest::newRow("terminar sin sesión") << "terminar" << false << E::inactivo << false << false << 0 << 0 << 0 << 0;
-        QTest::newRow("terminar devuelve la pausa") << "siempre paso terminar" << false << E::inactivo << false << false << 1 << 1 << 1 << 0;
-        QTest::newRow("escucha siempre guarda la pausa") << "siempre paso terminar siempre paso terminar" << true << E::inactivo << false << false << 1 << 0 << 2 << 0;
-        QTest::newRow("permiso negado") << "negar iniciar paso" << false << E::inactivo << false << false << 0 << 0 << 0 << 0;
-        QTest::newRow("salir queda en la ventana") << "iniciar paso completar paso salir" << true << E::escuchando << true << false << 1 << 0 << 1 << 1;
-        QTest::newRow("salir termina") << "iniciar paso completar paso salir" << false << E::inactivo << false << false << 1 << 1 << 1 << 1;
-        QTest::newRow("despedida cierra") << "iniciar paso completar paso despedirse paso completar paso" << false << E::inactivo << false << false << 1 << 1 << 1 << 1;
-        QTest::newRow("reabrir durante la despedida") << "iniciar paso completar paso despedirse paso iniciar paso" << false << E::hablando << true << true << 1 << 0 << 1 << 2;
+        QTest::newRow("escucha en la ventana")
+            << "siempre paso" << true << E::escuchando << true << false << 1 << 0 << 1 << 0;
+        QTest::newRow("sala: saluda y escucha")
+            << "iniciar paso completar paso" << true << E::escuchando << true << true << 1 << 0 << 1 << 1;
+        QTest::newRow("sala sobre la ventana")
+            << "siempre paso iniciar paso" << true << E::hablando << true << true << 1 << 0 << 1 << 1;
+        QTest::newRow("dos aperturas en un turno")
+            << "iniciar iniciar paso" << true << E::hablando << true << true << 1 << 0 << 1 << 1;
+        QTest::newRow("apertura mientras arranca")
+            << "retener siempre paso iniciar conceder paso" << true << E::hablando << true << true << 1 << 0 << 1 << 1;
+        QTest::newRow("terminar durante los permisos") << "retener siempre paso terminar conceder paso" << false
+                                                       << E::inactivo << false << false << 0 << 0 << 0 << 0;
+        QTest::newRow("respuesta de una sesión anterior")
+            << "retener iniciar paso terminar guardar iniciar paso negarAnterior conceder paso" << false << E::hablando
+            << true << true << 1 << 0 << 1 << 1;
+        QTest::newRow("terminar sin sesión")
+            << "terminar" << false << E::inactivo << false << false << 0 << 0 << 0 << 0;
+        QTest::newRow("terminar devuelve la pausa")
+            << "siempre paso terminar" << false << E::inactivo << false << false << 1 << 1 << 1 << 0;
+        QTest::newRow("escucha siempre guarda la pausa") << "siempre paso terminar siempre paso terminar" << true
+                                                         << E::inactivo << false << false << 1 << 0 << 2 << 0;
+        QTest::newRow("permiso negado") << "negar iniciar paso" << false << E::inactivo << false << false << 0 << 0 << 0
+                                        << 0;
+        QTest::newRow("salir queda en la ventana")
+            << "iniciar paso completar paso salir" << true << E::escuchando << true << false << 1 << 0 << 1 << 1;
+        QTest::newRow("salir termina") << "iniciar paso completar paso salir" << false << E::inactivo << false << false
+                                       << 1 << 1 << 1 << 1;
+        QTest::newRow("despedida cierra") << "iniciar paso completar paso despedirse paso completar paso" << false
+                                          << E::inactivo << false << false << 1 << 1 << 1 << 1;
+        QTest::newRow("reabrir durante la despedida") << "iniciar paso completar paso despedirse paso iniciar paso"
+                                                      << false << E::hablando << true << true << 1 << 0 << 1 << 2;
     }
 
     void ciclo()
@@ -131,7 +144,8 @@ private slots:
         QTest::newRow("sin eco al segundo intento") << "eco" << true << true << 2 << QString() << QString();
         QTest::newRow("falla con y sin eco") << "siempre" << true << false << 2 << propio << propio;
         QTest::newRow("falla sin eco pedido") << "siempre" << false << false << 1 << propio << propio;
-        QTest::newRow("error ajeno") << "ajeno" << false << false << 1 << "el sistema no lo abrió." << "device busy";
+        QTest::newRow("error ajeno") << "ajeno" << false << false << 1 << "el sistema no lo abrió."
+                                     << "device busy";
     }
 
     void fallaElMotor()
@@ -158,8 +172,7 @@ private slots:
         QCOMPARE(modo->inmersivo(), false);
         QCOMPARE(modo->estado(), ModoProyectos::Estado::inactivo);
         QCOMPARE(m.reanudaciones, 1);
-        QVERIFY(m.registro().contains(
-            QStringLiteral("Modo proyectos: ERROR al iniciar motor: ") + anotado));
+        QVERIFY(m.registro().contains(QStringLiteral("Modo proyectos: ERROR al iniciar motor: ") + anotado));
     }
 
     // A turn cut by a newer one ends while the newer still speaks: the
@@ -201,7 +214,8 @@ private slots:
             m.almacen->cambiar(id, true, [&](Conversacion& c) {
                 c.titulo = QStringLiteral("Cocina");
                 c.asistentes = asistentes;
-                c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("Hola"), QDateTime::currentDateTime());
+                c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("Hola"),
+                                             QDateTime::currentDateTime());
             });
         }
         modo->iniciar();
@@ -213,8 +227,10 @@ private slots:
     {
         QTest::addColumn<QString>("persona");
         QTest::addColumn<QString>("dicho");
-        QTest::newRow("sin persona") << "" << "Hasta pronto.";
-        QTest::newRow("con Ana") << "Ana" << "Hasta pronto, Ana. Aquí estaré cuando me necesites.";
+        QTest::newRow("sin persona") << ""
+                                     << "Hasta pronto.";
+        QTest::newRow("con Ana") << "Ana"
+                                 << "Hasta pronto, Ana. Aquí estaré cuando me necesites.";
     }
 
     void despedidas()

@@ -15,7 +15,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-
 #include <cstdio>
 #include <signal.h>
 #include <deque>
@@ -39,12 +38,13 @@ inline std::vector<float> hablaEspeak(const QString& texto, const QString& carpe
 {
     const QString wav = carpeta + QStringLiteral("/habla.wav"), crudo = carpeta + QStringLiteral("/habla.raw");
     QProcess p;
-    p.start(QStringLiteral("espeak-ng"), {QStringLiteral("-v"), QStringLiteral("es"), QStringLiteral("-w"), wav, texto});
+    p.start(QStringLiteral("espeak-ng"),
+            {QStringLiteral("-v"), QStringLiteral("es"), QStringLiteral("-w"), wav, texto});
     p.waitForFinished(60000);
-    p.start(QStringLiteral("sox"), {wav, QStringLiteral("-r"), QStringLiteral("48000"), QStringLiteral("-c"),
-                                    QStringLiteral("1"), QStringLiteral("-e"), QStringLiteral("floating-point"),
-                                    QStringLiteral("-b"), QStringLiteral("32"), QStringLiteral("-t"),
-                                    QStringLiteral("raw"), crudo, QStringLiteral("norm"), QStringLiteral("-6")});
+    p.start(QStringLiteral("sox"),
+            {wav, QStringLiteral("-r"), QStringLiteral("48000"), QStringLiteral("-c"), QStringLiteral("1"),
+             QStringLiteral("-e"), QStringLiteral("floating-point"), QStringLiteral("-b"), QStringLiteral("32"),
+             QStringLiteral("-t"), QStringLiteral("raw"), crudo, QStringLiteral("norm"), QStringLiteral("-6")});
     p.waitForFinished(60000);
     QFile f(crudo);
     if (!f.open(QIODevice::ReadOnly))
@@ -126,7 +126,8 @@ public:
     {
         for (const char* d : {".config", ".local/state", "runtime"})
             QDir().mkpath(hogar_.en(QString::fromLatin1(d)));
-        QFile::setPermissions(hogar_.en("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(hogar_.en("runtime"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         const QString modelo = hogar_.en(".local/share/ZuviIA/reconocimiento/vosk-model-small-es-0.42");
         for (const char* parte : {"am/final.mdl", "conf/model.conf"}) {
             const QString ruta = modelo + QLatin1Char('/') + QLatin1String(parte);
@@ -136,7 +137,8 @@ public:
         }
         escribir(hogar_.en("guion.txt"), guion.join(QLatin1Char('\n')).toUtf8());
         escribir(hogar_.en(".config/cl.norp.ZuviIA.conf"),
-                 ("[General]\nconfiguracionCompleta=true\nnivel=editar\n" + ajustes.join(QLatin1Char('\n')) + "\n").toUtf8());
+                 ("[General]\nconfiguracionCompleta=true\nnivel=editar\n" + ajustes.join(QLatin1Char('\n')) + "\n")
+                     .toUtf8());
     }
 
     ~SalaReal() { terminar(); }
@@ -162,7 +164,8 @@ public:
         microfono_ = std::make_unique<MicrofonoTuberia>(servidor_.tuberia(), hogar_.en("guion.txt.persona"));
         altavoz_ = std::make_unique<GrabadorMonitor>();
         bus_.setProgram(QStringLiteral("dbus-daemon"));
-        bus_.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        bus_.setArguments(
+            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         bus_.start();
         if (!bus_.waitForReadyRead(20000)) {
             fallo = "dbus-daemon no arrancó";
@@ -244,7 +247,8 @@ public:
     int frasesCerradas() const
     {
         const QString r = registro();
-        return int(r.count(QStringLiteral("Frase reconocida")) + r.count(QStringLiteral("Música de fondo: frase ignorada"))
+        return int(r.count(QStringLiteral("Frase reconocida"))
+                   + r.count(QStringLiteral("Música de fondo: frase ignorada"))
                    + r.count(QStringLiteral("Eco propio descartado")));
     }
 
@@ -259,19 +263,21 @@ public:
     bool esperarQueHableYCalle(double silencio = 1.2, bool hablar = true, int ms = 90000)
     {
         const size_t desde = altavoz_->niveles().size();
-        return esperar([&] {
-            const auto n = altavoz_->niveles();
-            size_t ultimaVoz = 0;
-            bool hablo = !hablar;
-            ultimaVoz = desde;
-            for (size_t i = desde; i < n.size(); ++i) {
-                if (n[i] > 0.01f) {
-                    hablo = true;
-                    ultimaVoz = i;
+        return esperar(
+            [&] {
+                const auto n = altavoz_->niveles();
+                size_t ultimaVoz = 0;
+                bool hablo = !hablar;
+                ultimaVoz = desde;
+                for (size_t i = desde; i < n.size(); ++i) {
+                    if (n[i] > 0.01f) {
+                        hablo = true;
+                        ultimaVoz = i;
+                    }
                 }
-            }
-            return hablo && double(n.size() - ultimaVoz) * 0.02 >= silencio;
-        }, ms);
+                return hablo && double(n.size() - ultimaVoz) * 0.02 >= silencio;
+            },
+            ms);
     }
     // Seconds of sound heard from the speaker since `desde` (a count of its
     // 20 ms windows, from ventanas()).
@@ -329,7 +335,7 @@ public:
         // The microphone's periodic readings say little and crowd the rest out.
         lineas.removeIf([](const QString& l) { return l.contains(QStringLiteral("Micrófono: ")); });
         const QByteArray todo = "--- zuvi.log ---\n" + lineas.join(QLatin1Char('\n')).right(6000).toUtf8()
-            + "\n--- agente ---\n" + agente;
+                                + "\n--- agente ---\n" + agente;
         std::fprintf(stderr, "%s\n", todo.constData());
     }
 

@@ -43,10 +43,16 @@ private slots:
 
         QTest::newRow("reunión desde el inicio") << Escenario{
             .frases = {{QStringLiteral("en grupo"), QStringLiteral("en grupo"), {}},
-                       {QStringLiteral("me llamo Ana y soy diseñadora"), QStringLiteral("me llamo ana y soy diseñadora"), {}},
-                       {QStringLiteral("me llamo Pedro y soy programador"), QStringLiteral("me llamo pedro y soy programador"), {}},
+                       {QStringLiteral("me llamo Ana y soy diseñadora"),
+                        QStringLiteral("me llamo ana y soy diseñadora"),
+                        {}},
+                       {QStringLiteral("me llamo Pedro y soy programador"),
+                        QStringLiteral("me llamo pedro y soy programador"),
+                        {}},
                        {QStringLiteral("listo"), QStringLiteral("listo"), {}},
-                       {QStringLiteral("creo que el botón debería ser azul"), QStringLiteral("creo que el botón debería ser azul"), {}}},
+                       {QStringLiteral("creo que el botón debería ser azul"),
+                        QStringLiteral("creo que el botón debería ser azul"),
+                        {}}},
             .nuncaAlAgente = {QStringLiteral("listo"), QStringLiteral("azul")},
             .enRegistro = {QStringLiteral("Reunión: presentaciones"), QStringLiteral("Reunión: se presentó Ana"),
                            QStringLiteral("Voz: dice «Hola, Ana."), QStringLiteral("Reunión: se presentó Pedro"),
@@ -95,7 +101,9 @@ private slots:
 
         // A voice across the room under music, without the assistant's name.
         QTest::newRow("música de fondo") << Escenario{
-            .frases = individual + QList<Frase>{{QStringLiteral("revisa las pruebas del módulo de audio"), instruccion, {}, 0.4f, 1.0f}},
+            .frases =
+                individual
+                + QList<Frase>{{QStringLiteral("revisa las pruebas del módulo de audio"), instruccion, {}, 0.4f, 1.0f}},
             .ajustes = {QStringLiteral("ignorarMusica=true")},
             .nuncaAlAgente = {instruccion},
             .enRegistro = {QStringLiteral("Música de fondo: frase ignorada")},
@@ -107,7 +115,8 @@ private slots:
             .frases = individual
                       + QList<Frase>{pedido,
                                      {QStringLiteral("después ordena los archivos de la carpeta"),
-                                      QStringLiteral("despues ordena los archivos de la carpeta"), {}}},
+                                      QStringLiteral("despues ordena los archivos de la carpeta"),
+                                      {}}},
             .ajustes = {QStringLiteral("agente=codex")},
             .agente = R"({"turnos": [[{"esperar": 25000, "linea": "Listo."}]]})",
             .turnos = {instruccion, QStringLiteral("despues ordena los archivos de la carpeta")},

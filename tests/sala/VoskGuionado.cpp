@@ -51,8 +51,8 @@ struct Reconocedor {
 };
 
 std::mutex mutex;
-size_t siguiente = 0; // the next line of the script to be heard, for every recognizer
-std::string persona;  // the file that says the person is speaking
+size_t siguiente = 0;     // the next line of the script to be heard, for every recognizer
+std::string persona;      // the file that says the person is speaking
 std::string registroSala; // the room's log, read from `leido` on
 std::streamoff leido = 0;
 std::vector<std::string> dichas; // what the room has said, in order
@@ -61,7 +61,7 @@ std::optional<std::pair<std::pair<time_t, long>, size_t>> enCurso;
 
 bool esArchivo(const std::string& ruta)
 {
-    struct stat s{};
+    struct stat s {};
     return ::stat(ruta.c_str(), &s) == 0 && S_ISREG(s.st_mode);
 }
 
@@ -251,10 +251,7 @@ void* vosk_model_new(const char* ruta)
     return m;
 }
 
-void vosk_model_free(void* m)
-{
-    delete static_cast<Modelo*>(m);
-}
+void vosk_model_free(void* m) { delete static_cast<Modelo*>(m); }
 
 void* vosk_recognizer_new(void* modelo, float frecuencia)
 {
@@ -263,10 +260,7 @@ void* vosk_recognizer_new(void* modelo, float frecuencia)
     return new Reconocedor(static_cast<Modelo*>(modelo), frecuencia);
 }
 
-void vosk_recognizer_free(void* r)
-{
-    delete static_cast<Reconocedor*>(r);
-}
+void vosk_recognizer_free(void* r) { delete static_cast<Reconocedor*>(r); }
 
 int vosk_recognizer_accept_waveform_f(void* p, const float* datos, int n)
 {

@@ -64,14 +64,17 @@ struct BancoAjustes : ModelosPrueba {
         // The objects read what is stored when they are built.
         modo.reset();
         asistente.reset();
-        asistente = std::make_unique<AsistenteVoz>(*ajustes, reloj, *almacen, sistema, *estadoIA, sonidos, [] { return false; });
+        asistente = std::make_unique<AsistenteVoz>(*ajustes, reloj, *almacen, sistema, *estadoIA, sonidos,
+                                                   [] { return false; });
         modo = std::make_unique<ModoProyectos>(reloj, *ajustes, *almacen, *perfiles, *asistente,
                                                std::make_unique<MotorSalaGuionado>(reloj));
-        escucha = std::make_unique<EscuchaZuvi>(EscuchaZuvi::Capas{
-            .motor = {.reloj = reloj, .microfono = microfono, .reconocedor = reconocedor, .ajustes = *ajustes,
-                      .dispositivos = sistema},
-            .permisos = permisos,
-            .sonidos = sonidos});
+        escucha = std::make_unique<EscuchaZuvi>(EscuchaZuvi::Capas{.motor = {.reloj = reloj,
+                                                                             .microfono = microfono,
+                                                                             .reconocedor = reconocedor,
+                                                                             .ajustes = *ajustes,
+                                                                             .dispositivos = sistema},
+                                                                   .permisos = permisos,
+                                                                   .sonidos = sonidos});
         EnlaceEscucha::conectar(*escucha, *asistente, *modo, *ajustes);
         escucha->setDespacho([](const QUrl&) {});
         voz = std::make_unique<VozNeural>(*ajustes, reloj);
@@ -79,7 +82,13 @@ struct BancoAjustes : ModelosPrueba {
         diseno = std::make_unique<DisenoVoz>(*voz, *locutor);
         actualizador = std::make_unique<Actualizador>(
             reloj, *ajustes,
-            Actualizador::Instalacion{hogar.en("opt/ZuviIA"), "1.2", 12, {}, QUrl("http://127.0.0.1:9/ultima.json"), {}, 1},
+            Actualizador::Instalacion{hogar.en("opt/ZuviIA"),
+                                      "1.2",
+                                      12,
+                                      {},
+                                      QUrl("http://127.0.0.1:9/ultima.json"),
+                                      {},
+                                      1},
             Actualizador::Cambio{[](const QString&, const QStringList&) { return std::optional<QString>(QString()); },
                                  [] {}},
             [] { return Actualizador::Ocupacion{}; });
@@ -98,9 +107,8 @@ struct BancoAjustes : ModelosPrueba {
 
     EntornoAjustes entorno()
     {
-        return EntornoAjustes{*ajustes, reloj,     *asistente, *escucha, *modo,    *estadoIA,
-                              *perfiles, *almacen, *voz,       *locutor, *diseno,   permisos,
-                              actualizador.get()};
+        return EntornoAjustes{*ajustes, reloj, *asistente, *escucha, *modo,    *estadoIA,         *perfiles,
+                              *almacen, *voz,  *locutor,   *diseno,  permisos, actualizador.get()};
     }
 
     // The settings file as it is on disk once everything held is written.
@@ -124,9 +132,10 @@ struct BancoAjustes : ModelosPrueba {
         QVERIFY(python.open(QIODevice::WriteOnly));
         python.write("#!/bin/sh\n"
                      "echo $$ >> \"$ZUVIIA_VOZ_DIR/lanzamientos\"\n"
-                     "echo PUERTO=" + QByteArray::number(puerto) + "\n"
-                     + (fallo.isEmpty() ? QByteArray() : "echo 'FALLO=" + fallo + "'\n")
-                     + "echo MOTOR=" + motor + "\necho LISTO\nexec sleep 600\n");
+                     "echo PUERTO="
+                     + QByteArray::number(puerto) + "\n"
+                     + (fallo.isEmpty() ? QByteArray() : "echo 'FALLO=" + fallo + "'\n") + "echo MOTOR=" + motor
+                     + "\necho LISTO\nexec sleep 600\n");
         python.close();
         python.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QFile(VozNeural::carpeta() + "/" + VozNeural::marcaInstalada).open(QIODevice::WriteOnly);

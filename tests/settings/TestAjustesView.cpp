@@ -50,12 +50,24 @@ private slots:
         QTest::addColumn<QString>("etiqueta");
         QTest::addColumn<QString>("titulo");
         QTest::addColumn<QString>("vista");
-        QTest::newRow("ia") << Seccion::ia << "IA" << "Inteligencia artificial" << "seccionIA";
-        QTest::newRow("voz") << Seccion::voz << "Voz y audio" << "Voz y audio" << "seccionVoz";
-        QTest::newRow("escucha") << Seccion::escucha << "Escucha" << "Escucha y activación" << "seccionEscucha";
-        QTest::newRow("personas") << Seccion::personas << "Personas" << "Personas y proyectos" << "";
-        QTest::newRow("actualizaciones") << Seccion::actualizaciones << "Actualizaciones" << "Actualizaciones" << "";
-        QTest::newRow("avanzado") << Seccion::avanzado << "Avanzado" << "Permisos y avanzado" << "";
+        QTest::newRow("ia") << Seccion::ia << "IA"
+                            << "Inteligencia artificial"
+                            << "seccionIA";
+        QTest::newRow("voz") << Seccion::voz << "Voz y audio"
+                             << "Voz y audio"
+                             << "seccionVoz";
+        QTest::newRow("escucha") << Seccion::escucha << "Escucha"
+                                 << "Escucha y activación"
+                                 << "seccionEscucha";
+        QTest::newRow("personas") << Seccion::personas << "Personas"
+                                  << "Personas y proyectos"
+                                  << "";
+        QTest::newRow("actualizaciones") << Seccion::actualizaciones << "Actualizaciones"
+                                         << "Actualizaciones"
+                                         << "";
+        QTest::newRow("avanzado") << Seccion::avanzado << "Avanzado"
+                                  << "Permisos y avanzado"
+                                  << "";
     }
 
     void secciones()
@@ -99,11 +111,23 @@ private slots:
         QTest::addColumn<QVariantMap>("guardados");
         const QVariantMap rarezas[] = {
             {},
-            {{"agente", "codex"}, {"nivel", "editar"}, {"modeloClaude", "gpt-5"}, {"modeloCodex", "  o3\t"},
+            {{"agente", "codex"},
+             {"nivel", "editar"},
+             {"modeloClaude", "gpt-5"},
+             {"modeloCodex", "  o3\t"},
              {"instruccionesExtra", "\n  Sé breve.\t\n\n"}},
-            {{"velocidadVoz", 0.8}, {"micUID", "desconocido"}, {"salidaUID", "audifonos"}, {"ignorarMusica", "quizás"},
-             {"cancelacionEco", 3}, {"vozNeural", "x"}, {"leerRespuesta", false}, {"enviarAlCallar", false}},
-            {{"velocidadVoz", 1.6}, {"micUID", "usb_mic"}, {"vozID", "no-existe"}, {"modoGrupo", true},
+            {{"velocidadVoz", 0.8},
+             {"micUID", "desconocido"},
+             {"salidaUID", "audifonos"},
+             {"ignorarMusica", "quizás"},
+             {"cancelacionEco", 3},
+             {"vozNeural", "x"},
+             {"leerRespuesta", false},
+             {"enviarAlCallar", false}},
+            {{"velocidadVoz", 1.6},
+             {"micUID", "usb_mic"},
+             {"vozID", "no-existe"},
+             {"modoGrupo", true},
              {"oyeZuvi", true}},
         };
         const char* nombres[] = {"nada", "ia", "voz-bajo", "voz-alto"};
@@ -116,7 +140,7 @@ private slots:
     {
         QFETCH(Seccion, seccion);
         QFETCH(QVariantMap, guardados);
-        guardados.insert("escuchaSiempre", false);  // so the wake-phrase listener listens
+        guardados.insert("escuchaSiempre", false); // so the wake-phrase listener listens
         b.abrirCon(guardados);
         b.escuchar();
         const QByteArray antes = b.archivo();

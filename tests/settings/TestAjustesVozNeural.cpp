@@ -104,10 +104,7 @@ class TestAjustesVozNeural : public QObject {
     void sondeo() { b.reloj.avanzar(AjustesVozNeural::pausaSondeo); }
 
 private slots:
-    void init()
-    {
-        http = std::make_unique<ServicioDiseno>();
-    }
+    void init() { http = std::make_unique<ServicioDiseno>(); }
 
     void cleanup()
     {
@@ -276,7 +273,7 @@ private slots:
         VozNeural::prepararReferencia(false);
         const QString referencia = VozNeural::carpeta() + "/referencia.wav";
         QFile(referencia).remove();
-        QFile(referencia).open(QIODevice::WriteOnly);  // a designed voice's file, empty here
+        QFile(referencia).open(QIODevice::WriteOnly); // a designed voice's file, empty here
         {
             AjustesVozNeural p(b.entorno());
             p.descripcion()->setPlainText(" Voz de mujer joven ");

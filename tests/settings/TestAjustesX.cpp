@@ -31,7 +31,7 @@ class TestAjustesX : public QObject {
 
     static void capturar(QWidget* ventana, const QString& nombre)
     {
-        QTest::qWait(300);  // the first frames are painted
+        QTest::qWait(300); // the first frames are painted
         const QPixmap imagen = ventana->screen()->grabWindow(ventana->winId());
         QVERIFY(!imagen.isNull());
         QVERIFY(imagen.save(Capturas::ruta(nombre)));
@@ -168,7 +168,7 @@ private slots:
     void vozNeural()
     {
         b.abrirCon();
-        BancoAjustes::instalarVoz(1);  // nothing listens there
+        BancoAjustes::instalarVoz(1); // nothing listens there
         b.voz->arrancar();
         QTRY_VERIFY(b.voz->estado().listaParaHablar());
         b.diseno->disenar("Voz de mujer joven");

@@ -67,13 +67,14 @@ private slots:
 
         // Both banners over an empty conversation.
         Banco otro;
-        otro.publicar(13, "1.3", "Corrige la escucha con audífonos Bluetooth, agrega la minuta de reuniones "
-                                 "y muchas cosas más que no caben en dos líneas de este aviso, así que se cortan con puntos "
-                                 "suspensivos al final de la segunda línea, sin mostrar nada más.");
+        otro.publicar(13, "1.3",
+                      "Corrige la escucha con audífonos Bluetooth, agrega la minuta de reuniones "
+                      "y muchas cosas más que no caben en dos líneas de este aviso, así que se cortan con puntos "
+                      "suspensivos al final de la segunda línea, sin mostrar nada más.");
         otro.revisar();
         BordesVentana bordes;
-        Entorno entorno =
-            bordes.sobre({*m.ajustes, m.reloj, *m.almacen, *m.perfiles, *m.estadoIA, *m.asistente, *m.modo});
+        Entorno entorno = bordes.sobre(
+            {*m.ajustes, m.reloj, *m.almacen, *m.perfiles, *m.estadoIA, *m.asistente, *m.modo});
         entorno.actualizador = otro.act.get();
         entorno.accesibilidad = &permisos;
         VentanaPrincipal ventana(entorno);

@@ -36,18 +36,23 @@ private slots:
         QTest::addColumn<QString>("carga");
         QTest::addColumn<QString>("texto");
         QTest::addColumn<Botones>("botones");
-        QTest::newRow("al día") << int(Caso::alDia) << "" << "Al día" << Botones{false, true};
-        QTest::newRow("buscando") << int(Caso::buscando) << "" << "Buscando…" << Botones{false, false};
-        QTest::newRow("descargando") << int(Caso::descargando) << "" << "Descargando…" << Botones{false, false};
+        QTest::newRow("al día") << int(Caso::alDia) << ""
+                                << "Al día" << Botones{false, true};
+        QTest::newRow("buscando") << int(Caso::buscando) << ""
+                                  << "Buscando…" << Botones{false, false};
+        QTest::newRow("descargando") << int(Caso::descargando) << ""
+                                     << "Descargando…" << Botones{false, false};
         // About to quit: nothing stops another look.
-        QTest::newRow("instalando") << int(Caso::instalando) << "" << "Instalando…" << Botones{false, true};
-        QTest::newRow("disponible") << int(Caso::disponible) << "1.3" << "Disponible: 1.3" << Botones{false, true};
-        QTest::newRow("lista") << int(Caso::lista) << "1.3" << "Lista para instalar: 1.3" << Botones{true, true};
-        QTest::newRow("error") << int(Caso::error) << "el servidor no respondió" << "No se pudo: el servidor no respondió"
-                               << Botones{false, true};
-        QTest::newRow("error que ya dice no se pudo")
-            << int(Caso::error) << "no se pudo conectar con el servidor" << "No se pudo conectar con el servidor"
-            << Botones{false, true};
+        QTest::newRow("instalando") << int(Caso::instalando) << ""
+                                    << "Instalando…" << Botones{false, true};
+        QTest::newRow("disponible") << int(Caso::disponible) << "1.3"
+                                    << "Disponible: 1.3" << Botones{false, true};
+        QTest::newRow("lista") << int(Caso::lista) << "1.3"
+                               << "Lista para instalar: 1.3" << Botones{true, true};
+        QTest::newRow("error") << int(Caso::error) << "el servidor no respondió"
+                               << "No se pudo: el servidor no respondió" << Botones{false, true};
+        QTest::newRow("error que ya dice no se pudo") << int(Caso::error) << "no se pudo conectar con el servidor"
+                                                      << "No se pudo conectar con el servidor" << Botones{false, true};
     }
 
     void estado()
@@ -72,8 +77,10 @@ private slots:
         const QDateTime ahora = QDateTime(QDate(2026, 12, 12), QTime(14, 0));
         const QDateTime buena = QDateTime(QDate(2026, 12, 11), QTime(9, 5));
         const QString fallo = "no se pudo conectar con el servidor";
-        QTest::newRow("nunca") << RevisionActualizacion{} << "Al día" << "Todavía ninguna";
-        QTest::newRow("correcta") << RevisionActualizacion{buena, {}, {}} << "Al día" << "11/12/2026 09:05";
+        QTest::newRow("nunca") << RevisionActualizacion{} << "Al día"
+                               << "Todavía ninguna";
+        QTest::newRow("correcta") << RevisionActualizacion{buena, {}, {}} << "Al día"
+                                  << "11/12/2026 09:05";
         // The state line says what the last check said; the line under it, when and why.
         QTest::newRow("fallida recién, sin correcta")
             << RevisionActualizacion{{}, ahora.addSecs(-20), fallo} << "No se pudo comprobar"
@@ -98,7 +105,8 @@ private slots:
         QTEST(SeccionActualizaciones::textoRevision(revision, ahora), "texto");
         QTEST(SeccionActualizaciones::textoEstado({Caso::alDia, {}}, revision), "alDia");
         // Any other state reads as it is.
-        QCOMPARE(SeccionActualizaciones::textoEstado({Caso::disponible, "1.3"}, revision), QStringLiteral("Disponible: 1.3"));
+        QCOMPARE(SeccionActualizaciones::textoEstado({Caso::disponible, "1.3"}, revision),
+                 QStringLiteral("Disponible: 1.3"));
     }
 
     // A silent check that fails over a real loopback server: the offered
@@ -143,8 +151,9 @@ private slots:
         QCOMPARE(estado->text(), QStringLiteral("Al día"));
         QVERIFY(!instalar->isVisible());
         const auto pies = s.findChildren<QLabel*>("pie");
-        QVERIFY(std::any_of(pies.begin(), pies.end(),
-                            [](QLabel* l) { return l->text().endsWith("verifica antes de instalar. Servidor: 127.0.0.1"); }));
+        QVERIFY(std::any_of(pies.begin(), pies.end(), [](QLabel* l) {
+            return l->text().endsWith("verifica antes de instalar. Servidor: 127.0.0.1");
+        }));
 
         b.revisar();
         QCOMPARE(estado->text(), QStringLiteral("Disponible: 1.3"));

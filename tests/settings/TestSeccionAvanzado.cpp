@@ -34,11 +34,15 @@ private slots:
         QTest::addColumn<int>("fila");
         QTest::addColumn<QString>("nombre");
         QTest::addColumn<QString>("panel");
-        QTest::newRow("micrófono") << 0 << "Micrófono" << "panel-microfono";
+        QTest::newRow("micrófono") << 0 << "Micrófono"
+                                   << "panel-microfono";
         // A missing Spanish model is installed, not switched on.
-        QTest::newRow("voz") << 1 << "Reconocimiento de voz" << "";
-        QTest::newRow("accesibilidad") << 2 << "Accesibilidad (controlar apps)" << "panel-accesibilidad";
-        QTest::newRow("pantalla") << 3 << "Grabación de pantalla (ver la pantalla)" << "panel-pantalla";
+        QTest::newRow("voz") << 1 << "Reconocimiento de voz"
+                             << "";
+        QTest::newRow("accesibilidad") << 2 << "Accesibilidad (controlar apps)"
+                                       << "panel-accesibilidad";
+        QTest::newRow("pantalla") << 3 << "Grabación de pantalla (ver la pantalla)"
+                                  << "panel-pantalla";
     }
 
     void filas()
@@ -67,7 +71,8 @@ private slots:
         QCOMPARE(filasDe(&s).size(), 4);
         QVERIFY(!concedido(filasDe(&s)[0]));
         QVERIFY(!concedido(filasDe(&s)[1]));
-        QVERIFY(filasDe(&s)[1]->findChild<QLabel*>("ayuda")->text().contains("«Instalar reconocimiento de voz (39 MB)»"));
+        QVERIFY(
+            filasDe(&s)[1]->findChild<QLabel*>("ayuda")->text().contains("«Instalar reconocimiento de voz (39 MB)»"));
         QVERIFY(!filasDe(&s)[1]->findChild<QPushButton*>("abrirConfiguracion"));
         QVERIFY(concedido(filasDe(&s)[2]));
         filasDe(&s)[0]->findChild<QPushButton*>("abrirConfiguracion")->click();
@@ -126,7 +131,8 @@ private slots:
         ajustes.escribir("configuracionCompleta", true);
         PermisosVozFalsos permisos;
         int principales = 0;
-        SeccionAvanzado s(ajustes, permisos, [&] { ++principales; }, [](const QString&) {});
+        SeccionAvanzado s(
+            ajustes, permisos, [&] { ++principales; }, [](const QString&) {});
         s.findChild<QPushButton*>("abrirAsistente")->click();
         QCOMPARE(ajustes.valor("configuracionCompleta"), QVariant(false));
         QCOMPARE(principales, 1);

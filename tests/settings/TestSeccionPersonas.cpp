@@ -108,9 +108,15 @@ private slots:
         QTest::addColumn<QString>("ruta");
         QTest::addColumn<QString>("home");
         QTest::addColumn<QString>("corta");
-        QTest::newRow("en el home") << "/home/ana/Zuvi IA" << "/home/ana" << "~/Zuvi IA";
-        QTest::newRow("fuera") << "/srv/Zuvi IA" << "/home/ana" << "/srv/Zuvi IA";
-        QTest::newRow("home raíz") << "/Zuvi IA" << "/" << "/Zuvi IA";
+        QTest::newRow("en el home") << "/home/ana/Zuvi IA"
+                                    << "/home/ana"
+                                    << "~/Zuvi IA";
+        QTest::newRow("fuera") << "/srv/Zuvi IA"
+                               << "/home/ana"
+                               << "/srv/Zuvi IA";
+        QTest::newRow("home raíz") << "/Zuvi IA"
+                                   << "/"
+                                   << "/Zuvi IA";
     }
 
     void rutaCorta()

@@ -76,11 +76,16 @@ private slots:
     {
         QTest::addColumn<QString>("escrito");
         QTest::addColumn<QString>("guardado");
-        QTest::newRow("espacios") << "  gpt-5-codex  " << "gpt-5-codex";
-        QTest::newRow("tabuladores") << "\tgpt-5\t " << "gpt-5";
-        QTest::newRow("saltos quedan") << "\n o3 \n" << "\n o3 \n";
-        QTest::newRow("por dentro") << " mi modelo " << "mi modelo";
-        QTest::newRow("vacío") << "   " << "";
+        QTest::newRow("espacios") << "  gpt-5-codex  "
+                                  << "gpt-5-codex";
+        QTest::newRow("tabuladores") << "\tgpt-5\t "
+                                     << "gpt-5";
+        QTest::newRow("saltos quedan") << "\n o3 \n"
+                                       << "\n o3 \n";
+        QTest::newRow("por dentro") << " mi modelo "
+                                    << "mi modelo";
+        QTest::newRow("vacío") << "   "
+                               << "";
     }
 
     void modeloCodex()
@@ -223,8 +228,10 @@ private slots:
     {
         QTest::addColumn<QString>("fabricante");
         QTest::addColumn<QString>("microfono");
-        QTest::newRow("con fabricante") << "Logitech" << "Yeti (Logitech)";
-        QTest::newRow("sin fabricante") << "" << "Yeti";
+        QTest::newRow("con fabricante") << "Logitech"
+                                        << "Yeti (Logitech)";
+        QTest::newRow("sin fabricante") << ""
+                                        << "Yeti";
     }
 
     void etiquetas()
@@ -387,7 +394,7 @@ private slots:
         s.siempre()->click();
         QCOMPARE(enArchivo("escuchaSiempre").toString(), QStringLiteral("false"));
         QVERIFY(!b.modo->inmersivo());
-        QTRY_VERIFY(b.escucha->escuchando());  // the wake-phrase listener has the microphone back
+        QTRY_VERIFY(b.escucha->escuchando()); // the wake-phrase listener has the microphone back
         s.grupo()->click();
         QCOMPARE(enArchivo("modoGrupo").toString(), QStringLiteral("true"));
         s.oye()->click();
@@ -441,7 +448,7 @@ private slots:
         const QString carpeta = QFileInfo(InicioSesion::archivo()).path();
         QDir(carpeta).removeRecursively();
         if (bloqueado) {
-            QFile tapon(carpeta);  // a file where the folder should be
+            QFile tapon(carpeta); // a file where the folder should be
             QVERIFY(tapon.open(QIODevice::WriteOnly));
         }
         SeccionEscucha s(b.entorno());

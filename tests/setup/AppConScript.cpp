@@ -29,7 +29,8 @@ int main(int argc, char** argv)
     VozNeural voz(ajustes, Reloj::sistema());
     PermisosFijos permisos;
     Instalador instalador(ajustes, Reloj::sistema(), voz, permisos, home + QStringLiteral("/recursos"), home, {});
-    instalador.shellConSalida(QStringLiteral("sleep 600 &\necho \"$!\" > \"$1.parte\" && mv \"$1.parte\" \"$1\"\nwait\n"),
-                              false, {QString::fromLocal8Bit(argv[1])}, std::chrono::minutes(10));
+    instalador.shellConSalida(
+        QStringLiteral("sleep 600 &\necho \"$!\" > \"$1.parte\" && mv \"$1.parte\" \"$1\"\nwait\n"), false,
+        {QString::fromLocal8Bit(argv[1])}, std::chrono::minutes(10));
     return app.exec();
 }

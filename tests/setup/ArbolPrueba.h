@@ -24,7 +24,8 @@ inline void escribir(const QString& ruta, const QByteArray& datos, QFile::Permis
     f.setPermissions(permisos);
 }
 
-inline constexpr QFile::Permissions lectura = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+inline constexpr QFile::Permissions lectura = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                              | QFile::ReadOther;
 inline constexpr QFile::Permissions ejecutable = lectura | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
 
 inline QByteArray leer(const QString& ruta)

@@ -61,7 +61,8 @@ struct Banco {
         ArbolPrueba::crear(arbol);
         const QString ruta = QStringLiteral("/ZuviIA-%1.zip").arg(version);
         const auto r = Publicacion::publicar({arbol, ClavePrueba::secreta(), version, build, servidor.url(ruta),
-                                              notas.value_or("Notas " + version), hogar.en(QStringLiteral("salida-%1").arg(build))});
+                                              notas.value_or("Notas " + version),
+                                              hogar.en(QStringLiteral("salida-%1").arg(build))});
         zip = ArbolPrueba::leer(r.zip);
         const QByteArray json = ArbolPrueba::leer(r.manifiesto);
         manifiesto = Manifiesto::decodificar(json);
@@ -79,10 +80,12 @@ struct Banco {
     // Runs until the updater rests in a state other than buscando/descargando.
     bool reposa()
     {
-        return QTest::qWaitFor([&] {
-            const auto c = act->estado().caso;
-            return c != EstadoActualizacion::Caso::buscando && c != EstadoActualizacion::Caso::descargando;
-        }, 15000);
+        return QTest::qWaitFor(
+            [&] {
+                const auto c = act->estado().caso;
+                return c != EstadoActualizacion::Caso::buscando && c != EstadoActualizacion::Caso::descargando;
+            },
+            15000);
     }
 
     void revisar(bool silencioso = false)

@@ -73,10 +73,7 @@ public:
         return recursos() + "/SkillsPack" + (rel.isEmpty() ? QString() : '/' + rel);
     }
     // A file of the pack, with its folders.
-    void archivoPack(const QString& rel, const QByteArray& contenido = "x") const
-    {
-        escribir(pack(rel), contenido);
-    }
+    void archivoPack(const QString& rel, const QByteArray& contenido = "x") const { escribir(pack(rel), contenido); }
     static void escribir(const QString& ruta, const QByteArray& contenido)
     {
         QDir().mkpath(QFileInfo(ruta).path());
@@ -96,7 +93,7 @@ public:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    HogarTemporal hogar;   // first: every path below reads it
+    HogarTemporal hogar; // first: every path below reads it
     HerramientasFalsas herramientas{hogar};
     Ajustes ajustes{hogar.en(".config/cl.norp.ZuviIA.conf")};
     PermisosFalsos permisos;

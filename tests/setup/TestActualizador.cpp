@@ -45,13 +45,13 @@ private slots:
         const int completa = int(Modo::completa);
         QTest::newRow("misma build, otra versión") << 200 << mismo << completa << false << int(Caso::alDia) << "";
         QTest::newRow("build menor") << 200 << viejo << completa << false << int(Caso::alDia) << "";
-        QTest::newRow("firma inválida, visible") << 200 << sinFirma << completa << false << int(Caso::error)
-                                                 << "la firma de la actualización no es válida";
+        QTest::newRow("firma inválida, visible")
+            << 200 << sinFirma << completa << false << int(Caso::error) << "la firma de la actualización no es válida";
         QTest::newRow("firma inválida, silenciosa") << 200 << sinFirma << completa << true << int(Caso::alDia) << "";
         QTest::newRow("404, visible") << 404 << QByteArray("no") << completa << false << int(Caso::error)
                                       << "el servidor no respondió";
-        QTest::newRow("500 con un manifiesto válido") << 500 << QByteArray() << completa << false << int(Caso::error)
-                                                     << "el servidor no respondió";
+        QTest::newRow("500 con un manifiesto válido")
+            << 500 << QByteArray() << completa << false << int(Caso::error) << "el servidor no respondió";
         QTest::newRow("404, silenciosa") << 404 << QByteArray("no") << completa << true << int(Caso::alDia) << "";
         QTest::newRow("no es JSON") << 200 << QByteArray("<html>") << completa << false << int(Caso::error) << "";
         QTest::newRow("más de 64 KiB") << 200 << QByteArray(65 * 1024, ' ') << completa << false << int(Caso::error)
@@ -87,10 +87,10 @@ private slots:
         QCOMPARE(b.act->estado(), estado(Caso::disponible, "1.3"));
         QCOMPARE(b.act->notas(), std::optional<QString>("Notas 1.3"));
         QCOMPARE(b.servidor.ultimoAgente(), QByteArray("ZuviIA/1.2"));
-        QCOMPARE(cambios.count(), 2);   // buscando, disponible
-        QCOMPARE(b.servidor.pedidos(b.rutaArchivo()), 0);   // not automatic
+        QCOMPARE(cambios.count(), 2);                     // buscando, disponible
+        QCOMPARE(b.servidor.pedidos(b.rutaArchivo()), 0); // not automatic
         b.revisar();
-        QCOMPARE(b.servidor.pedidos("/ultima.json"), 2);   // never a cached answer
+        QCOMPARE(b.servidor.pedidos("/ultima.json"), 2); // never a cached answer
     }
 
     // A failed check never reads as a good one: a silent one leaves the
@@ -166,7 +166,7 @@ private slots:
         const QStringList preparadas = b.preparadas();
         QCOMPARE(preparadas.size(), 1);
         QVERIFY(QFileInfo(b.hogar.en("opt/" + preparadas[0] + "/ZuviIA/bin/zuviia")).isExecutable());
-        QCOMPARE(b.lanzados.size(), 0);   // not automatic: the user installs
+        QCOMPARE(b.lanzados.size(), 0); // not automatic: the user installs
 
         // A silent check that fails keeps the waiting update offered.
         b.servidor.servir("/ultima.json", {503, "caído"});
@@ -196,7 +196,7 @@ private slots:
         b.act->descargar();
         QVERIFY(QTest::qWaitFor([&] { return b.servidor.pedidos(b.rutaArchivo()) == 1; }));
         QTest::qWait(50);
-        b.act->instalar();   // refused while downloading
+        b.act->instalar(); // refused while downloading
         QCOMPARE(b.act->estado().caso, Caso::descargando);
         b.reloj.avanzar(60s);
         QVERIFY(b.reposa());
@@ -242,8 +242,8 @@ private slots:
         b.act->buscar(false);
         QCOMPARE(pasarElTiempo(Caso::buscando), 60);
         QCOMPARE(b.act->estado(), estado(Caso::error, DescargaHttp::mensajePlazo()));
-        QVERIFY(enRegistro("Actualizaciones: no se pudo revisar (" + DescargaHttp::mensajePlazo() +
-                           ": sin terminar en 60 s)"));
+        QVERIFY(enRegistro("Actualizaciones: no se pudo revisar (" + DescargaHttp::mensajePlazo()
+                           + ": sin terminar en 60 s)"));
 
         b.servidor.servir("/ultima.json", {200, manifiesto});
         b.servidor.servir(b.rutaArchivo(), {200, b.zip, Modo::goteo});
@@ -268,7 +268,7 @@ private slots:
         b.servidor.servir(b.rutaArchivo(), {404, "no"});
         b.revisar();
         QCOMPARE(b.act->estado(), estado(Caso::disponible, "1.4"));
-        QCOMPARE(b.preparadas(), QStringList());   // the stale 1.3 is gone
+        QCOMPARE(b.preparadas(), QStringList()); // the stale 1.3 is gone
         b.bajar();
         QCOMPARE(b.act->estado(), estado(Caso::error, "el servidor no respondió"));
         b.act->instalar();
@@ -295,7 +295,7 @@ private slots:
         const QStringList a = b.lanzados[0].argumentos;
         QCOMPARE(a.mid(3), (QStringList{"4242", b.prefijo, app, "1.3 (build 13)", "13",
                                         b.hogar.en(".local/state/ZuviIA/actualizacion.log")}));
-        b.act->buscar(false);   // nothing happens while installing
+        b.act->buscar(false); // nothing happens while installing
         QCOMPARE(b.act->estado().caso, Caso::instalando);
     }
 
@@ -308,8 +308,8 @@ private slots:
         QTest::addColumn<QByteArray>("escrito");
         QTest::addColumn<int>("espera");
         QTest::addColumn<int>("caso");
-        QTest::newRow("la app no se cerró") << QByteArray("resultado: fallida 13 la app no se cerró\n") << 2
-                                            << int(Caso::disponible);
+        QTest::newRow("la app no se cerró")
+            << QByteArray("resultado: fallida 13 la app no se cerró\n") << 2 << int(Caso::disponible);
         QTest::newRow("sin señales del script") << QByteArray() << 92 << int(Caso::disponible);
         QTest::newRow("aún esperando") << QByteArray("inicio 2026-01-01 build 13\n") << 60 << int(Caso::instalando);
     }
@@ -375,7 +375,8 @@ private slots:
         QTest::newRow("lista: instala sin bajar otra vez") << true << false << 200 << 1 << 1 << int(Caso::instalando);
         QTest::newRow("disponible: baja y luego instala") << false << true << 200 << 1 << 1 << int(Caso::instalando);
         QTest::newRow("descarga fallida: nada") << false << true << 404 << 0 << 1 << int(Caso::error);
-        QTest::newRow("descarga fallida tras una verificada: nada") << true << true << 404 << 0 << 2 << int(Caso::error);
+        QTest::newRow("descarga fallida tras una verificada: nada")
+            << true << true << 404 << 0 << 2 << int(Caso::error);
     }
 
     // The banner's button installs only what its own download just
@@ -540,7 +541,7 @@ private slots:
         QTest::addColumn<int>("fondo");
         QTest::addColumn<bool>("activo");
         QTest::addColumn<bool>("inmersivo");
-        QTest::addColumn<int>("haceSegundos");   // -1: no conversation
+        QTest::addColumn<int>("haceSegundos"); // -1: no conversation
         QTest::addColumn<bool>("libre");
         QTest::newRow("nada") << false << 0 << false << false << -1 << true;
         QTest::newRow("hace 301 s") << false << 0 << false << false << 301 << true;

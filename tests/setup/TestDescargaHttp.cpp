@@ -35,7 +35,8 @@ class TestDescargaHttp : public QObject {
         for (qsizetype i = 0; i < saltos.size(); ++i) {
             const QStringList partes = saltos[i].split(' ');
             const QString ruta = '/' + QString::number(i);
-            const QByteArray ubicacion = QString(partes.value(1)).replace("{https}", https).replace("{http}", http).toUtf8();
+            const QByteArray ubicacion =
+                QString(partes.value(1)).replace("{https}", https).replace("{http}", http).toUtf8();
             for (ServidorPrueba* s : {plano.get(), seguro.get()}) {
                 if (partes[0] == "200")
                     s->servir(ruta, {200, "cuerpo", ServidorPrueba::Respuesta::Modo::completa});
@@ -154,8 +155,7 @@ private slots:
         std::optional<DescargaHttp::Fin> fin;
         QNetworkAccessManager red;
         DescargaHttp::iniciar(
-            red, reloj, QNetworkRequest(plano->url("/lento")),
-            {30s, 1 << 20, std::chrono::seconds(plazo), ritmoMinimo},
+            red, reloj, QNetworkRequest(plano->url("/lento")), {30s, 1 << 20, std::chrono::seconds(plazo), ritmoMinimo},
             [&](QByteArrayView datos) {
                 recibidos += datos.size();
                 return true;

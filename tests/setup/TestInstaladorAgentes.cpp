@@ -40,22 +40,25 @@ private slots:
     // Claude Code's installer is downloaded to a file, checked, then run.
     void instalarClaude_data()
     {
-        QTest::addColumn<QByteArray>("instalador");   // empty: the server has none
+        QTest::addColumn<QByteArray>("instalador"); // empty: the server has none
         QTest::addColumn<QString>("marca");
         QTest::addColumn<QString>("estado");
         QTest::addColumn<QString>("enRegistro");
-        QTest::newRow("instala") << instaladorClaude() << "" << "listo(9.9.9 (agente falso))"
+        QTest::newRow("instala") << instaladorClaude() << ""
+                                 << "listo(9.9.9 (agente falso))"
                                  << "Claude Code instalado";
-        QTest::newRow("descarga cortada no se ejecuta")
-            << instaladorClaude("echo 'media descarga'") << "cortar-curl"
-            << "error(Falló la instalación. Revisa el registro.)" << "No se pudo descargar el instalador";
-        QTest::newRow("404") << QByteArray() << "" << "error(Falló la instalación. Revisa el registro.)"
+        QTest::newRow("descarga cortada no se ejecuta") << instaladorClaude("echo 'media descarga'") << "cortar-curl"
+                                                        << "error(Falló la instalación. Revisa el registro.)"
+                                                        << "No se pudo descargar el instalador";
+        QTest::newRow("404") << QByteArray() << ""
+                             << "error(Falló la instalación. Revisa el registro.)"
                              << "curl: (22)";
         QTest::newRow("vacío") << QByteArray("") << "vacio"
-                               << "error(Falló la instalación. Revisa el registro.)" << "llegó vacío";
-        QTest::newRow("instala pero no aparece")
-            << QByteArray("echo hecho\n") << "" << "error(Instalado, pero no lo encuentro. Reinicia la app.)"
-            << "hecho";
+                               << "error(Falló la instalación. Revisa el registro.)"
+                               << "llegó vacío";
+        QTest::newRow("instala pero no aparece") << QByteArray("echo hecho\n") << ""
+                                                 << "error(Instalado, pero no lo encuentro. Reinicia la app.)"
+                                                 << "hecho";
     }
     void instalarClaude()
     {
@@ -86,9 +89,12 @@ private slots:
     {
         QTest::addColumn<QString>("marca");
         QTest::addColumn<QString>("estado");
-        QTest::newRow("npm") << "" << "listo(9.9.9 (agente falso))";
-        QTest::newRow("npm falla") << "npm-falla" << "error(Falló la instalación. Revisa el registro.)";
-        QTest::newRow("npm colgado") << "colgar-npm" << "error(Falló la instalación. Se detuvo tras 8 s sin terminar.)";
+        QTest::newRow("npm") << ""
+                             << "listo(9.9.9 (agente falso))";
+        QTest::newRow("npm falla") << "npm-falla"
+                                   << "error(Falló la instalación. Revisa el registro.)";
+        QTest::newRow("npm colgado") << "colgar-npm"
+                                     << "error(Falló la instalación. Se detuvo tras 8 s sin terminar.)";
     }
     void instalarCodex()
     {
@@ -115,7 +121,7 @@ private slots:
         p.herramientas.instalarAgente("claude");
         const auto comprobado = p.instalador->comprobarAgentes();
         ESPERAR(comprobado);
-        p.instalador->setAgentesElegidos({Agente::claudeCode});   // already installed
+        p.instalador->setAgentesElegidos({Agente::claudeCode}); // already installed
         const auto f = p.instalador->instalarAgentes();
         ESPERAR(f);
         QCOMPARE(p.instalador->registro(), QString());
@@ -155,13 +161,16 @@ private slots:
         QTest::addColumn<int>("agente");
         QTest::addColumn<QString>("escenario");
         QTest::addColumn<QString>("estado");
-        QTest::newRow("OK") << int(Agente::claudeCode) << R"({"turnos": [[{"linea": "OK"}]]})" << "listo";
-        QTest::newRow("ok de codex") << int(Agente::codex) << R"({"turnos": [[{"linea": "ok."}]]})" << "listo";
+        QTest::newRow("OK") << int(Agente::claudeCode) << R"({"turnos": [[{"linea": "OK"}]]})"
+                            << "listo";
+        QTest::newRow("ok de codex") << int(Agente::codex) << R"({"turnos": [[{"linea": "ok."}]]})"
+                                     << "listo";
         QTest::newRow("ok dentro de token")
             << int(Agente::claudeCode) << R"({"turnos": [[{"linea": "Invalid token"}]]})"
             << "error(No respondió lo pedido. Pulsa «Iniciar sesión» y vuelve a probar.)";
         QTest::newRow("falla con mensaje")
-            << int(Agente::claudeCode) << R"({"turnos": [[{"error": "Invalid API key · Please run /login\n"}]], "salida": 1})"
+            << int(Agente::claudeCode)
+            << R"({"turnos": [[{"error": "Invalid API key · Please run /login\n"}]], "salida": 1})"
             << "error(Sin sesión iniciada: pulsa «Iniciar sesión» y vuelve a probar.)";
         // Codex without a sign-in retries its request on standard error and
         // never ends by itself: the test's limit ends it, and it says why.
@@ -169,24 +178,23 @@ private slots:
             << int(Agente::codex)
             << R"({"turnos": [[{"reconectaCodex": 1, "causa": "sesion"}, {"esperar": 300, "reconectaCodex": 2, "causa": "sesion"}, {"atascar": true}]]})"
             << "error(Sin sesión iniciada: pulsa «Iniciar sesión» y vuelve a probar.)";
-        QTest::newRow("Codex sin red")
-            << int(Agente::codex)
-            << R"({"turnos": [[{"reconectaCodex": 1}, {"falloCodex": "red"}]], "salida": 1})"
-            << "error(No logra conectarse a su servicio: revisa internet o inicia sesión.)";
+        QTest::newRow("Codex sin red") << int(Agente::codex)
+                                       << R"({"turnos": [[{"reconectaCodex": 1}, {"falloCodex": "red"}]], "salida": 1})"
+                                       << "error(No logra conectarse a su servicio: revisa internet o inicia sesión.)";
         // Codex echoes the prompt, "OK" included, on standard error: only
         // its answer counts.
         QTest::newRow("Codex responde otra cosa")
             << int(Agente::codex)
             << R"({"turnos": [[{"error": "user\nResponde solo con la palabra OK\n"}, {"linea": "Hola, no entendí la pregunta."}]]})"
             << "error(No respondió lo pedido. Pulsa «Iniciar sesión» y vuelve a probar.)";
-        QTest::newRow("ok pero estado 1")
-            << int(Agente::codex) << R"({"turnos": [[{"linea": "OK"}]], "salida": 1})"
-            << "error(No respondió lo pedido. Pulsa «Iniciar sesión» y vuelve a probar.)";
+        QTest::newRow("ok pero estado 1") << int(Agente::codex) << R"({"turnos": [[{"linea": "OK"}]], "salida": 1})"
+                                          << "error(No respondió lo pedido. Pulsa «Iniciar sesión» y vuelve a probar.)";
         QTest::newRow("mudo") << int(Agente::claudeCode) << R"({"turnos": [[]], "salida": 1})"
                               << "error(No respondió. Inicia sesión primero.)";
-        QTest::newRow("colgado") << int(Agente::codex) << R"({"turnos": [[{"atascar": true}]]})"
-                                 << "error(No respondió a tiempo. Se detuvo tras 8 s sin terminar. Pulsa «Iniciar sesión» y "
-                                    "vuelve a probar.)";
+        QTest::newRow("colgado")
+            << int(Agente::codex) << R"({"turnos": [[{"atascar": true}]]})"
+            << "error(No respondió a tiempo. Se detuvo tras 8 s sin terminar. Pulsa «Iniciar sesión» y "
+               "vuelve a probar.)";
     }
     void probar()
     {
@@ -203,9 +211,9 @@ private slots:
         QCOMPARE(describir(p.instalador->sesion().value(a)), QString("trabajando"));
         ESPERAR(f);
         QCOMPARE(describir(p.instalador->sesion().value(a)), estado);
-        const QStringList esperado = a == Agente::codex
-            ? QStringList{"exec", "--skip-git-repo-check", "Responde solo con la palabra OK"}
-            : QStringList{"-p", "Responde solo con la palabra OK"};
+        const QStringList esperado = a == Agente::codex ? QStringList{"exec", "--skip-git-repo-check",
+                                                                      "Responde solo con la palabra OK"}
+                                                        : QStringList{"-p", "Responde solo con la palabra OK"};
         QCOMPARE(falso.argv(0), esperado);
         QVERIFY(!p.instalador->trabajando());
     }

@@ -27,11 +27,11 @@ private slots:
     void estados_data()
     {
         QTest::addColumn<int>("conexion");
-        QTest::addColumn<QStringList>("entradas");   // "file.desktop=Name"
-        QTest::addColumn<QStringList>("skills");     // installed for Claude Code
+        QTest::addColumn<QStringList>("entradas"); // "file.desktop=Name"
+        QTest::addColumn<QStringList>("skills");   // installed for Claude Code
         QTest::addColumn<bool>("permisos");
-        QTest::addColumn<bool>("blender");           // a blender program on PATH
-        QTest::addColumn<bool>("mcp");               // Claude Code knows a "blender" server
+        QTest::addColumn<bool>("blender"); // a blender program on PATH
+        QTest::addColumn<bool>("mcp");     // Claude Code knows a "blender" server
         QTest::addColumn<QString>("estado");
         QTest::addColumn<QStringList>("apps");
         QTest::addColumn<QStringList>("faltaControlEquipo");
@@ -54,17 +54,16 @@ private slots:
                                    << QStringList{"zuvi-ia-office"} << true << false << false << "listo"
                                    << QStringList{"LibreOffice Calc"} << QStringList{};
         QTest::newRow("flatpak sin skill")
-            << office << QStringList{"org.libreoffice.LibreOffice.writer.desktop=LibreOffice Writer"}
-            << QStringList{} << true << false << false << "falta" << QStringList{"LibreOffice Writer"}
-            << QStringList{};
+            << office << QStringList{"org.libreoffice.LibreOffice.writer.desktop=LibreOffice Writer"} << QStringList{}
+            << true << false << false << "falta" << QStringList{"LibreOffice Writer"} << QStringList{};
         QTest::newRow("sin laminador") << impresora << QStringList{} << QStringList{"zuvi-ia-impresion-3d"} << true
-                                       << false << false
-                                       << "error(No hay laminador (Bambu Studio, Orca, Prusa o Cura))"
+                                       << false << false << "error(No hay laminador (Bambu Studio, Orca, Prusa o Cura))"
                                        << QStringList{} << QStringList{};
-        QTest::newRow("dos laminadores")
-            << impresora << QStringList{"cura.desktop=Ultimaker Cura", "PrusaSlicer.desktop=PrusaSlicer"}
-            << QStringList{"zuvi-ia-impresion-3d"} << true << false << false << "listo"
-            << QStringList{"PrusaSlicer", "Ultimaker Cura"} << QStringList{};
+        QTest::newRow("dos laminadores") << impresora
+                                         << QStringList{"cura.desktop=Ultimaker Cura",
+                                                        "PrusaSlicer.desktop=PrusaSlicer"}
+                                         << QStringList{"zuvi-ia-impresion-3d"} << true << false << false << "listo"
+                                         << QStringList{"PrusaSlicer", "Ultimaker Cura"} << QStringList{};
         QTest::newRow("sin Blender") << blender << QStringList{} << QStringList{} << true << false << false
                                      << "error(Blender no está instalado)" << QStringList{} << QStringList{};
         QTest::newRow("Blender sin registrar") << blender << QStringList{} << QStringList{} << true << true << false
@@ -116,9 +115,9 @@ private slots:
         QTest::addColumn<bool>("sinUsuario");
         QTest::addColumn<QString>("estado");
         QTest::addColumn<QString>("enRegistro");
-        QTest::newRow("4.2") << "4.2.3" << false << "listo" << "Blender conectado.";
-        QTest::newRow("4.1 no sirve") << "4.1.1" << false
-                                      << "error(No se pudo conectar Blender. Revisa el registro.)"
+        QTest::newRow("4.2") << "4.2.3" << false << "listo"
+                             << "Blender conectado.";
+        QTest::newRow("4.1 no sirve") << "4.1.1" << false << "error(No se pudo conectar Blender. Revisa el registro.)"
                                       << "Blender 4.1 no sirve: el complemento necesita Blender 4.2 o posterior.";
         QTest::newRow("sin carpeta de usuario")
             << "4.2.3" << true << "error(No se pudo conectar Blender. Revisa el registro.)"

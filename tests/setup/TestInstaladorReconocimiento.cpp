@@ -85,8 +85,7 @@ private slots:
             << 200 << false << danado;
         QTest::newRow("otra carpeta") << EscritorZip::escribir(modelo("vosk-model-en-us-0.22")) << 200 << false
                                       << danado;
-        QTest::newRow("sin el modelo acústico")
-            << EscritorZip::escribir(modelo().mid(1)) << 200 << false << danado;
+        QTest::newRow("sin el modelo acústico") << EscritorZip::escribir(modelo().mid(1)) << 200 << false << danado;
         QTest::newRow("no está en el servidor")
             << QByteArray("no hay") << 404 << false
             << "No se pudo descargar el modelo de voz: revisa tu conexión a internet y vuelve a intentarlo.";
@@ -108,9 +107,9 @@ private slots:
         QCOMPARE(b.avisos, instalado ? 1 : 0);
         if (instalado) {
             QCOMPARE(b.instalador->estado().tipo, EstadoPaso::Tipo::listo);
-            QCOMPARE(contenido(b.destino), (QStringList{carpeta, carpeta + "/am", carpeta + "/am/final.mdl",
-                                                        carpeta + "/conf", carpeta + "/conf/model.conf",
-                                                        carpeta + "/graph", carpeta + "/graph/HCLr.fst"}));
+            QCOMPARE(contenido(b.destino),
+                     (QStringList{carpeta, carpeta + "/am", carpeta + "/am/final.mdl", carpeta + "/conf",
+                                  carpeta + "/conf/model.conf", carpeta + "/graph", carpeta + "/graph/HCLr.fst"}));
             QCOMPARE(b.instalador->progreso(), 1.0);
         } else {
             QCOMPARE(b.instalador->estado(), EstadoPaso::error(mensaje));
@@ -142,8 +141,8 @@ private slots:
         b.libre = 1000;
         b.servidor.servir("/modelo.zip", {200, EscritorZip::escribir(modelo()), Respuesta::Modo::completa});
         b.instalador->instalar();
-        QCOMPARE(b.instalador->estado(),
-                 EstadoPaso::error(QStringLiteral("No hay espacio suficiente en el disco: hacen falta unos 24 MB libres.")));
+        QCOMPARE(b.instalador->estado(), EstadoPaso::error(QStringLiteral(
+                                             "No hay espacio suficiente en el disco: hacen falta unos 24 MB libres.")));
         QCOMPARE(b.servidor.pedidos("/modelo.zip"), 0);
     }
 
@@ -190,7 +189,8 @@ private slots:
         QTest::addColumn<bool>("npm");
         QTest::addColumn<QString>("maquina");
         QTest::addColumn<QString>("mensaje");
-        QTest::newRow("con npm") << true << "x86_64" << "";
+        QTest::newRow("con npm") << true << "x86_64"
+                                 << "";
         QTest::newRow("sin npm") << false << "x86_64"
                                  << "No se pudo instalar la biblioteca de voz: falta npm. Instálalo en una terminal "
                                     "con «sudo apt-get install npm» (sin sudo, como root: «apt-get install npm») y "

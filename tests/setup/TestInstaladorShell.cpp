@@ -42,10 +42,7 @@ private slots:
     }
 
     // The login shell starts in the home folder with its tool folder first.
-    void entornoDelScript_data()
-    {
-        filasDeHogar();
-    }
+    void entornoDelScript_data() { filasDeHogar(); }
     void entornoDelScript()
     {
         QFETCH(QString, hogar);
@@ -105,8 +102,8 @@ private slots:
     void shellQueNoArranca()
     {
         InstaladorPrueba p;
-        Instalador sinCarpeta(p.ajustes, Reloj::sistema(), *p.voz, p.permisos, p.recursos(),
-                              p.hogar.en("no-existe"), {});
+        Instalador sinCarpeta(p.ajustes, Reloj::sistema(), *p.voz, p.permisos, p.recursos(), p.hogar.en("no-existe"),
+                              {});
         const auto f = sinCarpeta.shellConSalida("echo hola", true);
         QVERIFY(f.isFinished());
         QVERIFY(!f.result().ok);
@@ -122,7 +119,8 @@ private slots:
         QTest::addColumn<QString>("estado");
         QTest::newRow("instalada, arrancando")
             << true << true << EstadoPaso::comprobando() << "listo(Instalada, cargando…)";
-        QTest::newRow("sin marca: a medias") << true << false << EstadoPaso::comprobando() << "falta(Voz básica (espeak-ng))";
+        QTest::newRow("sin marca: a medias")
+            << true << false << EstadoPaso::comprobando() << "falta(Voz básica (espeak-ng))";
         QTest::newRow("no instalada") << false << false << EstadoPaso::comprobando() << "falta(Voz básica (espeak-ng))";
         QTest::newRow("el fallo sigue a la vista")
             << true << false << EstadoPaso::error("No se pudo instalar. Revisa el registro.")

@@ -24,32 +24,30 @@ private slots:
     // Pack layout × what the destinations hold → the lists and the state.
     void comprobar_data()
     {
-        QTest::addColumn<QStringList>("pack");       // files of the pack; none: no pack at all
-        QTest::addColumn<QStringList>("destino");    // files under the home
+        QTest::addColumn<QStringList>("pack");    // files of the pack; none: no pack at all
+        QTest::addColumn<QStringList>("destino"); // files under the home
         QTest::addColumn<bool>("codex");
         QTest::addColumn<QStringList>("skills");
         QTest::addColumn<QStringList>("apoyo");
         QTest::addColumn<QStringList>("faltantes");
         QTest::addColumn<bool>("apoyoFaltante");
         QTest::addColumn<QString>("estado");
-        QTest::newRow("solo ocultos") << QStringList{".git/config", ".nota"} << QStringList{} << false
-                                      << QStringList{} << QStringList{} << QStringList{} << false
-                                      << "listo(0 skills)";
+        QTest::newRow("solo ocultos") << QStringList{".git/config", ".nota"} << QStringList{} << false << QStringList{}
+                                      << QStringList{} << QStringList{} << false << "listo(0 skills)";
         QTest::newRow("sin paquete") << QStringList{} << QStringList{} << false << QStringList{} << QStringList{}
-                                     << QStringList{} << false
-                                     << "error(La app no incluye el paquete de skills.)";
-        QTest::newRow("basta SKILL.md")
-            << QStringList{"b/SKILL.md", "b/guia.md", "a/SKILL.md"}
-            << QStringList{".claude/skills/a/SKILL.md", ".claude/skills/b/SKILL.md"} << false
-            << QStringList{"a", "b"} << QStringList{} << QStringList{} << false << "listo(2 skills)";
+                                     << QStringList{} << false << "error(La app no incluye el paquete de skills.)";
+        QTest::newRow("basta SKILL.md") << QStringList{"b/SKILL.md", "b/guia.md", "a/SKILL.md"}
+                                        << QStringList{".claude/skills/a/SKILL.md", ".claude/skills/b/SKILL.md"}
+                                        << false << QStringList{"a", "b"} << QStringList{} << QStringList{} << false
+                                        << "listo(2 skills)";
         QTest::newRow("falta un archivo anidado del apoyo")
             << QStringList{"a/SKILL.md", "comun/x/y.txt", "comun/z.txt"}
-            << QStringList{".claude/skills/a/SKILL.md", ".claude/skills/comun/z.txt"} << false
-            << QStringList{"a"} << QStringList{"comun"} << QStringList{} << true << "falta";
+            << QStringList{".claude/skills/a/SKILL.md", ".claude/skills/comun/z.txt"} << false << QStringList{"a"}
+            << QStringList{"comun"} << QStringList{} << true << "falta";
         QTest::newRow("con Codex falta en su carpeta")
             << QStringList{"a/SKILL.md", "b/SKILL.md"}
-            << QStringList{".claude/skills/a/SKILL.md", ".claude/skills/b/SKILL.md", ".codex/skills/b/SKILL.md"}
-            << true << QStringList{"a", "b"} << QStringList{} << QStringList{"a"} << false << "falta";
+            << QStringList{".claude/skills/a/SKILL.md", ".claude/skills/b/SKILL.md", ".codex/skills/b/SKILL.md"} << true
+            << QStringList{"a", "b"} << QStringList{} << QStringList{"a"} << false << "falta";
     }
     void comprobar()
     {
@@ -89,11 +87,14 @@ private slots:
         QTest::addColumn<QString>("linea");
         QTest::addColumn<QString>("estado");
         const QString apoyo = " (más comun, plantillas, material de apoyo)";
-        QTest::newRow("todo se copia") << "" << "▸ Skills instaladas: 3 de 3" + apoyo << "listo(3 skills)";
+        QTest::newRow("todo se copia") << ""
+                                       << "▸ Skills instaladas: 3 de 3" + apoyo << "listo(3 skills)";
         QTest::newRow("una skill bloqueada")
-            << "b" << "▸ Skills instaladas: 2 de 3" + apoyo << "error(1 skills no se pudieron copiar)";
-        QTest::newRow("un apoyo bloqueado") << "plantillas" << "▸ Skills instaladas: 3 de 3" + apoyo
-                                            << "error(El material de apoyo no se pudo copiar)";
+            << "b"
+            << "▸ Skills instaladas: 2 de 3" + apoyo << "error(1 skills no se pudieron copiar)";
+        QTest::newRow("un apoyo bloqueado")
+            << "plantillas"
+            << "▸ Skills instaladas: 3 de 3" + apoyo << "error(El material de apoyo no se pudo copiar)";
     }
     void instalar()
     {

@@ -42,7 +42,8 @@ QStringList instantaneas()
     for (const char* id : {VozNeural::modelo, VozNeural::modeloDiseno}) {
         const QString almacen = ModelosVozPrueba::cache() + "/models--" + QString(id).replace('/', "--");
         QFile ref(almacen + "/refs/main");
-        if (ref.open(QIODevice::ReadOnly) && QFileInfo(almacen + "/snapshots/" + ref.readAll() + "/config.json").isFile())
+        if (ref.open(QIODevice::ReadOnly)
+            && QFileInfo(almacen + "/snapshots/" + ref.readAll() + "/config.json").isFile())
             lista << id;
     }
     return lista;
@@ -61,10 +62,7 @@ private slots:
     // neural engine in the check run and after it, and the install ends
     // with the natural voice speaking. A second run keeps the environment
     // and the speaker model.
-    void instalar_data()
-    {
-        filasDeHogar();
-    }
+    void instalar_data() { filasDeHogar(); }
     void instalar()
     {
         QFETCH(QString, hogar);
@@ -119,19 +117,20 @@ private slots:
     void fallos_data()
     {
         QTest::addColumn<QString>("marcaFalsa");
-        QTest::addColumn<QByteArray>("contenido");  // of the marker
+        QTest::addColumn<QByteArray>("contenido"); // of the marker
         QTest::addColumn<bool>("conDescargas");
         QTest::addColumn<bool>("instaladaAntes");
-        QTest::addColumn<QString>("texto");         // the state's text, or its start
-        QTest::addColumn<int>("limite");   // seconds
+        QTest::addColumn<QString>("texto"); // the state's text, or its start
+        QTest::addColumn<int>("limite");    // seconds
         const QString revisa = "No se pudo instalar. Revisa el registro.";
         const QString sinRed = "Se necesita conexión a internet para descargar la voz natural (~8 GB).";
         QTest::newRow("sin red") << "sin-red" << QByteArray() << true << false << sinRed << 60;
-        QTest::newRow("sin red, sobre una instalación previa") << "sin-red" << QByteArray() << true << true << sinRed
-                                                               << 60;
+        QTest::newRow("sin red, sobre una instalación previa")
+            << "sin-red" << QByteArray() << true << true << sinRed << 60;
         QTest::newRow("Hugging Face no responde bien") << "" << QByteArray() << false << false
                                                        << "Hugging Face no entregó la información de la voz natural. "
-                                                          "Inténtalo más tarde." << 60;
+                                                          "Inténtalo más tarde."
+                                                       << 60;
         QTest::newRow("sin Python 3.12") << "uv-venv-falla" << QByteArray() << true << false << revisa << 60;
         QTest::newRow("paquetes") << "uv-pip-falla" << QByteArray() << true << false << revisa << 60;
         QTest::newRow("huella ausente") << "sin-huella" << QByteArray() << true << false << revisa << 60;
@@ -140,8 +139,7 @@ private slots:
             << "hf-falla" << QByteArray() << true << true << revisa << 60;
         QTest::newRow("el modelo no carga en la prueba")
             << "sin-qwen" << QByteArray() << true << false
-            << "La voz natural no se pudo cargar: faltan sus paquetes de Python (qwen_tts). Vuelve a instalarla."
-            << 60;
+            << "La voz natural no se pudo cargar: faltan sus paquetes de Python (qwen_tts). Vuelve a instalarla." << 60;
         QTest::newRow("sin curl") << "sin-curl" << QByteArray() << true << false
                                   << "Falta curl: instálalo con sudo apt install curl" << 60;
         QTest::newRow("descarga colgada") << "colgar-curl" << QByteArray(".onnx") << true << false
@@ -198,19 +196,21 @@ private slots:
     // wheels no longer carry gets the older ones that do.
     void pytorchSegunGpu_data()
     {
-        QTest::addColumn<QString>("gpus");  // nvidia-smi's rows; none: no nvidia-smi
+        QTest::addColumn<QString>("gpus"); // nvidia-smi's rows; none: no nvidia-smi
         QTest::addColumn<QString>("indice");
         QTest::addColumn<QString>("linea");
-        QTest::newRow("sin GPU") << "" << "cpu" << "Correrá en la CPU, sin GPU NVIDIA que pueda usar";
-        QTest::newRow("controlador 535, capacidad 8.6")
-            << "NVIDIA GeForce RTX 3060, 12288, 535.183.01, 8.6\n" << "cu129"
-            << "Correrá en la GPU NVIDIA NVIDIA GeForce RTX 3060 (12 GB)";
-        QTest::newRow("controlador 570, capacidad 8.9")
-            << "NVIDIA GeForce RTX 4060, 8188, 570.86.15, 8.9\n" << "cu129"
-            << "Correrá en la GPU NVIDIA NVIDIA GeForce RTX 4060 (8 GB)";
-        QTest::newRow("controlador 580, Pascal")
-            << "NVIDIA GeForce GTX 1080, 8192, 580.65.06, 6.1\n" << "cu126"
-            << "Instalando PyTorch 2.8.0 para la GPU NVIDIA (cu126)…";
+        QTest::newRow("sin GPU") << ""
+                                 << "cpu"
+                                 << "Correrá en la CPU, sin GPU NVIDIA que pueda usar";
+        QTest::newRow("controlador 535, capacidad 8.6") << "NVIDIA GeForce RTX 3060, 12288, 535.183.01, 8.6\n"
+                                                        << "cu129"
+                                                        << "Correrá en la GPU NVIDIA NVIDIA GeForce RTX 3060 (12 GB)";
+        QTest::newRow("controlador 570, capacidad 8.9") << "NVIDIA GeForce RTX 4060, 8188, 570.86.15, 8.9\n"
+                                                        << "cu129"
+                                                        << "Correrá en la GPU NVIDIA NVIDIA GeForce RTX 4060 (8 GB)";
+        QTest::newRow("controlador 580, Pascal") << "NVIDIA GeForce GTX 1080, 8192, 580.65.06, 6.1\n"
+                                                 << "cu126"
+                                                 << "Instalando PyTorch 2.8.0 para la GPU NVIDIA (cu126)…";
     }
     void pytorchSegunGpu()
     {
@@ -228,14 +228,13 @@ private slots:
         QCOMPARE(describir(p.instalador->estadoVoz()), QString("listo(Qwen3-TTS local)"));
         QVERIFY2(p.instalador->registro().contains(linea), qPrintable(p.instalador->registro()));
         const QString python = VozNeural::carpeta() + "/.venv/bin/python";
-        QVERIFY(p.herramientas.llamadas("uv").contains(
-            QStringList{"pip", "install", "--python", python, "--index-url", "https://download.pytorch.org/whl/" + indice,
-                        "torch==2.8.0", "torchaudio==2.8.0"}));
+        QVERIFY(p.herramientas.llamadas("uv").contains(QStringList{"pip", "install", "--python", python, "--index-url",
+                                                                   "https://download.pytorch.org/whl/" + indice,
+                                                                   "torch==2.8.0", "torchaudio==2.8.0"}));
         // The voice engine keeps those wheels.
-        QVERIFY(p.herramientas.llamadas("uv").contains(QStringList{"pip", "install", "--python", python,
-                                                                   "qwen-tts==0.1.1", "torch==2.8.0",
-                                                                   "torchaudio==2.8.0", "numpy", "soundfile",
-                                                                   "huggingface_hub"}));
+        QVERIFY(p.herramientas.llamadas("uv").contains(
+            QStringList{"pip", "install", "--python", python, "qwen-tts==0.1.1", "torch==2.8.0", "torchaudio==2.8.0",
+                        "numpy", "soundfile", "huggingface_hub"}));
     }
 
     // What cannot work here is refused before any download, with the
@@ -247,11 +246,13 @@ private slots:
         QTest::addColumn<int>("libresGB");
         QTest::addColumn<QString>("estado");
         QTest::addColumn<QString>("registro");
-        QTest::newRow("poco disco") << "" << 11 << "error(No hay espacio suficiente: la voz natural necesita unos 12 GB "
-                                                   "libres y quedan 11 GB.)"
+        QTest::newRow("poco disco") << "" << 11
+                                    << "error(No hay espacio suficiente: la voz natural necesita unos 12 GB "
+                                       "libres y quedan 11 GB.)"
                                     << "  ✗ No hay espacio suficiente";
         QTest::newRow("tarjeta de 2 GB: la CPU")
-            << "NVIDIA GeForce GT 1030, 2048, 535.183.01, 6.1\n" << 1000 << "listo(Qwen3-TTS local)"
+            << "NVIDIA GeForce GT 1030, 2048, 535.183.01, 6.1\n"
+            << 1000 << "listo(Qwen3-TTS local)"
             << "La GPU NVIDIA GeForce GT 1030 no se usará: tiene 2 GB de memoria y la voz necesita 4 GB.";
     }
     void segunLaMaquina()
@@ -324,8 +325,9 @@ private slots:
         const auto f = p.instalador->instalarVozNeural();
         ESPERAR(f);
         const QString texto = *p.instalador->estadoVoz().texto;
-        QVERIFY2(texto.startsWith("No hay espacio suficiente: la voz natural necesita unos 1125907 GB libres y quedan "),
-                 qPrintable(texto));
+        QVERIFY2(
+            texto.startsWith("No hay espacio suficiente: la voz natural necesita unos 1125907 GB libres y quedan "),
+            qPrintable(texto));
         QVERIFY(texto.endsWith(" GB."));
         QVERIFY(p.herramientas.llamadas("uv").isEmpty());
         QVERIFY(!VozNeural::instalada());

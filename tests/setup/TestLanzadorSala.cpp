@@ -26,23 +26,24 @@ private slots:
         const auto claves = EntradaEscritorio::leerArchivo(LanzadorSala::archivo());
         QVERIFY(claves);
         QCOMPARE(claves->value("Name"), QString("Modo proyectos"));
-        QCOMPARE(claves->value("Exec"), "\"" + hogar.ruta().replace("%", "%%") + "/opt/Zuvi IA/bin/zuviia\" "
-                                        "zuviia://modo-proyectos");
+        QCOMPARE(claves->value("Exec"), "\"" + hogar.ruta().replace("%", "%%")
+                                            + "/opt/Zuvi IA/bin/zuviia\" "
+                                              "zuviia://modo-proyectos");
         QVERIFY(LanzadorSala::instalado(exe));
         QVERIFY(!LanzadorSala::instalado(hogar.en("otra/zuviia")));
     }
 
     void instalado_data()
     {
-        QTest::addColumn<QString>("contenido");   // empty: no file
+        QTest::addColumn<QString>("contenido"); // empty: no file
         QTest::addColumn<bool>("instalado");
         const QString nuestro = LanzadorSala::entrada("/opt/ZuviIA/bin/zuviia");
         QTest::newRow("no existe") << "" << false;
         QTest::newRow("nuestro") << nuestro << true;
         QTest::newRow("oculto") << nuestro + "Hidden=true\n" << false;
         QTest::newRow("de otro programa") << QString(nuestro).replace("/opt/ZuviIA", "/usr") << false;
-        QTest::newRow("otra dirección")
-            << QString(nuestro).replace("zuviia://modo-proyectos", "zuviia://abrir") << false;
+        QTest::newRow("otra dirección") << QString(nuestro).replace("zuviia://modo-proyectos", "zuviia://abrir")
+                                        << false;
     }
     void instalado()
     {
@@ -69,7 +70,8 @@ private slots:
             LanzadorSala::crear("/opt/ZuviIA/bin/zuviia");
             QFAIL("sin error");
         } catch (const LanzadorSala::ErrorLanzador& e) {
-            QVERIFY2(e.mensaje().startsWith("No se pudo crear el lanzador «Modo proyectos»: "), qPrintable(e.mensaje()));
+            QVERIFY2(e.mensaje().startsWith("No se pudo crear el lanzador «Modo proyectos»: "),
+                     qPrintable(e.mensaje()));
         }
         QVERIFY(!LanzadorSala::instalado("/opt/ZuviIA/bin/zuviia"));
     }

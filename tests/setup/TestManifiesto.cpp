@@ -52,8 +52,10 @@ private slots:
         QTest::newRow("build 1e20") << json(v, "1e20", u, s) << false << qint64(0);
         QTest::newRow("build negativo") << json(v, "-1", u, s) << false << qint64(0);
         QTest::newRow("build nulo") << json(v, "null", u, s) << false << qint64(0);
-        QTest::newRow("url relativa") << json(v, "12", comillas("/actualizaciones/ZuviIA.zip"), s) << false << qint64(0);
-        QTest::newRow("url sin esquema web") << json(v, "12", comillas("file:///tmp/ZuviIA.zip"), s) << false << qint64(0);
+        QTest::newRow("url relativa") << json(v, "12", comillas("/actualizaciones/ZuviIA.zip"), s) << false
+                                      << qint64(0);
+        QTest::newRow("url sin esquema web")
+            << json(v, "12", comillas("file:///tmp/ZuviIA.zip"), s) << false << qint64(0);
         QTest::newRow("url no es texto") << json(v, "12", "7", s) << false << qint64(0);
         QTest::newRow("sha mayúscula") << json(v, "12", u, comillas(shaBueno.toUpper())) << false << qint64(0);
         QTest::newRow("sha de 63") << json(v, "12", u, comillas(shaBueno.chopped(1))) << false << qint64(0);
@@ -64,10 +66,10 @@ private slots:
         QTest::newRow("versión vacía") << json(comillas(""), "12", u, s) << false << qint64(0);
         QTest::newRow("versión número") << json("1.2", "12", u, s) << false << qint64(0);
         QTest::newRow("firma no es texto") << QByteArray(R"({"version":"1","build":1,"url":"https://a.b/c","sha256":")")
-                                                      + shaBueno.toLatin1() + R"(","firma":5})"
+                                                  + shaBueno.toLatin1() + R"(","firma":5})"
                                            << false << qint64(0);
         QTest::newRow("sin firma") << QByteArray(R"({"version":"1","build":1,"url":"https://a.b/c","sha256":")")
-                                              + shaBueno.toLatin1() + "\"}"
+                                          + shaBueno.toLatin1() + "\"}"
                                    << false << qint64(0);
         QTest::newRow("no es JSON") << QByteArray("<html>404</html>") << false << qint64(0);
         QTest::newRow("lista") << QByteArray("[]") << false << qint64(0);

@@ -18,10 +18,10 @@ private slots:
         QTest::addColumn<double>("memoria");
         QTest::addColumn<double>("disco");
         QTest::addColumn<QList<Gpu>>("gpus");
-        QTest::addColumn<QString>("indice");     // empty: refused
+        QTest::addColumn<QString>("indice"); // empty: refused
         QTest::addColumn<QString>("gpu");
         QTest::addColumn<bool>("disenador");
-        QTest::addColumn<QString>("aviso");      // a part of the refusal or the summary
+        QTest::addColumn<QString>("aviso"); // a part of the refusal or the summary
 
         const Gpu rtx3060{"NVIDIA GeForce RTX 3060", 12288, "535.183.01", 8, 6};
         const Gpu rtx4090{"NVIDIA GeForce RTX 4090", 24564, "570.86.15", 8, 9};
@@ -32,14 +32,19 @@ private slots:
         const Gpu gt1030{"NVIDIA GeForce GT 1030", 2048, "535.183.01", 6, 1};
         const Gpu viejo{"NVIDIA GeForce RTX 3060", 12288, "520.61.05", 8, 6};
 
-        QTest::newRow("sin GPU, 8 GB") << 8.2 << 200.0 << QList<Gpu>{} << "cpu" << "" << false
+        QTest::newRow("sin GPU, 8 GB") << 8.2 << 200.0 << QList<Gpu>{} << "cpu"
+                                       << "" << false
                                        << "Diseñar voces necesita 16 GB de memoria y este computador tiene 8 GB.";
-        QTest::newRow("sin GPU, 32 GB") << 33.6 << 200.0 << QList<Gpu>{} << "cpu" << "" << true << "Correrá en la CPU";
-        QTest::newRow("sin GPU, 4 GB") << 4.1 << 200.0 << QList<Gpu>{} << "" << "" << false
+        QTest::newRow("sin GPU, 32 GB") << 33.6 << 200.0 << QList<Gpu>{} << "cpu"
+                                        << "" << true << "Correrá en la CPU";
+        QTest::newRow("sin GPU, 4 GB") << 4.1 << 200.0 << QList<Gpu>{} << ""
+                                       << "" << false
                                        << "La voz natural necesita al menos 6 GB de memoria y este computador tiene "
                                           "4 GB; seguirá hablando la voz básica.";
-        QTest::newRow("5,6 GB se muestra y cuenta como 6") << 5.6 << 200.0 << QList<Gpu>{} << "cpu" << "" << false << "CPU";
-        QTest::newRow("5,4 GB") << 5.4 << 200.0 << QList<Gpu>{} << "" << "" << false << "tiene 5 GB;";
+        QTest::newRow("5,6 GB se muestra y cuenta como 6") << 5.6 << 200.0 << QList<Gpu>{} << "cpu"
+                                                           << "" << false << "CPU";
+        QTest::newRow("5,4 GB") << 5.4 << 200.0 << QList<Gpu>{} << ""
+                                << "" << false << "tiene 5 GB;";
         QTest::newRow("tarjeta de 4 GB") << 16.4 << 200.0 << QList<Gpu>{gtx1650} << "cu129" << gtx1650.nombre << true
                                          << "GPU NVIDIA NVIDIA GeForce GTX 1650 (4 GB)";
         QTest::newRow("tarjeta de 4 GB, 8 GB de memoria")
@@ -57,26 +62,31 @@ private slots:
         QTest::newRow("tarjeta de 6 GB anterior a Ampere")
             << 8.2 << 200.0 << QList<Gpu>{rtx2060} << "cu129" << rtx2060.nombre << false
             << "Diseñar voces necesita una GPU de 10 GB o 16 GB de memoria, y aquí hay 6 GB en la GPU";
-        QTest::newRow("controlador 535, Ampere") << 16.4 << 200.0 << QList<Gpu>{rtx3060} << "cu129" << rtx3060.nombre
-                                                 << true << "RTX 3060";
-        QTest::newRow("24 GB") << 64.0 << 200.0 << QList<Gpu>{rtx4090} << "cu129" << rtx4090.nombre << true << "(24 GB)";
+        QTest::newRow("controlador 535, Ampere")
+            << 16.4 << 200.0 << QList<Gpu>{rtx3060} << "cu129" << rtx3060.nombre << true << "RTX 3060";
+        QTest::newRow("24 GB") << 64.0 << 200.0 << QList<Gpu>{rtx4090} << "cu129" << rtx4090.nombre << true
+                               << "(24 GB)";
         QTest::newRow("Pascal") << 16.4 << 200.0 << QList<Gpu>{gtx1080} << "cu126" << gtx1080.nombre << true
                                 << "GTX 1080";
-        QTest::newRow("Kepler") << 16.4 << 200.0 << QList<Gpu>{k40} << "cpu" << "" << true
+        QTest::newRow("Kepler") << 16.4 << 200.0 << QList<Gpu>{k40} << "cpu"
+                                << "" << true
                                 << "La GPU Tesla K40m no se usará: su controlador (470.256.02) es anterior al 525.60";
         QTest::newRow("arquitectura que las ruedas no traen")
-            << 16.4 << 200.0 << QList<Gpu>{{"Tesla K80", 11441, "535.183.01", 3, 7}} << "cpu" << "" << true
+            << 16.4 << 200.0 << QList<Gpu>{{"Tesla K80", 11441, "535.183.01", 3, 7}} << "cpu"
+            << "" << true
             << "La GPU Tesla K80 no se usará: PyTorch ya no trae código para su arquitectura (capacidad 3.7).";
-        QTest::newRow("controlador 520") << 16.4 << 200.0 << QList<Gpu>{viejo} << "cpu" << "" << true
-                                         << "anterior al 525.60 que pide PyTorch; actualízalo";
-        QTest::newRow("tarjeta de 2 GB") << 16.4 << 200.0 << QList<Gpu>{gt1030} << "cpu" << "" << true
-                                         << "tiene 2 GB de memoria y la voz necesita 4 GB.";
-        QTest::newRow("la mayor de dos") << 16.4 << 200.0 << QList<Gpu>{gtx1650, rtx3060} << "cu129"
-                                         << rtx3060.nombre << true << "(12 GB)";
-        QTest::newRow("poco disco") << 16.4 << 11.9 << QList<Gpu>{rtx3060} << "" << "" << true
+        QTest::newRow("controlador 520") << 16.4 << 200.0 << QList<Gpu>{viejo} << "cpu"
+                                         << "" << true << "anterior al 525.60 que pide PyTorch; actualízalo";
+        QTest::newRow("tarjeta de 2 GB") << 16.4 << 200.0 << QList<Gpu>{gt1030} << "cpu"
+                                         << "" << true << "tiene 2 GB de memoria y la voz necesita 4 GB.";
+        QTest::newRow("la mayor de dos") << 16.4 << 200.0 << QList<Gpu>{gtx1650, rtx3060} << "cu129" << rtx3060.nombre
+                                         << true << "(12 GB)";
+        QTest::newRow("poco disco") << 16.4 << 11.9 << QList<Gpu>{rtx3060} << ""
+                                    << "" << true
                                     << "No hay espacio suficiente: la voz natural necesita unos 12 GB libres y "
                                        "quedan 11 GB.";
-        QTest::newRow("sin diseñador basta menos disco") << 8.2 << 9.0 << QList<Gpu>{} << "cpu" << "" << false << "CPU";
+        QTest::newRow("sin diseñador basta menos disco") << 8.2 << 9.0 << QList<Gpu>{} << "cpu"
+                                                         << "" << false << "CPU";
     }
     void planear()
     {
@@ -122,9 +132,8 @@ private slots:
                             "[N/A], [N/A]\n"
                             "Tesla K40m, 11441, 470.256.02, 3.5\n"
                             "NVIDIA GeForce GTX 1080, [N/A], 580.65.06, 6.1\n";
-        QCOMPARE(MaquinaVoz::leerGpus(csv),
-                 (QList<Gpu>{{"NVIDIA GeForce RTX 3060", 12288, "535.183.01", 8, 6},
-                             {"Tesla K40m", 11441, "470.256.02", 3, 5}}));
+        QCOMPARE(MaquinaVoz::leerGpus(csv), (QList<Gpu>{{"NVIDIA GeForce RTX 3060", 12288, "535.183.01", 8, 6},
+                                                        {"Tesla K40m", 11441, "470.256.02", 3, 5}}));
     }
 };
 

@@ -17,7 +17,7 @@ private slots:
     {
         QTest::addColumn<QStringList>("argumentos");
         QTest::addColumn<bool>("tocar");
-        QTest::addColumn<int>("estado");   // -1: not ours, the application starts
+        QTest::addColumn<int>("estado"); // -1: not ours, the application starts
         QTest::addColumn<QString>("salida");
         const QString version = OrdenesActualizacion::textoVersion(Version::texto, Version::build);
         QTest::newRow("versión") << QStringList{"--version"} << false << 0 << version + "\n";

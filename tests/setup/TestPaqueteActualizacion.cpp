@@ -44,8 +44,12 @@ QStringList contenido(const QString& carpeta)
 
 Manifiesto manifiestoDe(const QByteArray& archivo, qint64 build = 12)
 {
-    Manifiesto m{QStringLiteral("1.2"), build, QUrl(QStringLiteral("https://zuvi.example/ZuviIA.zip")),
-                 QString::fromLatin1(QCryptographicHash::hash(archivo, QCryptographicHash::Sha256).toHex()), {}, {}};
+    Manifiesto m{QStringLiteral("1.2"),
+                 build,
+                 QUrl(QStringLiteral("https://zuvi.example/ZuviIA.zip")),
+                 QString::fromLatin1(QCryptographicHash::hash(archivo, QCryptographicHash::Sha256).toHex()),
+                 {},
+                 {}};
     m.firma = FirmaActualizacion::firmar(m, ClavePrueba::secreta());
     return m;
 }
@@ -55,8 +59,13 @@ QByteArray publicado(const QString& base)
 {
     const QString arbol = base + "/construido/ZuviIA";
     ArbolPrueba::crear(arbol);
-    const Publicacion::Pedido p{arbol, ClavePrueba::secreta(), QStringLiteral("1.2"), 12,
-                                QUrl(QStringLiteral("https://zuvi.example/ZuviIA.zip")), std::nullopt, base + "/salida"};
+    const Publicacion::Pedido p{arbol,
+                                ClavePrueba::secreta(),
+                                QStringLiteral("1.2"),
+                                12,
+                                QUrl(QStringLiteral("https://zuvi.example/ZuviIA.zip")),
+                                std::nullopt,
+                                base + "/salida"};
     return leer(Publicacion::publicar(p).zip);
 }
 
@@ -92,17 +101,20 @@ private slots:
             return zip({top, {QStringLiteral("ZuviIA/arriba"), T::enlace, 0777, "../../.."}});
         }) << QStringLiteral("el enlace «ZuviIA/arriba» sale de la carpeta");
         QTest::newRow("enlace a la carpeta vecina") << Fixture([top](const QString&) {
-            return zip({top, {QStringLiteral("Otra/"), T::carpeta, 0755, {}},
+            return zip({top,
+                        {QStringLiteral("Otra/"), T::carpeta, 0755, {}},
                         {QStringLiteral("ZuviIA/vecina"), T::enlace, 0777, "../Otra"}});
         }) << QStringLiteral("el enlace «ZuviIA/vecina» sale de la carpeta");
         // Each link alone stays inside; the second makes the first lead out.
         QTest::newRow("cadena de enlaces") << Fixture([top](const QString&) {
-            return zip({top, {QStringLiteral("ZuviIA/lib/"), T::carpeta, 0755, {}},
+            return zip({top,
+                        {QStringLiteral("ZuviIA/lib/"), T::carpeta, 0755, {}},
                         {QStringLiteral("ZuviIA/a"), T::enlace, 0777, "lib/b/.."},
                         {QStringLiteral("ZuviIA/lib/b"), T::enlace, 0777, ".."}});
         }) << QStringLiteral("sale de la carpeta");
         QTest::newRow("escribir a través de un enlace") << Fixture([top](const QString& afuera) {
-            return zip({top, {QStringLiteral("ZuviIA/d"), T::enlace, 0777, afuera.toUtf8()},
+            return zip({top,
+                        {QStringLiteral("ZuviIA/d"), T::enlace, 0777, afuera.toUtf8()},
                         {QStringLiteral("ZuviIA/d/x"), T::archivo, 0644, "fuera"}});
         }) << QStringLiteral("sale de la carpeta");
         QTest::newRow("dispositivo") << Fixture([top](const QString&) {
@@ -110,7 +122,8 @@ private slots:
                                       0020644);
         }) << QStringLiteral("«ZuviIA/tty» no es un archivo, una carpeta ni un enlace");
         QTest::newRow("ruta repetida") << Fixture([top](const QString&) {
-            return zip({top, {QStringLiteral("ZuviIA/a"), T::archivo, 0644, "uno"},
+            return zip({top,
+                        {QStringLiteral("ZuviIA/a"), T::archivo, 0644, "uno"},
                         {QStringLiteral("ZuviIA/a"), T::archivo, 0644, "dos"}});
         }) << QStringLiteral("«ZuviIA/a» está repetido");
         QTest::newRow("no es un zip") << Fixture([](const QString&) { return QByteArray("<html>404</html>"); })
@@ -158,7 +171,8 @@ private slots:
         QTemporaryDir base;
         const QByteArray archivo = publicado(base.path());
         const QString prefijo = base.filePath(QStringLiteral("opt/ZuviIA"));
-        const QString app = PaqueteActualizacion::preparar(archivo, manifiestoDe(archivo), prefijo, ClavePrueba::publica());
+        const QString app = PaqueteActualizacion::preparar(archivo, manifiestoDe(archivo), prefijo,
+                                                           ClavePrueba::publica());
         const QString carpeta = QFileInfo(app).path();
         QCOMPARE(QFileInfo(app).fileName(), QStringLiteral("ZuviIA"));
         QCOMPARE(QFileInfo(carpeta).path(), base.filePath(QStringLiteral("opt")));
@@ -175,8 +189,10 @@ private slots:
         QTemporaryDir base;
         const QByteArray archivo = publicado(base.path());
         const QString prefijo = base.filePath(QStringLiteral("opt/ZuviIA"));
-        const QString a = PaqueteActualizacion::preparar(archivo, manifiestoDe(archivo), prefijo, ClavePrueba::publica());
-        const QString b = PaqueteActualizacion::preparar(archivo, manifiestoDe(archivo), prefijo, ClavePrueba::publica());
+        const QString a = PaqueteActualizacion::preparar(archivo, manifiestoDe(archivo), prefijo,
+                                                         ClavePrueba::publica());
+        const QString b = PaqueteActualizacion::preparar(archivo, manifiestoDe(archivo), prefijo,
+                                                         ClavePrueba::publica());
         QVERIFY(a != b);
         QCOMPARE(carpetasDeActualizacion(base.filePath(QStringLiteral("opt"))).size(), 2);
     }
@@ -191,15 +207,15 @@ private slots:
         Desempaquetador::desempaquetar(archivo, base.filePath(QStringLiteral("crudo")));
         QVERIFY(!(ArbolPrueba::modo(base.filePath(QStringLiteral("crudo/ZuviIA/bin/zuviia"))) & 0100));
 
-        const QString app = PaqueteActualizacion::preparar(archivo, manifiestoDe(archivo),
-                                                           base.filePath(QStringLiteral("opt/ZuviIA")), ClavePrueba::publica());
+        const QString app = PaqueteActualizacion::preparar(
+            archivo, manifiestoDe(archivo), base.filePath(QStringLiteral("opt/ZuviIA")), ClavePrueba::publica());
         QCOMPARE(ArbolPrueba::modo(app + "/bin/zuviia"), 0755);
     }
 
     void preparacionFallida_data()
     {
         QTest::addColumn<QByteArray>("archivo");
-        QTest::addColumn<QByteArray>("nombrado");   // what the manifest names; empty: the archive
+        QTest::addColumn<QByteArray>("nombrado"); // what the manifest names; empty: the archive
         QTest::addColumn<qint64>("build");
         QTest::addColumn<QString>("clave");
         QTest::addColumn<QString>("fallo");
@@ -210,13 +226,12 @@ private slots:
                                       << QStringLiteral("el archivo descargado no coincide");
         QTest::newRow("manifiesto de otra clave") << bueno << QByteArray() << qint64(12) << ClavePrueba::otra()
                                                   << QStringLiteral("la firma de la actualización no es válida");
-        QTest::newRow("sin ZuviIA arriba")
-            << zip({{QStringLiteral("Otra/"), T::carpeta, 0755, {}}}) << QByteArray() << qint64(12) << k
-            << QStringLiteral("falta SELLO");
-        QTest::newRow("ZuviIA es un enlace")
-            << zip({{QStringLiteral("Otra/"), T::carpeta, 0755, {}},
-                    {QStringLiteral("ZuviIA"), T::enlace, 0777, "Otra"}})
-            << QByteArray() << qint64(12) << k << QStringLiteral("ZuviIA es un enlace");
+        QTest::newRow("sin ZuviIA arriba") << zip({{QStringLiteral("Otra/"), T::carpeta, 0755, {}}}) << QByteArray()
+                                           << qint64(12) << k << QStringLiteral("falta SELLO");
+        QTest::newRow("ZuviIA es un enlace") << zip(
+            {{QStringLiteral("Otra/"), T::carpeta, 0755, {}}, {QStringLiteral("ZuviIA"), T::enlace, 0777, "Otra"}})
+                                             << QByteArray() << qint64(12) << k
+                                             << QStringLiteral("ZuviIA es un enlace");
         QTest::newRow("build del manifiesto distinto del sello")
             << bueno << QByteArray() << qint64(13) << k << QStringLiteral("build 12 en vez de 13");
         QTest::newRow("zip con un enlace afuera")

@@ -79,11 +79,11 @@ private slots:
 
     void rechazaLoQueLaAplicacionNoLeeria_data()
     {
-        QTest::addColumn<QStringList>("cambio");   // option, value
+        QTest::addColumn<QStringList>("cambio"); // option, value
         QTest::addColumn<QString>("motivo");
         QTest::newRow("build con decimales") << QStringList{"--build", "12.5"} << QStringLiteral("--build");
-        QTest::newRow("build demasiado grande") << QStringList{"--build", "9007199254740993"}
-                                                << QStringLiteral("build");
+        QTest::newRow("build demasiado grande")
+            << QStringList{"--build", "9007199254740993"} << QStringLiteral("build");
         QTest::newRow("versión con barra") << QStringList{"--version", "1|2"} << QStringLiteral("versión");
         QTest::newRow("versión con /") << QStringList{"--version", "../1.2"} << QStringLiteral("versión");
         QTest::newRow("url relativa") << QStringList{"--url", "ZuviIA.zip"} << QStringLiteral("url");
@@ -97,8 +97,12 @@ private slots:
         ArbolPrueba::crear(arbol);
         const QString clave = base.filePath(QStringLiteral("clave.secreta"));
         ArbolPrueba::escribir(clave, ClavePrueba::secreta().toBase64() + '\n', QFile::ReadOwner | QFile::WriteOwner);
-        QStringList argumentos{"--arbol", arbol, "--clave", clave, "--version", "1.2", "--build", "12",
-                               "--url", "https://zuvi.example/ZuviIA.zip", "--salida", base.filePath("publicado")};
+        QStringList argumentos{"--arbol",   arbol,
+                               "--clave",   clave,
+                               "--version", "1.2",
+                               "--build",   "12",
+                               "--url",     "https://zuvi.example/ZuviIA.zip",
+                               "--salida",  base.filePath("publicado")};
         argumentos[argumentos.indexOf(cambio[0]) + 1] = cambio[1];
         const Salida r = publicar(argumentos);
         QCOMPARE(r.codigo, 1);

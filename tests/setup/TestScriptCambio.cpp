@@ -11,8 +11,8 @@
 
 namespace {
 
-using ArbolPrueba::escribir;
 using ArbolPrueba::ejecutable;
+using ArbolPrueba::escribir;
 using ArbolPrueba::leer;
 
 // Every path under `carpeta` with its bytes (links as their target).
@@ -76,8 +76,8 @@ private slots:
         escribir(app + "/share/zuviia/datos", "vieja", ArbolPrueba::lectura);
         const QString preparada = base + "/opt/ZuviIA-act-13-abcdef";
         const QString nueva = preparada + "/ZuviIA";
-        escribir(nueva + "/bin/zuviia",
-                 aplicacion(falla == "version" ? "1.2 (build 12)" : "1.3 (build 13)", marcas), ejecutable);
+        escribir(nueva + "/bin/zuviia", aplicacion(falla == "version" ? "1.2 (build 12)" : "1.3 (build 13)", marcas),
+                 ejecutable);
         escribir(nueva + "/share/zuviia/datos", "nueva", ArbolPrueba::lectura);
         escribir(nueva + "/share/zuviia/otro", "más", ArbolPrueba::lectura);
         if (falla == "sello")
@@ -90,9 +90,9 @@ private slots:
             escribir(falsos + "/cp", "#!/bin/sh\nexit 1\n", ejecutable);
         if (falla.startsWith("mv"))
             escribir(falsos + "/mv",
-                     "#!/bin/sh\nn=$(cat '" + tmp.filePath("cuenta").toUtf8() + "' 2>/dev/null || echo 0)\nn=$((n + 1))\necho $n > '"
-                         + tmp.filePath("cuenta").toUtf8() + "'\n[ $n = " + falla.mid(2).toUtf8()
-                         + " ] && exit 1\nexec /bin/mv \"$@\"\n",
+                     "#!/bin/sh\nn=$(cat '" + tmp.filePath("cuenta").toUtf8()
+                         + "' 2>/dev/null || echo 0)\nn=$((n + 1))\necho $n > '" + tmp.filePath("cuenta").toUtf8()
+                         + "'\n[ $n = " + falla.mid(2).toUtf8() + " ] && exit 1\nexec /bin/mv \"$@\"\n",
                      ejecutable);
 
         QProcess dormida;
@@ -104,42 +104,44 @@ private slots:
         entorno.insert("PATH", falsos + ":" + entorno.value("PATH"));
         script.setProcessEnvironment(entorno);
         script.setWorkingDirectory(tmp.path());
-        script.start("/bin/sh", ScriptCambio::argumentos({dormida.processId(), app, nueva, "1.3 (build 13)", 13, registro}));
+        script.start("/bin/sh",
+                     ScriptCambio::argumentos({dormida.processId(), app, nueva, "1.3 (build 13)", 13, registro}));
         QVERIFY(script.waitForStarted());
         QTest::qWait(300);
-        QCOMPARE(foto(app), vieja);   // untouched while the application runs
+        QCOMPARE(foto(app), vieja); // untouched while the application runs
         QVERIFY(dormida.waitForFinished(5000));
         QVERIFY(script.waitForFinished(20000));
 
         const QByteArray log = leer(registro);
         const auto r = ScriptCambio::ultimoResultado(log);
         QVERIFY2(r, log.constData());
-        QCOMPARE(int(r->tipo), int(resultado == "instalada"   ? ScriptCambio::Resultado::Tipo::instalada
+        QCOMPARE(int(r->tipo), int(resultado == "instalada" ? ScriptCambio::Resultado::Tipo::instalada
                                    : resultado == "fallida" ? ScriptCambio::Resultado::Tipo::fallida
                                                             : ScriptCambio::Resultado::Tipo::rechazada));
         QCOMPARE(r->build, 13);
         QCOMPARE(foto(app), instalada ? esperada : vieja);
         QCOMPARE(QDir(base + "/opt").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                 QStringList{"ZuviIA"});   // no backup, no copy, no staging folder
+                 QStringList{"ZuviIA"}); // no backup, no copy, no staging folder
         QTRY_COMPARE(leer(marcas), instalada ? QByteArray("1.3 (build 13)\n") : QByteArray("1.2 (build 12)\n"));
         QTest::qWait(100);
-        QCOMPARE(leer(marcas).count('\n'), 1);   // exactly one instance started
+        QCOMPARE(leer(marcas).count('\n'), 1); // exactly one instance started
         QVERIFY(!QFile::exists(tmp.filePath("pwned")) && !QFile::exists(base + "/pwned"));
     }
 
     void ultimoResultado_data()
     {
         QTest::addColumn<QByteArray>("registro");
-        QTest::addColumn<int>("tipo");   // -1: none
+        QTest::addColumn<int>("tipo"); // -1: none
         QTest::addColumn<qint64>("build");
         QTest::addColumn<QString>("detalle");
         QTest::newRow("vacío") << QByteArray() << -1 << qint64(0) << "";
         QTest::newRow("sin terminar") << QByteArray("inicio build 13\n") << -1 << qint64(0) << "";
         QTest::newRow("instalada") << QByteArray("inicio\nresultado: instalada 13 1.3 (build 13)\n")
                                    << int(ScriptCambio::Resultado::Tipo::instalada) << qint64(13) << "1.3 (build 13)";
-        QTest::newRow("el último manda")
-            << QByteArray("resultado: instalada 12 1.2\ninicio\nresultado: rechazada 13 la versión nueva no arrancó")
-            << int(ScriptCambio::Resultado::Tipo::rechazada) << qint64(13) << "la versión nueva no arrancó";
+        QTest::newRow("el último manda") << QByteArray(
+            "resultado: instalada 12 1.2\ninicio\nresultado: rechazada 13 la versión nueva no arrancó")
+                                         << int(ScriptCambio::Resultado::Tipo::rechazada) << qint64(13)
+                                         << "la versión nueva no arrancó";
         QTest::newRow("build ilegible") << QByteArray("resultado: fallida x no\n") << -1 << qint64(0) << "";
         QTest::newRow("tipo desconocido") << QByteArray("resultado: rara 13 no\n") << -1 << qint64(0) << "";
     }

@@ -7,7 +7,6 @@
 using namespace std::chrono_literals;
 using T = EstadoPaso::Tipo;
 
-
 class TestScriptsInstalador : public QObject {
     Q_OBJECT
 
@@ -39,8 +38,8 @@ private slots:
         QTest::addColumn<QString>("texto");
         QTest::newRow("sin salida") << " \n\t" << false << "No respondió. Inicia sesión primero.";
         // Codex echoes the prompt before its error: only its own line shows.
-        QTest::newRow("su línea de error")
-            << "user\nResponde solo con la palabra OK\nERROR: Model not found\n" << false << "Falló con este error: «ERROR: Model not found»";
+        QTest::newRow("su línea de error") << "user\nResponde solo con la palabra OK\nERROR: Model not found\n"
+                                           << false << "Falló con este error: «ERROR: Model not found»";
         QTest::newRow("sin línea de error")
             << QString("user\nResponde solo con la palabra OK\n" + QString(340, 'a')) << false
             << "No respondió lo pedido. Pulsa «Iniciar sesión» y vuelve a probar.";
@@ -76,8 +75,8 @@ private slots:
         const auto v = std::optional<QString>(QStringLiteral("2.1.0"));
         QTest::newRow("ok y detectado") << true << true << false << EstadoPaso::listo(v);
         QTest::newRow("falló pero detectado") << true << false << false << EstadoPaso::listo(v);
-        QTest::newRow("ok sin detectar")
-            << false << true << false << EstadoPaso::error("Instalado, pero no lo encuentro. Reinicia la app.");
+        QTest::newRow("ok sin detectar") << false << true << false
+                                         << EstadoPaso::error("Instalado, pero no lo encuentro. Reinicia la app.");
         QTest::newRow("falló sin detectar")
             << false << false << false << EstadoPaso::error("Falló la instalación. Revisa el registro.");
         QTest::newRow("agotado") << false << false << true
@@ -98,7 +97,8 @@ private slots:
         QTest::addColumn<EstadoPaso>("actual");
         QTest::addColumn<EstadoPaso>("comprobado");
         QTest::addColumn<EstadoPaso>("queda");
-        QTest::newRow("trabajando se mantiene") << EstadoPaso::trabajando() << EstadoPaso::falta() << EstadoPaso::trabajando();
+        QTest::newRow("trabajando se mantiene")
+            << EstadoPaso::trabajando() << EstadoPaso::falta() << EstadoPaso::trabajando();
         QTest::newRow("error ante falta") << EstadoPaso::error("x") << EstadoPaso::falta() << EstadoPaso::error("x");
         QTest::newRow("error ante listo") << EstadoPaso::error("x") << EstadoPaso::listo() << EstadoPaso::listo();
         QTest::newRow("comprobando") << EstadoPaso::comprobando() << EstadoPaso::falta() << EstadoPaso::falta();
@@ -120,10 +120,9 @@ private slots:
         QTest::addColumn<QStringList>("apoyo");
         QTest::addColumn<QString>("linea");
         QTest::addColumn<QString>("error");
-        QTest::newRow("falla un apoyo")
-            << 3 << 0 << 1 << QStringList{"comun", "plantillas"}
-            << "▸ Skills instaladas: 3 de 3 (más comun, plantillas, material de apoyo)"
-            << "El material de apoyo no se pudo copiar";
+        QTest::newRow("falla un apoyo") << 3 << 0 << 1 << QStringList{"comun", "plantillas"}
+                                        << "▸ Skills instaladas: 3 de 3 (más comun, plantillas, material de apoyo)"
+                                        << "El material de apoyo no se pudo copiar";
         QTest::newRow("falla una skill") << 3 << 1 << 0 << QStringList{} << "▸ Skills instaladas: 2 de 3"
                                          << "1 skills no se pudieron copiar";
         QTest::newRow("fallan ambos") << 2 << 2 << 1 << QStringList{"comun"}
@@ -178,8 +177,8 @@ private slots:
             << "No hay espacio suficiente: la voz natural necesita unos 11 GB libres y quedan 3 GB.";
         QTest::newRow("el último motivo") << "✗ primero\nmás\n✗ segundo\n" << false << "segundo";
         QTest::newRow("una cruz dentro de una línea") << "curl: ✗ algo\n" << false << revisa;
-        QTest::newRow("agotado manda") << "✗ Se necesita conexión\n" << true
-                                       << "No se pudo instalar. Se detuvo tras 2 min sin terminar.";
+        QTest::newRow("agotado manda") << "✗ Se necesita conexión\n"
+                                       << true << "No se pudo instalar. Se detuvo tras 2 min sin terminar.";
     }
     void falloVoz()
     {

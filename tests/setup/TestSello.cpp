@@ -39,9 +39,11 @@ private slots:
         QTest::addColumn<Cambio>("cambio");
         QTest::addColumn<QString>("clave");
         QTest::addColumn<bool>("restaurar");
-        QTest::addColumn<QString>("fallo");   // empty: the tree is sound
+        QTest::addColumn<QString>("fallo"); // empty: the tree is sound
         const QString k = ClavePrueba::publica();
-        const auto modoPerdido = [](const QString& a) { QFile::setPermissions(a + "/bin/zuviia", ArbolPrueba::lectura); };
+        const auto modoPerdido = [](const QString& a) {
+            QFile::setPermissions(a + "/bin/zuviia", ArbolPrueba::lectura);
+        };
 
         QTest::newRow("intacto") << Cambio(nada) << k << false << QString();
         QTest::newRow("otro equipo") << Cambio([](const QString& a) {
@@ -52,22 +54,22 @@ private slots:
         QTest::newRow("archivo de más") << Cambio([](const QString& a) {
             escribir(a + "/lib/intruso.so", "x", ArbolPrueba::lectura);
         }) << k << false << QStringLiteral("sobra «lib/intruso.so»");
-        QTest::newRow("archivo que falta") << Cambio([](const QString& a) {
-            QFile::remove(a + QStringLiteral("/share/zuviia/canción.txt"));
-        }) << k << false << QStringLiteral("falta «share/zuviia/canción.txt»");
+        QTest::newRow("archivo que falta")
+            << Cambio([](const QString& a) { QFile::remove(a + QStringLiteral("/share/zuviia/canción.txt")); }) << k
+            << false << QStringLiteral("falta «share/zuviia/canción.txt»");
         QTest::newRow("un byte cambiado") << Cambio([](const QString& a) {
             escribir(a + "/bin/zuviia", "#!/bin/sh\necho zuvy\n", ArbolPrueba::ejecutable);
         }) << k << false << QStringLiteral("«bin/zuviia» cambió");
-        QTest::newRow("bit de ejecución perdido") << Cambio(modoPerdido) << k << false
-                                                  << QStringLiteral("«bin/zuviia» tiene el modo 0644 en vez de 0755");
+        QTest::newRow("bit de ejecución perdido")
+            << Cambio(modoPerdido) << k << false << QStringLiteral("«bin/zuviia» tiene el modo 0644 en vez de 0755");
         QTest::newRow("bit de ejecución restaurado") << Cambio(modoPerdido) << k << true << QString();
         QTest::newRow("enlace cambiado") << Cambio([](const QString& a) {
             QFile::remove(a + "/lib/libzuvi.so.1");
             QFile::link(QStringLiteral("../bin/zuviia"), a + "/lib/libzuvi.so.1");
         }) << k << false << QStringLiteral("«lib/libzuvi.so.1» cambió");
-        QTest::newRow("enlace fuera del árbol") << Cambio([](const QString& a) {
-            QFile::link(QStringLiteral("../../fuera"), a + "/lib/fuera");
-        }) << k << false << QStringLiteral("el enlace «lib/fuera» sale de la carpeta");
+        QTest::newRow("enlace fuera del árbol")
+            << Cambio([](const QString& a) { QFile::link(QStringLiteral("../../fuera"), a + "/lib/fuera"); }) << k
+            << false << QStringLiteral("el enlace «lib/fuera» sale de la carpeta");
         QTest::newRow("enlace absoluto") << Cambio([](const QString& a) {
             QFile::link(a + "/bin/zuviia", a + "/bin/absoluto");
         }) << k << false << QStringLiteral("el enlace «bin/absoluto» sale de la carpeta");
@@ -76,8 +78,8 @@ private slots:
         }) << k << false << QStringLiteral("la firma no corresponde");
         QTest::newRow("otra clave") << Cambio(nada) << ClavePrueba::otra() << false
                                     << QStringLiteral("la firma no corresponde");
-        QTest::newRow("clave inutilizable") << Cambio(nada) << ClavePrueba::inutilizable << false
-                                            << QStringLiteral("la firma no corresponde");
+        QTest::newRow("clave inutilizable")
+            << Cambio(nada) << ClavePrueba::inutilizable << false << QStringLiteral("la firma no corresponde");
         QTest::newRow("sin sello") << Cambio([](const QString& a) { QFile::remove(a + "/SELLO"); }) << k << false
                                    << QStringLiteral("falta SELLO");
         QTest::newRow("sello que es un enlace") << Cambio([](const QString& a) {
@@ -115,7 +117,8 @@ private slots:
         QTest::addColumn<bool>("ok");
         const QByteArray cabecera = "equipo Q7XW2M4K9T\nversion 1.2\nbuild 12\n";
         const QByteArray sha(64, 'a');
-        QTest::newRow("completo") << cabecera + "carpeta\t0755\tbin\narchivo\t0755\t" + sha + "\tbin/zuviia\nenlace\tl\tbin\n"
+        QTest::newRow("completo") << cabecera + "carpeta\t0755\tbin\narchivo\t0755\t" + sha
+                                         + "\tbin/zuviia\nenlace\tl\tbin\n"
                                   << true;
         QTest::newRow("sin entradas") << cabecera << true;
         QTest::newRow("sin build") << QByteArray("equipo Q7XW2M4K9T\nversion 1.2\n") << false;
@@ -133,7 +136,8 @@ private slots:
     {
         QFETCH(QByteArray, cuerpo);
         QFETCH(bool, ok);
-        const QByteArray firmado = cuerpo + "firma " + Ed25519::firmar(cuerpo, ClavePrueba::secreta()).toBase64() + '\n';
+        const QByteArray firmado = cuerpo + "firma " + Ed25519::firmar(cuerpo, ClavePrueba::secreta()).toBase64()
+                                   + '\n';
         try {
             const Sello sello = Sello::leer(firmado, ClavePrueba::publica());
             QVERIFY2(ok, "aceptado");

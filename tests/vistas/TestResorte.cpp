@@ -60,10 +60,12 @@ private slots:
         QFETCH(double, fraccion);
         QVERIFY(std::abs(Resorte::fraccion(respuesta, t, velocidad) - fraccion) < 1e-9);
         const double h = 1e-6;
-        const double cambio = (Resorte::fraccion(respuesta, std::max(t, 0.0) + h, velocidad) -
-                               Resorte::fraccion(respuesta, std::max(t, 0.0) - h, velocidad)) / (2 * h);
+        const double cambio = (Resorte::fraccion(respuesta, std::max(t, 0.0) + h, velocidad)
+                               - Resorte::fraccion(respuesta, std::max(t, 0.0) - h, velocidad))
+                              / (2 * h);
         if (t > h)
-            QVERIFY2(std::abs(Resorte::rapidez(respuesta, t, velocidad) - cambio) < 1e-5, qPrintable(QString::number(cambio)));
+            QVERIFY2(std::abs(Resorte::rapidez(respuesta, t, velocidad) - cambio) < 1e-5,
+                     qPrintable(QString::number(cambio)));
         QCOMPARE(Resorte::rapidez(respuesta, 0, velocidad), velocidad);
     }
 

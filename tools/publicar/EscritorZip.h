@@ -9,10 +9,10 @@ namespace EscritorZip {
 
 struct Entrada {
     enum class Tipo { archivo, carpeta, enlace };
-    QString ruta;        // written as given, so tests can write hostile ones
+    QString ruta; // written as given, so tests can write hostile ones
     Tipo tipo = Tipo::archivo;
     int modo = 0644;
-    QByteArray datos;    // a file's bytes or a link's target
+    QByteArray datos; // a file's bytes or a link's target
 };
 
 // Throws std::runtime_error when libarchive refuses an entry.

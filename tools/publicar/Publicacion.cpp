@@ -74,7 +74,8 @@ QList<EscritorZip::Entrada> entradasZip(const QString& arbol, const QList<Sello:
             break;
         }
     }
-    entradas.append({top + Sello::nombreArchivo(), Tipo::archivo, 0644, leer(arbol + QLatin1Char('/') + Sello::nombreArchivo())});
+    entradas.append(
+        {top + Sello::nombreArchivo(), Tipo::archivo, 0644, leer(arbol + QLatin1Char('/') + Sello::nombreArchivo())});
     return entradas;
 }
 
@@ -104,7 +105,8 @@ Resultado publicar(const Pedido& p)
     const Manifiesto m = manifiesto(p, zip);
     if (!QDir().mkpath(p.salida))
         fallo(QStringLiteral("no se pudo crear «%1»").arg(p.salida));
-    const Resultado r{p.salida + QStringLiteral("/ZuviIA-%1.zip").arg(p.version), p.salida + QStringLiteral("/ultima.json")};
+    const Resultado r{p.salida + QStringLiteral("/ZuviIA-%1.zip").arg(p.version),
+                      p.salida + QStringLiteral("/ultima.json")};
     guardar(r.zip, zip);
     guardar(r.manifiesto, m.codificar() + '\n');
     return r;
@@ -112,7 +114,8 @@ Resultado publicar(const Pedido& p)
 
 QByteArray leerSecreta(const QString& archivo)
 {
-    const auto secreta = Ed25519::base64Exacto(QString::fromLatin1(leer(archivo).trimmed()), Ed25519::bytesClaveSecreta);
+    const auto secreta = Ed25519::base64Exacto(QString::fromLatin1(leer(archivo).trimmed()),
+                                               Ed25519::bytesClaveSecreta);
     if (!secreta || Ed25519::desdeSemilla(secreta->left(Ed25519::bytesSemilla)).secreta != *secreta)
         fallo(QStringLiteral("«%1» no es una clave secreta de actualizaciones").arg(archivo));
     return *secreta;

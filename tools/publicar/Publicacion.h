@@ -11,13 +11,13 @@
 namespace Publicacion {
 
 struct Pedido {
-    QString arbol;        // the built application tree (an installed prefix)
-    QByteArray secreta;   // 64-byte Ed25519 secret key
+    QString arbol;      // the built application tree (an installed prefix)
+    QByteArray secreta; // 64-byte Ed25519 secret key
     QString version;
     qint64 build = 0;
-    QUrl url;             // where the zip will be served
+    QUrl url; // where the zip will be served
     std::optional<QString> notas;
-    QString salida;       // folder for the zip and "ultima.json"
+    QString salida; // folder for the zip and "ultima.json"
 };
 
 struct Resultado {

@@ -34,9 +34,11 @@ Publicacion::Pedido pedido(const QCommandLineParser& p)
     const qint64 build = p.value(QStringLiteral("build")).toLongLong(&ok);
     if (!ok)
         throw std::runtime_error("--build debe ser un número entero");
-    Publicacion::Pedido r{p.value(QStringLiteral("arbol")), Publicacion::leerSecreta(p.value(QStringLiteral("clave"))),
-                          p.value(QStringLiteral("version")), build, QUrl(p.value(QStringLiteral("url"))),
-                          std::nullopt, p.value(QStringLiteral("salida"))};
+    Publicacion::Pedido r{
+        p.value(QStringLiteral("arbol")),     Publicacion::leerSecreta(p.value(QStringLiteral("clave"))),
+        p.value(QStringLiteral("version")),   build,
+        QUrl(p.value(QStringLiteral("url"))), std::nullopt,
+        p.value(QStringLiteral("salida"))};
     if (p.isSet(QStringLiteral("notas")))
         r.notas = p.value(QStringLiteral("notas"));
     return r;
