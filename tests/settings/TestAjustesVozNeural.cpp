@@ -296,8 +296,9 @@ private slots:
         http->responder(200, "{\"ok\":true}");
         QTRY_VERIFY(!b.diseno->disenando());
         QVERIFY(!b.diseno->error());
-        QTRY_VERIFY(!b.sintetizador->pedidos().empty());
-        QCOMPARE(b.sintetizador->pedidos().back().texto, QString::fromUtf8(DisenoVoz::fraseLista));
+        // The bench keeps what earlier cases said: wait for this phrase itself.
+        QTRY_VERIFY(!b.sintetizador->pedidos().empty()
+                    && b.sintetizador->pedidos().back().texto == QString::fromUtf8(DisenoVoz::fraseLista));
         QCOMPARE(http->descripciones.size(), 1);
         QVERIFY(b.diseno->volverAOriginal());
         QVERIFY(QFileInfo(referencia).size() > 0);
