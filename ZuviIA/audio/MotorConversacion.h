@@ -270,6 +270,10 @@ private:
     bool hablando_ = false;
     float nivelSalida_ = 0;
     qint64 msNivelSalida_ = 0; // monotonic stamp of its last block
+    // The highest output level since barge-in last looked: a late player
+    // reports several blocks at once, and the loud one among them, already
+    // heard, must not be lost to the fall of the ones after it.
+    float picoSalida_ = 0;
     float pisoRuido_ = 0.01f;
     QDateTime ultimaVozDetectada_;
     QDateTime inicioSegmento_;

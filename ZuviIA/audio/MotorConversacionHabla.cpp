@@ -27,6 +27,7 @@ void MotorConversacion::prepararVoz(std::optional<uint32_t> salida)
             std::lock_guard g(lock_);
             nivelSalida_ = nivelSalidaSiguiente(rms, nivelSalidaBloqueado());
             msNivelSalida_ = ahora;
+            picoSalida_ = std::max(picoSalida_, nivelSalida_);
         });
     }
     reproductor_->preparar(uidSalida(salida));

@@ -5,6 +5,7 @@
 #include "core/Registro.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -51,7 +52,7 @@ void MotorConversacion::detectarVozEncima(float mic, std::size_t tarde, const Av
     {
         std::lock_guard g(lock_);
         hablando = hablando_;
-        salida = nivelSalidaBloqueado();
+        salida = std::max(nivelSalidaBloqueado(), std::exchange(picoSalida_, 0.0f));
         musica = hayMusicaAhoraBloqueado();
     }
     if (!hablando || salida <= DetectorVozEncima::salidaMinima

@@ -56,10 +56,14 @@ public:
     [[nodiscard]] virtual std::unique_ptr<Observacion>
     observarSalida(std::function<void(const float* muestras, size_t n)> observador) = 0;
 
-    // Blocks of the output level: the RMS of each framesNivel frames played.
-    static constexpr int framesNivel = 1024;
+    // Blocks of the output level: the RMS of each framesNivel frames played,
+    // as long as a microphone block of 1024 frames at 48 kHz. A longer block
+    // averages a loud syllable with the quiet beside it, and the echo of that
+    // syllable in one microphone block then stands above the output level.
+    static constexpr int framesNivel = frecuencia * 1024 / 48000;
     // Observes the output level on the player's thread, one RMS per block as
-    // that block is heard (the output's latency included), silence too.
+    // that block begins to be heard (the output's latency included), silence
+    // too.
     [[nodiscard]] virtual std::unique_ptr<Observacion> observarNivel(std::function<void(float rms)> observador) = 0;
 
     // The real player over the sound server; `anotar` gets its log lines

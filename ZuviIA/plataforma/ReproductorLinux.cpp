@@ -290,14 +290,17 @@ private:
             o(trozo.data(), n);
     }
 
-    // The RMS of every block written, kept with the position it ends at
-    // until the server has played it.
+    // The RMS of every block written, kept with the position it starts at
+    // until the server begins to play it: the microphone hears a block's
+    // echo from its first frame, so a level that came only once the whole
+    // block had played would come a block after its echo.
     void medirNivel(const float* m, size_t n)
     {
         for (size_t i = 0; i < n; ++i) {
             sumaNivel_ += double(m[i]) * m[i];
             if (++framesNivel_ == Reproductor::framesNivel) {
-                niveles_.push_back({escritos_ + qint64(i) + 1, float(std::sqrt(sumaNivel_ / framesNivel_))});
+                niveles_.push_back({escritos_ + qint64(i) + 1 - Reproductor::framesNivel,
+                                    float(std::sqrt(sumaNivel_ / framesNivel_))});
                 sumaNivel_ = 0;
                 framesNivel_ = 0;
             }

@@ -243,9 +243,9 @@ private slots:
         QCOMPARE(b.motor->nivelSalida(), 0.18f);
         b.reproductor->nivel(0.5f);
         QCOMPARE(b.motor->nivelSalida(), 0.5f);
-        // Once nothing plays, it falls with the time: a block's time (1024
+        // Once nothing plays, it falls with the time: a block's time (512
         // frames at 24 kHz) takes a tenth, two seconds nearly all of it.
-        b.servicio.reloj.avanzar(std::chrono::milliseconds(43));
+        b.servicio.reloj.avanzar(std::chrono::milliseconds(22));
         QCOMPARE(b.motor->nivelSalida(), 0.45f);
         b.servicio.reloj.avanzar(std::chrono::milliseconds(2000));
         QVERIFY(b.motor->nivelSalida() < 0.005f);

@@ -160,8 +160,8 @@ private slots:
         {
             std::lock_guard g(mutex);
             const auto altos = std::count_if(niveles.begin(), niveles.end(), [](float n) { return n > 0.1f; });
-            // 0.5 s are 11.7 blocks of 1024 frames.
-            QVERIFY2(altos >= 10 && altos <= 13, qPrintable(QString::number(altos)));
+            // 0.5 s are 23.4 blocks of 512 frames.
+            QVERIFY2(altos >= 22 && altos <= 25, qPrintable(QString::number(altos)));
             const float maximo = *std::max_element(niveles.begin(), niveles.end());
             QVERIFY2(std::abs(maximo - 0.3f / std::sqrt(2.0f)) < 0.02f, qPrintable(QString::number(maximo)));
             QVERIFY(niveles.back() < 0.01f);
