@@ -450,12 +450,8 @@ void ModoProyectosView::cuadro()
 QImage ModoProyectosView::pintura(const QColor& color, double t) const
 {
     const qreal dpr = devicePixelRatioF();
-    const QImage chica = Fondo::pintar(size(), color, t, escalaFondo);
-    QImage imagen(size() * dpr, QImage::Format_RGB32);
+    QImage imagen = Fondo::escalar(Fondo::pintar(size(), color, t, escalaFondo), size() * dpr);
     imagen.setDevicePixelRatio(dpr);
-    QPainter p(&imagen);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(QRectF(rect()), chica);
     return imagen;
 }
 

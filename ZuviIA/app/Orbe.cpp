@@ -1,4 +1,5 @@
 #include "app/Orbe.h"
+#include "app/Fondo.h"
 
 #include <QConicalGradient>
 #include <QLinearGradient>
@@ -296,10 +297,7 @@ void Orbe::prepararCuadro(qreal dpr)
         fondoCuadro_ = QImage();
     }
     if (fondoCuadro_.size() != c) {
-        const auto reducir = [&](const QImage& imagen) {
-            return imagen.scaled(c, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                .convertToFormat(QImage::Format_RGB32);
-        };
+        const auto reducir = [&](const QImage& imagen) { return Fondo::escalar(imagen, c); };
         if (baseCuadro_.size() != c) {
             baseCuadro_ = fondo_.isNull() ? QImage(c, QImage::Format_RGB32) : reducir(fondo_);
             if (fondo_.isNull())

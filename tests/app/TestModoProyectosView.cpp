@@ -9,7 +9,9 @@
 #include "plataforma/MovimientoReducido.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QRadialGradient>
 #include <QScreen>
 #include <QTest>
 #include <QTimeZone>
@@ -612,6 +614,65 @@ private slots:
         QTEST(vieja, "vieja");
         QTEST(nueva, "nueva");
         QCOMPARE(std::min(vieja, nueva), 0.0);
+    }
+
+    // The background drawn pixel by pixel is the one Qt's painter draws
+    // from the same two radial gradients, within a shade or two, at any
+    // scale; scaled up to the room it matches Qt's own smooth scaling
+    // everywhere, with no strip left out or shifted.
+    void fondoComoElPintor_data()
+    {
+        QTest::addColumn<E>("estado");
+        QTest::addColumn<double>("t");
+        QTest::addColumn<double>("escala");
+        QTest::newRow("escuchando, a un cuarto") << E::escuchando << 0.0 << 0.25;
+        QTest::newRow("hablando, a un cuarto") << E::hablando << 40.0 << 0.25;
+        QTest::newRow("trabajando, entero") << E::trabajando << 80.0 << 1.0;
+    }
+
+    void fondoComoElPintor()
+    {
+        QFETCH(E, estado);
+        QFETCH(double, t);
+        QFETCH(double, escala);
+        const QSize tamano(1280, 800);
+        const QImage fondo = Fondo::pintar(tamano, Fondo::colorEstado(estado), t, escala);
+        QImage pintado(fondo.size(), QImage::Format_RGB32);
+        pintado.fill(QColor::fromRgbF(0.03f, 0.04f, 0.09f));
+        {
+            QPainter p(&pintado);
+            p.setPen(Qt::NoPen);
+            p.scale(escala, escala);
+            const auto brillo = [&](QPointF unidad, QColor tono, double opacidad, double radio) {
+                const QPointF centro(unidad.x() * tamano.width(), unidad.y() * tamano.height());
+                QRadialGradient g(centro, radio);
+                tono.setAlphaF(float(opacidad));
+                g.setColorAt(10 / radio, tono);
+                tono.setAlphaF(0);
+                g.setColorAt(1, tono);
+                p.setBrush(g);
+                p.drawEllipse(centro, radio, radio);
+            };
+            brillo(Fondo::centroEstado(t), Fondo::colorEstado(estado), 0.35, Fondo::radioEstado);
+            brillo(Fondo::centroMorado(t), QColor(175, 82, 222), 0.18, 500);
+        }
+        const auto diferencia = [](const QImage& a, const QImage& b) {
+            int mayor = 0;
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x) {
+                    const QRgb u = a.pixel(x, y), v = b.pixel(x, y);
+                    mayor = std::max({mayor, std::abs(qRed(u) - qRed(v)), std::abs(qGreen(u) - qGreen(v)),
+                                      std::abs(qBlue(u) - qBlue(v))});
+                }
+            return mayor;
+        };
+        QCOMPARE(fondo.size(), pintado.size());
+        QVERIFY2(diferencia(fondo, pintado) <= 2, qPrintable(QString::number(diferencia(fondo, pintado))));
+        const QImage escalado = Fondo::escalar(fondo, tamano);
+        QCOMPARE(escalado.size(), tamano);
+        const QImage deQt =
+            fondo.scaled(tamano, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+        QVERIFY2(diferencia(escalado, deQt) <= 2, qPrintable(QString::number(diferencia(escalado, deQt))));
     }
 
     // The footer's hints and symbols read at 4.5:1 or more where the room's
