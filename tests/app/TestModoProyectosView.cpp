@@ -9,12 +9,14 @@
 #include "plataforma/MovimientoReducido.h"
 
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadialGradient>
 #include <QScreen>
 #include <QTest>
 #include <QTimeZone>
+#include <QtMath>
 
 #include <cmath>
 
@@ -523,6 +525,54 @@ private slots:
         QFETCH(int, maximo);
         QVERIFY2(contador.cuadros >= minimo && contador.cuadros <= maximo,
                  qPrintable(QString::number(contador.cuadros)));
+    }
+
+    // A frame draws again the disc the halos reach now and the one they
+    // reached at the last frame, whichever is wider, and leaves the
+    // orb's corners alone.
+    void orbeRepintaSuDisco_data()
+    {
+        QTest::addColumn<float>("antes");
+        QTest::addColumn<float>("despues");
+        QTest::newRow("se encoge") << 1.0f << 0.0f;
+        QTest::newRow("crece") << 0.0f << 1.0f;
+    }
+
+    void orbeRepintaSuDisco()
+    {
+        QFETCH(float, antes);
+        QFETCH(float, despues);
+        Orbe o;
+        o.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&o));
+        struct Zonas : QObject {
+            QRegion ultima;
+            bool eventFilter(QObject*, QEvent* ev) override
+            {
+                if (ev->type() == QEvent::Paint)
+                    ultima = static_cast<QPaintEvent*>(ev)->region();
+                return false;
+            }
+        } zonas;
+        o.installEventFilter(&zonas);
+        o.fijar(E::escuchando, antes, 10);
+        QTRY_VERIFY(!zonas.ultima.isEmpty());
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        zonas.ultima = QRegion();
+        o.fijar(E::escuchando, despues, 10.016);
+        QTRY_VERIFY(!zonas.ultima.isEmpty());
+        const QPointF c = QRectF(o.rect()).center();
+        const double r = std::max(Orbe::radioVisible(E::escuchando, antes, 10),
+                                  Orbe::radioVisible(E::escuchando, despues, 10.016));
+        for (int grados = 0; grados < 360; grados += 15) {
+            const double a = qDegreesToRadians(double(grados));
+            const QPoint borde = (c + QPointF(std::cos(a), std::sin(a)) * (r - 1)).toPoint();
+            QVERIFY2(zonas.ultima.contains(borde), qPrintable(QString::number(grados)));
+        }
+        for (const QPoint& esquina :
+             {o.rect().topLeft(), o.rect().topRight(), o.rect().bottomLeft(), o.rect().bottomRight()})
+            QVERIFY(!zonas.ultima.contains(esquina));
     }
 
     // Halfway through a change of state the background is neither colour
