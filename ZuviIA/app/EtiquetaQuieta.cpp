@@ -24,7 +24,10 @@ EtiquetaQuieta::EtiquetaQuieta(const QString& texto, QWidget* parent)
 {
     fundido_->fijarVista(this);
     fundido_->fijar(1.0);
-    connect(fundido_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    connect(fundido_, &QVariantAnimation::valueChanged, this, [this] {
+        if (!conCuadros_)
+            update();
+    });
 }
 
 void EtiquetaQuieta::cambiar(const QString& texto)
@@ -44,6 +47,12 @@ void EtiquetaQuieta::terminar()
     update();
 }
 
+void EtiquetaQuieta::cuadro()
+{
+    if (opacidad() != pintada_)
+        update();
+}
+
 std::pair<double, double> EtiquetaQuieta::opacidades(double avance)
 {
     const double x = std::clamp(avance, 0.0, 1.0);
@@ -55,6 +64,7 @@ double EtiquetaQuieta::opacidad() const { return fundido_->actual().toDouble(); 
 void EtiquetaQuieta::paintEvent(QPaintEvent* e)
 {
     const double x = opacidad();
+    pintada_ = x;
     QPainter p(this);
     if (x >= 1)
         anterior_ = QPixmap();

@@ -20,6 +20,13 @@ public:
     void cambiar(const QString& texto);
     // Ends a change at once, on the new text.
     void terminar();
+    // In a view that draws frames of its own, the fade is drawn at those
+    // frames, through cuadro(), rather than at the fade's own ticks: two
+    // clocks a few milliseconds apart would draw and send the window
+    // twice a frame.
+    void seguirCuadros() { conCuadros_ = true; }
+    // A frame of that view: draws again what the fade has moved since.
+    void cuadro();
     // How far the change has come, 0 to 1.
     double opacidad() const;
     // At `avance` of a change, the old text's and the new one's opacity.
@@ -32,6 +39,8 @@ private:
     const QPixmap& copiaAlDia();
 
     AnimacionResorte* fundido_;
+    bool conCuadros_ = false;
+    double pintada_ = -1;
     QPixmap anterior_;
     QPixmap copia_;
     std::tuple<QString, QSize, qreal, QColor, QFont, Qt::Alignment, bool> hecha_;

@@ -276,6 +276,11 @@ void ModoProyectosView::construir()
     // the orb paints whole squares, and what lies over it draws on top.
     orbe_->lower();
     marco_->lower();
+    for (QLabel* l : findChildren<QLabel*>())
+        if (auto* e = dynamic_cast<EtiquetaQuieta*>(l)) {
+            e->seguirCuadros();
+            etiquetas_.push_back(e);
+        }
 }
 
 QWidget* ModoProyectosView::construirPie()
@@ -433,6 +438,8 @@ void ModoProyectosView::cuadro()
 {
     const double t = tiempo();
     orbe_->fijar(entorno_.modo.estado(), nivelOrbe(), t);
+    for (EtiquetaQuieta* e : etiquetas_)
+        e->cuadro();
     const auto ahora = entorno_.reloj.monotono();
     if (!fondoDesde_.isNull()) {
         if (ahora - ultimoFondo_ >= intervaloMezcla) {

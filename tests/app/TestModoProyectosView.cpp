@@ -788,8 +788,9 @@ private slots:
             AvanceReloj::entregar();
         }
         // The labels' fades run in real time: the picture is taken once
-        // they have ended.
+        // they have ended and the room's next frame has drawn them there.
         QTRY_VERIFY_WITH_TIMEOUT(!animando(v), 10000);
+        e.reloj.avanzar(16ms);
         AvanceReloj::entregar();
         const QImage vista = v.grab().toImage();
         if (qEnvironmentVariableIsSet("ZUVI_CAPTURAS_SALA"))
