@@ -277,10 +277,8 @@ void ModoProyectosView::construir()
     orbe_->lower();
     marco_->lower();
     for (QLabel* l : findChildren<QLabel*>())
-        if (auto* e = dynamic_cast<EtiquetaQuieta*>(l)) {
-            e->seguirCuadros();
+        if (auto* e = dynamic_cast<EtiquetaQuieta*>(l))
             etiquetas_.push_back(e);
-        }
 }
 
 QWidget* ModoProyectosView::construirPie()
@@ -348,12 +346,14 @@ void ModoProyectosView::actualizar()
     const std::optional<QString> persona = activo ? std::optional<QString>(activo->nombre) : std::nullopt;
     persona_->parentWidget()->setVisible(persona.has_value());
     persona_->setText(persona.value_or(QString()));
-    static_cast<EtiquetaQuieta*>(titulo_)->cambiar(titulo(modo.estado(), modo.transcripcion(), a.actividad(), persona));
+    const auto ahora = entorno_.reloj.monotono();
+    static_cast<EtiquetaQuieta*>(titulo_)->cambiar(titulo(modo.estado(), modo.transcripcion(), a.actividad(), persona),
+                                                   ahora);
 
     const bool silencio = AudioDispositivos::salidaSilenciada(DispositivoAudio::idDe(a.salidas(), a.salidaUID()),
                                                               a.dispositivosSistema());
     static_cast<EtiquetaQuieta*>(subtitulo_)
-        ->cambiar(subtitulo(modo.aviso(), silencio, modo.transcripcion(), modo.ultimaFrase()));
+        ->cambiar(subtitulo(modo.aviso(), silencio, modo.transcripcion(), modo.ultimaFrase()), ahora);
 
     const auto respuesta = ultimaRespuesta(entorno_.almacen.actual());
     tarjetaPanel_->setVisible(respuesta.has_value());
@@ -374,7 +374,6 @@ void ModoProyectosView::actualizar()
     const double t = tiempo();
     const QColor meta = Fondo::colorEstado(modo.estado());
     if (meta != mezcla_.hasta) {
-        const auto ahora = entorno_.reloj.monotono();
         // The first colour of a showing, or with less motion asked for, at once.
         const bool deUna = !mezcla_.hasta.isValid() || MovimientoReducido::compartido().reducido();
         const QColor desde = deUna ? meta : colorFondo();
@@ -438,9 +437,9 @@ void ModoProyectosView::cuadro()
 {
     const double t = tiempo();
     orbe_->fijar(entorno_.modo.estado(), nivelOrbe(), t);
-    for (EtiquetaQuieta* e : etiquetas_)
-        e->cuadro();
     const auto ahora = entorno_.reloj.monotono();
+    for (EtiquetaQuieta* e : etiquetas_)
+        e->cuadro(ahora);
     if (!fondoDesde_.isNull()) {
         if (ahora - ultimoFondo_ >= intervaloMezcla) {
             seguirMezcla();

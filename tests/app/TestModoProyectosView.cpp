@@ -627,19 +627,23 @@ private slots:
         QVERIFY(mostrada(v));
         auto* titulo = dynamic_cast<EtiquetaQuieta*>(v.tituloEtiqueta());
         QVERIFY(titulo);
-        QTRY_COMPARE(titulo->opacidad(), 1.0);
+        e.reloj.avanzar(2000ms);
+        QCOMPARE(titulo->opacidad(), 1.0);
         estado().estado(E::trabajando);
         QCOMPARE(titulo->text(), QStringLiteral("Trabajando…"));
         double antes = titulo->opacidad();
         QCOMPARE(antes, 0.0);
-        QVERIFY(QTest::qWaitFor([&] {
-            const double x = titulo->opacidad();
-            if (x < antes)
-                return true;
-            antes = x;
-            return x >= 1;
-        }));
+        // Frame by frame on the room's clock, rising all the way, through
+        // frames part of the way there.
+        int aMedias = 0;
+        for (int i = 0; i < 120 && antes < 1; ++i) {
+            e.reloj.avanzar(16ms);
+            QVERIFY(titulo->opacidad() >= antes);
+            antes = titulo->opacidad();
+            aMedias += antes > 0 && antes < 1;
+        }
         QCOMPARE(titulo->opacidad(), 1.0);
+        QVERIFY(aMedias >= 10);
     }
 
     // A change fades the old text out, then the new one in: two texts of
