@@ -5,10 +5,14 @@
 // Its own sound server, bus and home with the scripted recognizer; on the
 // X display when DISPLAY is set (run under xvfb-run and
 // tools/servicios-prueba.sh). ZUVI_BENCH_EJECUTABLE measures another build.
+// Also the threads' wakeups a second, in all, and on stderr with their CPU
+// by thread name.
 #include "CpuProceso.h"
 #include "SalaReal.h"
 
 #include <QThread>
+
+#include <cstdio>
 
 #include <benchmark/benchmark.h>
 
@@ -59,13 +63,23 @@ void cpuEscuchando(benchmark::State& estado)
         // check for updates 15 s after the start.
         QThread::sleep(caso == ventanaCallada ? 16 : 2);
         const double antes = segundosCpu(sala.pid());
+        const QMap<QString, UsoHilo> hilosAntes = usoPorHilo(sala.pid());
         QThread::sleep(static_cast<unsigned long>(segundos));
         const double despues = segundosCpu(sala.pid());
+        const QMap<QString, UsoHilo> hilosDespues = usoPorHilo(sala.pid());
         if (!sala.vivo()) {
             estado.SkipWithError("zuviia terminó");
             return;
         }
         estado.counters["cpu_%"] = 100.0 * (despues - antes) / segundos;
+        qint64 total = 0;
+        for (auto h = hilosDespues.cbegin(); h != hilosDespues.cend(); ++h) {
+            const qint64 n = h->cambios - hilosAntes.value(h.key()).cambios;
+            total += n;
+            std::fprintf(stderr, "  %-16s %7.1f despertares/s %5.2f %% de un núcleo\n", qPrintable(h.key()),
+                         double(n) / segundos, 100.0 * (h->cpu - hilosAntes.value(h.key()).cpu) / segundos);
+        }
+        estado.counters["despertares/s"] = double(total) / segundos;
     }
 }
 BENCHMARK(cpuEscuchando)

@@ -1,5 +1,6 @@
 #include "app/EtiquetaQuieta.h"
 
+#include "plataforma/MovimientoReducido.h"
 #include "vistas/Resorte.h"
 
 #include <QPaintEvent>
@@ -19,28 +20,34 @@ void pintarCopia(QPainter& p, const QPixmap& copia, const QRect& zona)
 
 }
 
-EtiquetaQuieta::EtiquetaQuieta(const QString& texto, QWidget* parent)
-    : QLabel(texto, parent), fundido_(new AnimacionResorte(Resorte::respuesta, Resorte::umbralUnidad, this))
-{
-    fundido_->fijarVista(this);
-    fundido_->fijar(1.0);
-    connect(fundido_, &QVariantAnimation::valueChanged, this, [this] { update(); });
-}
+EtiquetaQuieta::EtiquetaQuieta(const QString& texto, QWidget* parent) : QLabel(texto, parent) {}
 
-void EtiquetaQuieta::cambiar(const QString& texto)
+void EtiquetaQuieta::cambiar(const QString& texto, std::chrono::milliseconds ahora)
 {
     if (texto == text())
         return;
     anterior_ = copia_;
     setText(texto);
-    fundido_->fijar(0.0);
-    fundido_->ir(1.0);
+    inicio_ = ahora;
+    // Off screen, or with less motion asked for, the new text is there at once.
+    avance_ = isVisible() && !MovimientoReducido::compartido().reducido() ? 0 : 1;
 }
 
 void EtiquetaQuieta::terminar()
 {
-    fundido_->fijar(1.0);
+    avance_ = 1;
     anterior_ = QPixmap();
+    update();
+}
+
+void EtiquetaQuieta::cuadro(std::chrono::milliseconds ahora)
+{
+    if (avance_ >= 1)
+        return;
+    const double segundos = double((ahora - inicio_).count()) / 1000.0;
+    avance_ = segundos >= Resorte::asentamiento(Resorte::respuesta, 1, Resorte::umbralUnidad)
+                  ? 1
+                  : std::clamp(Resorte::fraccion(Resorte::respuesta, segundos), 0.0, 1.0);
     update();
 }
 
@@ -49,8 +56,6 @@ std::pair<double, double> EtiquetaQuieta::opacidades(double avance)
     const double x = std::clamp(avance, 0.0, 1.0);
     return {std::max(0.0, 1 - 2 * x), std::max(0.0, 2 * x - 1)};
 }
-
-double EtiquetaQuieta::opacidad() const { return fundido_->actual().toDouble(); }
 
 void EtiquetaQuieta::paintEvent(QPaintEvent* e)
 {

@@ -21,6 +21,8 @@ QPointF centroMorado(double t);
 // picture scaled up looks the same and costs far less.
 // `color` is the state's colour, or a blend on its way to it.
 QImage pintar(QSize tamano, const QColor& color, double t, double escala = 1);
+// `imagen` smoothly scaled to `pixeles`, on the calling thread.
+QImage escalar(const QImage& imagen, QSize pixeles);
 // The colour `fraccion` of the way from `desde` to `hasta`, channel by channel.
 QColor mezcla(const QColor& desde, const QColor& hasta, double fraccion);
 

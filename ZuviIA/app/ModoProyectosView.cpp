@@ -276,6 +276,9 @@ void ModoProyectosView::construir()
     // the orb paints whole squares, and what lies over it draws on top.
     orbe_->lower();
     marco_->lower();
+    for (QLabel* l : findChildren<QLabel*>())
+        if (auto* e = dynamic_cast<EtiquetaQuieta*>(l))
+            etiquetas_.push_back(e);
 }
 
 QWidget* ModoProyectosView::construirPie()
@@ -343,12 +346,14 @@ void ModoProyectosView::actualizar()
     const std::optional<QString> persona = activo ? std::optional<QString>(activo->nombre) : std::nullopt;
     persona_->parentWidget()->setVisible(persona.has_value());
     persona_->setText(persona.value_or(QString()));
-    static_cast<EtiquetaQuieta*>(titulo_)->cambiar(titulo(modo.estado(), modo.transcripcion(), a.actividad(), persona));
+    const auto ahora = entorno_.reloj.monotono();
+    static_cast<EtiquetaQuieta*>(titulo_)->cambiar(titulo(modo.estado(), modo.transcripcion(), a.actividad(), persona),
+                                                   ahora);
 
     const bool silencio = AudioDispositivos::salidaSilenciada(DispositivoAudio::idDe(a.salidas(), a.salidaUID()),
                                                               a.dispositivosSistema());
     static_cast<EtiquetaQuieta*>(subtitulo_)
-        ->cambiar(subtitulo(modo.aviso(), silencio, modo.transcripcion(), modo.ultimaFrase()));
+        ->cambiar(subtitulo(modo.aviso(), silencio, modo.transcripcion(), modo.ultimaFrase()), ahora);
 
     const auto respuesta = ultimaRespuesta(entorno_.almacen.actual());
     tarjetaPanel_->setVisible(respuesta.has_value());
@@ -369,7 +374,6 @@ void ModoProyectosView::actualizar()
     const double t = tiempo();
     const QColor meta = Fondo::colorEstado(modo.estado());
     if (meta != mezcla_.hasta) {
-        const auto ahora = entorno_.reloj.monotono();
         // The first colour of a showing, or with less motion asked for, at once.
         const bool deUna = !mezcla_.hasta.isValid() || MovimientoReducido::compartido().reducido();
         const QColor desde = deUna ? meta : colorFondo();
@@ -434,6 +438,8 @@ void ModoProyectosView::cuadro()
     const double t = tiempo();
     orbe_->fijar(entorno_.modo.estado(), nivelOrbe(), t);
     const auto ahora = entorno_.reloj.monotono();
+    for (EtiquetaQuieta* e : etiquetas_)
+        e->cuadro(ahora);
     if (!fondoDesde_.isNull()) {
         if (ahora - ultimoFondo_ >= intervaloMezcla) {
             seguirMezcla();
@@ -450,12 +456,8 @@ void ModoProyectosView::cuadro()
 QImage ModoProyectosView::pintura(const QColor& color, double t) const
 {
     const qreal dpr = devicePixelRatioF();
-    const QImage chica = Fondo::pintar(size(), color, t, escalaFondo);
-    QImage imagen(size() * dpr, QImage::Format_RGB32);
+    QImage imagen = Fondo::escalar(Fondo::pintar(size(), color, t, escalaFondo), size() * dpr);
     imagen.setDevicePixelRatio(dpr);
-    QPainter p(&imagen);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(QRectF(rect()), chica);
     return imagen;
 }
 

@@ -10,7 +10,9 @@
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
+class EtiquetaQuieta;
 class Orbe;
 class QLabel;
 class QPushButton;
@@ -94,6 +96,8 @@ private:
     QWidget* tocar_ = nullptr;
     QLabel* pista_ = nullptr;
     QPushButton* salir_ = nullptr;
+    // The labels whose fades are drawn at the room's frames.
+    std::vector<EtiquetaQuieta*> etiquetas_;
     QImage fondo_;
     // The background's blend: from, to, and when it set off.
     struct Mezcla {

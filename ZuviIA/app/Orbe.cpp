@@ -1,4 +1,5 @@
 #include "app/Orbe.h"
+#include "app/Fondo.h"
 
 #include <QConicalGradient>
 #include <QLinearGradient>
@@ -6,6 +7,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -173,21 +175,32 @@ void Orbe::fijar(E estado, float nivel, double t)
         return;
     pedido_ = pose;
     // Only the disc the halos reach now, and the one they reached last, is
-    // drawn again, as a stack of bands: the corners stay clear.
-    const double r = radioVisible(estado, nivel, t) + 2;
+    // drawn again, as a stack of bands: the corners stay clear. Both share
+    // the centre, so the wider holds the other.
+    const double ahora = radioVisible(estado, nivel, t) + 2;
+    const double r = std::max(ahora, radioPintado_);
+    radioPintado_ = ahora;
     const QPointF c = QRectF(rect()).center();
     constexpr int bandas = 12;
-    QRegion ahora;
+    // Whole rows each, top to bottom, none shared: a region's own bands.
+    const auto fila = [&](int i) { return int(std::floor(c.y() - r + 2 * r * i / bandas)); };
+    std::array<QRect, bandas> franjas;
+    int n = 0;
     for (int i = 0; i < bandas; ++i) {
-        const double arriba = -r + 2 * r * i / bandas;
-        const double abajo = arriba + 2 * r / bandas;
+        const int arriba = fila(i);
+        const int abajo = i + 1 < bandas ? fila(i + 1) : int(std::ceil(c.y() + r));
         // The band is as wide as the disc where it comes nearest the centre.
-        const double cerca = arriba > 0 ? arriba : (abajo < 0 ? -abajo : 0);
+        const double cerca = arriba > c.y() ? arriba - c.y() : (abajo < c.y() ? c.y() - abajo : 0);
         const double medio = std::sqrt(std::max(0.0, r * r - cerca * cerca));
-        ahora += QRectF(c.x() - medio, c.y() + arriba, 2 * medio, abajo - arriba).toAlignedRect() & rect();
+        const QRect franja = QRect(QPoint(int(std::floor(c.x() - medio)), arriba),
+                                   QPoint(int(std::ceil(c.x() + medio)) - 1, abajo - 1))
+                             & rect();
+        if (!franja.isEmpty())
+            franjas[size_t(n++)] = franja;
     }
-    update(ahora | pintado_);
-    pintado_ = ahora;
+    QRegion zona;
+    zona.setRects(franjas.data(), n);
+    update(zona);
 }
 
 void Orbe::mouseReleaseEvent(QMouseEvent* e)
@@ -296,10 +309,7 @@ void Orbe::prepararCuadro(qreal dpr)
         fondoCuadro_ = QImage();
     }
     if (fondoCuadro_.size() != c) {
-        const auto reducir = [&](const QImage& imagen) {
-            return imagen.scaled(c, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                .convertToFormat(QImage::Format_RGB32);
-        };
+        const auto reducir = [&](const QImage& imagen) { return Fondo::escalar(imagen, c); };
         if (baseCuadro_.size() != c) {
             baseCuadro_ = fondo_.isNull() ? QImage(c, QImage::Format_RGB32) : reducir(fondo_);
             if (fondo_.isNull())

@@ -128,7 +128,8 @@ private:
     // Both pictures at one pixel per square, mixed into fondoCuadro_.
     QImage baseCuadro_;
     QImage anteriorCuadro_;
-    QRegion pintado_;
+    // How far the last frame asked for reached, in points.
+    double radioPintado_ = 0;
     // The pose of the last frame asked for.
     std::optional<Pose> pedido_;
 };

@@ -9,10 +9,14 @@
 #include "plataforma/MovimientoReducido.h"
 
 #include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QRadialGradient>
 #include <QScreen>
 #include <QTest>
 #include <QTimeZone>
+#include <QtMath>
 
 #include <cmath>
 
@@ -523,6 +527,54 @@ private slots:
                  qPrintable(QString::number(contador.cuadros)));
     }
 
+    // A frame draws again the disc the halos reach now and the one they
+    // reached at the last frame, whichever is wider, and leaves the
+    // orb's corners alone.
+    void orbeRepintaSuDisco_data()
+    {
+        QTest::addColumn<float>("antes");
+        QTest::addColumn<float>("despues");
+        QTest::newRow("se encoge") << 1.0f << 0.0f;
+        QTest::newRow("crece") << 0.0f << 1.0f;
+    }
+
+    void orbeRepintaSuDisco()
+    {
+        QFETCH(float, antes);
+        QFETCH(float, despues);
+        Orbe o;
+        o.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&o));
+        struct Zonas : QObject {
+            QRegion ultima;
+            bool eventFilter(QObject*, QEvent* ev) override
+            {
+                if (ev->type() == QEvent::Paint)
+                    ultima = static_cast<QPaintEvent*>(ev)->region();
+                return false;
+            }
+        } zonas;
+        o.installEventFilter(&zonas);
+        o.fijar(E::escuchando, antes, 10);
+        QTRY_VERIFY(!zonas.ultima.isEmpty());
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        zonas.ultima = QRegion();
+        o.fijar(E::escuchando, despues, 10.016);
+        QTRY_VERIFY(!zonas.ultima.isEmpty());
+        const QPointF c = QRectF(o.rect()).center();
+        const double r = std::max(Orbe::radioVisible(E::escuchando, antes, 10),
+                                  Orbe::radioVisible(E::escuchando, despues, 10.016));
+        for (int grados = 0; grados < 360; grados += 15) {
+            const double a = qDegreesToRadians(double(grados));
+            const QPoint borde = (c + QPointF(std::cos(a), std::sin(a)) * (r - 1)).toPoint();
+            QVERIFY2(zonas.ultima.contains(borde), qPrintable(QString::number(grados)));
+        }
+        for (const QPoint& esquina :
+             {o.rect().topLeft(), o.rect().topRight(), o.rect().bottomLeft(), o.rect().bottomRight()})
+            QVERIFY(!zonas.ultima.contains(esquina));
+    }
+
     // Halfway through a change of state the background is neither colour
     // but on its way from one to the other, and it ends on the new one;
     // with less motion asked for it is there at once.
@@ -575,19 +627,23 @@ private slots:
         QVERIFY(mostrada(v));
         auto* titulo = dynamic_cast<EtiquetaQuieta*>(v.tituloEtiqueta());
         QVERIFY(titulo);
-        QTRY_COMPARE(titulo->opacidad(), 1.0);
+        e.reloj.avanzar(2000ms);
+        QCOMPARE(titulo->opacidad(), 1.0);
         estado().estado(E::trabajando);
         QCOMPARE(titulo->text(), QStringLiteral("Trabajando…"));
         double antes = titulo->opacidad();
         QCOMPARE(antes, 0.0);
-        QVERIFY(QTest::qWaitFor([&] {
-            const double x = titulo->opacidad();
-            if (x < antes)
-                return true;
-            antes = x;
-            return x >= 1;
-        }));
+        // Frame by frame on the room's clock, rising all the way, through
+        // frames part of the way there.
+        int aMedias = 0;
+        for (int i = 0; i < 120 && antes < 1; ++i) {
+            e.reloj.avanzar(16ms);
+            QVERIFY(titulo->opacidad() >= antes);
+            antes = titulo->opacidad();
+            aMedias += antes > 0 && antes < 1;
+        }
         QCOMPARE(titulo->opacidad(), 1.0);
+        QVERIFY(aMedias >= 10);
     }
 
     // A change fades the old text out, then the new one in: two texts of
@@ -612,6 +668,65 @@ private slots:
         QTEST(vieja, "vieja");
         QTEST(nueva, "nueva");
         QCOMPARE(std::min(vieja, nueva), 0.0);
+    }
+
+    // The background drawn pixel by pixel is the one Qt's painter draws
+    // from the same two radial gradients, within a shade or two, at any
+    // scale; scaled up to the room it matches Qt's own smooth scaling
+    // everywhere, with no strip left out or shifted.
+    void fondoComoElPintor_data()
+    {
+        QTest::addColumn<E>("estado");
+        QTest::addColumn<double>("t");
+        QTest::addColumn<double>("escala");
+        QTest::newRow("escuchando, a un cuarto") << E::escuchando << 0.0 << 0.25;
+        QTest::newRow("hablando, a un cuarto") << E::hablando << 40.0 << 0.25;
+        QTest::newRow("trabajando, entero") << E::trabajando << 80.0 << 1.0;
+    }
+
+    void fondoComoElPintor()
+    {
+        QFETCH(E, estado);
+        QFETCH(double, t);
+        QFETCH(double, escala);
+        const QSize tamano(1280, 800);
+        const QImage fondo = Fondo::pintar(tamano, Fondo::colorEstado(estado), t, escala);
+        QImage pintado(fondo.size(), QImage::Format_RGB32);
+        pintado.fill(QColor::fromRgbF(0.03f, 0.04f, 0.09f));
+        {
+            QPainter p(&pintado);
+            p.setPen(Qt::NoPen);
+            p.scale(escala, escala);
+            const auto brillo = [&](QPointF unidad, QColor tono, double opacidad, double radio) {
+                const QPointF centro(unidad.x() * tamano.width(), unidad.y() * tamano.height());
+                QRadialGradient g(centro, radio);
+                tono.setAlphaF(float(opacidad));
+                g.setColorAt(10 / radio, tono);
+                tono.setAlphaF(0);
+                g.setColorAt(1, tono);
+                p.setBrush(g);
+                p.drawEllipse(centro, radio, radio);
+            };
+            brillo(Fondo::centroEstado(t), Fondo::colorEstado(estado), 0.35, Fondo::radioEstado);
+            brillo(Fondo::centroMorado(t), QColor(175, 82, 222), 0.18, 500);
+        }
+        const auto diferencia = [](const QImage& a, const QImage& b) {
+            int mayor = 0;
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x) {
+                    const QRgb u = a.pixel(x, y), v = b.pixel(x, y);
+                    mayor = std::max({mayor, std::abs(qRed(u) - qRed(v)), std::abs(qGreen(u) - qGreen(v)),
+                                      std::abs(qBlue(u) - qBlue(v))});
+                }
+            return mayor;
+        };
+        QCOMPARE(fondo.size(), pintado.size());
+        QVERIFY2(diferencia(fondo, pintado) <= 2, qPrintable(QString::number(diferencia(fondo, pintado))));
+        const QImage escalado = Fondo::escalar(fondo, tamano);
+        QCOMPARE(escalado.size(), tamano);
+        const QImage deQt =
+            fondo.scaled(tamano, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+        QVERIFY2(diferencia(escalado, deQt) <= 2, qPrintable(QString::number(diferencia(escalado, deQt))));
     }
 
     // The footer's hints and symbols read at 4.5:1 or more where the room's
@@ -677,8 +792,9 @@ private slots:
             AvanceReloj::entregar();
         }
         // The labels' fades run in real time: the picture is taken once
-        // they have ended.
+        // they have ended and the room's next frame has drawn them there.
         QTRY_VERIFY_WITH_TIMEOUT(!animando(v), 10000);
+        e.reloj.avanzar(16ms);
         AvanceReloj::entregar();
         const QImage vista = v.grab().toImage();
         if (qEnvironmentVariableIsSet("ZUVI_CAPTURAS_SALA"))
