@@ -378,7 +378,8 @@ void MotorConversacion::clasificar(const std::shared_ptr<const BloqueAudio>& cop
     posicionAnalisis_ += copia->frames();
     const auto ventana = int64_t(ClasificadorSonido::segundosVentana * copia->frecuencia);
     if (callado_ <= ventana) {
-        clasificador_->analizar(copia, p);
+        // The last block before the pause reaches the analysis at once.
+        clasificador_->analizar(copia, p, callado_ + copia->frames() <= ventana);
         return;
     }
     const int64_t medio = std::max<int64_t>(1, ventana / 2);
