@@ -99,6 +99,14 @@ private slots:
             .seOye = true,
         };
 
+        // A request after the room has been quiet a good while: the
+        // silence reaches the recognizer in batches, the voice at once.
+        QTest::newRow("pedido tras un silencio largo") << Escenario{
+            .frases = individual + QList<Frase>{{pedido.dicho, instruccion, {}, 1.0f, 0.0f, 6}},
+            .alAgente = {instruccion},
+            .enRegistro = {QStringLiteral("Voz: dice «Hecho.")},
+        };
+
         // A voice across the room under music, without the assistant's name.
         QTest::newRow("música de fondo") << Escenario{
             .frases =
