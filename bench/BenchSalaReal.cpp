@@ -1,5 +1,5 @@
-// The whole zuviia process listening, as a user has it: its CPU time over
-// 10 s (ZUVI_BENCH_SEGUNDOS) from /proc, in the full-screen room once it
+// The whole zuviia process listening, as a user has it: its CPU time and
+// its threads' wakeups over 10 s (ZUVI_BENCH_SEGUNDOS) from /proc, in the full-screen room once it
 // has greeted and been told who is there, with a voice going on in the
 // room or with the room quiet, and in its window with the room quiet.
 // Its own sound server, bus and home with the scripted recognizer; on the
@@ -59,13 +59,17 @@ void cpuEscuchando(benchmark::State& estado)
         // check for updates 15 s after the start.
         QThread::sleep(caso == ventanaCallada ? 16 : 2);
         const double antes = segundosCpu(sala.pid());
+        const long long cambiosAntes = cambiosDeHilo(sala.pid());
         QThread::sleep(static_cast<unsigned long>(segundos));
         const double despues = segundosCpu(sala.pid());
+        const long long cambios = cambiosDeHilo(sala.pid()) - cambiosAntes;
         if (!sala.vivo()) {
             estado.SkipWithError("zuviia terminó");
             return;
         }
         estado.counters["cpu_%"] = 100.0 * (despues - antes) / segundos;
+        // Threads that end meanwhile take their switches along: a floor.
+        estado.counters["despertares_s"] = double(cambios) / segundos;
     }
 }
 BENCHMARK(cpuEscuchando)
