@@ -50,7 +50,7 @@ void BM_ClasificadorCpuPorSegundo(benchmark::State& state)
         c->preparar(frecuencia, 1, [&](double, double) { ++resultados; });
         const double cpu0 = segundosCpuProceso();
         for (int i = 0; i < bloques; ++i) {
-            c->analizar(audio[size_t(i)], int64_t(i) * frames);
+            c->analizar(audio[size_t(i)], int64_t(i) * frames, false);
             std::this_thread::sleep_for(std::chrono::microseconds(2100));
         }
         // The last windows may wait inside the resampler; a second is plenty.
@@ -83,7 +83,7 @@ void BM_VentanaAResultado(benchmark::State& state)
                 std::lock_guard g(m);
                 ultimo = std::chrono::steady_clock::now();
             }
-            c->analizar(std::move(b), int64_t(i) * frames);
+            c->analizar(std::move(b), int64_t(i) * frames, false);
             siguiente += paso;
             std::this_thread::sleep_until(siguiente);
         }

@@ -1,5 +1,5 @@
-// The whole zuviia process listening, as a user has it: its CPU time over
-// 10 s (ZUVI_BENCH_SEGUNDOS) from /proc, in the full-screen room once it
+// The whole zuviia process listening, as a user has it: its CPU time and
+// its threads' wakeups over 10 s (ZUVI_BENCH_SEGUNDOS) from /proc, in the full-screen room once it
 // has greeted and been told who is there, with a voice going on in the
 // room or with the room quiet, and in its window with the room quiet.
 // Its own sound server, bus and home with the scripted recognizer; on the

@@ -109,9 +109,9 @@ void MotorConversacion::arrancar(std::optional<uint32_t> dispositivo, std::optio
             cancelaEco_ = true;
         }
         prepararVoz(salida);
+        callado_ = 0;
         if (clasificador_) {
             posicionAnalisis_ = 0;
-            callado_ = 0;
             clasificador_->preparar(captura_->frecuencia(), captura_->canales(),
                                     [this](double musica, double habla) { registrarClasificacion(musica, habla); });
         }
@@ -333,7 +333,9 @@ void MotorConversacion::alBloque(const BloqueAudio& entrada)
             avisos->nivel(0);
         return;
     }
-    guardarReciente(bloque, x);
+    const int64_t calladoAntes = callado_;
+    callado_ = x > pisoVoz ? 0 : callado_ + bloque.frames();
+    guardarReciente(bloque, calladoAntes);
     registrarNivel(x);
     detectarVoz(x);
     // The canceller's residual comes in bursts while it adapts, above any
@@ -344,16 +346,17 @@ void MotorConversacion::alBloque(const BloqueAudio& entrada)
     if (!hablando)
         acumularAudio(bloque, numero);
     if (tarea)
-        tarea->anadir(bloque.canales == 1 ? bloque : primerCanal(bloque));
+        tarea->anadir(bloque.canales == 1 ? bloque : primerCanal(bloque),
+                      reconocerPorLotes(callado_, bloque.frecuencia));
     if (avisos->nivel)
         avisos->nivel(n);
 }
 
-void MotorConversacion::guardarReciente(const BloqueAudio& bloque, float rms)
+void MotorConversacion::guardarReciente(const BloqueAudio& bloque, int64_t calladoAntes)
 {
     auto copia = std::make_shared<const BloqueAudio>(bloque);
     if (clasificador_)
-        clasificar(copia, rms);
+        clasificar(copia, calladoAntes);
     const double duracion = double(copia->frames()) / double(copia->frecuencia);
     std::lock_guard g(lock_);
     recientes_.push_back(std::move(copia));
@@ -369,20 +372,26 @@ void MotorConversacion::guardarReciente(const BloqueAudio& bloque, float rms)
 // voice floor nothing more is analysed, and every half window says what
 // the classifier says of silence: neither music nor speech. The next block
 // above the floor starts a fresh analysis, as its position has jumped.
-void MotorConversacion::clasificar(const std::shared_ptr<const BloqueAudio>& copia, float rms)
+void MotorConversacion::clasificar(const std::shared_ptr<const BloqueAudio>& copia, int64_t antes)
 {
     const int64_t p = posicionAnalisis_;
     posicionAnalisis_ += copia->frames();
     const auto ventana = int64_t(ClasificadorSonido::segundosVentana * copia->frecuencia);
-    const int64_t antes = callado_;
-    callado_ = rms > pisoVoz ? 0 : callado_ + copia->frames();
     if (callado_ <= ventana) {
-        clasificador_->analizar(copia, p);
+        // The last block before the pause reaches the analysis at once.
+        clasificador_->analizar(copia, p, callado_ + copia->frames() <= ventana);
         return;
     }
     const int64_t medio = std::max<int64_t>(1, ventana / 2);
     if (antes <= ventana || (antes - ventana) / medio != (callado_ - ventana) / medio)
         registrarClasificacion(0, 0);
+}
+
+// Past the longest wait for the end of a sentence, nothing the recognizer
+// could still say is waited for: the silence after it reaches it in batches.
+bool MotorConversacion::reconocerPorLotes(int64_t callado, int frecuencia)
+{
+    return frecuencia > 0 && double(callado) > segundosAntesDeLotes * frecuencia;
 }
 
 void MotorConversacion::registrarNivel(float x)

@@ -176,6 +176,12 @@ public:
     static constexpr float pisoVoz = 0.006f;
     // Voice when the RMS stands above 2.5 times the floor and above pisoVoz.
     static bool esVoz(float rms, float piso);
+    // After this long below the voice floor the recognizer is fed in
+    // batches, not woken for every block.
+    static constexpr double segundosAntesDeLotes = 2.5;
+    // Whether a block that follows `callado` frames below the voice floor
+    // (itself included) may reach the recognizer in a batch.
+    static bool reconocerPorLotes(int64_t callado, int frecuencia);
     // How many of the newest blocks (durations in seconds, oldest first) to
     // re-feed so that they cover `segundos`: blocks are taken from the newest
     // until the sum reaches it.
@@ -219,8 +225,8 @@ private:
     void avisarMicrofono(const QString& texto);
     void cambioDeDispositivos();
     void alBloque(const BloqueAudio& entrada);
-    void guardarReciente(const BloqueAudio& bloque, float rms);
-    void clasificar(const std::shared_ptr<const BloqueAudio>& copia, float rms);
+    void guardarReciente(const BloqueAudio& bloque, int64_t calladoAntes);
+    void clasificar(const std::shared_ptr<const BloqueAudio>& copia, int64_t calladoAntes);
     void registrarNivel(float x);
     void detectarVoz(float x);
     void acumularAudio(const BloqueAudio& bloque, int numero);

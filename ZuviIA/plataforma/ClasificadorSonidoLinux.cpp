@@ -177,21 +177,31 @@ public:
             std::lock_guard g(mutex_);
             ++generacion_;
             cola_.clear();
+            listos_ = 0;
+            segundosEnEspera_ = 0;
             alResultado_ = std::move(alResultado);
         }
         hay_.notify_all();
         return true;
     }
 
-    void analizar(std::shared_ptr<const BloqueAudio> copia, int64_t posicion) override
+    void analizar(std::shared_ptr<const BloqueAudio> copia, int64_t posicion, bool puedeEsperar) override
     {
         {
             std::lock_guard g(mutex_);
             if (!alResultado_)
                 return;
+            if (copia->frecuencia > 0)
+                segundosEnEspera_ += double(copia->frames()) / double(copia->frecuencia);
             cola_.push_back({std::move(copia), posicion, generacion_});
-            if (cola_.size() > maxCola)
+            if (cola_.size() > maxCola) {
                 cola_.pop_front();
+                listos_ = std::min(listos_, cola_.size());
+            }
+            if (puedeEsperar && segundosEnEspera_ < segundosLote)
+                return;
+            listos_ = cola_.size();
+            segundosEnEspera_ = 0;
         }
         hay_.notify_one();
     }
@@ -232,11 +242,12 @@ private:
             AlResultado al;
             {
                 std::unique_lock l(mutex_);
-                hay_.wait(l, [&] { return fin_ || !cola_.empty(); });
+                hay_.wait(l, [&] { return fin_ || listos_ > 0; });
                 if (fin_)
                     return;
                 p = std::move(cola_.front());
                 cola_.pop_front();
+                --listos_;
                 if (p.generacion != generacion_)
                     continue;
                 al = alResultado_;
@@ -313,6 +324,10 @@ private:
     std::mutex mutex_;
     std::condition_variable hay_;
     std::deque<Pedido> cola_;
+    // The front of cola_ the worker has been woken for, and the seconds
+    // queued behind it.
+    size_t listos_ = 0;
+    double segundosEnEspera_ = 0;
     AlResultado alResultado_;
     int generacion_ = 0;
     bool fin_ = false;

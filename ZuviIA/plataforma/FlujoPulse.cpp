@@ -66,7 +66,7 @@ bool FlujoPulse::listo() const
            && pa_stream_get_state(flujo_) == PA_STREAM_READY;
 }
 
-QString FlujoPulse::abrir(std::chrono::milliseconds limite, qint64 bytesBuffer, std::function<void()> alDatos)
+QString FlujoPulse::abrir(std::chrono::milliseconds limite, qint64 bytesBuffer, AlCapturado alCapturado)
 {
     cerrar();
     std::lock_guard vida(vida_);
@@ -80,7 +80,7 @@ QString FlujoPulse::abrir(std::chrono::milliseconds limite, qint64 bytesBuffer, 
         return QStringLiteral("no se pudo iniciar el bucle de sonido");
     }
     Bloqueo b(lazo_);
-    alDatos_ = std::move(alDatos);
+    alCapturado_ = std::move(alCapturado);
     capturado_.clear();
     usUltimo_ = 0;
     contexto_ = pa_context_new(pa_threaded_mainloop_get_api(lazo_), "Zuvi IA");
@@ -190,7 +190,7 @@ void FlujoPulse::soltar()
         pa_context_unref(contexto_);
         contexto_ = nullptr;
     }
-    alDatos_ = nullptr;
+    alCapturado_ = nullptr;
 }
 
 void FlujoPulse::cerrar()
@@ -214,19 +214,6 @@ bool FlujoPulse::abierto()
         return false;
     Bloqueo b(lazo_);
     return listo();
-}
-
-QByteArray FlujoPulse::leer(std::chrono::steady_clock::time_point* ultimo)
-{
-    std::lock_guard vida(vida_);
-    if (!lazo_)
-        return {};
-    Bloqueo b(lazo_);
-    QByteArray r;
-    r.swap(capturado_);
-    if (ultimo)
-        *ultimo = capturadoHasta_;
-    return r;
 }
 
 qint64 FlujoPulse::libres()
@@ -327,10 +314,7 @@ void FlujoPulse::alLeer(pa_stream* s, size_t, void* datos)
     if (pa_stream_get_latency(s, &latencia, &negativa) == 0)
         yo->capturadoHasta_ = std::chrono::steady_clock::now()
                               - std::chrono::microseconds(negativa ? 0 : std::min<pa_usec_t>(latencia, 5'000'000));
-    // A reader that stopped reading does not make us hold the world.
-    constexpr qsizetype maximo = 4 * 1024 * 1024;
-    if (yo->capturado_.size() > maximo)
-        yo->capturado_.remove(0, yo->capturado_.size() - maximo);
-    if (yo->alDatos_)
-        yo->alDatos_();
+    if (yo->alCapturado_)
+        yo->alCapturado_(yo->capturado_, yo->capturadoHasta_);
+    yo->capturado_.resize(0); // keeps its room for the next fragment
 }

@@ -28,10 +28,16 @@ public:
     FlujoPulse(const FlujoPulse&) = delete;
     FlujoPulse& operator=(const FlujoPulse&) = delete;
 
+    // Capture hands what it read, and when the server captured its last
+    // frame by the latency it reports (unset while it has reported none),
+    // on libpulse's thread with the loop lock held: no hop to another
+    // thread per fragment. It must not wait, nor call this stream.
+    using AlCapturado = std::function<void(const QByteArray& datos, std::chrono::steady_clock::time_point ultimo)>;
+
     // Connects and opens the stream, holding about `bytesBuffer` on the
-    // server; playback starts with the first 10 ms written. Capture calls `alDatos` on libpulse's thread when there is
-    // something to leer(); it must not wait. Empty when open, else why not.
-    QString abrir(std::chrono::milliseconds limite, qint64 bytesBuffer, std::function<void()> alDatos = {});
+    // server; playback starts with the first 10 ms written. Empty when
+    // open, else why not.
+    QString abrir(std::chrono::milliseconds limite, qint64 bytesBuffer, AlCapturado alCapturado = {});
     // Closes the stream and its connection; no callback runs after it.
     // Safe to call twice, from any thread but libpulse's.
     void cerrar();
@@ -40,10 +46,6 @@ public:
     // The last opening failed because the server has no such device.
     bool sinDispositivo() const { return sinDispositivo_; }
 
-    // Capture: everything delivered since the last call, and when the
-    // server captured its last frame, by the latency it reports (unset
-    // while it has reported none).
-    QByteArray leer(std::chrono::steady_clock::time_point* ultimo = nullptr);
     // Playback: what the server takes now, in bytes; -1 when failed.
     qint64 libres();
     qint64 escribir(const char* datos, qint64 bytes);
@@ -81,7 +83,7 @@ private:
     pa_stream* flujo_ = nullptr;
     QByteArray capturado_;
     std::chrono::steady_clock::time_point capturadoHasta_;
-    std::function<void()> alDatos_;
+    AlCapturado alCapturado_;
     qint64 usUltimo_ = 0;
     std::atomic<bool> fallido_ = false;
     std::atomic<bool> sinDispositivo_ = false;

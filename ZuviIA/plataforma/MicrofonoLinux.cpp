@@ -9,7 +9,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include <atomic>
 #include <mutex>
 
 namespace {
@@ -23,8 +22,9 @@ struct Puerta {
     std::function<void(const QString&)> alError;
 };
 
-// Lives on the capture thread: owns the stream and cuts what it reads into
-// fixed blocks.
+// Lives on the capture thread, which opens, watches and closes the stream;
+// what the stream reads is cut into fixed blocks and handed on right on
+// libpulse's thread, which is awake for it anyway.
 class Lector : public QObject {
 public:
     Lector(QByteArray dispositivo, int frecuencia, int canales)
@@ -56,11 +56,9 @@ public:
                                                QByteArrayLiteral("Zuvi IA: micrófono"));
         // About a block of buffering keeps the delay to the recognizer low.
         const qint64 porBloque = qint64(sizeof(float)) * canales_ * Microfono::framesPorBloque;
-        const QString error = fuente_->abrir(FlujoPulse::limiteApertura, porBloque, [this] {
-            // libpulse's thread: the reading is the capture thread's.
-            if (!avisado_.exchange(true))
-                QMetaObject::invokeMethod(this, &Lector::leer, Qt::QueuedConnection);
-        });
+        const QString error = fuente_->abrir(
+            FlujoPulse::limiteApertura, porBloque,
+            [this](const QByteArray& datos, std::chrono::steady_clock::time_point ultimo) { cortar(datos, ultimo); });
         if (!error.isEmpty()) {
             parar();
             return error;
@@ -89,7 +87,6 @@ private:
     {
         if (!fuente_ || !fuente_->fallido())
             return;
-        leer();
         parar();
         avisar(QStringLiteral("El micrófono dejó de entregar audio."));
     }
@@ -106,14 +103,11 @@ private:
             alError(texto);
     }
 
-    void leer()
+    // libpulse's thread, until the stream is closed. A read may end inside
+    // a block: its bytes wait for the next read.
+    void cortar(const QByteArray& datos, std::chrono::steady_clock::time_point ultimo)
     {
-        avisado_ = false;
-        if (!fuente_)
-            return;
-        // A read may end inside a sample: the bytes wait for the next one.
-        std::chrono::steady_clock::time_point ultimo;
-        pendiente_.append(fuente_->leer(&ultimo));
+        pendiente_.append(datos);
         const qsizetype porBloque = qsizetype(sizeof(float)) * canales_ * Microfono::framesPorBloque;
         qsizetype inicio = 0;
         for (; pendiente_.size() - inicio >= porBloque; inicio += porBloque) {
@@ -146,8 +140,7 @@ private:
     int frecuencia_;
     int canales_;
     std::unique_ptr<FlujoPulse> fuente_;
-    std::atomic<bool> avisado_ = false;
-    QByteArray pendiente_;
+    QByteArray pendiente_; // libpulse's thread while the stream is open
     std::shared_ptr<Puerta> puerta_;
     QTimer* sondeo_ = nullptr; // child; lives between arrancar and parar
 };

@@ -32,13 +32,19 @@ TareaReconocimiento::TareaReconocimiento(std::unique_ptr<FlujoReconocimiento> fl
 
 TareaReconocimiento::~TareaReconocimiento() { cancelar(); }
 
-void TareaReconocimiento::anadir(const BloqueAudio& bloque)
+void TareaReconocimiento::anadir(const BloqueAudio& bloque, bool puedeEsperar)
 {
     {
         std::lock_guard g(mutex_);
         if (fin_ || cancelada_)
             return;
         cola_.push_back(bloque);
+        if (bloque.frecuencia > 0)
+            segundosEnEspera_ += double(bloque.frames()) / double(bloque.frecuencia);
+        if (!despertar(segundosEnEspera_, puedeEsperar))
+            return;
+        listos_ = cola_.size();
+        segundosEnEspera_ = 0;
     }
     hay_.notify_one();
 }
@@ -93,13 +99,15 @@ void TareaReconocimiento::recorrer()
         BloqueAudio bloque;
         {
             std::unique_lock l(mutex_);
-            hay_.wait(l, [this] { return cancelada_ || fin_ || !cola_.empty(); });
+            // Once the audio ends, what waited is taken too.
+            hay_.wait(l, [this] { return cancelada_ || fin_ || listos_ > 0; });
             if (cancelada_)
                 return;
             if (cola_.empty())
                 break; // fin_ and everything fed
             bloque = std::move(cola_.front());
             cola_.pop_front();
+            listos_ -= listos_ > 0 ? 1 : 0;
         }
         if (bloque.frecuencia <= 0 || bloque.frames() == 0)
             continue;

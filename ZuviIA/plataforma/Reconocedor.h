@@ -79,8 +79,10 @@ public:
     TareaReconocimiento(const TareaReconocimiento&) = delete;
     TareaReconocimiento& operator=(const TareaReconocimiento&) = delete;
 
-    // Any thread (the capture thread).
-    void anadir(const BloqueAudio& bloque);
+    // Any thread (the capture thread). A block that `puedeEsperar` (a long
+    // silence) wakes the worker only once a batch of segundosLote has
+    // gathered; any other block wakes it at once with all that waits.
+    void anadir(const BloqueAudio& bloque, bool puedeEsperar = false);
     // No more audio; the final text still arrives through alTexto.
     void terminar();
     // Drops whatever is still queued; nothing more arrives once it returns.
@@ -89,6 +91,14 @@ public:
 
     // The segment's text from its finished utterances and a partial.
     static QString unir(const QStringList& enunciados, const QString& parcial);
+
+    static constexpr double segundosLote = 0.25;
+    // Whether the queue, holding that many seconds, wakes the worker for a
+    // block that may wait.
+    static bool despertar(double segundosEnCola, bool puedeEsperar)
+    {
+        return !puedeEsperar || segundosEnCola >= segundosLote;
+    }
 
 private:
     void trabajar();
@@ -103,6 +113,10 @@ private:
     std::mutex mutex_;
     std::condition_variable hay_;
     std::deque<BloqueAudio> cola_;
+    // The front of cola_ the worker has been woken for, and the seconds
+    // queued behind it.
+    size_t listos_ = 0;
+    double segundosEnEspera_ = 0;
     bool fin_ = false;
     std::atomic<bool> cancelada_ = false;
 

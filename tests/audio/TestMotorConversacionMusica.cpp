@@ -17,13 +17,19 @@ namespace {
 struct ClasificadorFalso final : ClasificadorSonido {
     AlResultado resultado;
     std::vector<int64_t> posiciones;
+    std::vector<bool> esperan;
     bool preparar(int, int, AlResultado al) override
     {
         resultado = std::move(al);
         posiciones.clear();
+        esperan.clear();
         return true;
     }
-    void analizar(std::shared_ptr<const BloqueAudio>, int64_t posicion) override { posiciones.push_back(posicion); }
+    void analizar(std::shared_ptr<const BloqueAudio>, int64_t posicion, bool puedeEsperar) override
+    {
+        posiciones.push_back(posicion);
+        esperan.push_back(puedeEsperar);
+    }
 };
 
 struct Banco : CapasMotorFalsas {
@@ -132,6 +138,9 @@ private slots:
         for (int i = 0; i < callados; ++i)
             QVERIFY(b.microfono.empujar(Senales::seno(frames, b.microfono.frecuencia, 0.0f)));
         QCOMPARE(qsizetype(b.clasificador->posiciones.size()), qsizetype(ventana / frames));
+        // Nothing analysed before the pause is left waiting for a batch.
+        QVERIFY(!b.clasificador->esperan.back());
+        QVERIFY(b.clasificador->esperan.front());
         QCOMPARE(vistos, (QList<bool>{true, false}));
         QVERIFY(!b.motor.hayMusicaAhora());
 

@@ -13,7 +13,9 @@
 // analysis window, one every half window.
 namespace LecturasClasificador {
 
-inline std::vector<std::pair<double, double>> leer(const std::vector<float>& audio, int frecuencia)
+// In batches (`enLotes`), every block but the last may wait.
+inline std::vector<std::pair<double, double>> leer(const std::vector<float>& audio, int frecuencia,
+                                                   bool enLotes = false)
 {
     auto c = ClasificadorSonido::crear();
     std::mutex m;
@@ -28,7 +30,7 @@ inline std::vector<std::pair<double, double>> leer(const std::vector<float>& aud
         auto b = std::make_shared<BloqueAudio>();
         b->frecuencia = frecuencia;
         b->muestras.assign(audio.begin() + std::ptrdiff_t(i), audio.begin() + std::ptrdiff_t(i + 1024));
-        c->analizar(b, posicion);
+        c->analizar(b, posicion, enLotes && i + 2048 <= audio.size());
         posicion += 1024;
         // Faster than capture, slow enough for the worker's queue.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

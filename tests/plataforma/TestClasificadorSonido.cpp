@@ -139,6 +139,16 @@ private slots:
         QCOMPARE(callado.musica, 0.0);
     }
 
+    // Woken for batches, the analysis reads the sound exactly as when woken
+    // for every block: nothing is dropped or left behind.
+    void enLotesLeeLoMismo()
+    {
+        const std::vector<float> a = acordeConPulso(4);
+        const auto porBloque = LecturasClasificador::leer(a, frecuencia);
+        QVERIFY(!porBloque.empty());
+        QCOMPARE(LecturasClasificador::leer(a, frecuencia, true), porBloque);
+    }
+
     // Tonal but unchanging is not music; a tune is, even without a beat.
     void tonalNoSiempreEsMusica_data()
     {
@@ -193,7 +203,7 @@ private slots:
             b->canales = 2;
             for (size_t k = i; k < i + 1024; ++k)
                 b->muestras.insert(b->muestras.end(), {a[k], 0.0f});
-            c->analizar(b, posicion);
+            c->analizar(b, posicion, false);
             posicion += 1024;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

@@ -90,6 +90,38 @@ private slots:
         QVERIFY2(std::abs(int(motor->muestras()) - 16000) <= 16, qPrintable(QString::number(motor->muestras())));
     }
 
+    // A long silence reaches the backend in batches, never left behind:
+    // a full batch, a block that may not wait or the end of the audio
+    // takes every waiting block along.
+    void bloquesQuePuedenEsperarLleganEnLote_data()
+    {
+        QTest::addColumn<QList<bool>>("esperan");
+        QTest::addColumn<bool>("terminar");
+        QTest::addColumn<int>("alimentadas");
+        // 1024 frames at 16 kHz are 64 ms: four fill a batch.
+        QTest::newRow("un lote entero") << QList<bool>{true, true, true, true} << false << 4096;
+        QTest::newRow("voz tras el silencio") << QList<bool>{true, true, false} << false << 3072;
+        QTest::newRow("fin del audio") << QList<bool>{true, true} << true << 2048;
+        QTest::newRow("un lote y lo que sigue") << QList<bool>{true, true, true, true, true, false} << false << 6144;
+    }
+    void bloquesQuePuedenEsperarLleganEnLote()
+    {
+        QFETCH(QList<bool>, esperan);
+        QFETCH(bool, terminar);
+        QFETCH(int, alimentadas);
+        auto motor = std::make_shared<MotorReconocimientoGuionado>();
+        Reconocedor reconocedor(motor);
+        Recibido r;
+        auto tarea = reconocedor.iniciar("es-ES", r.alTexto(), r.alError());
+        for (bool espera : esperan)
+            tarea->anadir(Senales::seno(1024, 16000, 0.5f), espera);
+        if (terminar)
+            tarea->terminar();
+        QTRY_COMPARE_WITH_TIMEOUT(int(motor->muestras()), alimentadas, 10000);
+        tarea->cancelar();
+        QCOMPARE(int(motor->muestras()), alimentadas);
+    }
+
     void remuestreadorConservaElTono()
     {
         Remuestreador rm(48000, 16000);

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
+#include <QThread>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -416,7 +417,8 @@ struct Frase {
     QString oido;
     QString tras;
     float volumen = 1;
-    float musica = 0; // the level of music playing from this utterance on
+    float musica = 0;         // the level of music playing from this utterance on
+    int segundosCallados = 0; // the room stays quiet this long before it is said
 };
 
 // The greeting asks how the room works today; a name follows "individual".
@@ -477,6 +479,8 @@ inline void recorrer(const Escenario& e)
             sala.ponerMusica(f.musica);
             VERIFICAR(sala.esperarRegistro(QStringLiteral("Música de fondo: empezó"), sala.fin()), "sin música");
         }
+        if (f.segundosCallados > 0)
+            QThread::sleep(static_cast<unsigned long>(f.segundosCallados));
         const int oidas = sala.frasesCerradas();
         antes = sala.ventanas();
         ultima = sala.fin();

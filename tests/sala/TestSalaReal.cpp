@@ -129,6 +129,25 @@ private slots:
         QFETCH(Escenario, e);
         recorrer(e);
     }
+
+    // A request after the room has been quiet a good while: the silence
+    // reaches the recognizer in batches, the voice at once. On its own, as
+    // each test function has its own time limit.
+    void pedidoTrasUnSilencioLargo()
+    {
+        const QString instruccion = QStringLiteral("revisa las pruebas del modulo de audio");
+        recorrer(Escenario{
+            .frases = individual
+                      + QList<Frase>{{QStringLiteral("revisa las pruebas del módulo de audio"),
+                                      instruccion,
+                                      {},
+                                      1.0f,
+                                      0.0f,
+                                      6}},
+            .alAgente = {instruccion},
+            .enRegistro = {QStringLiteral("Voz: dice «Hecho.")},
+        });
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSalaReal)
