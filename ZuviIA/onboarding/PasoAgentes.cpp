@@ -30,19 +30,6 @@ constexpr FilaAgente filas[] = {
 
 }
 
-QString PasoAgentes::titulo(Agente a)
-{
-    switch (a) {
-    case Agente::claudeCode:
-        return QStringLiteral("Claude Code");
-    case Agente::codex:
-        return QStringLiteral("Codex");
-    case Agente::claudeApp:
-        return QStringLiteral("Claude para computador");
-    }
-    return {};
-}
-
 QList<Agente> PasoAgentes::pendientes(const EstadosAgentes& agentes, const AgentesElegidos& elegidos)
 {
     QList<Agente> lista;
@@ -58,7 +45,7 @@ QString PasoAgentes::tituloInstalar(const QList<Agente>& pendientes)
     if (pendientes.isEmpty())
         return QStringLiteral("Todo instalado");
     if (pendientes.size() == 1)
-        return QStringLiteral("Instalar ") + titulo(pendientes.first());
+        return QStringLiteral("Instalar ") + Agentes::nombre(pendientes.first());
     return QStringLiteral("Instalar %1 agentes").arg(pendientes.size());
 }
 
@@ -81,7 +68,7 @@ PasoAgentes::PasoAgentes(Instalador& ins, QWidget* parent) : QWidget(parent), in
         auto* insignia = new InsigniaEstado(std::nullopt, accesorio);
         auto* interruptor = new QCheckBox(accesorio);
         interruptor->setObjectName(QStringLiteral("elegir-") + Agentes::valorCrudo(f.agente));
-        interruptor->setAccessibleName(titulo(f.agente));
+        interruptor->setAccessibleName(Agentes::nombre(f.agente));
         fila->addWidget(insignia);
         fila->addWidget(interruptor);
         // Only the user's click writes the choice; filling the switch does not.
@@ -94,8 +81,8 @@ PasoAgentes::PasoAgentes(Instalador& ins, QWidget* parent) : QWidget(parent), in
         });
         insignias_.insert(f.agente, insignia);
         interruptores_.insert(f.agente, interruptor);
-        capa->addWidget(
-            new Tarjeta(QString::fromLatin1(f.simbolo), titulo(f.agente), QString::fromUtf8(f.texto), accesorio, this));
+        capa->addWidget(new Tarjeta(QString::fromLatin1(f.simbolo), Agentes::nombre(f.agente),
+                                    QString::fromUtf8(f.texto), accesorio, this));
     }
     auto* pie = new QHBoxLayout;
     pie->setContentsMargins(0, 8, 0, 0);

@@ -21,7 +21,6 @@ public:
     static QList<Agente> pendientes(const EstadosAgentes& agentes, const AgentesElegidos& elegidos);
     // "Todo instalado", "Instalar Codex", "Instalar 2 agentes".
     static QString tituloInstalar(const QList<Agente>& pendientes);
-    static QString titulo(Agente a);
 
     QPushButton* instalar() const { return instalar_; }
     QCheckBox* interruptor(Agente a) const;
