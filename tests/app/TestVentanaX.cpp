@@ -61,10 +61,19 @@ class TestVentanaX : public QObject {
         return o;
     }
 
-    static void capturar(QWidget* ventana, const QString& nombre)
+    // `quieta`: once two grabs in a row are the same, so a step's
+    // cross-fade is over (up to 5 s); otherwise after the first frames.
+    static void capturar(QWidget* ventana, const QString& nombre, bool quieta = false)
     {
         QTest::qWait(300); // the first frames are painted
-        const QPixmap imagen = ventana->screen()->grabWindow(ventana->winId());
+        QPixmap imagen = ventana->screen()->grabWindow(ventana->winId());
+        for (int i = 0; quieta && i < 50; ++i) {
+            QTest::qWait(100);
+            const QPixmap otra = ventana->screen()->grabWindow(ventana->winId());
+            if (otra.toImage() == imagen.toImage())
+                break;
+            imagen = otra;
+        }
         QVERIFY(!imagen.isNull());
         QCOMPARE(imagen.size(), ventana->size() * ventana->devicePixelRatio());
         QVERIFY(imagen.save(Capturas::ruta(nombre)));
@@ -300,12 +309,12 @@ private slots:
                                      30000);
             const QString paso = QStringLiteral("%1-%2").arg(i + 1).arg(Pasos::titulo(asistente->paso()));
             v->resize(1000, 700);
-            capturar(v, QStringLiteral("configuracion-%1.png").arg(paso));
+            capturar(v, QStringLiteral("configuracion-%1.png").arg(paso), true);
             sinRecortes(v);
             // The smallest window still shows every text whole.
             v->resize(minimo(v));
             QTRY_COMPARE(v->size(), minimo(v));
-            capturar(v, QStringLiteral("configuracion-%1-minima.png").arg(paso));
+            capturar(v, QStringLiteral("configuracion-%1-minima.png").arg(paso), true);
             sinRecortes(v);
             if (i < 7)
                 asistente->pulsarPrincipal();
