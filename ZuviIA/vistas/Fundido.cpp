@@ -3,6 +3,7 @@
 #include "plataforma/MovimientoReducido.h"
 #include "vistas/Resorte.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
@@ -37,6 +38,15 @@ public:
     }
 
 protected:
+    // The picture holds the old colours: fading it over a new theme would
+    // show a band of them for the rest of the fade.
+    void changeEvent(QEvent* e) override
+    {
+        if (e->type() == QEvent::PaletteChange && palette() != paleta_)
+            deleteLater();
+        QWidget::changeEvent(e);
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
@@ -46,6 +56,7 @@ protected:
 
 private:
     QPixmap imagen_;
+    QPalette paleta_ = palette(); // the colours it was taken in
     AnimacionResorte* opacidad_;
 };
 

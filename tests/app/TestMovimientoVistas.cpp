@@ -168,6 +168,19 @@ private slots:
         QVERIFY(Fundido::encima(&l));
         QTRY_VERIFY(!Fundido::encima(&l));
 
+        // A new theme mid-fade drops the picture of the old colours.
+        Fundido::cruzar(&l);
+        QCoreApplication::processEvents();
+        QVERIFY(Fundido::encima(&l));
+        const QPalette antes = QApplication::palette();
+        QPalette oscura = antes;
+        oscura.setColor(QPalette::Window, Qt::black);
+        QApplication::setPalette(oscura);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!Fundido::encima(&l));
+        QApplication::setPalette(antes);
+
         MovimientoReducido::compartido().fijar(true);
         Fundido::cruzar(&l);
         QVERIFY(!Fundido::encima(&l));
