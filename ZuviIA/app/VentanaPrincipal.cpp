@@ -191,6 +191,9 @@ void VentanaPrincipal::seguirBarras()
     const bool cubierta = sala && sala_ && transicion_->presencia() >= 1;
     barraHerramientas_->setVisible(!cubierta && configuracionCompleta());
     menuBar()->setVisible(!cubierta);
+    // Covered, the screen beneath keeps working but draws nothing: a level
+    // ring or a streamed answer there would cost every frame for nothing.
+    pila_->setUpdatesEnabled(!cubierta);
 }
 
 void VentanaPrincipal::resizeEvent(QResizeEvent* e)

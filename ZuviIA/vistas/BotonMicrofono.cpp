@@ -179,8 +179,9 @@ void BotonMicrofono::seguir()
         anillo_->stop();
         anillo_->setStartValue(desde);
         anillo_->setEndValue(nivelAhora);
-        // Hidden, or with less motion asked for, the ring is there at once.
-        if (isVisible() && !MovimientoReducido::compartido().reducido())
+        // Hidden, covered (drawing nothing), or with less motion asked
+        // for, the ring is there at once: no animation ticks for it.
+        if (isVisible() && updatesEnabled() && !MovimientoReducido::compartido().reducido())
             anillo_->start();
         else
             anillo_->setCurrentTime(anillo_->duration());

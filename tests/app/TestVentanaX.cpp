@@ -48,6 +48,21 @@
 
 // The real window on a real X server (Xvfb), with a tray host on the test
 // session bus. Screenshots go to $ZUVI_CAPTURAS when set, to be looked at.
+// Paint events that reach `vista` or anything within it.
+struct PinturasDentro : QObject {
+    explicit PinturasDentro(QWidget* v) : vista(v) {}
+    QWidget* vista;
+    int cuantas = 0;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && o->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(o);
+            cuantas += w == vista || vista->isAncestorOf(w);
+        }
+        return false;
+    }
+};
+
 class TestVentanaX : public QObject {
     Q_OBJECT
 
@@ -468,6 +483,20 @@ private slots:
         const auto simbolos = v->sala()->persona()->parentWidget()->findChildren<QLabel*>();
         QVERIFY(std::any_of(simbolos.begin(), simbolos.end(), [](QLabel* l) { return !l->pixmap().isNull(); }));
         capturar(v, QStringLiteral("sala-inmersiva.png"));
+        // Covered, the view beneath draws nothing, and its listening button
+        // takes each level the room hears at once: no ring eases there,
+        // ticking for nobody.
+        const auto botones = v->vista()->findChildren<BotonMicrofono*>();
+        const auto boton = std::find_if(botones.begin(), botones.end(), [](auto* b) { return b->isVisible(); });
+        QVERIFY(boton != botones.end());
+        PinturasDentro debajo(v->vista());
+        qApp->installEventFilter(&debajo);
+        for (const float nivel : {0.2f, 0.7f, 0.1f, 0.5f}) {
+            m.nivel(nivel);
+            QCOMPARE((*boton)->nivelMostrado(), double(nivel));
+            QTest::qWait(40);
+        }
+        QCOMPARE(debajo.cuantas, 0);
         // As the room starts to leave, the bars are back under it, whole.
         bool barrasAlSalir = false;
         bool salaAlSalir = false;
@@ -480,9 +509,12 @@ private slots:
         QTRY_VERIFY(!e.motor->completar() && !e.modo->inmersivo());
         QVERIFY(barrasAlSalir);
         QVERIFY(salaAlSalir);
-        // The room fades away over the window, then is gone.
+        // The room fades away over the window, then is gone; the view
+        // beneath is drawn again.
         QTRY_VERIFY(!v->sala()->isVisible());
         QVERIFY(v->barraHerramientas()->isVisible());
+        QTRY_VERIFY(debajo.cuantas > 0);
+        qApp->removeEventFilter(&debajo);
     }
 
     // The room opening and closing, seen in frames 50 ms apart: the bars
