@@ -18,7 +18,12 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
+
+constexpr int bloquesPorNivel = 2;
 
 QString siNo(bool valor) { return valor ? QStringLiteral("true") : QStringLiteral("false"); }
 
@@ -85,7 +90,15 @@ void ModoProyectos::avisarMotor()
                 m.segmentoTerminado();
         });
     };
-    avisos.nivel = [hacia, enviado = nivelEnviado_](float nivel) {
+    // The louder of each two blocks, about 23 levels a second: what shows
+    // the level eases over 0.12 s to each, and every hop wakes this thread.
+    // Called on the capture's thread only, one block after another.
+    avisos.nivel = [hacia, enviado = nivelEnviado_, pico = 0.0f, bloques = 0](float nivel) mutable {
+        pico = std::max(pico, nivel);
+        if (++bloques < bloquesPorNivel)
+            return;
+        bloques = 0;
+        nivel = std::exchange(pico, 0.0f);
         if (enviado->exchange(nivel) != nivel)
             hacia([nivel](ModoProyectos& m) { m.setNivel(m.valores_.activo ? nivel : 0); });
     };

@@ -248,9 +248,10 @@ private slots:
 
     // The agent's answer as it streams: cut into sentences, cleaned for the
     // voice, and limited to four sentences and 519 characters.
-    // The engine tells a level at every microphone buffer; only a new one
-    // reaches the window's thread, and the room shows the level heard, also
-    // after it stopped and listens again to the same steady sound.
+    // The engine tells a level at every microphone buffer; the louder of
+    // each two, only when new, reaches the window's thread, and the room
+    // shows the level heard, also after it stopped and listens again to the
+    // same steady sound.
     void nivelSoloSiCambia_data()
     {
         QTest::addColumn<QString>("eventos");
@@ -258,7 +259,8 @@ private slots:
         QTest::addColumn<float>("nivel");
         QTest::newRow("silencio") << "0 0 0 0 0 0 0 0" << 1 << 0.0f;
         QTest::newRow("un tono") << "0.3 0.3 0.3 0.3 0.3 0.3" << 1 << 0.3f;
-        QTest::newRow("sube y baja") << "0 0 0.3 0.3 0.5 0.5 0" << 4 << 0.0f;
+        QTest::newRow("sube y baja") << "0 0 0.3 0.3 0.5 0.5 0 0" << 4 << 0.0f;
+        QTest::newRow("un pico entre dos") << "0.1 0.6 0.2 0.1 0 0" << 3 << 0.0f;
         QTest::newRow("el mismo tono tras parar") << "0.3 0.3 terminar siempre paso 0.3 0.3" << 2 << 0.3f;
     }
 
