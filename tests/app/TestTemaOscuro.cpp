@@ -5,6 +5,7 @@
 #include "comun/Capturas.h"
 #include "comun/EjecutableZuvi.h"
 #include "comun/HogarTemporal.h"
+#include "comun/Pantalla.h"
 #include "comun/PortalAjustesFalso.h"
 #include "comun/ServidorPulsePropio.h"
 #include "plataforma/Ajustes.h"
@@ -14,28 +15,11 @@
 #include <QImage>
 #include <QProcess>
 #include <QScopeGuard>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
 class TestTemaOscuro : public QObject {
     Q_OBJECT
-
-    static QImage pantalla() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
-
-    // The pixels of `imagen` in `color`, and the box around them.
-    static std::pair<int, QRect> buscar(const QImage& imagen, const QColor& color)
-    {
-        int n = 0;
-        QRect caja;
-        for (int y = 0; y < imagen.height(); ++y)
-            for (int x = 0; x < imagen.width(); ++x)
-                if (imagen.pixelColor(x, y).rgb() == color.rgb()) {
-                    ++n;
-                    caja |= QRect(x, y, 1, 1);
-                }
-        return {n, caja};
-    }
 
     // The pixels in `caja` as light as text on a dark ground.
     static int claros(const QImage& imagen, const QRect& caja)
@@ -82,21 +66,21 @@ private slots:
         const QColor oscuro = Tema::paleta(true).color(QPalette::Window);
         const QColor claro = Tema::paleta(false).color(QPalette::Window);
         QImage imagen;
-        QTRY_VERIFY_WITH_TIMEOUT(buscar(imagen = pantalla(), oscuro).first > 150000, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(Pantalla::buscar(imagen = Pantalla::captura(), oscuro).first > 150000, 60000);
         QVERIFY(imagen.save(Capturas::ruta(QStringLiteral("tema-oscuro.png"))));
-        const auto [n, ventana] = buscar(imagen, oscuro);
+        const auto [n, ventana] = Pantalla::buscar(imagen, oscuro);
         QVERIFY2(claros(imagen, ventana) > 300, qPrintable(QString::number(claros(imagen, ventana))));
-        QVERIFY(buscar(imagen, claro).first < 2000);
+        QVERIFY(Pantalla::buscar(imagen, claro).first < 2000);
 
         // The desktop turns light: so does the open window.
         portal.fijar(apariencia, esquema, 2u);
-        QTRY_VERIFY_WITH_TIMEOUT(buscar(imagen = pantalla(), claro).first > 150000, 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(buscar(imagen = pantalla(), oscuro).first < 2000, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(Pantalla::buscar(imagen = Pantalla::captura(), claro).first > 150000, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(Pantalla::buscar(imagen = Pantalla::captura(), oscuro).first < 2000, 30000);
         QVERIFY(imagen.save(Capturas::ruta(QStringLiteral("tema-claro.png"))));
 
         // And dark again.
         portal.fijar(apariencia, esquema, 1u);
-        QTRY_VERIFY_WITH_TIMEOUT(buscar(imagen = pantalla(), oscuro).first > 150000, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(Pantalla::buscar(imagen = Pantalla::captura(), oscuro).first > 150000, 30000);
         QVERIFY(imagen.save(Capturas::ruta(QStringLiteral("tema-oscuro-otra-vez.png"))));
         fin.dismiss();
         QVERIFY2(terminarZuvi(app), app.readAll().constData());
