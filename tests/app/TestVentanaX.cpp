@@ -482,6 +482,8 @@ private slots:
         // The person's capsule carries its symbol.
         const auto simbolos = v->sala()->persona()->parentWidget()->findChildren<QLabel*>();
         QVERIFY(std::any_of(simbolos.begin(), simbolos.end(), [](QLabel* l) { return !l->pixmap().isNull(); }));
+        // The titles' fades move with the room's frames, on the test's clock.
+        e.reloj.avanzar(std::chrono::seconds(1));
         capturar(v, QStringLiteral("sala-inmersiva.png"));
         // Covered, the view beneath draws nothing, and its listening button
         // takes each level the room hears at once: no ring eases there,
