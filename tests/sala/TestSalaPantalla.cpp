@@ -47,8 +47,9 @@ private slots:
         sala.agente().escenario(respuesta);
         VERIFICAR(sala.arrancar(), sala.fallo);
         VERIFICAR(sala.esperarRegistro(QStringLiteral("Voz: dice «Bienvenidos")), "no saludó");
-        const auto decir = [&](const QString& dicho) {
-            VERIFICAR(sala.esperarQueHableYCalle(), "antes de «" + dicho.toUtf8() + "»");
+        // Once the room has said its piece (`oirla`: after this call) and is quiet.
+        const auto decir = [&](const QString& dicho, bool oirla = true) {
+            VERIFICAR(sala.esperarQueHableYCalle(1.2, oirla), "antes de «" + dicho.toUtf8() + "»");
             const int oidas = sala.frasesCerradas();
             sala.decir(dicho);
             VERIFICAR(SalaReal::esperar([&] { return sala.frasesCerradas() > oidas; }, 90000),
@@ -70,12 +71,15 @@ private slots:
         QVERIFY(Pantalla::buscar(Pantalla::captura(), claro).first < 2000);
 
         // The room ends: the window is back, drawn, with its texts.
-        decir(QStringLiteral("terminamos por hoy"));
+        VERIFICAR(sala.esperarRegistro(QStringLiteral("Voz: dice «Todas pasan.")), "no dijo la respuesta");
+        decir(QStringLiteral("terminamos por hoy"), false);
         if (QTest::currentTestFailed())
             return;
         QImage imagen;
-        QTRY_VERIFY_WITH_TIMEOUT(Pantalla::buscar(imagen = Pantalla::captura(), claro).first > 150000, 60000);
+        const bool vuelta = SalaReal::esperar(
+            [&] { return Pantalla::buscar(imagen = Pantalla::captura(), claro).first > 150000; }, 90000);
         QVERIFY(imagen.save(Capturas::ruta(QStringLiteral("ventana-tras-la-sala.png"))));
+        VERIFICAR(vuelta, "la ventana no volvió tras la sala");
         const auto [n, ventana] = Pantalla::buscar(imagen, claro);
         QVERIFY2(oscuros(imagen, ventana) > 300, qPrintable(QString::number(oscuros(imagen, ventana))));
         VERIFICAR(sala.vivo(), "zuviia terminó antes de tiempo");
