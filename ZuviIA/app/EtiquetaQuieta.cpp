@@ -1,6 +1,5 @@
 #include "app/EtiquetaQuieta.h"
 
-#include "plataforma/MovimientoReducido.h"
 #include "vistas/Resorte.h"
 
 #include <QPaintEvent>
@@ -29,8 +28,8 @@ void EtiquetaQuieta::cambiar(const QString& texto, std::chrono::milliseconds aho
     anterior_ = copia_;
     setText(texto);
     inicio_ = ahora;
-    // Off screen, or with less motion asked for, the new text is there at once.
-    avance_ = isVisible() && !MovimientoReducido::compartido().reducido() ? 0 : 1;
+    // Unseen, or with less motion asked for, the new text is there at once.
+    avance_ = Resorte::seMueve(this) ? 0 : 1;
 }
 
 void EtiquetaQuieta::terminar()

@@ -5,7 +5,6 @@
 #include "vistas/Resorte.h"
 #include "assistant/AsistenteVoz.h"
 #include "projects/ModoProyectos.h"
-#include "plataforma/MovimientoReducido.h"
 
 #include <QPainter>
 #include <QVariantAnimation>
@@ -179,9 +178,9 @@ void BotonMicrofono::seguir()
         anillo_->stop();
         anillo_->setStartValue(desde);
         anillo_->setEndValue(nivelAhora);
-        // Hidden, covered (drawing nothing), or with less motion asked
-        // for, the ring is there at once: no animation ticks for it.
-        if (isVisible() && updatesEnabled() && !MovimientoReducido::compartido().reducido())
+        // Unseen, or with less motion asked for, the ring is there at once:
+        // no animation ticks for it.
+        if (Resorte::seMueve(this))
             anillo_->start();
         else
             anillo_->setCurrentTime(anillo_->duration());

@@ -1,6 +1,5 @@
 #include "vistas/Fundido.h"
 
-#include "plataforma/MovimientoReducido.h"
 #include "vistas/Resorte.h"
 
 #include <QEvent>
@@ -66,7 +65,7 @@ namespace Fundido {
 
 void cruzar(QWidget* vista)
 {
-    if (!vista || !vista->isVisible() || vista->size().isEmpty() || MovimientoReducido::compartido().reducido())
+    if (!vista || vista->size().isEmpty() || !Resorte::seMueve(vista))
         return;
     // A change mid-fade starts from what shows now, old picture included.
     QWidget* anterior = encima(vista);

@@ -127,10 +127,12 @@ bool numero(const QVariant& v)
 
 }
 
-bool AnimacionResorte::quieta() const
+bool Resorte::seMueve(const QWidget* vista)
 {
-    return MovimientoReducido::compartido().reducido() || (vista_ && !vista_->isVisible());
+    return !MovimientoReducido::compartido().reducido() && (!vista || (vista->isVisible() && vista->updatesEnabled()));
 }
+
+bool AnimacionResorte::quieta() const { return !Resorte::seMueve(vista_); }
 
 void AnimacionResorte::ir(const QVariant& hasta)
 {

@@ -29,14 +29,18 @@ double asentamiento(double periodo, double distancia, double umbral, double velo
 // How far apart two values are, in their own unit: points for sizes,
 // points and rectangles, 0 to 1 per channel for colours.
 double distancia(const QVariant& desde, const QVariant& hasta);
+// Whether a change of `vista` (of no view in particular when null) is worth
+// moving: the desktop has not asked for less motion, and the view is on
+// screen and drawing, not covered by a room that draws nothing beneath it.
+// Otherwise the change lands at once, with no frames for nobody.
+bool seMueve(const QWidget* vista);
 
 }
 
 // A QVariantAnimation that moves as the spring does. `ir()` sends it to a
 // new target from wherever it is now, mid-way or not, keeping the speed
 // of a number that was moving; it ends when it is
-// within the threshold, and at once when the desktop asks for less motion
-// or the view it belongs to is not on screen.
+// within the threshold, and at once when Resorte::seMueve says no.
 class AnimacionResorte : public QVariantAnimation {
 public:
     AnimacionResorte(double respuesta, double umbral, QObject* parent = nullptr);
