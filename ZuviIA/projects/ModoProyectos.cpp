@@ -139,8 +139,11 @@ void ModoProyectos::setActivo(bool valor)
 
 void ModoProyectos::setInmersivo(bool valor)
 {
-    if (cambiar(valores_.inmersivo, valor))
-        emit inmersivoCambiado();
+    if (!cambiar(valores_.inmersivo, valor))
+        return;
+    if (!valor)
+        Registro::anotar(QStringLiteral("Zuvi inmersiva: cerrar"));
+    emit inmersivoCambiado();
 }
 
 void ModoProyectos::setEstado(Estado valor)

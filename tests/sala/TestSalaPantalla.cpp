@@ -72,9 +72,11 @@ private slots:
 
         // The room ends: the window is back, drawn, with its texts.
         VERIFICAR(sala.esperarRegistro(QStringLiteral("Voz: dice «Todas pasan.")), "no dijo la respuesta");
+        const qsizetype antes = sala.fin();
         decir(QStringLiteral("terminamos por hoy"), false);
         if (QTest::currentTestFailed())
             return;
+        VERIFICAR(sala.esperarRegistro(QStringLiteral("Zuvi inmersiva: cerrar"), antes), "la sala no se cerró");
         QImage imagen;
         const bool vuelta = SalaReal::esperar(
             [&] { return Pantalla::buscar(imagen = Pantalla::captura(), claro).first > 150000; }, 90000);
