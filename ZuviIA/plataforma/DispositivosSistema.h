@@ -39,6 +39,8 @@ public:
         QString formaFisica; // device.form_factor
         QString api;         // device.api
         QString clase;       // device.class
+        QString tarjeta;     // the ALSA card behind it, if any
+        QString bluetooth;   // the Bluetooth device behind it, if any
     };
 
     virtual ~DispositivosSistema() = default;
@@ -76,8 +78,15 @@ public:
     static void setAnotador(std::function<void(const QString&)> anotar);
 
     // The transport code for a device, so the labels keyed by the Mac's
-    // transport types apply unchanged.
+    // transport types apply unchanged. A device with no sound card or
+    // Bluetooth device behind it (null, pipe, loopback, echo-cancel,
+    // filter) is virtual.
     static uint32_t transporte(const Propiedades& p);
+    // The properties that matter of a device with that name and driver,
+    // from `valor`, which reads one key of its property list (empty when
+    // absent). PulseAudio and PipeWire name some keys apart.
+    static Propiedades propiedades(const QString& nombre, const QString& driver,
+                                   const std::function<QString(const char*)>& valor);
 };
 
 // A four-character code as an unsigned 32-bit number ('bltn').

@@ -44,13 +44,9 @@ std::optional<QString> textoSiHay(const char* v)
 template <typename Info>
 DispositivosSistema::Registro registroDe(const Info* i)
 {
-    DispositivosSistema::Propiedades p;
-    p.nombre = QString::fromUtf8(i->name ? i->name : "");
-    p.driver = QString::fromUtf8(i->driver ? i->driver : "");
-    p.bus = propiedad(i->proplist, PA_PROP_DEVICE_BUS);
-    p.formaFisica = propiedad(i->proplist, PA_PROP_DEVICE_FORM_FACTOR);
-    p.api = propiedad(i->proplist, PA_PROP_DEVICE_API);
-    p.clase = propiedad(i->proplist, PA_PROP_DEVICE_CLASS);
+    const auto p = DispositivosSistema::propiedades(QString::fromUtf8(i->name ? i->name : ""),
+                                                    QString::fromUtf8(i->driver ? i->driver : ""),
+                                                    [&](const char* clave) { return propiedad(i->proplist, clave); });
     DispositivosSistema::Registro r;
     r.indice = i->index;
     r.nombre = textoSiHay(i->name);

@@ -1,4 +1,5 @@
 #include "assistant/EleccionDispositivos.h"
+#include "comun/PropiedadesPactl.h"
 #include "plataforma/DispositivosSistema.h"
 
 #include <QTest>
@@ -25,6 +26,15 @@ const auto airplay = dispositivo("airplay", "airp");
 const auto virtual_ = dispositivo("virtual", "virt");
 const auto agregado = dispositivo("agregado", "grup");
 const auto otro = dispositivo("otro", "\0\0\0\0");
+
+// An output as the sound layer lists it, from what pactl prints of it.
+DispositivoAudio real(const char* pactl)
+{
+    static uint32_t siguiente = 100;
+    const auto b = PropiedadesPactl::leer(QString::fromUtf8(pactl));
+    return DispositivoAudio{siguiente++, b.nombre, b.lista.value(QStringLiteral("device.description")), QString(),
+                            DispositivosSistema::transporte(PropiedadesPactl::propiedades(QString::fromUtf8(pactl)))};
+}
 
 }
 
@@ -61,6 +71,37 @@ private slots:
         QFETCH(Uid, guardada);
         QFETCH(Uid, predeterminada);
         QTEST(EleccionDispositivos::salida(salidas, guardada, predeterminada), "elegida");
+    }
+
+    // The outputs a desktop really lists: a loopback, an echo canceller or
+    // a filter listed first is never chosen over a device one can hear.
+    void salidaEntreDispositivosReales_data()
+    {
+        QTest::addColumn<Lista>("salidas");
+        QTest::addColumn<Uid>("predeterminada");
+        QTest::addColumn<Uid>("elegida");
+        using namespace PropiedadesPactl;
+        const Uid analogica("alsa_output.pci-0000_00_1f.3.analog-stereo");
+        const Uid usbReal("alsa_output.usb-Logitech_USB_Headset-00.analog-stereo");
+        QTest::newRow("pipewire: bucle antes que los auriculares USB")
+            << Lista{real(pwBucle), real(pwUsb)} << Uid("mic_virtual_entrada") << usbReal;
+        QTest::newRow("pipewire: bucle, eco y filtro antes que el altavoz")
+            << Lista{real(pwBucle), real(pwEco), real(pwFiltro), real(pwRemapeo), real(pwAnalogica)} << Uid("eco_sink")
+            << analogica;
+        QTest::newRow("pipewire: eco antes que la pantalla")
+            << Lista{real(pwEco), real(pwHdmi)} << Uid() << Uid("alsa_output.pci-0000_00_1f.3.hdmi-stereo");
+        QTest::newRow("pulseaudio: virtual antes que bluetooth")
+            << Lista{real(paVirtual), real(paEco), real(paBluetooth)} << Uid("virtual_sink")
+            << Uid("bluez_sink.00_1B_66_A1_B2_C3.a2dp_sink");
+        QTest::newRow("solo virtuales: la predeterminada")
+            << Lista{real(pwBucle), real(pwNula)} << Uid("zuvi_altavoz") << Uid("zuvi_altavoz");
+    }
+
+    void salidaEntreDispositivosReales()
+    {
+        QFETCH(Lista, salidas);
+        QFETCH(Uid, predeterminada);
+        QTEST(EleccionDispositivos::salida(salidas, std::nullopt, predeterminada), "elegida");
     }
 
     void entrada_data()

@@ -1,3 +1,4 @@
+#include "comun/PropiedadesPactl.h"
 #include "comun/PulsePrueba.h"
 #include "plataforma/DispositivosSistema.h"
 
@@ -139,42 +140,101 @@ private slots:
     {
         QTest::addColumn<Propiedades>("p");
         QTest::addColumn<QString>("esperado");
-        // nombre, driver, bus, form factor, api, class
+        // nombre, driver, bus, form factor, api, class, ALSA card, Bluetooth device
         QTest::newRow("tarjeta pci") << Propiedades{"alsa_output.pci-0000_00_1f.3.analog-stereo",
                                                     "module-alsa-card.c",
                                                     "pci",
                                                     "internal",
                                                     "alsa",
-                                                    "sound"}
+                                                    "sound",
+                                                    "0",
+                                                    ""}
                                      << "bltn";
-        QTest::newRow("hdmi en pci")
-            << Propiedades{"alsa_output.pci-0000_00_1f.3.hdmi-stereo", "module-alsa-card.c", "pci", "", "alsa", "sound"}
-            << "hdmi";
-        QTest::newRow("televisor") << Propiedades{"alsa_output.x", "module-alsa-card.c", "", "tv", "alsa", "sound"}
-                                   << "hdmi";
-        QTest::newRow("displayport") << Propiedades{"alsa_output.pci.displayport", "", "pci", "", "", ""} << "dprt";
-        QTest::newRow("usb")
-            << Propiedades{"alsa_input.usb-Blue_Yeti", "module-alsa-card.c", "usb", "microphone", "alsa", "sound"}
-            << "usb ";
-        QTest::newRow("bluetooth") << Propiedades{"bluez_sink.00_11", "module-bluez5-device.c",
-                                                  "bluetooth",        "headset",
-                                                  "bluez5",           ""}
-                                   << "blue";
+        QTest::newRow("hdmi en pci") << Propiedades{"alsa_output.pci-0000_00_1f.3.hdmi-stereo",
+                                                    "module-alsa-card.c",
+                                                    "pci",
+                                                    "",
+                                                    "alsa",
+                                                    "sound",
+                                                    "0",
+                                                    ""}
+                                     << "hdmi";
+        QTest::newRow("televisor")
+            << Propiedades{"alsa_output.x", "module-alsa-card.c", "", "tv", "alsa", "sound", "1", ""} << "hdmi";
+        QTest::newRow("displayport") << Propiedades{"alsa_output.pci.displayport", "", "pci", "", "", "", "0", ""}
+                                     << "dprt";
+        QTest::newRow("usb") << Propiedades{"alsa_input.usb-Blue_Yeti",
+                                            "module-alsa-card.c",
+                                            "usb",
+                                            "microphone",
+                                            "alsa",
+                                            "sound",
+                                            "2",
+                                            ""}
+                             << "usb ";
+        QTest::newRow("bluetooth")
+            << Propiedades{"bluez_sink.00_11", "module-bluez5-device.c", "bluetooth", "headset", "bluez5", "", "", ""}
+            << "blue";
         QTest::newRow("bluetooth pipewire")
-            << Propiedades{"bluez_output.00_11.1", "PipeWire", "", "", "bluez5", ""} << "blue";
-        QTest::newRow("salida nula") << Propiedades{"zuvi_altavoz", "module-null-sink.c", "", "", "", "abstract"}
-                                     << "virt";
-        QTest::newRow("tuberia") << Propiedades{"zuvi_microfono", "module-pipe-source.c", "", "", "", ""} << "virt";
-        QTest::newRow("remapeo") << Propiedades{"remap", "module-remap-sink.c", "", "", "", "filter"} << "virt";
-        QTest::newRow("combinada") << Propiedades{"combined", "module-combine-sink.c", "", "", "", ""} << "grup";
-        QTest::newRow("airplay") << Propiedades{"raop_output.sala", "module-raop-sink.c", "", "", "", ""} << "airp";
-        QTest::newRow("desconocido") << Propiedades{"algo", "PipeWire", "", "", "", ""} << "";
+            << Propiedades{"bluez_output.00_11.1", "PipeWire", "", "", "bluez5", "", "", ""} << "blue";
+        QTest::newRow("salida nula")
+            << Propiedades{"zuvi_altavoz", "module-null-sink.c", "", "", "", "abstract", "", ""} << "virt";
+        QTest::newRow("tuberia") << Propiedades{"zuvi_microfono", "module-pipe-source.c", "", "", "", "", "", ""}
+                                 << "virt";
+        QTest::newRow("remapeo") << Propiedades{"remap", "module-remap-sink.c", "", "", "", "filter", "", ""} << "virt";
+        QTest::newRow("filtro sobre una tarjeta")
+            << Propiedades{"eco", "module-echo-cancel.c", "pci", "", "", "filter", "0", ""} << "virt";
+        QTest::newRow("combinada") << Propiedades{"combined", "module-combine-sink.c", "", "", "", "", "", ""}
+                                   << "grup";
+        QTest::newRow("airplay") << Propiedades{"raop_output.sala", "module-raop-sink.c", "", "", "", "", "", ""}
+                                 << "airp";
+        QTest::newRow("sin nada detrás") << Propiedades{"algo", "PipeWire", "", "", "", "", "", ""} << "virt";
+        QTest::newRow("tarjeta de bus desconocido")
+            << Propiedades{"alsa_output.platform-x", "PipeWire", "", "", "alsa", "sound", "0", ""} << "";
     }
 
     void transporte()
     {
         QFETCH(Propiedades, p);
         QFETCH(QString, esperado);
+        QCOMPARE(codigo(DispositivosSistema::transporte(p)), esperado);
+    }
+
+    // What each server really says of its devices: a sound card or a
+    // Bluetooth device behind it, or nothing (virtual).
+    void transporteDeDispositivosReales_data()
+    {
+        QTest::addColumn<QString>("pactl");
+        QTest::addColumn<QString>("esperado");
+        using namespace PropiedadesPactl;
+        QTest::newRow("pulseaudio analógica") << paAnalogica << "bltn";
+        QTest::newRow("pulseaudio hdmi") << paHdmi << "hdmi";
+        QTest::newRow("pulseaudio usb") << paUsb << "usb ";
+        QTest::newRow("pulseaudio bluetooth") << paBluetooth << "blue";
+        QTest::newRow("pulseaudio nula") << paNula << "virt";
+        QTest::newRow("pulseaudio tubería") << paTuberia << "virt";
+        QTest::newRow("pulseaudio cancelación de eco") << paEco << "virt";
+        QTest::newRow("pulseaudio remapeo") << paRemapeo << "virt";
+        QTest::newRow("pulseaudio virtual") << paVirtual << "virt";
+        QTest::newRow("pulseaudio combinada") << paCombinada << "grup";
+        QTest::newRow("pipewire analógica") << pwAnalogica << "bltn";
+        QTest::newRow("pipewire hdmi") << pwHdmi << "hdmi";
+        QTest::newRow("pipewire usb") << pwUsb << "usb ";
+        QTest::newRow("pipewire bluetooth") << pwBluetooth << "blue";
+        QTest::newRow("pipewire nula") << pwNula << "virt";
+        QTest::newRow("pipewire tubería") << pwTuberia << "virt";
+        QTest::newRow("pipewire bucle") << pwBucle << "virt";
+        QTest::newRow("pipewire cancelación de eco") << pwEco << "virt";
+        QTest::newRow("pipewire cadena de filtros") << pwFiltro << "virt";
+        QTest::newRow("pipewire remapeo") << pwRemapeo << "virt";
+    }
+
+    void transporteDeDispositivosReales()
+    {
+        QFETCH(QString, pactl);
+        QFETCH(QString, esperado);
+        const Propiedades p = PropiedadesPactl::propiedades(pactl);
+        QVERIFY(!p.nombre.isEmpty());
         QCOMPARE(codigo(DispositivosSistema::transporte(p)), esperado);
     }
 
