@@ -31,8 +31,7 @@ class TestCierreLimpio : public QObject {
 private slots:
     void sigtermConLaSalaEnMarchaSaleLimpio()
     {
-        if (!ServidorPulsePropio::disponible())
-            QSKIP("Sin pulseaudio");
+        EXIGIR(ServidorPulsePropio::disponible(), "Sin pulseaudio");
         ServidorPulsePropio servidor;
         QVERIFY(servidor.arrancar());
         AlimentadorTuberia alimentador(servidor.tuberia());

@@ -46,8 +46,7 @@ private slots:
     {
         QFETCH(QString, biblioteca);
         QFETCH(bool, modelo);
-        if (!ServidorPulsePropio::disponible())
-            QSKIP("Sin pulseaudio");
+        EXIGIR(ServidorPulsePropio::disponible(), "Sin pulseaudio");
         ServidorPulsePropio servidor;
         QVERIFY(servidor.arrancar());
         AlimentadorTuberia alimentador(servidor.tuberia());

@@ -34,8 +34,7 @@ class TestTemaOscuro : public QObject {
 private slots:
     void sigueAlEscritorio()
     {
-        if (!ServidorPulsePropio::disponible())
-            QSKIP("Sin pulseaudio");
+        EXIGIR(ServidorPulsePropio::disponible(), "Sin pulseaudio");
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         ServidorPulsePropio servidor;
         QVERIFY(servidor.arrancar());

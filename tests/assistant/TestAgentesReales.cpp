@@ -1,3 +1,4 @@
+#include "comun/Requisitos.h"
 #include "AnfitrionPrueba.h"
 
 #include "assistant/AsistenteVoz.h"
@@ -94,9 +95,9 @@ class TestAgentesReales : public QObject {
 private slots:
     void initTestCase()
     {
-        if (!AgentesReales::instalados())
-            QSKIP("Faltan claude y codex reales: instálelos con «bash tools/instalar-agentes.sh build/agentes» "
-                  "o indique su carpeta en ZUVI_AGENTES.");
+        EXIGIR(AgentesReales::instalados(),
+               "Faltan claude y codex reales: instálelos con «bash tools/instalar-agentes.sh build/agentes» "
+               "o indique su carpeta en ZUVI_AGENTES.");
         hogar = std::make_unique<HogarTemporal>();
         agentes = std::make_unique<AgentesReales>(*hogar);
         QVERIFY2(agentes->listo(), "el servicio de prueba no arrancó o codex no aceptó la clave");

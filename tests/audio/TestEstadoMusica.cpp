@@ -1,5 +1,6 @@
 // The room's music state over the real classifier's readings of music made
 // here: quiet music reads as music throughout, speech alone never does.
+#include "comun/Requisitos.h"
 #include "audio/EstadoMusica.h"
 #include "comun/HablaSintetica.h"
 #include "comun/LecturasClasificador.h"
@@ -117,8 +118,7 @@ private slots:
             audio = colchon(14);
         } else {
             audio = habla(sonido.split(QLatin1Char(' ')).mid(1));
-            if (audio.empty())
-                QSKIP("sin espeak-ng");
+            EXIGIR(!audio.empty(), "sin espeak-ng");
             if (sonido.startsWith(QLatin1String("encima")))
                 audio = encima(audio);
         }

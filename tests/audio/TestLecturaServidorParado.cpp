@@ -53,8 +53,7 @@ class TestLecturaServidorParado : public QObject {
 private slots:
     void initTestCase()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty())
-            QSKIP("sin pulseaudio");
+        EXIGIR(!QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty(), "sin pulseaudio");
         servidor = std::make_unique<ServidorPulsePropio>();
         QVERIFY(servidor->arrancar());
         // Before anything in this process connects.

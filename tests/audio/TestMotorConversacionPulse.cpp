@@ -75,8 +75,7 @@ private slots:
     void vozFrenteASilencio()
     {
         const std::vector<float> frase = HablaSintetica::decir("Hola, soy la sala de proyectos. ¿Qué hacemos hoy?");
-        if (frase.empty())
-            QSKIP("sin espeak-ng");
+        EXIGIR(!frase.empty(), "sin espeak-ng");
         Banco b;
         const auto id = b.microfonoDePrueba();
         QVERIFY(id);
@@ -203,8 +202,7 @@ private slots:
     // for the other tests.
     void servidorParadoNoFrenaLaVentana()
     {
-        if (!ServidorPulsePropio::disponible())
-            QSKIP("Sin pulseaudio");
+        EXIGIR(ServidorPulsePropio::disponible(), "Sin pulseaudio");
         ServidorPulsePropio propio;
         QVERIFY(propio.arrancar());
         ServidorPulsePropio::Desvio desvio(propio);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comun/Requisitos.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -84,7 +86,5 @@ private:
 } // namespace PulsePrueba
 
 #define EXIGIR_PULSE()                                                                                                 \
-    do {                                                                                                               \
-        if (PulsePrueba::carpeta().isEmpty())                                                                          \
-            QSKIP("Sin servidor PulseAudio de prueba: ejecutar con tools/servicios-prueba.sh");                        \
-    } while (false)
+    EXIGIR(!PulsePrueba::carpeta().isEmpty(),                                                                          \
+           "Sin servidor de sonido de prueba: ejecutar con tools/servicios-prueba.sh")

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comun/Requisitos.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>

@@ -1,6 +1,7 @@
 // The echo canceller on the test sound server: our player speaks into the
 // null output while its monitor is the microphone, so the capture hears
 // exactly the room's own voice.
+#include "comun/Requisitos.h"
 #include "comun/HablaSintetica.h"
 #include "plataforma/CancelacionEco.h"
 #include "plataforma/Microfono.h"
@@ -24,8 +25,7 @@ private slots:
     {
         const std::vector<float> frase48 = HablaSintetica::decir(
             "Hola, soy la sala de proyectos. Te leo la respuesta completa del agente.");
-        if (frase48.empty())
-            QSKIP("sin espeak-ng");
+        EXIGIR(!frase48.empty(), "sin espeak-ng");
         Remuestreador r(48000, Reproductor::frecuencia);
         std::vector<float> frase = r.procesar(frase48);
 

@@ -1,6 +1,7 @@
 // The music/speech classifier on sounds made here: a chord on a steady beat,
 // espeak-ng's Spanish voice, noise, and the voice over the chord. Only
 // orderings are checked, never exact scores.
+#include "comun/Requisitos.h"
 #include "comun/HablaSintetica.h"
 #include "comun/LecturasClasificador.h"
 #include "plataforma/ClasificadorSonido.h"
@@ -118,8 +119,7 @@ private slots:
     void musicaFrenteAHablaYRuido()
     {
         const std::vector<float> voz = habla();
-        if (voz.empty())
-            QSKIP("sin espeak-ng");
+        EXIGIR(!voz.empty(), "sin espeak-ng");
         const Medias acorde = clasificar(acordeConPulso(8));
         const Medias dicha = clasificar(voz);
         const Medias sucia = clasificar(ruido(8));
@@ -179,8 +179,7 @@ private slots:
             audio = acordeConPulso(6);
         else
             audio = habla();
-        if (audio.empty())
-            QSKIP("sin espeak-ng");
+        EXIGIR(!audio.empty(), "sin espeak-ng");
         const Medias m = clasificar(audio);
         QVERIFY(m.cuantos > 0);
         QVERIFY2((m.musica > 0.4) == musica, qPrintable(QString::number(m.musica)));

@@ -50,8 +50,7 @@ class TestReproductorServidorPropio : public QObject {
 private slots:
     void initTestCase()
     {
-        if (!ServidorPulsePropio::disponible())
-            QSKIP("sin pulseaudio");
+        EXIGIR(ServidorPulsePropio::disponible(), "sin pulseaudio");
         servidor = std::make_unique<ServidorPulsePropio>();
         QVERIFY(servidor->arrancar());
         servidor->usarEnEsteProceso();

@@ -76,8 +76,7 @@ class TestServidorQueSeVa : public QObject {
 private slots:
     void initTestCase()
     {
-        if (!ServidorPulsePropio::disponible())
-            QSKIP("Sin pulseaudio");
+        EXIGIR(ServidorPulsePropio::disponible(), "Sin pulseaudio");
         servidor = std::make_unique<ServidorPulsePropio>();
         QVERIFY(servidor->arrancar());
         servidor->usarEnEsteProceso();

@@ -2,6 +2,7 @@
 // test's own sound server, at three gains, with the echo canceller off and
 // on: the real zuviia, the scripted recognizer hearing the room's words in
 // its echo, the fake agent.
+#include "comun/Requisitos.h"
 #include "SalaReal.h"
 
 namespace {
@@ -36,8 +37,8 @@ private slots:
     void initTestCase()
     {
         for (const char* p : {"pulseaudio", "pactl", "parec", "espeak-ng", "sox", "dbus-daemon"})
-            if (QStandardPaths::findExecutable(QString::fromLatin1(p)).isEmpty())
-                QSKIP("Faltan pulseaudio, pactl, parec, espeak-ng, sox o dbus-daemon");
+            EXIGIR(!QStandardPaths::findExecutable(QString::fromLatin1(p)).isEmpty(),
+                   "Faltan pulseaudio, pactl, parec, espeak-ng, sox o dbus-daemon");
     }
 
     // The room's own voice reaches the microphone, as from a laptop's

@@ -1,17 +1,14 @@
 // The room's spoken commands in the real zuviia: each phrase said into the
 // microphone after an individual start, then what the room says, logs and
 // keeps, and that the phrase never reaches the agent as a request.
+#include "comun/Requisitos.h"
 #include "SalaReal.h"
 
 class TestSalaOrdenes : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        if (!herramientasSala())
-            QSKIP("Faltan pulseaudio, parec, espeak-ng, sox o dbus-daemon");
-    }
+    void initTestCase() { EXIGIR(herramientasSala(), "Faltan pulseaudio, parec, espeak-ng, sox o dbus-daemon"); }
 
     void ordenes_data()
     {

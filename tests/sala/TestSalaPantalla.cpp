@@ -1,6 +1,7 @@
 // The real zuviia on an X display, its room over its window: what the agent
 // streams while the room covers the window is in the window, drawn, once
 // the person ends the room.
+#include "comun/Requisitos.h"
 #include "SalaReal.h"
 
 #include "comun/Capturas.h"
@@ -33,8 +34,7 @@ class TestSalaPantalla : public QObject {
 private slots:
     void initTestCase()
     {
-        if (!herramientasSala())
-            QSKIP("Faltan pulseaudio, parec, espeak-ng, sox o dbus-daemon");
+        EXIGIR(herramientasSala(), "Faltan pulseaudio, parec, espeak-ng, sox o dbus-daemon");
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
     }
 

@@ -2,6 +2,7 @@
 // the test's own: the person's utterances are espeak-ng speech fed to the
 // microphone, the recognizer hears a script as the voice arrives, the agent
 // is the fake one, and what the room says is recorded from the speaker.
+#include "comun/Requisitos.h"
 #include "SalaReal.h"
 
 namespace {
@@ -21,11 +22,7 @@ class TestSalaReal : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        if (!herramientasSala())
-            QSKIP("Faltan pulseaudio, parec, espeak-ng, sox o dbus-daemon");
-    }
+    void initTestCase() { EXIGIR(herramientasSala(), "Faltan pulseaudio, parec, espeak-ng, sox o dbus-daemon"); }
 
     void escenarios_data()
     {

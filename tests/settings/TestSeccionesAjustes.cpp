@@ -1,3 +1,4 @@
+#include "comun/Requisitos.h"
 #include "BancoAjustes.h"
 #include "audio/MotorConversacion.h"
 #include "core/ConsejoEscucha.h"
@@ -273,8 +274,7 @@ private slots:
         b.abrirCon();
         SeccionVoz s(b.entorno());
         QComboBox* c = s.vozRespaldo();
-        if (c->count() == 0)
-            QSKIP("espeak-ng no tiene voces en español aquí");
+        EXIGIR(c->count() > 0, "espeak-ng no tiene voces en español aquí");
         QCOMPARE(c->currentData().toString(), MotorConversacion::mejorVoz()->identificador);
         QVERIFY(!b.ajustes->contiene("vozID"));
         c->setFocus();
