@@ -31,7 +31,7 @@ class TestCierreLimpio : public QObject {
 private slots:
     void sigtermConLaSalaEnMarchaSaleLimpio()
     {
-        EXIGIR(ServidorPulsePropio::disponible(), "Sin pulseaudio");
+        EXIGIR(ServidorPulsePropio::disponible(), "Sin servidor de sonido propio (pulseaudio o pipewire-pulse)");
         ServidorPulsePropio servidor;
         QVERIFY(servidor.arrancar());
         AlimentadorTuberia alimentador(servidor.tuberia());

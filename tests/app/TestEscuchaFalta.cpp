@@ -46,7 +46,7 @@ private slots:
     {
         QFETCH(QString, biblioteca);
         QFETCH(bool, modelo);
-        EXIGIR(ServidorPulsePropio::disponible(), "Sin pulseaudio");
+        EXIGIR(ServidorPulsePropio::disponible(), "Sin servidor de sonido propio (pulseaudio o pipewire-pulse)");
         ServidorPulsePropio servidor;
         QVERIFY(servidor.arrancar());
         AlimentadorTuberia alimentador(servidor.tuberia());

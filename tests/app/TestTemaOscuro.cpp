@@ -34,7 +34,7 @@ class TestTemaOscuro : public QObject {
 private slots:
     void sigueAlEscritorio()
     {
-        EXIGIR(ServidorPulsePropio::disponible(), "Sin pulseaudio");
+        EXIGIR(ServidorPulsePropio::disponible(), "Sin servidor de sonido propio (pulseaudio o pipewire-pulse)");
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         ServidorPulsePropio servidor;
         QVERIFY(servidor.arrancar());

@@ -53,7 +53,7 @@ class TestLecturaServidorParado : public QObject {
 private slots:
     void initTestCase()
     {
-        EXIGIR(!QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty(), "sin pulseaudio");
+        EXIGIR(ServidorPulsePropio::disponible(), "Sin servidor de sonido propio (pulseaudio o pipewire-pulse)");
         servidor = std::make_unique<ServidorPulsePropio>();
         QVERIFY(servidor->arrancar());
         // Before anything in this process connects.

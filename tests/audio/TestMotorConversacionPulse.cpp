@@ -202,7 +202,7 @@ private slots:
     // for the other tests.
     void servidorParadoNoFrenaLaVentana()
     {
-        EXIGIR(ServidorPulsePropio::disponible(), "Sin pulseaudio");
+        EXIGIR(ServidorPulsePropio::disponible(), "Sin servidor de sonido propio (pulseaudio o pipewire-pulse)");
         ServidorPulsePropio propio;
         QVERIFY(propio.arrancar());
         ServidorPulsePropio::Desvio desvio(propio);

@@ -18,13 +18,17 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
-// A PulseAudio server of one test's own, in a temporary folder, laid out
-// like the shared one of tools/servicios-prueba.sh (two null outputs, a
-// pipe microphone). A test that stops, kills or restarts a sound server
-// uses this one, never the server other tests share.
+// A sound server of one test's own, in a temporary folder, laid out like
+// the shared one of tools/servicios-prueba.sh (two null outputs, a pipe
+// microphone): PulseAudio, or PipeWire with pipewire-pulse, as that script
+// chose (ZUVI_SERVIDOR_SONIDO), else whichever is installed. A test that
+// stops, kills or restarts a sound server uses this one, never the server
+// other tests share. Over PipeWire what stops, dies and restarts is
+// pipewire-pulse, the process the application talks to.
 class ServidorPulsePropio {
 public:
     ServidorPulsePropio()
@@ -32,52 +36,65 @@ public:
         QFile conf(carpeta_.filePath(QStringLiteral("zuvi.pa")));
         if (!conf.open(QIODevice::WriteOnly))
             return;
-        conf.write(
-            QStringLiteral("load-module module-native-protocol-unix auth-anonymous=1 socket=%1\n"
-                           "load-module module-null-sink sink_name=zuvi_altavoz "
-                           "sink_properties='device.description=\"Altavoz de prueba\"'\n"
-                           "load-module module-null-sink sink_name=zuvi_auriculares "
-                           "sink_properties='device.description=\"Auriculares de prueba\"'\n"
-                           "load-module module-pipe-source source_name=zuvi_microfono file=%2 format=float32le "
-                           "rate=48000 channels=1 source_properties='device.description=\"Micrófono de prueba\"'\n"
-                           "set-default-sink zuvi_altavoz\n"
-                           "set-default-source zuvi_microfono\n")
-                .arg(socket(), tuberia())
-                .toUtf8());
+        conf.write(QStringLiteral("load-module module-native-protocol-unix auth-anonymous=1 socket=%1\n")
+                       .arg(socket())
+                       .toUtf8());
+        for (const QStringList& m : modulos())
+            conf.write(QStringLiteral("load-module %1\n").arg(m.join(QLatin1Char(' '))).toUtf8());
+        conf.write("set-default-sink zuvi_altavoz\nset-default-source zuvi_microfono\n");
     }
 
     ~ServidorPulsePropio()
     {
-        if (servidor_.state() == QProcess::NotRunning)
-            return;
-        seguir();
-        servidor_.kill();
-        servidor_.waitForFinished(10000);
+        if (servidor_.state() != QProcess::NotRunning) {
+            seguir();
+            servidor_.kill();
+            servidor_.waitForFinished(10000);
+        }
+        for (auto it = base_.rbegin(); it != base_.rend(); ++it) {
+            (*it)->kill();
+            (*it)->waitForFinished(10000);
+        }
     }
 
-    static bool disponible() { return !QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty(); }
+    static bool pipewire()
+    {
+        const QString pedido = qEnvironmentVariable("ZUVI_SERVIDOR_SONIDO");
+        if (!pedido.isEmpty())
+            return pedido == QLatin1String("pipewire");
+        return QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty();
+    }
+
+    static bool disponible()
+    {
+        if (!pipewire())
+            return !QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty();
+        for (const char* p : {"pipewire", "pipewire-pulse", "wireplumber", "dbus-daemon", "pactl"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(p)).isEmpty())
+                return false;
+        }
+        return true;
+    }
 
     QString carpeta() const { return carpeta_.path(); }
-    QString socket() const { return carpeta_.filePath(QStringLiteral("native")); }
+    // pipewire-pulse serves where PulseAudio would for a session.
+    QString socket() const
+    {
+        return carpeta_.filePath(pipewire() ? QStringLiteral("pulse/native") : QStringLiteral("native"));
+    }
     QString tuberia() const { return carpeta_.filePath(QStringLiteral("microfono.pipe")); }
     QString direccion() const { return QStringLiteral("unix:") + socket(); }
 
-    // Starts the server and waits until it answers; false when it did not.
+    // Starts the server and waits until it answers with its devices; false
+    // when it did not.
     bool arrancar()
     {
         // A killed server leaves its pipe behind, and the module refuses
         // to load over it.
         QFile::remove(tuberia());
-        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-        entorno.insert(QStringLiteral("HOME"), carpeta());
-        entorno.insert(QStringLiteral("XDG_RUNTIME_DIR"), carpeta());
-        entorno.remove(QStringLiteral("PULSE_SERVER"));
-        // Off the shared session bus, where the shared server holds the
-        // names every PulseAudio takes: an address nobody serves, so none
-        // is launched either.
-        entorno.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                       QStringLiteral("unix:path=") + carpeta_.filePath(QStringLiteral("sin-bus")));
-        servidor_.setProcessEnvironment(entorno);
+        if (pipewire())
+            return arrancarPipewire();
+        servidor_.setProcessEnvironment(entorno());
         servidor_.setStandardOutputFile(QProcess::nullDevice());
         servidor_.setStandardErrorFile(carpeta_.filePath(QStringLiteral("registro.log")), QIODevice::Append);
         servidor_.start(QStringLiteral("pulseaudio"),
@@ -85,16 +102,7 @@ public:
                          QStringLiteral("--file=") + carpeta_.filePath(QStringLiteral("zuvi.pa")),
                          QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disallow-exit"),
                          QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-target=stderr")});
-        if (!servidor_.waitForStarted(5000))
-            return false;
-        for (int i = 0; i < 100; ++i) {
-            if (responde())
-                return true;
-            if (servidor_.state() == QProcess::NotRunning)
-                return false;
-            QThread::msleep(50);
-        }
-        return false;
+        return servidor_.waitForStarted(5000) && esperarRespuesta();
     }
 
     // Hangs: connected and silent, as a stalled server is. Returns once the
@@ -180,8 +188,115 @@ private:
             ::kill(pid_t(servidor_.processId()), s);
     }
 
+    QList<QStringList> modulos() const
+    {
+        return {{QStringLiteral("module-null-sink"), QStringLiteral("sink_name=zuvi_altavoz"),
+                 QStringLiteral("sink_properties='device.description=\"Altavoz de prueba\"'")},
+                {QStringLiteral("module-null-sink"), QStringLiteral("sink_name=zuvi_auriculares"),
+                 QStringLiteral("sink_properties='device.description=\"Auriculares de prueba\"'")},
+                {QStringLiteral("module-pipe-source"), QStringLiteral("source_name=zuvi_microfono"),
+                 QStringLiteral("file=") + tuberia(), QStringLiteral("format=float32le"), QStringLiteral("rate=48000"),
+                 QStringLiteral("channels=1"),
+                 QStringLiteral("source_properties='device.description=\"Micrófono de prueba\"'")}};
+    }
+
+    // Off the shared session bus, where the shared server holds the names
+    // every sound server takes: a bus of its own for PipeWire, an address
+    // nobody serves for PulseAudio, so none is launched either.
+    QProcessEnvironment entorno() const
+    {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("HOME"), carpeta());
+        e.insert(QStringLiteral("XDG_RUNTIME_DIR"), carpeta());
+        e.insert(QStringLiteral("PIPEWIRE_RUNTIME_DIR"), carpeta());
+        e.insert(QStringLiteral("XDG_CONFIG_HOME"), carpeta_.filePath(QStringLiteral("config")));
+        e.insert(QStringLiteral("XDG_STATE_HOME"), carpeta_.filePath(QStringLiteral("estado")));
+        e.remove(QStringLiteral("PULSE_SERVER"));
+        e.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                 QStringLiteral("unix:path=") + carpeta_.filePath(QStringLiteral("bus")));
+        return e;
+    }
+
+    bool esperarRespuesta()
+    {
+        for (int i = 0; i < 200; ++i) {
+            if (responde())
+                return true;
+            if (servidor_.state() == QProcess::NotRunning)
+                return false;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
+    // PipeWire and its session manager stay for the whole test; only
+    // pipewire-pulse comes and goes, and the devices it made go with it.
+    bool arrancarPipewire()
+    {
+        if (base_.empty()) {
+            const auto lanzar = [&](const QString& programa, const QStringList& argumentos) {
+                auto p = std::make_unique<QProcess>();
+                p->setProcessEnvironment(entorno());
+                p->setStandardOutputFile(QProcess::nullDevice());
+                p->setStandardErrorFile(carpeta_.filePath(programa + QStringLiteral(".log")), QIODevice::Append);
+                p->start(programa, argumentos);
+                const bool ok = p->waitForStarted(5000);
+                base_.push_back(std::move(p));
+                return ok;
+            };
+            if (!lanzar(QStringLiteral("dbus-daemon"),
+                        {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                         QStringLiteral("--address=unix:path=") + carpeta_.filePath(QStringLiteral("bus"))}))
+                return false;
+            for (int i = 0; i < 100 && !QFile::exists(carpeta_.filePath(QStringLiteral("bus"))); ++i)
+                QThread::msleep(50);
+            if (!lanzar(QStringLiteral("pipewire"), {}))
+                return false;
+            for (int i = 0; i < 100 && !QFile::exists(carpeta_.filePath(QStringLiteral("pipewire-0"))); ++i)
+                QThread::msleep(50);
+            if (!lanzar(QStringLiteral("wireplumber"), {}))
+                return false;
+        }
+        servidor_.setProcessEnvironment(entorno());
+        servidor_.setStandardOutputFile(QProcess::nullDevice());
+        servidor_.setStandardErrorFile(carpeta_.filePath(QStringLiteral("pipewire-pulse.log")), QIODevice::Append);
+        servidor_.start(QStringLiteral("pipewire-pulse"), {});
+        if (!servidor_.waitForStarted(5000) || !esperarRespuesta())
+            return false;
+        for (const QStringList& m : modulos()) {
+            if (!pactl(QStringList{QStringLiteral("load-module")} + m))
+                return false;
+        }
+        // The session manager follows the defaults asked for once it has
+        // seen the devices.
+        for (int i = 0; i < 200; ++i) {
+            pactl({QStringLiteral("set-default-sink"), QStringLiteral("zuvi_altavoz")});
+            pactl({QStringLiteral("set-default-source"), QStringLiteral("zuvi_microfono")});
+            if (salidaPactl({QStringLiteral("get-default-sink")}) == "zuvi_altavoz"
+                && salidaPactl({QStringLiteral("get-default-source")}) == "zuvi_microfono")
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
+    QByteArray salidaPactl(const QStringList& argumentos) const
+    {
+        QProcess p;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("PULSE_SERVER"), direccion());
+        p.setProcessEnvironment(e);
+        p.start(QStringLiteral("pactl"), argumentos);
+        if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            return QByteArray("\0", 1);
+        return p.readAllStandardOutput().trimmed();
+    }
+
+    bool pactl(const QStringList& argumentos) const { return salidaPactl(argumentos) != QByteArray("\0", 1); }
+
     QTemporaryDir carpeta_;
     QProcess servidor_;
+    std::vector<std::unique_ptr<QProcess>> base_; // PipeWire's bus, daemon and session manager
 };
 
 // Feeds a server's pipe microphone in real time, on a thread of its own,

@@ -50,7 +50,7 @@ class TestReproductorServidorPropio : public QObject {
 private slots:
     void initTestCase()
     {
-        EXIGIR(ServidorPulsePropio::disponible(), "sin pulseaudio");
+        EXIGIR(ServidorPulsePropio::disponible(), "Sin servidor de sonido propio (pulseaudio o pipewire-pulse)");
         servidor = std::make_unique<ServidorPulsePropio>();
         QVERIFY(servidor->arrancar());
         servidor->usarEnEsteProceso();

@@ -76,7 +76,7 @@ class TestServidorQueSeVa : public QObject {
 private slots:
     void initTestCase()
     {
-        EXIGIR(ServidorPulsePropio::disponible(), "Sin pulseaudio");
+        EXIGIR(ServidorPulsePropio::disponible(), "Sin servidor de sonido propio (pulseaudio o pipewire-pulse)");
         servidor = std::make_unique<ServidorPulsePropio>();
         QVERIFY(servidor->arrancar());
         servidor->usarEnEsteProceso();
