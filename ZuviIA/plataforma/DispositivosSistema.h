@@ -45,14 +45,19 @@ public:
 
     virtual ~DispositivosSistema() = default;
 
+    // Everything below answers from what the server said last, kept by the
+    // sound layer's own thread: the GUI thread never waits on the server.
+
     // Inputs (monitors of outputs excluded) or outputs, in server order.
-    // Empty when the server cannot be reached.
+    // Empty when the server cannot be reached. Off the GUI thread, a call
+    // made while a connection is under way waits for its lists, at most
+    // `limiteEspera`.
     virtual std::vector<Registro> listar(bool entrada) = 0;
     // The given output, or the default one for none; none when there is no
-    // default output. Answers from a cache: it is asked while drawing.
+    // default output. It is asked while drawing.
     virtual std::optional<EstadoSalida> estadoSalida(std::optional<uint32_t> indice) = 0;
     // The server name of the default input or output; none when the
-    // server cannot tell.
+    // server cannot tell. Waits as `listar` does.
     virtual std::optional<QString> predeterminado(bool entrada) = 0;
     // Registers `alCambiar` to run on the GUI thread whenever a device comes
     // or goes or the default input or output changes.
@@ -66,13 +71,13 @@ public:
     // string), for tests.
     static std::unique_ptr<DispositivosSistema> conServidor(const QString& servidor);
 
-    // No call waits longer than this on the sound server: a server that
-    // stalls is answered from the last known lists, and asked again only
-    // after `pausaTrasAtasco`.
+    // A connection that has not given its lists in this time is a stalled
+    // server: reported, answered from the last known lists, and tried
+    // again only after `pausaTrasAtasco`.
     static constexpr std::chrono::milliseconds limiteEspera{1000};
     static constexpr std::chrono::seconds pausaTrasAtasco{5};
-    // While the server is gone and anyone observes, it is looked for again
-    // this often; the observers hear when it comes back.
+    // While the server is gone it is looked for again this often; the
+    // observers hear when it goes and when it comes back.
     static constexpr std::chrono::seconds pausaReconexion{2};
     // Where a stalled server is reported (the log, once the core is up).
     static void setAnotador(std::function<void(const QString&)> anotar);

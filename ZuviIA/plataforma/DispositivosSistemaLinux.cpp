@@ -1,14 +1,15 @@
 #include "plataforma/DispositivosSistema.h"
 
 #include "plataforma/Apagado.h"
-#include "plataforma/EsperaPulse.h"
 #include "plataforma/Receptor.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QThread>
 
 #include <pulse/pulseaudio.h>
 
+#include <condition_variable>
 #include <map>
 #include <mutex>
 
@@ -58,29 +59,25 @@ DispositivosSistema::Registro registroDe(const Info* i)
     return r;
 }
 
-// One connection to the server on libpulse's own thread. Queries wait for
-// their answer under the loop lock; the subscription keeps a cache of the
-// outputs' mute and volume and tells the observers of device changes.
+// One connection to the server, owned by libpulse's own thread. Everything
+// the server says lands in a cache there (lists, defaults, the outputs'
+// mute and volume) and reaches the observers on the GUI thread; callers
+// read the cache. The GUI thread never waits on the server; another thread
+// waits at most `limiteEspera` for the first lists of a connection.
 class DispositivosPulse final : public DispositivosSistema {
 public:
     explicit DispositivosPulse(QByteArray servidor = {})
         : servidor_(std::move(servidor)), lazo_(pa_threaded_mainloop_new())
     {
         pa_threaded_mainloop_start(lazo_);
+        Bloqueo b(lazo_);
+        intentar();
     }
 
     ~DispositivosPulse() override
     {
         receptor_->cerrar();
-        pa_threaded_mainloop_lock(lazo_);
-        if (reintento_) {
-            pa_mainloop_api* api = pa_threaded_mainloop_get_api(lazo_);
-            api->time_free(reintento_);
-            reintento_ = nullptr;
-        }
-        soltarContexto();
-        pa_threaded_mainloop_unlock(lazo_);
-        pa_threaded_mainloop_stop(lazo_);
+        apagar();
         pa_threaded_mainloop_free(lazo_);
     }
 
@@ -93,60 +90,45 @@ public:
             if (apagado_)
                 return;
             apagado_ = true;
-            if (reintento_) {
-                pa_mainloop_api* api = pa_threaded_mainloop_get_api(lazo_);
-                api->time_free(reintento_);
-                reintento_ = nullptr;
-            }
             soltarContexto();
+            quitarReintento();
         }
         pa_threaded_mainloop_stop(lazo_);
+        std::lock_guard g(cacheMutex_);
+        intentando_ = false;
+        hayNovedad_.notify_all();
     }
 
     std::vector<Registro> listar(bool entrada) override
     {
-        Bloqueo b(lazo_);
-        std::vector<Registro>& conocida = entrada ? ultimasEntradas_ : ultimasSalidas_;
+        esperarPrimeraLista();
+        std::lock_guard g(cacheMutex_);
         std::vector<Registro> lista;
-        if (!conectar())
-            return conocida;
-        Consulta c{this, &lista};
-        pa_operation* op = entrada ? pa_context_get_source_info_list(contexto_, &alFuente, &c)
-                                   : pa_context_get_sink_info_list(contexto_, &alSalida, &c);
-        if (!esperar(op))
-            return conocida;
-        conocida = lista;
+        for (const auto& [indice, r] : entrada ? entradas_ : salidas_)
+            lista.push_back(r);
         return lista;
     }
 
     std::optional<EstadoSalida> estadoSalida(std::optional<uint32_t> indice) override
     {
-        {
-            Bloqueo b(lazo_);
-            conectar();
-        }
         std::lock_guard g(cacheMutex_);
-        uint32_t i = 0;
-        if (indice) {
-            i = *indice;
-        } else {
-            auto it = indicesPorNombre_.find(salidaPorDefecto_);
-            if (it == indicesPorNombre_.end())
+        if (!indice) {
+            for (const auto& [i, r] : salidas_) {
+                if (r.nombre == salidaPorDefecto_)
+                    indice = i;
+            }
+            if (!indice)
                 return std::nullopt;
-            i = it->second;
         }
-        auto it = salidas_.find(i);
-        if (it == salidas_.end())
+        auto it = estados_.find(*indice);
+        if (it == estados_.end())
             return EstadoSalida{};
         return it->second;
     }
 
     std::optional<QString> predeterminado(bool entrada) override
     {
-        {
-            Bloqueo b(lazo_);
-            conectar();
-        }
+        esperarPrimeraLista();
         std::lock_guard g(cacheMutex_);
         const QString& nombre = entrada ? entradaPorDefecto_ : salidaPorDefecto_;
         if (!conocido_ || nombre.isEmpty())
@@ -160,8 +142,6 @@ public:
             std::lock_guard g(cacheMutex_);
             observadores_.push_back(std::move(alCambiar));
         }
-        Bloqueo b(lazo_);
-        conectar();
     }
 
     void observarSalidas(std::function<void()> alCambiar) override
@@ -170,8 +150,6 @@ public:
             std::lock_guard g(cacheMutex_);
             observadoresSalidas_.push_back(std::move(alCambiar));
         }
-        Bloqueo b(lazo_);
-        conectar();
     }
 
 private:
@@ -180,149 +158,157 @@ private:
         ~Bloqueo() { pa_threaded_mainloop_unlock(lazo); }
         pa_threaded_mainloop* lazo;
     };
-    struct Consulta {
-        DispositivosPulse* yo;
-        std::vector<Registro>* lista;
-    };
 
-    // Connects when there is no live connection (the server may have come
-    // back since the last call). Loop lock held.
-    bool conectar()
+    static bool enHiloGui()
     {
-        if (apagado_)
-            return false;
-        if (contexto_ && pa_context_get_state(contexto_) == PA_CONTEXT_READY)
-            return true;
-        soltarContexto();
-        if (atascadoHasta_ && std::chrono::steady_clock::now() < *atascadoHasta_)
-            return false;
+        return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    }
+
+    // Off the GUI thread, a caller that comes before the first lists waits
+    // for the attempt under way, never longer than the limit.
+    void esperarPrimeraLista()
+    {
+        if (enHiloGui())
+            return;
+        std::unique_lock g(cacheMutex_);
+        const uint64_t intento = intentosAcabados_;
+        hayNovedad_.wait_for(g, limiteEspera,
+                             [&] { return conocido_ || !intentando_ || intentosAcabados_ != intento; });
+    }
+
+    // Loop lock held. Starts a connection; it goes on in the callbacks.
+    void intentar()
+    {
+        if (apagado_ || contexto_)
+            return;
         pa_mainloop_api* api = pa_threaded_mainloop_get_api(lazo_);
         contexto_ = pa_context_new(api, "Zuvi IA");
-        if (!contexto_)
-            return false;
+        if (!contexto_) {
+            reintentarLuego(pausaReconexion);
+            return;
+        }
+        {
+            std::lock_guard g(cacheMutex_);
+            intentando_ = true;
+        }
         pa_context_set_state_callback(contexto_, &alEstado, this);
         if (pa_context_connect(contexto_, servidor_.isEmpty() ? nullptr : servidor_.constData(), PA_CONTEXT_NOAUTOSPAWN,
                                nullptr)
             < 0) {
             sinServidor();
-            return false;
+            return;
         }
-        const bool decidido = esperarHasta([this] {
-            const pa_context_state_t e = pa_context_get_state(contexto_);
-            return e == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(e);
-        });
-        if (!decidido) {
-            atasco();
-            return false;
-        }
-        if (pa_context_get_state(contexto_) != PA_CONTEXT_READY) {
-            sinServidor();
-            return false;
-        }
-        suscribir();
-        atascadoHasta_.reset();
-        if (!esperar(pa_context_get_sink_info_list(contexto_, &alSalidaEnCache, this)))
-            return false;
-        const bool listo = esperar(pa_context_get_server_info(contexto_, &alServidor, this));
-        if (listo)
-            recuperado();
-        return listo;
+        plazo_ = temporizador(limiteEspera, &alPlazo);
     }
 
-    // Loop lock held. Device and server events from now on, over a cache
-    // that starts empty.
-    void suscribir()
+    pa_time_event* temporizador(std::chrono::microseconds espera, pa_time_event_cb_t alVencer)
     {
-        pa_context_set_subscribe_callback(contexto_, &alEvento, this);
-        pa_operation_unref(
-            pa_context_subscribe(contexto_,
-                                 pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE
-                                                        | PA_SUBSCRIPTION_MASK_SERVER),
-                                 nullptr, nullptr));
-        std::lock_guard g(cacheMutex_);
-        salidas_.clear();
-        indicesPorNombre_.clear();
+        pa_mainloop_api* api = pa_threaded_mainloop_get_api(lazo_);
+        timeval cuando{};
+        pa_gettimeofday(&cuando);
+        pa_timeval_add(&cuando, pa_usec_t(espera.count()));
+        return api->time_new(api, &cuando, alVencer, this);
     }
 
-    // Loop lock held. No server (not started, or gone): no devices, and
-    // while anyone observes, a new attempt in a while.
+    void quitarTemporizador(pa_time_event*& evento)
+    {
+        if (!evento)
+            return;
+        pa_mainloop_api* api = pa_threaded_mainloop_get_api(lazo_);
+        api->time_free(evento);
+        evento = nullptr;
+    }
+
+    void quitarReintento() { quitarTemporizador(reintento_); }
+
+    // Loop lock held.
+    void reintentarLuego(std::chrono::microseconds pausa)
+    {
+        if (reintento_ || apagado_)
+            return;
+        reintento_ = temporizador(pausa, &alReintento);
+    }
+
+    static void alReintento(pa_mainloop_api*, pa_time_event*, const timeval*, void* datos)
+    {
+        auto* yo = static_cast<DispositivosPulse*>(datos);
+        yo->quitarReintento();
+        yo->intentar();
+    }
+
+    // The attempt did not reach its first lists in time: the server hangs.
+    // What it said last stays; it is asked again only after a pause, so a
+    // hung server is reported once, not at every retry.
+    static void alPlazo(pa_mainloop_api*, pa_time_event*, const timeval*, void* datos)
+    {
+        auto* yo = static_cast<DispositivosPulse*>(datos);
+        yo->quitarTemporizador(yo->plazo_);
+        if (!yo->contexto_)
+            return;
+        anotar(QStringLiteral("Dispositivos: el servidor de sonido no respondió en %1 ms; uso lo último que dijo")
+                   .arg(limiteEspera.count()));
+        yo->soltarContexto();
+        yo->acabarIntento();
+        yo->reintentarLuego(pausaTrasAtasco);
+    }
+
+    // Loop lock held. No server (not started, or gone): no devices, and a
+    // new attempt in a while.
     void sinServidor()
     {
         soltarContexto();
         bool habia = false;
         {
             std::lock_guard g(cacheMutex_);
-            habia = !caido_ && conocido_;
+            habia = conocido_;
+            conocido_ = false;
+            entradas_.clear();
             salidas_.clear();
-            indicesPorNombre_.clear();
+            estados_.clear();
             entradaPorDefecto_.clear();
             salidaPorDefecto_.clear();
         }
-        caido_ = true;
-        ultimasEntradas_.clear();
-        ultimasSalidas_.clear();
-        if (habia)
+        if (habia) {
+            caido_ = true;
             avisar();
-        reintentarLuego();
+            avisar(true);
+        }
+        acabarIntento();
+        reintentarLuego(pausaReconexion);
     }
 
-    // Loop lock held. The views learn of a server that came back.
-    void recuperado()
+    void acabarIntento()
     {
-        if (!caido_)
-            return;
-        caido_ = false;
-        anotar(QStringLiteral("Dispositivos: el servidor de sonido volvió"));
+        std::lock_guard g(cacheMutex_);
+        intentando_ = false;
+        ++intentosAcabados_;
+        hayNovedad_.notify_all();
+    }
+
+    // Loop lock held. Every list of the server has arrived: the callers
+    // may read them and the observers hear of them.
+    void listado()
+    {
+        quitarTemporizador(plazo_);
+        {
+            std::lock_guard g(cacheMutex_);
+            conocido_ = true;
+        }
+        acabarIntento();
+        if (caido_) {
+            caido_ = false;
+            anotar(QStringLiteral("Dispositivos: el servidor de sonido volvió"));
+        }
         avisar();
         avisar(true);
     }
 
-    // Loop lock held.
-    void reintentarLuego()
-    {
-        bool observado = false;
-        {
-            std::lock_guard g(cacheMutex_);
-            observado = !observadores_.empty() || !observadoresSalidas_.empty();
-        }
-        if (reintento_ || !observado || apagado_)
-            return;
-        pa_mainloop_api* api = pa_threaded_mainloop_get_api(lazo_);
-        timeval cuando{};
-        pa_gettimeofday(&cuando);
-        pa_timeval_add(&cuando, pa_usec_t(std::chrono::microseconds(pausaReconexion).count()));
-        reintento_ = api->time_new(api, &cuando, &alReintento, this);
-    }
-
-    // On libpulse's thread, loop lock held: an attempt that never waits.
-    static void alReintento(pa_mainloop_api* api, pa_time_event* evento, const timeval*, void* datos)
-    {
-        auto* yo = static_cast<DispositivosPulse*>(datos);
-        api->time_free(evento);
-        yo->reintento_ = nullptr;
-        if (yo->contexto_ && PA_CONTEXT_IS_GOOD(pa_context_get_state(yo->contexto_)))
-            return;
-        yo->soltarContexto();
-        yo->reintentando_ = true;
-        yo->contexto_ = pa_context_new(api, "Zuvi IA");
-        if (!yo->contexto_) {
-            yo->reintentarLuego();
-            return;
-        }
-        pa_context_set_state_callback(yo->contexto_, &alEstado, yo);
-        if (pa_context_connect(yo->contexto_, yo->servidor_.isEmpty() ? nullptr : yo->servidor_.constData(),
-                               PA_CONTEXT_NOAUTOSPAWN, nullptr)
-            < 0) {
-            yo->soltarContexto();
-            yo->reintentarLuego();
-        }
-    }
-
     void soltarContexto()
     {
+        quitarTemporizador(plazo_);
+        pendientes_ = 0;
         if (!contexto_)
             return;
-        reintentando_ = false;
         pa_context_set_state_callback(contexto_, nullptr, nullptr);
         pa_context_set_subscribe_callback(contexto_, nullptr, nullptr);
         pa_context_disconnect(contexto_);
@@ -330,38 +316,32 @@ private:
         contexto_ = nullptr;
     }
 
-    // Loop lock held. Waits for `listo` at most limiteEspera; false when
-    // the limit came first.
-    template <typename F>
-    bool esperarHasta(F listo)
+    // Loop lock held, on a ready connection: the events from now on, then
+    // the lists and defaults as they stand.
+    void empezarListas()
     {
-        return EsperaPulse::hasta(lazo_, listo, limiteEspera);
+        pa_context_set_subscribe_callback(contexto_, &alEvento, this);
+        soltar(pa_context_subscribe(contexto_,
+                                    pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE
+                                                           | PA_SUBSCRIPTION_MASK_SERVER),
+                                    nullptr, nullptr));
+        pendientes_ = 3;
+        soltar(pa_context_get_sink_info_list(contexto_, &alSalidaLista, this));
+        soltar(pa_context_get_source_info_list(contexto_, &alFuenteLista, this));
+        soltar(pa_context_get_server_info(contexto_, &alServidorLista, this));
     }
 
-    // Loop lock held. False when the server did not answer in time: the
-    // operation is dropped with its callbacks.
-    bool esperar(pa_operation* op)
+    static void soltar(pa_operation* op)
     {
-        if (!op)
-            return false;
-        const bool hecho = esperarHasta([op] { return pa_operation_get_state(op) != PA_OPERATION_RUNNING; });
-        if (!hecho) {
-            pa_operation_cancel(op);
-            atasco();
-        }
-        pa_operation_unref(op);
-        return hecho;
+        if (op)
+            pa_operation_unref(op);
     }
 
-    // Loop lock held. The connection is dropped and not tried again for a
-    // while, so a stalled server costs the GUI thread one limit, not one
-    // per call.
-    void atasco()
+    // One of the first lists has ended.
+    void unaMenos()
     {
-        soltarContexto();
-        atascadoHasta_ = std::chrono::steady_clock::now() + pausaTrasAtasco;
-        anotar(QStringLiteral("Dispositivos: el servidor de sonido no respondió en %1 ms; uso lo último que dijo")
-                   .arg(limiteEspera.count()));
+        if (pendientes_ > 0 && --pendientes_ == 0)
+            listado();
     }
 
     void avisar(bool salidas = false)
@@ -379,29 +359,66 @@ private:
         });
     }
 
-    void guardarSalida(const pa_sink_info* i)
+    // Loop lock held. During the first lists the observers hear once, at
+    // their end; afterwards, a device that comes is a change of the set,
+    // and a mute or volume change is one of the outputs.
+    void guardar(const Registro& r, std::optional<EstadoSalida> estado)
+    {
+        bool nuevo = false;
+        bool cambioEstado = false;
+        {
+            std::lock_guard g(cacheMutex_);
+            auto& mapa = estado ? salidas_ : entradas_;
+            nuevo = !mapa.contains(r.indice);
+            mapa[r.indice] = r;
+            if (estado) {
+                auto& guardado = estados_[r.indice];
+                cambioEstado = guardado.silenciada != estado->silenciada || guardado.volumen != estado->volumen;
+                guardado = *estado;
+            }
+        }
+        if (pendientes_ > 0)
+            return;
+        if (nuevo)
+            avisar();
+        if (cambioEstado)
+            avisar(true);
+    }
+
+    void olvidar(bool salida, uint32_t indice)
+    {
+        bool estaba = false;
+        {
+            std::lock_guard g(cacheMutex_);
+            estaba = (salida ? salidas_ : entradas_).erase(indice) > 0;
+            if (salida)
+                estados_.erase(indice);
+        }
+        if (estaba && pendientes_ == 0)
+            avisar();
+    }
+
+    void guardarServidor(const pa_server_info* i)
+    {
+        const QString entrada = QString::fromUtf8(i->default_source_name ? i->default_source_name : "");
+        const QString salida = QString::fromUtf8(i->default_sink_name ? i->default_sink_name : "");
+        bool cambio = false;
+        {
+            std::lock_guard g(cacheMutex_);
+            cambio = entrada != entradaPorDefecto_ || salida != salidaPorDefecto_;
+            entradaPorDefecto_ = entrada;
+            salidaPorDefecto_ = salida;
+        }
+        if (cambio && pendientes_ == 0)
+            avisar();
+    }
+
+    static EstadoSalida estadoDe(const pa_sink_info* i)
     {
         EstadoSalida e;
         e.silenciada = i->mute != 0;
         e.volumen = float(pa_cvolume_max(&i->volume)) / float(PA_VOLUME_NORM);
-        bool cambio = false;
-        {
-            std::lock_guard g(cacheMutex_);
-            auto& guardado = salidas_[i->index];
-            cambio = guardado.silenciada != e.silenciada || guardado.volumen != e.volumen;
-            guardado = e;
-            indicesPorNombre_[QString::fromUtf8(i->name)] = i->index;
-        }
-        // The volume keys change a sink's state without adding or removing one.
-        if (cambio)
-            avisar(true);
-    }
-
-    void olvidarSalida(uint32_t indice)
-    {
-        std::lock_guard g(cacheMutex_);
-        salidas_.erase(indice);
-        std::erase_if(indicesPorNombre_, [&](const auto& par) { return par.second == indice; });
+        return e;
     }
 
     // On libpulse's thread, loop lock held. A connection that fails or
@@ -409,19 +426,11 @@ private:
     static void alEstado(pa_context* c, void* datos)
     {
         auto* yo = static_cast<DispositivosPulse*>(datos);
-        pa_threaded_mainloop_signal(yo->lazo_, 0);
         if (c != yo->contexto_)
             return;
         const pa_context_state_t e = pa_context_get_state(c);
-        if (e == PA_CONTEXT_READY && yo->reintentando_) {
-            yo->reintentando_ = false;
-            // An attempt of the retry: nobody waits for these answers.
-            yo->suscribir();
-            if (auto* op = pa_context_get_sink_info_list(c, &alSalidaEnCache, yo))
-                pa_operation_unref(op);
-            if (auto* op = pa_context_get_server_info(c, &alServidor, yo))
-                pa_operation_unref(op);
-            yo->recuperado();
+        if (e == PA_CONTEXT_READY) {
+            yo->empezarListas();
         } else if (!PA_CONTEXT_IS_GOOD(e)) {
             pa_mainloop_api* api = pa_threaded_mainloop_get_api(yo->lazo_);
             api->defer_new(api, &alCaer, yo);
@@ -436,95 +445,94 @@ private:
             yo->sinServidor();
     }
 
-    static void alFuente(pa_context*, const pa_source_info* i, int fin, void* datos)
+    // The answers of an older connection are not this one's.
+    static DispositivosPulse* de(pa_context* c, void* datos)
     {
-        auto* c = static_cast<Consulta*>(datos);
+        auto* yo = static_cast<DispositivosPulse*>(datos);
+        return c == yo->contexto_ ? yo : nullptr;
+    }
+
+    static void alFuente(pa_context* c, const pa_source_info* i, int fin, void* datos)
+    {
+        auto* yo = de(c, datos);
         // A monitor repeats an output; it is not a microphone.
-        if (!fin && i && i->monitor_of_sink == PA_INVALID_INDEX)
-            c->lista->push_back(registroDe(i));
-        if (fin)
-            pa_threaded_mainloop_signal(c->yo->lazo_, 0);
+        if (yo && fin == 0 && i && i->monitor_of_sink == PA_INVALID_INDEX)
+            yo->guardar(registroDe(i), std::nullopt);
     }
 
-    static void alSalida(pa_context*, const pa_sink_info* i, int fin, void* datos)
+    static void alFuenteLista(pa_context* c, const pa_source_info* i, int fin, void* datos)
     {
-        auto* c = static_cast<Consulta*>(datos);
-        if (!fin && i)
-            c->lista->push_back(registroDe(i));
-        if (fin)
-            pa_threaded_mainloop_signal(c->yo->lazo_, 0);
+        alFuente(c, i, fin, datos);
+        if (auto* yo = de(c, datos); yo && fin != 0)
+            yo->unaMenos();
     }
 
-    static void alSalidaEnCache(pa_context*, const pa_sink_info* i, int fin, void* datos)
+    static void alSalida(pa_context* c, const pa_sink_info* i, int fin, void* datos)
     {
-        auto* yo = static_cast<DispositivosPulse*>(datos);
-        if (!fin && i)
-            yo->guardarSalida(i);
-        if (fin)
-            pa_threaded_mainloop_signal(yo->lazo_, 0);
+        if (auto* yo = de(c, datos); yo && fin == 0 && i)
+            yo->guardar(registroDe(i), estadoDe(i));
     }
 
-    static void alServidor(pa_context*, const pa_server_info* i, void* datos)
+    static void alSalidaLista(pa_context* c, const pa_sink_info* i, int fin, void* datos)
     {
-        auto* yo = static_cast<DispositivosPulse*>(datos);
-        if (i) {
-            const QString entrada = QString::fromUtf8(i->default_source_name ? i->default_source_name : "");
-            const QString salida = QString::fromUtf8(i->default_sink_name ? i->default_sink_name : "");
-            bool cambio = false;
-            {
-                std::lock_guard g(yo->cacheMutex_);
-                cambio = yo->conocido_ && (entrada != yo->entradaPorDefecto_ || salida != yo->salidaPorDefecto_);
-                yo->entradaPorDefecto_ = entrada;
-                yo->salidaPorDefecto_ = salida;
-                yo->conocido_ = true;
-            }
-            if (cambio)
-                yo->avisar();
-        }
-        pa_threaded_mainloop_signal(yo->lazo_, 0);
+        alSalida(c, i, fin, datos);
+        if (auto* yo = de(c, datos); yo && fin != 0)
+            yo->unaMenos();
+    }
+
+    static void alServidor(pa_context* c, const pa_server_info* i, void* datos)
+    {
+        if (auto* yo = de(c, datos); yo && i)
+            yo->guardarServidor(i);
+    }
+
+    static void alServidorLista(pa_context* c, const pa_server_info* i, void* datos)
+    {
+        alServidor(c, i, datos);
+        if (auto* yo = de(c, datos))
+            yo->unaMenos();
     }
 
     // Runs on libpulse's thread with the loop lock held: never wait here.
     static void alEvento(pa_context* c, pa_subscription_event_type_t t, uint32_t indice, void* datos)
     {
-        auto* yo = static_cast<DispositivosPulse*>(datos);
-        const auto facilidad = t & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
-        const auto tipo = t & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
-        if (facilidad == PA_SUBSCRIPTION_EVENT_SERVER) {
-            if (auto* op = pa_context_get_server_info(c, &alServidor, yo))
-                pa_operation_unref(op);
+        auto* yo = de(c, datos);
+        if (!yo)
             return;
-        }
-        if (facilidad == PA_SUBSCRIPTION_EVENT_SINK) {
-            if (tipo == PA_SUBSCRIPTION_EVENT_REMOVE)
-                yo->olvidarSalida(indice);
-            else if (auto* op = pa_context_get_sink_info_by_index(c, indice, &alSalidaEnCache, yo))
-                pa_operation_unref(op);
-        }
-        // Volume and mute changes arrive as "change"; only additions and
-        // removals change the device set.
-        if (tipo == PA_SUBSCRIPTION_EVENT_NEW || tipo == PA_SUBSCRIPTION_EVENT_REMOVE)
-            yo->avisar();
+        const auto facilidad = t & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+        const bool baja = (t & PA_SUBSCRIPTION_EVENT_TYPE_MASK) == PA_SUBSCRIPTION_EVENT_REMOVE;
+        if (facilidad == PA_SUBSCRIPTION_EVENT_SERVER)
+            soltar(pa_context_get_server_info(c, &alServidor, yo));
+        else if (facilidad == PA_SUBSCRIPTION_EVENT_SINK && baja)
+            yo->olvidar(true, indice);
+        else if (facilidad == PA_SUBSCRIPTION_EVENT_SINK)
+            soltar(pa_context_get_sink_info_by_index(c, indice, &alSalida, yo));
+        else if (facilidad == PA_SUBSCRIPTION_EVENT_SOURCE && baja)
+            yo->olvidar(false, indice);
+        else if (facilidad == PA_SUBSCRIPTION_EVENT_SOURCE)
+            soltar(pa_context_get_source_info_by_index(c, indice, &alFuente, yo));
     }
 
     QByteArray servidor_;
     pa_threaded_mainloop* lazo_;
-    pa_context* contexto_ = nullptr;
     // Loop lock held for these.
+    pa_context* contexto_ = nullptr;
     pa_time_event* reintento_ = nullptr;
+    pa_time_event* plazo_ = nullptr;
+    int pendientes_ = 0; // first lists still to come on this connection
     bool apagado_ = false;
     bool caido_ = false;
-    bool reintentando_ = false;
-    std::optional<std::chrono::steady_clock::time_point> atascadoHasta_;
-    std::vector<Registro> ultimasEntradas_;
-    std::vector<Registro> ultimasSalidas_;
 
     std::mutex cacheMutex_;
-    std::map<uint32_t, EstadoSalida> salidas_;
-    std::map<QString, uint32_t> indicesPorNombre_;
+    std::condition_variable hayNovedad_;
+    bool conocido_ = false;
+    bool intentando_ = false;
+    uint64_t intentosAcabados_ = 0;
+    std::map<uint32_t, Registro> entradas_;
+    std::map<uint32_t, Registro> salidas_;
+    std::map<uint32_t, EstadoSalida> estados_;
     QString entradaPorDefecto_;
     QString salidaPorDefecto_;
-    bool conocido_ = false;
     std::vector<std::function<void()>> observadores_;
     std::vector<std::function<void()>> observadoresSalidas_;
     // The notices reach the observers on the GUI thread.

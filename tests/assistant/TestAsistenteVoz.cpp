@@ -1,6 +1,7 @@
 #include "assistant/AsistenteVoz.h"
 #include "comun/DispositivosSistemaFalso.h"
 #include "comun/HogarTemporal.h"
+#include "comun/DispositivosPrueba.h"
 #include "comun/PulsePrueba.h"
 #include "comun/RelojFalso.h"
 #include "comun/SonidosFalsos.h"
@@ -198,7 +199,7 @@ private slots:
 
     void servidorDeSonidoReal()
     {
-        EXIGIR_PULSE();
+        EXIGIR_DISPOSITIVOS();
         auto asistente = std::make_unique<AsistenteVoz>(*ajustes, reloj, *almacen, DispositivosSistema::sistema(),
                                                         deteccion, sonidos);
         // The test server's outputs and microphone are all virtual, so the

@@ -76,10 +76,16 @@ private slots:
         QFETCH(bool, conSalida);
         std::optional<uint32_t> salida;
         if (conSalida) {
-            for (const DispositivoAudio& d : AudioDispositivos::dispositivos(false, DispositivosSistema::sistema()))
-                if (d.uid == QStringLiteral("zuvi_altavoz"))
-                    salida = d.id;
-            QVERIFY(salida);
+            // The list arrives from the sound layer's thread.
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    for (const DispositivoAudio& d :
+                         AudioDispositivos::dispositivos(false, DispositivosSistema::sistema()))
+                        if (d.uid == QStringLiteral("zuvi_altavoz"))
+                            salida = d.id;
+                    return salida.has_value();
+                }(),
+                20000);
         }
         HogarTemporal hogar;
         Ajustes ajustes(hogar.en(".config/cl.norp.ZuviIA.conf"));

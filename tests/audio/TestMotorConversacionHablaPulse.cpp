@@ -1,5 +1,6 @@
 // The engine's speech on the test sound server: the real player on a null
 // output whose monitor is recorded, espeak-ng, and the voice service.
+#include "comun/DispositivosPrueba.h"
 #include "audio/DetectorVozEncima.h"
 #include "audio/MotorConversacion.h"
 #include "audio/VozNeural.h"
@@ -69,13 +70,13 @@ class TestMotorConversacionHablaPulse : public QObject {
 private slots:
     void initTestCase()
     {
-        EXIGIR_PULSE();
+        EXIGIR_DISPOSITIVOS();
         propio = std::make_unique<ServidorPulsePropio>();
         QVERIFY(propio->arrancar());
         propio->usarEnEsteProceso();
     }
     void cleanupTestCase() { propio.reset(); }
-    void init() { EXIGIR_PULSE(); }
+    void init() { EXIGIR_DISPOSITIVOS(); }
 
     // The turn reports true once the sentence has come out of the output:
     // by then its audio is in the monitor's recording, and nothing follows.

@@ -6,6 +6,7 @@
 #include "comun/HogarTemporal.h"
 #include "comun/DispositivosSistemaFalso.h"
 #include "comun/MotorReconocimientoGuionado.h"
+#include "comun/DispositivosPrueba.h"
 #include "comun/PulsePrueba.h"
 #include "comun/ServidorPulsePropio.h"
 #include "comun/Vigia.h"
@@ -68,7 +69,7 @@ class TestMotorConversacionPulse : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { EXIGIR_PULSE(); }
+    void init() { EXIGIR_DISPOSITIVOS(); }
 
     // A spoken sentence is voice, silence is not; the voice print of a
     // 48 kHz capture comes at 16 kHz and holds the sentence.

@@ -1,3 +1,4 @@
+#include "comun/DispositivosPrueba.h"
 #include "audio/MotorDictado.h"
 #include "comun/Vigia.h"
 #include "comun/DispositivosSistemaFalso.h"
@@ -273,7 +274,7 @@ private slots:
     // no level follows.
     void microfonoDesenchufado()
     {
-        EXIGIR_PULSE();
+        EXIGIR_DISPOSITIVOS();
         HogarTemporal hogar;
         auto voz = std::make_shared<MotorReconocimientoGuionado>();
         Reconocedor reconocedor(voz);
@@ -301,7 +302,7 @@ private slots:
     // The real sound server: the pipe microphone by its id, with its level.
     void capturaRealConNivel()
     {
-        EXIGIR_PULSE();
+        EXIGIR_DISPOSITIVOS();
         HogarTemporal hogar;
         auto voz = std::make_shared<MotorReconocimientoGuionado>();
         Reconocedor reconocedor(voz);

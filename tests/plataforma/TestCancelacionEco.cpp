@@ -2,6 +2,7 @@
 // null output while its monitor is the microphone, so the capture hears
 // exactly the room's own voice.
 #include "comun/Requisitos.h"
+#include "comun/DispositivosPrueba.h"
 #include "comun/HablaSintetica.h"
 #include "plataforma/CancelacionEco.h"
 #include "plataforma/Microfono.h"
@@ -19,7 +20,7 @@ class TestCancelacionEco : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { EXIGIR_PULSE(); }
+    void init() { EXIGIR_DISPOSITIVOS(); }
 
     void quitaLaVozPropia()
     {

@@ -1,5 +1,7 @@
 #include "comun/PropiedadesPactl.h"
+#include "comun/DispositivosPrueba.h"
 #include "comun/PulsePrueba.h"
+#include "comun/ServidorPulsePropio.h"
 #include "plataforma/DispositivosSistema.h"
 
 #include <QCoreApplication>
@@ -240,7 +242,7 @@ private slots:
 
     void listaLosDispositivosDelServidor()
     {
-        EXIGIR_PULSE();
+        EXIGIR_DISPOSITIVOS();
         const auto mic = buscar(true, "zuvi_microfono");
         QVERIFY(mic);
         QCOMPARE(mic->descripcion, std::optional<QString>("Micrófono de prueba"));
@@ -254,12 +256,12 @@ private slots:
         QVERIFY(!buscar(true, "zuvi_altavoz"));
     }
 
-    // A server that stops answering: each call is back within the limit
-    // with the last lists, the stall is reported once, and during the pause
-    // that follows nothing waits at all.
+    // A server that stops answering: every call answers at once from what
+    // it said last. One hung from the start lists nothing, is reported, and
+    // a caller off the window's thread waits no longer than the limit.
     void servidorAtascadoRespondeDeLoUltimo()
     {
-        EXIGIR_PULSE();
+        EXIGIR_DISPOSITIVOS();
         QTemporaryDir carpeta;
         // The relay passes bytes, not the descriptors shared memory needs.
         QFile conf(carpeta.filePath("client.conf"));
@@ -273,27 +275,41 @@ private slots:
             std::lock_guard g(mutex);
             avisos << t;
         });
+        const auto atascos = [&] {
+            std::lock_guard g(mutex);
+            return avisos.filter("Dispositivos: el servidor de sonido no respondió").size();
+        };
         {
             PuenteSonido puente(carpeta.filePath("puente"));
             auto d = DispositivosSistema::conServidor("unix:" + carpeta.filePath("puente"));
+            QTRY_VERIFY_WITH_TIMEOUT(nombres(d->listar(true)).contains("zuvi_microfono"), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(d->predeterminado(true).has_value(), 20000);
             const QStringList entradas = nombres(d->listar(true));
             const QStringList salidas = nombres(d->listar(false));
-            QVERIFY2(entradas.contains("zuvi_microfono"), qPrintable(entradas.join(',')));
             QVERIFY(salidas.contains("zuvi_altavoz"));
 
             puente.congelar();
             QCOMPARE(nombres(d->listar(true)), entradas);
-            // Within the pause no call tries the server again: a second
-            // try would be a second stall in the log.
             QCOMPARE(nombres(d->listar(false)), salidas);
-            d->predeterminado(true);
-            d->estadoSalida(std::nullopt);
+            QVERIFY(d->predeterminado(true));
+            QVERIFY(d->estadoSalida(std::nullopt));
+            d.reset();
+        }
+        QCOMPARE(atascos(), 0);
+        {
+            PuenteSonido puente(carpeta.filePath("puente-parado"));
+            puente.congelar();
+            auto d = DispositivosSistema::conServidor("unix:" + carpeta.filePath("puente-parado"));
+            QVERIFY(d->listar(true).empty());
+            std::optional<QString> predeterminada = QStringLiteral("sin respuesta");
+            std::thread([&] { predeterminada = d->predeterminado(false); }).join();
+            QCOMPARE(predeterminada, std::nullopt);
+            QTRY_VERIFY_WITH_TIMEOUT(atascos() >= 1, 20000);
+            QVERIFY(d->listar(false).empty());
             d.reset();
         }
         DispositivosSistema::setAnotador([](const QString& t) { qWarning("%s", qUtf8Printable(t)); });
         qunsetenv("PULSE_CLIENTCONFIG");
-        QCOMPARE(avisos.size(), 1);
-        QVERIFY(avisos.first().startsWith("Dispositivos: el servidor de sonido no respondió"));
     }
 
     // A server of the test's own, on its own socket, that starts after the
@@ -301,7 +317,7 @@ private slots:
     // each change, and the lists follow without a new object.
     void servidorQueVuelve()
     {
-        EXIGIR_PULSE();
+        EXIGIR_DISPOSITIVOS();
         QTemporaryDir carpeta;
         const QString socket = carpeta.filePath("native");
         QFile conf(carpeta.filePath("vuelta.pa"));
@@ -354,9 +370,73 @@ private slots:
         d.reset();
     }
 
+    // The server dies at any moment (PulseAudio killed, pipewire-pulse
+    // restarted): while a caller off the window's thread waits for the
+    // first lists, while the connection is being made, right after the
+    // lists came. Callers on both threads keep asking throughout; the
+    // process lives, and once the server is back so are its devices.
+    void servidorQueMuereEnCualquierMomento_data()
+    {
+        QTest::addColumn<QString>("momento");
+        QTest::newRow("mientras espera una consulta") << "consulta";
+        QTest::newRow("durante la conexión") << "conexion";
+        QTest::newRow("justo después de listar") << "despues";
+    }
+
+    void servidorQueMuereEnCualquierMomento()
+    {
+        QFETCH(QString, momento);
+        EXIGIR(ServidorPulsePropio::disponible(), "Sin servidor de sonido propio (pulseaudio o pipewire-pulse)");
+        ServidorPulsePropio servidor;
+        QVERIFY(servidor.arrancar());
+        auto avisos = std::make_shared<std::atomic<int>>(0);
+        std::unique_ptr<DispositivosSistema> d;
+        if (momento == "conexion") {
+            // Frozen before the connection: it hangs between connect and ready.
+            QVERIFY(servidor.parar());
+            d = DispositivosSistema::conServidor(servidor.direccion());
+        } else {
+            d = DispositivosSistema::conServidor(servidor.direccion());
+        }
+        d->observar([avisos] { ++*avisos; });
+        std::atomic<bool> fin = false;
+        std::atomic<int> vueltas = 0;
+        std::thread preguntas([&] {
+            while (!fin) {
+                d->listar(true);
+                d->predeterminado(false);
+                d->estadoSalida(std::nullopt);
+                ++vueltas;
+            }
+        });
+        if (momento == "consulta") {
+            // The first lists never come: the thread above waits for them.
+            QVERIFY(servidor.parar());
+        } else if (momento == "despues") {
+            QTRY_VERIFY_WITH_TIMEOUT(nombres(d->listar(true)).contains("zuvi_microfono"), 20000);
+        }
+        for (int i = 0; i < 20; ++i) {
+            d->listar(false);
+            d->estadoSalida(std::nullopt);
+            QTest::qWait(5);
+        }
+        servidor.matar();
+        QTRY_VERIFY_WITH_TIMEOUT(d->listar(true).empty(), 20000);
+        QVERIFY(servidor.arrancar());
+        QTRY_VERIFY_WITH_TIMEOUT(nombres(d->listar(true)).contains("zuvi_microfono"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(nombres(d->listar(false)).contains("zuvi_altavoz"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(d->predeterminado(false), std::optional<QString>("zuvi_altavoz"), 30000);
+        const int antes = vueltas;
+        QTRY_VERIFY(vueltas > antes);
+        fin = true;
+        preguntas.join();
+        QVERIFY(*avisos > 0);
+        d.reset();
+    }
+
     void avisaAltasBajasYCambiosDePorDefecto()
     {
-        EXIGIR_PULSE();
+        EXIGIR_DISPOSITIVOS();
         // The observer outlives this test (notices keep coming), so it
         // holds its counters itself rather than this frame's locals.
         struct Cuenta {
@@ -397,7 +477,7 @@ private slots:
 
     void estadoDeSalidaSigueAlServidor()
     {
-        EXIGIR_PULSE();
+        EXIGIR_DISPOSITIVOS();
         auto& sistema = DispositivosSistema::sistema();
         const auto sal = buscar(false, "zuvi_auriculares");
         QVERIFY(sal);

@@ -1,3 +1,4 @@
+#include "comun/DispositivosPrueba.h"
 #include "comun/EscritorTuberia.h"
 #include "plataforma/Microfono.h"
 
@@ -11,7 +12,7 @@ class TestMicrofono : public QObject {
 private slots:
     void capturaBloquesFijosDelMicrofono()
     {
-        EXIGIR_PULSE();
+        EXIGIR_DISPOSITIVOS();
         auto captura = Microfono::sistema().abrir(QString("zuvi_microfono"));
         QCOMPARE(captura->frecuencia(), 48000);
         QCOMPARE(captura->canales(), 1);
@@ -49,7 +50,7 @@ private slots:
 
     void dispositivoQueNoEstaListado()
     {
-        EXIGIR_PULSE();
+        EXIGIR_DISPOSITIVOS();
         try {
             Microfono::sistema().abrir(QString("zuvi_no_existe"));
             QFAIL("debía fallar");

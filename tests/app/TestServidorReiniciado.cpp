@@ -1,0 +1,75 @@
+// The real application, its room listening, while its sound server is
+// restarted again and again, as an upgrade or "restart the sound service"
+// does (over PipeWire, pipewire-pulse): it lives through every restart,
+// finds the microphone again and listens, and quits cleanly at the end.
+#include "comun/BusPropio.h"
+#include "comun/EjecutableZuvi.h"
+#include "comun/HogarTemporal.h"
+#include "comun/ServidorPulsePropio.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestServidorReiniciado : public QObject {
+    Q_OBJECT
+
+    // The room captures: a stream of the application on the test's server.
+    static bool capturando(const ServidorPulsePropio& servidor)
+    {
+        QProcess pactl;
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert(QStringLiteral("PULSE_SERVER"), servidor.direccion());
+        pactl.setProcessEnvironment(entorno);
+        pactl.start(QStringLiteral("pactl"),
+                    {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")});
+        return pactl.waitForFinished(5000) && !pactl.readAllStandardOutput().trimmed().isEmpty();
+    }
+
+private slots:
+    void vuelveAEscucharTrasCadaReinicio()
+    {
+        EXIGIR(ServidorPulsePropio::disponible(), "Sin servidor de sonido propio (pulseaudio o pipewire-pulse)");
+        ServidorPulsePropio servidor;
+        QVERIFY(servidor.arrancar());
+        AlimentadorTuberia alimentador(servidor.tuberia());
+        BusPropio bus;
+        QVERIFY(!bus.direccion().isEmpty());
+        HogarTemporal hogar;
+        QTemporaryDir runtime;
+        // An installed Spanish model that the stand-in library loads at once.
+        const QString modelo = hogar.en(".local/share/ZuviIA/reconocimiento/vosk-model-small-es-0.42");
+        QVERIFY(QDir().mkpath(modelo));
+        QFile(modelo + "/soltar").open(QIODevice::WriteOnly);
+
+        QProcessEnvironment entorno = hogar.entorno(bus.en(QProcessEnvironment::systemEnvironment()), runtime.path());
+        entorno.insert("PULSE_SERVER", servidor.direccion());
+        entorno.insert("ZUVI_LIBVOSK", ZUVI_VOSK_PRUEBA);
+        QProcess app;
+        app.setProcessEnvironment(entorno);
+        app.setProcessChannelMode(QProcess::MergedChannels);
+        app.start(QStringLiteral(ZUVI_EJECUTABLE), {QStringLiteral("--modo-proyectos")});
+        QVERIFY(app.waitForStarted(10000));
+        QTRY_VERIFY2_WITH_TIMEOUT(capturando(servidor) || app.state() != QProcess::Running, "la sala no escuchó",
+                                  30000);
+        QVERIFY2(capturando(servidor), "la sala no llegó a escuchar\n" + app.readAll());
+
+        for (int vez = 0; vez < 20; ++vez) {
+            const QByteArray donde = "reinicio " + QByteArray::number(vez);
+            servidor.matar();
+            QVERIFY2(servidor.arrancar(), donde);
+            QTRY_VERIFY2_WITH_TIMEOUT(capturando(servidor) || app.state() != QProcess::Running, donde, 30000);
+            QVERIFY2(app.state() == QProcess::Running, donde + ": la aplicación terminó\n" + app.readAll());
+            QVERIFY2(capturando(servidor), donde + ": la sala no volvió a escuchar\n" + app.readAll());
+        }
+        QVERIFY2(terminarZuvi(app), "no terminó\n" + app.readAll());
+        const QByteArray salida = app.readAll();
+        QVERIFY2(app.exitStatus() == QProcess::NormalExit,
+                 "terminó por la señal " + QByteArray::number(app.exitCode()) + "\n" + salida);
+        QCOMPARE(app.exitCode(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServidorReiniciado)
+#include "TestServidorReiniciado.moc"
