@@ -16,18 +16,6 @@
 class TestCierreLimpio : public QObject {
     Q_OBJECT
 
-    // The room captures: a stream of the application on the test's server.
-    static bool capturando(const ServidorPulsePropio& servidor)
-    {
-        QProcess pactl;
-        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-        entorno.insert(QStringLiteral("PULSE_SERVER"), servidor.direccion());
-        pactl.setProcessEnvironment(entorno);
-        pactl.start(QStringLiteral("pactl"),
-                    {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")});
-        return pactl.waitForFinished(5000) && !pactl.readAllStandardOutput().trimmed().isEmpty();
-    }
-
 private slots:
     void sigtermConLaSalaEnMarchaSaleLimpio()
     {
@@ -59,9 +47,9 @@ private slots:
             app.start(QStringLiteral(ZUVI_EJECUTABLE), {QStringLiteral("--modo-proyectos")});
             QVERIFY2(app.waitForStarted(10000), donde);
             QDeadlineTimer plazo(30000);
-            while (!capturando(servidor) && app.state() == QProcess::Running && !plazo.hasExpired())
+            while (!servidor.capturando() && app.state() == QProcess::Running && !plazo.hasExpired())
                 QTest::qWait(50);
-            QVERIFY2(capturando(servidor), donde + ": la sala no llegó a escuchar\n" + app.readAll());
+            QVERIFY2(servidor.capturando(), donde + ": la sala no llegó a escuchar\n" + app.readAll());
             if (!terminarZuvi(app))
                 QFAIL(donde + ": no terminó\n" + app.readAll());
             const QByteArray salida = app.readAll();

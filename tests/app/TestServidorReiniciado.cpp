@@ -15,18 +15,6 @@
 class TestServidorReiniciado : public QObject {
     Q_OBJECT
 
-    // The room captures: a stream of the application on the test's server.
-    static bool capturando(const ServidorPulsePropio& servidor)
-    {
-        QProcess pactl;
-        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-        entorno.insert(QStringLiteral("PULSE_SERVER"), servidor.direccion());
-        pactl.setProcessEnvironment(entorno);
-        pactl.start(QStringLiteral("pactl"),
-                    {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")});
-        return pactl.waitForFinished(5000) && !pactl.readAllStandardOutput().trimmed().isEmpty();
-    }
-
 private slots:
     void vuelveAEscucharTrasCadaReinicio()
     {
@@ -51,17 +39,17 @@ private slots:
         app.setProcessChannelMode(QProcess::MergedChannels);
         app.start(QStringLiteral(ZUVI_EJECUTABLE), {QStringLiteral("--modo-proyectos")});
         QVERIFY(app.waitForStarted(10000));
-        QTRY_VERIFY2_WITH_TIMEOUT(capturando(servidor) || app.state() != QProcess::Running, "la sala no escuchó",
+        QTRY_VERIFY2_WITH_TIMEOUT(servidor.capturando() || app.state() != QProcess::Running, "la sala no escuchó",
                                   30000);
-        QVERIFY2(capturando(servidor), "la sala no llegó a escuchar\n" + app.readAll());
+        QVERIFY2(servidor.capturando(), "la sala no llegó a escuchar\n" + app.readAll());
 
         for (int vez = 0; vez < 20; ++vez) {
             const QByteArray donde = "reinicio " + QByteArray::number(vez);
             servidor.matar();
             QVERIFY2(servidor.arrancar(), donde);
-            QTRY_VERIFY2_WITH_TIMEOUT(capturando(servidor) || app.state() != QProcess::Running, donde, 30000);
+            QTRY_VERIFY2_WITH_TIMEOUT(servidor.capturando() || app.state() != QProcess::Running, donde, 30000);
             QVERIFY2(app.state() == QProcess::Running, donde + ": la aplicación terminó\n" + app.readAll());
-            QVERIFY2(capturando(servidor), donde + ": la sala no volvió a escuchar\n" + app.readAll());
+            QVERIFY2(servidor.capturando(), donde + ": la sala no volvió a escuchar\n" + app.readAll());
         }
         QVERIFY2(terminarZuvi(app), "no terminó\n" + app.readAll());
         const QByteArray salida = app.readAll();

@@ -181,6 +181,15 @@ public:
         return pactl.waitForFinished(5000) && pactl.exitStatus() == QProcess::NormalExit && pactl.exitCode() == 0;
     }
 
+    // Something records from this server: the room of an application
+    // over it listens.
+    bool capturando() const
+    {
+        const QByteArray lista = salidaPactl(
+            {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")});
+        return !lista.isEmpty() && lista != QByteArray("\0", 1);
+    }
+
 private:
     void senal(int s)
     {
