@@ -260,8 +260,17 @@ private slots:
             std::lock_guard g(mutex);
             lineas << l;
         });
-        // Never waited for: the missing output is logged.
         r->preparar(QString("zuvi_no_existe"));
+        if (qEnvironmentVariable("ZUVI_SERVIDOR_SONIDO") == QLatin1String("pipewire")) {
+            // pipewire-pulse takes a stream for an output it does not know
+            // and plays it on the default one: heard, nothing to report.
+            std::atomic<int> oido = -1;
+            r->programar(seno(0.2));
+            r->programarFin([&](bool sonado) { oido = sonado; });
+            QTRY_COMPARE_WITH_TIMEOUT(oido.load(), 1, 5000);
+            return;
+        }
+        // Never waited for: the missing output is logged.
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
                 std::lock_guard g(mutex);
