@@ -2,14 +2,10 @@
 // restarted again and again, as an upgrade or "restart the sound service"
 // does (over PipeWire, pipewire-pulse): it lives through every restart,
 // finds the microphone again and listens, and quits cleanly at the end.
-#include "comun/BusPropio.h"
 #include "comun/EjecutableZuvi.h"
-#include "comun/HogarTemporal.h"
-#include "comun/ServidorPulsePropio.h"
+#include "comun/SalaPropia.h"
 
-#include <QDir>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 class TestServidorReiniciado : public QObject {
@@ -19,23 +15,11 @@ private slots:
     void vuelveAEscucharTrasCadaReinicio()
     {
         EXIGIR(ServidorPulsePropio::disponible(), "Sin servidor de sonido propio (pulseaudio o pipewire-pulse)");
-        ServidorPulsePropio servidor;
-        QVERIFY(servidor.arrancar());
-        AlimentadorTuberia alimentador(servidor.tuberia());
-        BusPropio bus;
-        QVERIFY(!bus.direccion().isEmpty());
-        HogarTemporal hogar;
-        QTemporaryDir runtime;
-        // An installed Spanish model that the stand-in library loads at once.
-        const QString modelo = hogar.en(".local/share/ZuviIA/reconocimiento/vosk-model-small-es-0.42");
-        QVERIFY(QDir().mkpath(modelo));
-        QFile(modelo + "/soltar").open(QIODevice::WriteOnly);
-
-        QProcessEnvironment entorno = hogar.entorno(bus.en(QProcessEnvironment::systemEnvironment()), runtime.path());
-        entorno.insert("PULSE_SERVER", servidor.direccion());
-        entorno.insert("ZUVI_LIBVOSK", ZUVI_VOSK_PRUEBA);
+        SalaPropia sala(ZUVI_VOSK_PRUEBA);
+        QVERIFY(sala.preparar());
+        ServidorPulsePropio& servidor = sala.servidor;
         QProcess app;
-        app.setProcessEnvironment(entorno);
+        app.setProcessEnvironment(sala.entorno());
         app.setProcessChannelMode(QProcess::MergedChannels);
         app.start(QStringLiteral(ZUVI_EJECUTABLE), {QStringLiteral("--modo-proyectos")});
         QVERIFY(app.waitForStarted(10000));
