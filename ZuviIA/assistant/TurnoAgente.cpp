@@ -155,6 +155,7 @@ void TurnoAgente::abrirRespuesta(const QUuid& conversacion)
     // Saved with the answer at the turn's end: a turn writes the store at
     // its start and its end only.
     almacen_.cambiar(conversacion, false, [&](Conversacion& c) { c.mensajes.append(respuesta); });
+    almacen_.empezarRespuesta(conversacion, respuesta.id);
     enCurso_ = EnCurso{conversacion, respuesta.id};
     ultimoEvento_ = reloj_.monotono();
     vigilarTurno();
@@ -366,6 +367,7 @@ void TurnoAgente::terminado(int codigo, const std::optional<QString>& error)
     proceso_.reset();
     enCurso_.reset();
     vigilancia_.cancelar();
+    almacen_.terminarRespuesta(turno.mensaje);
     // The one write of the turn's end: streamed text never touched the disk.
     almacen_.guardar();
 
