@@ -157,10 +157,14 @@ QSet<quint64> socketsDe(const QList<pid_t>& procesos)
     QSet<quint64> inodos;
     for (const pid_t pid : procesos) {
         const QString carpeta = QStringLiteral("/proc/%1/fd").arg(pid);
-        for (const QString& fd : QDir(carpeta).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
-            const QString destino = QFile::symLinkTarget(carpeta + QLatin1Char('/') + fd);
-            if (destino.startsWith(QLatin1String("socket:[")))
-                inodos.insert(destino.mid(8).chopped(1).toULongLong());
+        for (const QString& fd : QDir(carpeta).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            // The link's own text: Qt would make it a path.
+            char destino[64];
+            const QByteArray ruta = QFile::encodeName(carpeta + QLatin1Char('/') + fd);
+            const ssize_t n = ::readlink(ruta.constData(), destino, sizeof destino - 1);
+            const QByteArray texto(destino, n > 0 ? qsizetype(n) : 0);
+            if (texto.startsWith("socket:[") && texto.endsWith(']'))
+                inodos.insert(texto.mid(8).chopped(1).toULongLong());
         }
     }
     return inodos;
