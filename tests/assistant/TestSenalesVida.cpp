@@ -37,23 +37,21 @@ private slots:
         QTest::newRow("tareas de fondo del agente")
             << quieto << QList{proceso(10, "node", 101, 5000), proceso(11, "codex", 305, 110000)} << nada << false
             << false;
-        QTest::newRow("la CPU trabaja")
-            << quieto << QList{proceso(10, "node", 100, 5000), proceso(11, "codex", 900, 90000)} << nada << false
-            << true;
+        QTest::newRow("la CPU trabaja") << quieto
+                                        << QList{proceso(10, "node", 100, 5000), proceso(11, "codex", 900, 90000)}
+                                        << nada << false << true;
         QTest::newRow("lee y escribe mucho")
             << quieto << QList{proceso(10, "node", 100, 5000), proceso(11, "codex", 300, 5000000)} << nada << false
             << true;
-        QTest::newRow("un comando corre") << quieto << (quieto + QList{proceso(12, "sleep")}) << nada << false
-                                          << true;
+        QTest::newRow("un comando corre") << quieto << (quieto + QList{proceso(12, "sleep")}) << nada << false << true;
         QTest::newRow("un servidor de antes del turno")
             << (quieto + QList{proceso(12, "python3")}) << (quieto + QList{proceso(12, "python3")}) << nada << true
             << false;
-        QTest::newRow("llegan datos del servicio") << quieto << quieto << std::optional<quint32>(4000) << false
-                                                   << true;
+        QTest::newRow("llegan datos del servicio") << quieto << quieto << std::optional<quint32>(4000) << false << true;
         QTest::newRow("datos de hace rato") << quieto << quieto << std::optional<quint32>(45000) << false << false;
         // A process that ended takes its time along: less is never work.
-        QTest::newRow("terminó un proceso") << (quieto + QList{proceso(13, "node", 5000, 900000)}) << quieto << nada
-                                            << false << false;
+        QTest::newRow("terminó un proceso")
+            << (quieto + QList{proceso(13, "node", 5000, 900000)}) << quieto << nada << false << false;
     }
 
     void trabaja()
