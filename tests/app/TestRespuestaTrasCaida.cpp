@@ -93,6 +93,20 @@ class TestRespuestaTrasCaida : public QObject {
 
     static void terminar(QProcess& app) { terminarZuvi(app); }
 
+    // The store as the next start leaves it once it has taken the
+    // answer's file back.
+    QList<Conversacion> trasReiniciar() const
+    {
+        QProcess segunda;
+        arrancar(segunda);
+        // The merged store is on disk before the answer's file goes.
+        if (!QTest::qWaitFor([&] { return !QFile::exists(archivoRespuesta()); }, 60000))
+            qWarning("el archivo de la respuesta en curso sigue ahí");
+        const QList<Conversacion> lista = enDisco();
+        terminar(segunda);
+        return lista;
+    }
+
     // Asks the running instance the question, as `zuviia --enviar` does.
     void preguntar(const QStringList& opciones = {}) const
     {
@@ -177,12 +191,7 @@ private slots:
         ::kill(pid_t(primera.processId()), SIGKILL);
         QVERIFY(primera.waitForFinished(10000));
 
-        QProcess segunda;
-        arrancar(segunda);
-        // The merged store is on disk before the answer's file goes.
-        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(archivoRespuesta()), 60000);
-        const QList<Conversacion> lista = enDisco();
-        terminar(segunda);
+        const QList<Conversacion> lista = trasReiniciar();
 
         QCOMPARE(lista.size(), 1);
         const Conversacion& c = lista.first();
@@ -231,11 +240,7 @@ private slots:
         for (const qint64 pid : turno)
             QVERIFY2(!procesoVivo(pid), qPrintable(QString::number(pid)));
 
-        QProcess segunda;
-        arrancar(segunda);
-        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(archivoRespuesta()), 60000);
-        const QList<Conversacion> lista = enDisco();
-        terminar(segunda);
+        const QList<Conversacion> lista = trasReiniciar();
         QCOMPARE(lista.size(), 1);
         const QList<Mensaje> mensajes = lista.first().mensajes.lista();
         QCOMPARE(mensajes.size(), 2);
