@@ -85,7 +85,8 @@ struct Hogar {
     {
         QProcess p;
         p.setProcessEnvironment(entorno());
-        p.start(QStringLiteral(ZUVI_EJECUTABLE), {QStringLiteral("--agente"), agente, QStringLiteral("--enviar"), pregunta});
+        p.start(QStringLiteral(ZUVI_EJECUTABLE),
+                {QStringLiteral("--agente"), agente, QStringLiteral("--enviar"), pregunta});
         return p.waitForFinished(30000) && p.exitCode() == 0;
     }
 
