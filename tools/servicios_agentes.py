@@ -3,9 +3,13 @@
 `claude` and `codex` command-line tools.
 
 Anthropic's Messages API (POST /v1/messages, server-sent events) and
-OpenAI's Responses API (POST /v1/responses, server-sent events) on one port
-of 127.0.0.1. Both refuse a missing or wrong key with 401 and the error body
-the real services send.
+OpenAI's Responses API (its WebSocket at GET /v1/responses, which Codex
+tries first, and POST /v1/responses with server-sent events) on one port of
+127.0.0.1. Both refuse a missing or wrong key with 401 and the error body
+the real services send; the WebSocket refuses it at its handshake. The
+tools of a request are read where Codex puts them: in "tools", or, for the
+built-in provider's default model, in namespaces of an "additional_tools"
+input item, called through its JavaScript "exec" tool.
 
     servicios_agentes.py --clave CLAVE --escenario ESCENARIO.json --registro REGISTRO.jsonl
 
@@ -15,22 +19,35 @@ it between turns:
 
     {"respuesta": "texto",            # what the model says
      "comando": "touch hecho.txt",    # first answer a tool call running it
+     "limite": 600000,                # Claude's Bash call asks for this timeout (ms)
+     "fondo": "sleep 302",            # Claude first leaves this running in the
+                                      # background (run_in_background)
+     "pensar": 200,                   # the model thinks this long first (s), the
+                                      # service streaming its pings or its
+                                      # reasoning meanwhile
+     "callado": true,                 # ... and nothing at all while it thinks
      "estado": 429,                   # answer every request with this error
+     "reintentarTras": 30,            # the retry-after of a 429 (s)
      "cortes": 1,                     # cut the first N streams mid-answer
      "clave": "otra"}                 # the only key accepted from now on
 
 Every request is appended to the record as one JSON line: method, path,
 key, and for a model request whether it carried a tool's result and its
-text.
+text, the tools it offered and its transport ("websocket" or "https").
 """
 
 import argparse
+import base64
+import hashlib
 import http.server
 import json
 import os
+import struct
 import sys
 import threading
 import time
+
+GUID_WEBSOCKET = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11"
 
 # Bodies of the real services' refusals, as their clients parse them.
 ERRORES_ANTHROPIC = {
@@ -100,6 +117,12 @@ class Servicio(http.server.ThreadingHTTPServer):
             return True
 
 
+def resultados_anthropic(cuerpo):
+    """How many tool results the conversation holds."""
+    return sum(1 for m in cuerpo.get("messages") or [] if isinstance(m.get("content"), list)
+               for b in m["content"] if isinstance(b, dict) and b.get("type") == "tool_result")
+
+
 def resultado_herramienta_anthropic(cuerpo):
     mensajes = cuerpo.get("messages") or []
     if not mensajes or mensajes[-1].get("role") != "user":
@@ -131,6 +154,29 @@ def resultado_herramienta_openai(cuerpo):
     return None
 
 
+def herramientas_openai(cuerpo):
+    """The names of the tools a request offers: those of "tools", and those
+    an "additional_tools" item of the input brings, a namespace's as
+    "namespace.name"."""
+    nombres = []
+
+    def agregar(lista, prefijo=""):
+        for h in lista if isinstance(lista, list) else []:
+            if not isinstance(h, dict):
+                continue
+            nombre = h.get("name") or h.get("type")
+            if h.get("type") == "namespace":
+                agregar(h.get("tools"), nombre + ".")
+            elif nombre:
+                nombres.append(prefijo + nombre)
+
+    agregar(cuerpo.get("tools"))
+    for item in cuerpo.get("input") or []:
+        if isinstance(item, dict) and item.get("type") == "additional_tools":
+            agregar(item.get("tools"))
+    return nombres
+
+
 class Atencion(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
@@ -155,7 +201,11 @@ class Atencion(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(datos)
 
+    ws = False  # this connection speaks WebSocket (Codex's transport)
+
     def abrir_eventos(self):
+        if self.ws:
+            return
         self.send_response(200)
         self.send_header("Content-Type", "text/event-stream")
         self.send_header("Cache-Control", "no-cache")
@@ -164,7 +214,91 @@ class Atencion(http.server.BaseHTTPRequestHandler):
         self.close_connection = True
 
     def evento(self, tipo, datos):
+        if self.ws:
+            return self.marco(1, json.dumps(datos, ensure_ascii=False).encode())
         self.wfile.write(("event: %s\ndata: %s\n\n" % (tipo, json.dumps(datos, ensure_ascii=False))).encode())
+        self.wfile.flush()
+
+    # Codex's WebSocket: the upgrade carries the key, refused with the
+    # status and body an HTTP request gets (Codex then tries five times and
+    # falls back to HTTPS); accepted, each message is a "response.create"
+    # holding a request's body, answered with its events, one per message.
+    def websocket(self):
+        escenario = self.server.escenario()
+        autorizacion = self.headers.get("Authorization") or ""
+        clave = autorizacion[len("Bearer "):] if autorizacion.startswith("Bearer ") else None
+        if clave != escenario.get("clave", self.server.clave):
+            return self.error_openai(401, clave)
+        if "estado" in escenario:
+            return self.error_openai(int(escenario["estado"]), clave)
+        llave = self.headers.get("Sec-WebSocket-Key")
+        if (self.headers.get("Upgrade") or "").lower() != "websocket" or not llave:
+            return self.json(400, {"error": {"message": "Expected a WebSocket upgrade", "type": "invalid_request_error"}})
+        aceptar = base64.b64encode(hashlib.sha1((llave + GUID_WEBSOCKET).encode()).digest()).decode()
+        self.send_response(101)
+        self.send_header("Upgrade", "websocket")
+        self.send_header("Connection", "Upgrade")
+        self.send_header("Sec-WebSocket-Accept", aceptar)
+        self.end_headers()
+        self.wfile.flush()
+        self.ws = True
+        self.close_connection = True
+        while True:
+            mensaje = self.leer_mensaje()
+            if mensaje is None:
+                return
+            try:
+                cuerpo = json.loads(mensaje)
+            except ValueError:
+                continue
+            if cuerpo.get("type") != "response.create":
+                continue
+            if cuerpo.get("generate") is False:
+                # Codex warms the connection up first: an empty response.
+                self.evento("response.created", {"type": "response.created", "response": {"id": "resp_previo"}})
+                self.evento("response.completed", {"type": "response.completed", "response": {
+                    "id": "resp_previo", "usage": None}})
+                continue
+            if not self.openai(cuerpo, self.server.escenario(), clave):
+                return
+
+    def leer_mensaje(self):
+        """One text message from the client (masked frames); None at close."""
+        partes = b""
+        while True:
+            cabeza = self.rfile.read(2)
+            if len(cabeza) < 2:
+                return None
+            fin, codigo = cabeza[0] & 0x80, cabeza[0] & 0x0F
+            largo = cabeza[1] & 0x7F
+            if largo == 126:
+                largo = struct.unpack(">H", self.rfile.read(2))[0]
+            elif largo == 127:
+                largo = struct.unpack(">Q", self.rfile.read(8))[0]
+            mascara = self.rfile.read(4) if cabeza[1] & 0x80 else b"\0\0\0\0"
+            datos = bytearray(self.rfile.read(largo))
+            for i in range(len(datos)):
+                datos[i] ^= mascara[i % 4]
+            if codigo == 8:
+                self.marco(8, bytes(datos[:2]))
+                return None
+            if codigo == 9:
+                self.marco(10, bytes(datos))
+                continue
+            if codigo in (0, 1, 2):
+                partes += bytes(datos)
+                if fin:
+                    return partes.decode("utf-8", "replace")
+
+    def marco(self, codigo, datos):
+        cabeza = bytes([0x80 | codigo])
+        if len(datos) < 126:
+            cabeza += bytes([len(datos)])
+        elif len(datos) < 65536:
+            cabeza += bytes([126]) + struct.pack(">H", len(datos))
+        else:
+            cabeza += bytes([127]) + struct.pack(">Q", len(datos))
+        self.wfile.write(cabeza + datos)
         self.wfile.flush()
 
     def do_HEAD(self):
@@ -176,11 +310,7 @@ class Atencion(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         self.server.anotar({"metodo": "GET", "ruta": self.path})
         if self.path.split("?")[0] == "/v1/responses":
-            # Codex opens a WebSocket here first; refused with 426 it goes on
-            # with POST and server-sent events at once.
-            self.send_response(426)
-            self.send_header("Content-Length", "0")
-            self.end_headers()
+            self.websocket()
         elif self.path.startswith("/v1/models"):
             self.json(200, {"object": "list", "data": [], "models": []})
         else:
@@ -213,7 +343,7 @@ class Atencion(http.server.BaseHTTPRequestHandler):
             return self.json(400, {"type": "error", "error": {"type": "invalid_request_error", "message": falta},
                                    "request_id": "req_prueba"})
         if "estado" in escenario:
-            return self.error_anthropic(int(escenario["estado"]))
+            return self.error_anthropic(int(escenario["estado"]), escenario)
         modelo = cuerpo["model"]
         if not cuerpo.get("stream"):
             # Claude Code asks again without streaming when a stream fails.
@@ -229,8 +359,22 @@ class Atencion(http.server.BaseHTTPRequestHandler):
             "usage": {"input_tokens": 10, "output_tokens": 1}}})
         if self.server.cortar(escenario):
             return self.cortar()
-        if escenario.get("comando") and resultado is None:
-            entrada = json.dumps({"command": escenario["comando"], "description": "Ejecuta el pedido"})
+        if resultado is None:
+            self.pensar_anthropic(escenario)
+        # The Bash calls of the turn, one per answer: the one to leave in
+        # the background first, when asked for, then the command.
+        ordenes = []
+        if escenario.get("fondo"):
+            ordenes.append({"command": escenario["fondo"], "description": "Deja corriendo",
+                            "run_in_background": True})
+        if escenario.get("comando"):
+            orden = {"command": escenario["comando"], "description": "Ejecuta el pedido"}
+            if "limite" in escenario:
+                orden["timeout"] = int(escenario["limite"])
+            ordenes.append(orden)
+        hechas = resultados_anthropic(cuerpo)
+        if hechas < len(ordenes) and (resultado is not None or hechas == 0):
+            entrada = json.dumps(ordenes[hechas])
             self.evento("content_block_start", {"type": "content_block_start", "index": 0, "content_block": {
                 "type": "tool_use", "id": "toolu_prueba%d" % int(time.time() * 1000), "name": "Bash", "input": {}}})
             self.evento("content_block_delta", {"type": "content_block_delta", "index": 0,
@@ -249,23 +393,37 @@ class Atencion(http.server.BaseHTTPRequestHandler):
                                       "usage": {"output_tokens": 5}})
         self.evento("message_stop", {"type": "message_stop"})
 
-    def error_anthropic(self, estado):
+    # A model that thinks for "pensar" seconds: the service sends its
+    # pings meanwhile, unless "callado".
+    def pensar_anthropic(self, escenario):
+        fin = time.monotonic() + float(escenario.get("pensar", 0))
+        while time.monotonic() < fin:
+            time.sleep(min(5.0, max(0.0, fin - time.monotonic())))
+            if not escenario.get("callado"):
+                self.evento("ping", {"type": "ping"})
+
+    def error_anthropic(self, estado, escenario=None):
         tipo, mensaje = ERRORES_ANTHROPIC.get(estado, ("api_error", "Internal server error"))
         cabeceras = [("request-id", "req_prueba")]
-        if estado in (429, 529):
-            # The real service says when to come back; a second keeps tests short.
-            cabeceras.append(("retry-after", "1"))
+        if estado == 429:
+            # When the spent limit comes back, as the real service says it:
+            # whole seconds, half a minute and more.
+            cabeceras.append(("retry-after", str(int((escenario or {}).get("reintentarTras", 30)))))
         self.json(estado, {"type": "error", "error": {"type": tipo, "message": mensaje},
                            "request_id": "req_prueba"}, cabeceras)
 
     # OpenAI Responses API.
-    def openai(self, cuerpo, escenario):
-        autorizacion = self.headers.get("Authorization") or ""
-        clave = autorizacion[len("Bearer "):] if autorizacion.startswith("Bearer ") else None
+    def openai(self, cuerpo, escenario, clave_ws=None):
+        if self.ws:
+            clave = clave_ws
+        else:
+            autorizacion = self.headers.get("Authorization") or ""
+            clave = autorizacion[len("Bearer "):] if autorizacion.startswith("Bearer ") else None
         resultado = resultado_herramienta_openai(cuerpo)
-        herramientas = [h.get("name") or h.get("type") for h in cuerpo.get("tools") or [] if isinstance(h, dict)]
+        herramientas = herramientas_openai(cuerpo)
         self.server.anotar({"metodo": "POST", "ruta": "/v1/responses", "clave": clave,
-                            "resultado": resultado, "modelo": cuerpo.get("model"), "herramientas": herramientas})
+                            "resultado": resultado, "modelo": cuerpo.get("model"), "herramientas": herramientas,
+                            "transporte": "websocket" if self.ws else "https"})
         if clave != escenario.get("clave", self.server.clave):
             return self.error_openai(401, clave)
         if not cuerpo.get("model"):
@@ -278,8 +436,12 @@ class Atencion(http.server.BaseHTTPRequestHandler):
         self.evento("response.created", {"type": "response.created", "response": {"id": "resp_prueba"}})
         if self.server.cortar(escenario):
             return self.cortar()
+        if resultado is None:
+            self.pensar_openai(escenario)
         if escenario.get("comando") and resultado is None:
             item = self.llamada_openai(escenario["comando"], herramientas)
+            if item is None:
+                return self.error_openai(400, clave, "The model asked for a tool this request does not offer.")
             self.evento("response.output_item.added", {"type": "response.output_item.added", "item": item})
             self.evento("response.output_item.done", {"type": "response.output_item.done", "item": item})
         else:
@@ -295,27 +457,58 @@ class Atencion(http.server.BaseHTTPRequestHandler):
         self.evento("response.completed", {"type": "response.completed", "response": {
             "id": "resp_prueba", "usage": {"input_tokens": 10, "input_tokens_details": None, "output_tokens": 5,
                                            "output_tokens_details": None, "total_tokens": 15}}})
+        return True
+
+    # A model that thinks for "pensar" seconds: the service streams its
+    # reasoning summary meanwhile, unless "callado" (then nothing comes).
+    def pensar_openai(self, escenario):
+        fin = time.monotonic() + float(escenario.get("pensar", 0))
+        item = {"type": "reasoning", "id": "rs_prueba", "summary": []}
+        if not escenario.get("callado") and fin > time.monotonic():
+            self.evento("response.output_item.added", {"type": "response.output_item.added", "item": item})
+        while time.monotonic() < fin:
+            time.sleep(min(5.0, max(0.0, fin - time.monotonic())))
+            if not escenario.get("callado"):
+                self.evento("response.reasoning_summary_text.delta", {
+                    "type": "response.reasoning_summary_text.delta", "item_id": "rs_prueba",
+                    "summary_index": 0, "delta": "."})
 
     @staticmethod
     def llamada_openai(comando, herramientas):
+        """The call of the tool the request offers, as the model makes it;
+        None when it offers no tool that runs a command."""
         llamada = "call_prueba%d" % int(time.time() * 1000)
         if "exec_command" in herramientas:
             return {"type": "function_call", "name": "exec_command", "call_id": llamada,
                     "arguments": json.dumps({"cmd": comando})}
-        return {"type": "function_call", "name": "shell", "call_id": llamada,
-                "arguments": json.dumps({"command": ["bash", "-lc", comando]})}
+        if "functions.exec" in herramientas:
+            # The tools in a namespace run from JavaScript (Codex's code
+            # mode), as the default model of the built-in provider uses them.
+            return {"type": "custom_tool_call", "name": "exec", "namespace": "functions", "call_id": llamada,
+                    "input": "const r = await tools.exec_command({cmd: %s});\ntext(JSON.stringify(r));"
+                             % json.dumps(comando)}
+        if "shell" in herramientas:
+            return {"type": "function_call", "name": "shell", "call_id": llamada,
+                    "arguments": json.dumps({"command": ["bash", "-lc", comando]})}
+        return None
 
-    def error_openai(self, estado, clave):
-        tipo, codigo, mensaje = ERRORES_OPENAI.get(estado, ERRORES_OPENAI[500])
+    def error_openai(self, estado, clave, mensaje=None):
+        tipo, codigo, texto = ERRORES_OPENAI.get(estado, ERRORES_OPENAI[500])
         oculta = (clave or "")[:6] + "*" * 4 + (clave or "")[-4:] if clave else ""
-        self.json(429 if estado == 430 else estado, {"error": {
-            "message": mensaje.format(clave=oculta), "type": tipo, "param": None, "code": codigo}})
+        error = {"message": mensaje or texto.format(clave=oculta), "type": tipo, "param": None, "code": codigo}
+        if self.ws:
+            # Once upgraded, a failed request is an error event.
+            self.evento("error", {"type": "error", "status": 429 if estado == 430 else estado, "error": error})
+            return False
+        self.json(429 if estado == 430 else estado, {"error": error})
+        return False
 
     # The connection drops in the middle of the answer.
     def cortar(self):
         self.wfile.flush()
         self.close_connection = True
         self.connection.shutdown(2)
+        return False
 
 
 def faltas_anthropic(cabeceras, cuerpo):

@@ -108,6 +108,8 @@ std::optional<Reintento> reintento(const QJsonObject& linea)
     if (estado.isDouble())
         r.estado = estado.toInt();
     r.causa = textoDe(linea, QLatin1String("error"));
+    r.intento = linea.value(QLatin1String("attempt")).toInt();
+    r.maximo = linea.value(QLatin1String("max_retries")).toInt();
     return r;
 }
 

@@ -31,6 +31,8 @@ bool esSesionPerdida(const QString& texto);
 struct Reintento {
     std::optional<int> estado; // "error_status": the HTTP status, none when no answer came
     QString causa;             // "error": its category ("unknown", "rate_limit"...)
+    int intento = 0;           // "attempt": which retry this is
+    int maximo = 0;            // "max_retries": how many it will make
 };
 
 // What the foreground turn knows between lines.

@@ -53,6 +53,10 @@ std::optional<QString> explicarError(const QString& texto, AgenteCLI agente)
         {"missing api key", Falla::clave},
         {"openai_api_key", Falla::clave},
         {"anthropic_api_key", Falla::clave},
+        // A model the account may not use comes with a 403 or a 404.
+        {"model_not_found", Falla::modelo},
+        {"does not exist or you do not have access", Falla::modelo},
+        {"does not have access to model", Falla::modelo},
         {"not logged in", Falla::sesion},
         {"failed to authenticate", Falla::sesion},
         {"please run /login", Falla::sesion},
@@ -85,8 +89,6 @@ std::optional<QString> explicarError(const QString& texto, AgenteCLI agente)
         {"500 internal", Falla::servicio},
         {"api_error", Falla::servicio},
         {"the server had an error", Falla::servicio},
-        {"model_not_found", Falla::modelo},
-        {"does not exist or you do not have access", Falla::modelo},
         {"waiting for network", Falla::red},
         {"error sending request for url", Falla::red},
         {"api error: connection error", Falla::red},
@@ -177,13 +179,8 @@ namespace {
 bool esLineaDeError(const QString& linea)
 {
     static const QRegularExpression propia(
-        QStringLiteral(R"re(^(ERROR:|Error:|error:|API Error|Reconnecting\.\.\. \d))re"));
+        QStringLiteral(R"re(^(ERROR:|Error:|error:|API Error|Reconnecting\.\.\. \d)|Falling back from WebSockets)re"));
     return propia.match(linea).hasMatch();
-}
-
-QString primeraLinea(const QString& texto)
-{
-    return Texto::primeros(texto.trimmed().section(QLatin1Char('\n'), 0, 0).trimmed(), 300);
 }
 
 }
@@ -206,15 +203,24 @@ std::optional<QString> explicarFalla(const QString& errores, AgenteCLI agente)
     const QString aviso = avisoDelAgente(errores, agente);
     if (aviso.isEmpty())
         return std::nullopt;
-    return explicarError(aviso, agente)
-        .value_or(nombre(agente) + QStringLiteral(" terminó con un error: «") + primeraLinea(aviso)
-                  + QStringLiteral("»"));
+    return explicarError(aviso, agente).value_or(errorDesconocido(agente));
 }
 
 QString errorDelAgente(const QString& texto, AgenteCLI agente)
 {
-    return explicarError(texto, agente)
-        .value_or(nombre(agente) + QStringLiteral(" respondió con un error: ") + Texto::ultimos(texto.trimmed(), 600));
+    return explicarError(texto, agente).value_or(errorDesconocido(agente));
+}
+
+QString errorDesconocido(AgenteCLI agente)
+{
+    return nombre(agente)
+           + QStringLiteral(" tuvo un error que no reconozco. Vuelve a intentarlo; el detalle quedó en el registro "
+                            "de Zuvi IA.");
+}
+
+QString registroError(AgenteCLI agente, const QString& detalle)
+{
+    return nombre(agente) + QStringLiteral(": su error: ") + Texto::ultimos(detalle.trimmed(), 2000);
 }
 
 QString carpetaPerdida(const QString& carpeta)
@@ -302,19 +308,29 @@ std::optional<QString> respuestaCortada(int codigo, bool interrumpido, const std
         .arg(codigo);
 }
 
-QString reintentando(AgenteCLI agente, Reintento porque)
+QString reintentando(AgenteCLI agente, Reintento porque, std::optional<Cuenta> cuenta)
 {
+    QString causa;
     switch (porque) {
     case Reintento::sesion:
-        return nombre(agente) + QStringLiteral(" no acepta la sesión iniciada; reintentando…");
+        causa = nombre(agente) + QStringLiteral(" no acepta la sesión iniciada");
+        break;
+    case Reintento::limite:
+        causa = nombre(agente) + QStringLiteral(" llegó al límite de uso");
+        break;
     case Reintento::saturado:
-        return QStringLiteral("El servicio de %1 está saturado; reintentando…").arg(nombre(agente));
+        causa = QStringLiteral("El servicio de %1 está saturado").arg(nombre(agente));
+        break;
     case Reintento::falla:
-        return QStringLiteral("El servicio de %1 tuvo una falla; reintentando…").arg(nombre(agente));
+        causa = QStringLiteral("El servicio de %1 tuvo una falla").arg(nombre(agente));
+        break;
     case Reintento::sinConexion:
+        causa = QStringLiteral("Sin conexión con el servicio de %1").arg(nombre(agente));
         break;
     }
-    return QStringLiteral("Sin conexión con el servicio de %1; reintentando…").arg(nombre(agente));
+    if (cuenta && cuenta->intento > 0 && cuenta->maximo >= cuenta->intento)
+        return causa + QStringLiteral("; reintento %1 de %2…").arg(cuenta->intento).arg(cuenta->maximo);
+    return causa + QStringLiteral("; reintentando…");
 }
 
 Reintento reintentoClaude(std::optional<int> estado, const QString& causa)
@@ -322,7 +338,9 @@ Reintento reintentoClaude(std::optional<int> estado, const QString& causa)
     if (estado == 401 || estado == 403 || causa == QLatin1String("authentication_failed")
         || causa == QLatin1String("billing_error"))
         return Reintento::sesion;
-    if (estado == 429 || estado == 529 || causa == QLatin1String("rate_limit") || causa == QLatin1String("overloaded"))
+    if (estado == 429 || causa == QLatin1String("rate_limit"))
+        return Reintento::limite;
+    if (estado == 529 || causa == QLatin1String("overloaded"))
         return Reintento::saturado;
     if (estado && *estado >= 500)
         return Reintento::falla;
@@ -331,14 +349,23 @@ Reintento reintentoClaude(std::optional<int> estado, const QString& causa)
 
 std::optional<Reintento> reintentoCodex(const QString& trozo)
 {
-    const qsizetype donde = trozo.indexOf(QLatin1String("Reconnecting... "));
+    qsizetype donde = trozo.indexOf(QLatin1String("Reconnecting... "));
+    if (donde < 0)
+        donde = trozo.indexOf(QLatin1String("Falling back from WebSockets"));
     if (donde < 0)
         return std::nullopt;
     const QString causa = trozo.mid(donde).toLower();
-    if (causa.contains(QLatin1String("401 unauthorized")) || causa.contains(QLatin1String("403 forbidden"))
-        || causa.contains(QLatin1String("incorrect api key")) || causa.contains(QLatin1String("invalid api key")))
+    if (causa.contains(QLatin1String("401 unauthorized")) || causa.contains(QLatin1String("incorrect api key"))
+        || causa.contains(QLatin1String("invalid api key")))
         return Reintento::sesion;
-    if (causa.contains(QLatin1String("429 too many requests")) || causa.contains(QLatin1String("high demand")))
+    // A 403 names a model the account may not use as often as a refused
+    // sign-in: what follows says which.
+    if (causa.contains(QLatin1String("403 forbidden")))
+        return explicarError(causa, AgenteCLI::codex) == sinSesion(AgenteCLI::codex) ? Reintento::sesion
+                                                                                     : Reintento::falla;
+    if (causa.contains(QLatin1String("429 too many requests")))
+        return causa.contains(QLatin1String("insufficient_quota")) ? Reintento::sesion : Reintento::limite;
+    if (causa.contains(QLatin1String("high demand")))
         return Reintento::saturado;
     if (causa.contains(QLatin1String("500 internal")) || causa.contains(QLatin1String("502 bad gateway"))
         || causa.contains(QLatin1String("503 service unavailable")))

@@ -35,8 +35,8 @@ std::optional<QString> explicarError(const QString& texto, AgenteCLI agente);
 QString avisoDelAgente(const QString& errores, AgenteCLI agente);
 
 // Why a turn failed, from its standard error: the known refusal as its
-// sentence, any other as a Spanish sentence with the agent's own first
-// error line; none when the agent wrote no error line of its own.
+// sentence, any other as errorDesconocido; none when the agent wrote no
+// error line of its own.
 std::optional<QString> explicarFalla(const QString& errores, AgenteCLI agente);
 
 // The sentences of an account not signed in (or a key refused), of no
@@ -50,8 +50,14 @@ QString sinSaldo(AgenteCLI agente);
 std::optional<QString> rechazoClaude(std::optional<int> estado, const QString& causa);
 
 // An error the agent reported, as the user reads it: the known ones as
-// their sentence, any other after a Spanish lead-in.
+// their sentence, any other as errorDesconocido.
 QString errorDelAgente(const QString& texto, AgenteCLI agente);
+
+// An error no row knows, in one Spanish sentence: the agent's own words
+// (English, JSON) go to the log only.
+QString errorDesconocido(AgenteCLI agente);
+// The log line that keeps them.
+QString registroError(AgenteCLI agente, const QString& detalle);
 
 // The project folder is gone: the agent cannot work there.
 QString carpetaPerdida(const QString& carpeta);
@@ -89,14 +95,21 @@ std::optional<QString> respuestaCortada(int codigo, bool interrumpido, const std
                                         const QString& errores, AgenteCLI agente);
 
 // Why the agent is retrying its requests, from what it reports.
-enum class Reintento { sinConexion, sesion, saturado, falla };
+enum class Reintento { sinConexion, sesion, limite, saturado, falla };
+// Which retry this is, of how many the agent will make.
+struct Cuenta {
+    int intento = 0;
+    int maximo = 0;
+};
 // The activity line while the agent retries: the turn is not thinking.
-QString reintentando(AgenteCLI agente, Reintento porque);
+// With the count, it says which retry it is ("reintento 2 de 10…").
+QString reintentando(AgenteCLI agente, Reintento porque, std::optional<Cuenta> cuenta = std::nullopt);
 // Claude Code's notice of a retry ("api_retry"): its HTTP status (none
 // when no answer came) and its error category.
 Reintento reintentoClaude(std::optional<int> estado, const QString& causa);
 // A chunk of Codex's standard error holds a retry line ("Reconnecting...
-// 1/5 (cause)"): why, or none.
+// 1/5 (cause)") or the line of its WebSocket given up for HTTPS, which
+// carries the refusal seconds before its retries end: why, or none.
 std::optional<Reintento> reintentoCodex(const QString& trozo);
 // Retrying cannot mend it: the account or the key is refused.
 bool sinRemedio(Reintento porque);

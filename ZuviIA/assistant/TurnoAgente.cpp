@@ -155,8 +155,15 @@ void TurnoAgente::abrirRespuesta(const QUuid& conversacion)
     // Saved with the answer at the turn's end: a turn writes the store at
     // its start and its end only.
     almacen_.cambiar(conversacion, false, [&](Conversacion& c) { c.mensajes.append(respuesta); });
+    almacen_.empezarRespuesta(conversacion, respuesta.id);
     enCurso_ = EnCurso{conversacion, respuesta.id};
     ultimoEvento_ = reloj_.monotono();
+    // A reused session's tree is there before the turn: what it already
+    // runs is not the turn's command.
+    huella_.reset();
+    previos_.clear();
+    if (const auto sesion = anfitrion_.sesionClaude(); sesion && agenteTurno_ == AgenteCLI::claude)
+        previos_ = SenalesVida::procesos(VidaHijo::arbol(pid_t(sesion->pid())));
     vigilarTurno();
     setActividad(QStringLiteral("Pensando…"));
     errores_.clear();
@@ -321,9 +328,9 @@ void TurnoAgente::detenerAgente()
     }
 }
 
-void TurnoAgente::avisarReintento(TextosTurno::Reintento porque)
+void TurnoAgente::avisarReintento(TextosTurno::Reintento porque, std::optional<TextosTurno::Cuenta> cuenta)
 {
-    const QString frase = TextosTurno::reintentando(agenteTurno_, porque);
+    const QString frase = TextosTurno::reintentando(agenteTurno_, porque, cuenta);
     if (actividad_ != frase)
         Registro::anotar(TextosTurno::registroReintento(agenteTurno_, frase));
     setActividad(frase);
@@ -350,6 +357,11 @@ void TurnoAgente::terminado(int codigo, const std::optional<QString>& error)
             m->rol = Mensaje::Rol::error;
             m->texto = *vacia;
         }
+        // What the agent said of it, for whoever reads the log: the user
+        // reads a Spanish sentence.
+        if (m->rol == Mensaje::Rol::error)
+            if (const QString aviso = TextosTurno::avisoDelAgente(errores_, agenteTurno_); !aviso.isEmpty())
+                Registro::anotar(TextosTurno::registroError(agenteTurno_, aviso));
         respuesta = *m;
         // A reply cut short says so after what it had written.
         if (respuesta->rol == Mensaje::Rol::agente)
@@ -366,6 +378,7 @@ void TurnoAgente::terminado(int codigo, const std::optional<QString>& error)
     proceso_.reset();
     enCurso_.reset();
     vigilancia_.cancelar();
+    almacen_.terminarRespuesta(turno.mensaje);
     // The one write of the turn's end: streamed text never touched the disk.
     almacen_.guardar();
 
@@ -394,6 +407,8 @@ void TurnoAgente::revisarSilencio()
         fallar(porQueFallaCodex(errores_));
         return;
     }
+    if (arbolTrabaja())
+        ultimoEvento_ = reloj_.monotono();
     if (reloj_.monotono() - ultimoEvento_ <= limiteSilencio) {
         vigilarTurno();
         return;
@@ -403,6 +418,36 @@ void TurnoAgente::revisarSilencio()
     // end find no turn to land in.
     detenerAgente();
     terminado(TextosTurno::codigoVigilancia, TextosTurno::sinSenales(errores_, agenteTurno_));
+}
+
+qint64 TurnoAgente::raizAgente() const
+{
+    if (proceso_)
+        return proceso_->pid();
+    if (const auto sesion = anfitrion_.sesionClaude(); sesion && agenteTurno_ == AgenteCLI::claude)
+        return sesion->pid();
+    return 0;
+}
+
+bool TurnoAgente::arbolTrabaja()
+{
+    const qint64 raiz = raizAgente();
+    if (raiz <= 0)
+        return false;
+    // A few reads of /proc per process of the tree, every ten seconds.
+    const QList<VidaHijo::Proceso> arbol = VidaHijo::arbol(pid_t(raiz));
+    SenalesVida::Huella ahora = SenalesVida::huella(arbol, previos_);
+    QList<pid_t> pids;
+    for (const VidaHijo::Proceso& p : arbol)
+        pids << p.pid;
+    ahora.msDatos = VidaHijo::msDesdeDatos(pids);
+    const auto cuando = reloj_.monotono();
+    const bool trabaja = huella_ && SenalesVida::trabaja(*huella_, ahora, cuando - ultimaMirada_);
+    // The first look has nothing to compare with but the commands.
+    const bool comando = !huella_ && !ahora.comandos.isEmpty();
+    huella_ = ahora;
+    ultimaMirada_ = cuando;
+    return trabaja || comando;
 }
 
 void TurnoAgente::interrumpir()
@@ -489,7 +534,10 @@ void TurnoAgente::procesarEvento(const QString& linea)
             fallar(*rechazo);
             return;
         }
-        avisarReintento(TextosTurno::reintentoClaude(efectos.reintento->estado, efectos.reintento->causa));
+        // Said with its cause and count at the first retry: Claude Code's
+        // own ten retries of a spent limit take minutes.
+        avisarReintento(TextosTurno::reintentoClaude(efectos.reintento->estado, efectos.reintento->causa),
+                        TextosTurno::Cuenta{efectos.reintento->intento, efectos.reintento->maximo});
     }
     for (const QString& fragmento : efectos.fragmentos)
         emit fragmentoRecibido(fragmento);
@@ -522,9 +570,10 @@ void TurnoAgente::aplicarResultado(const EventosFlujo::Resultado& resultado)
             const QString detalle = !resultado.texto.isEmpty()     ? resultado.texto
                                     : m->texto.trimmed().isEmpty() ? resultado.errores.join(QLatin1Char('\n'))
                                                                    : QString();
-            if (!detalle.trimmed().isEmpty())
+            if (!detalle.trimmed().isEmpty()) {
+                Registro::anotar(TextosTurno::registroError(agenteTurno_, detalle));
                 m->texto = TextosTurno::errorDelAgente(detalle, agenteTurno_);
-            else if (const auto frase = TextosTurno::explicarError(m->texto, agenteTurno_))
+            } else if (const auto frase = TextosTurno::explicarError(m->texto, agenteTurno_))
                 m->texto = *frase;
             sinCarpeta = TextosTurno::esCarpetaPerdida(m->texto);
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "assistant/EventosFlujo.h"
+#include "assistant/SenalesVida.h"
 #include "assistant/TextosTurno.h"
 #include "core/Modelos.h"
 #include "plataforma/Receptor.h"
@@ -91,7 +92,9 @@ public:
         QUuid mensaje;
     };
 
-    // A silent turn is closed after this long without a line of its agent.
+    // A turn is closed after this long without a sign of life: no output,
+    // no command running, no CPU time nor bytes read or written anywhere in
+    // its agent's process tree.
     static constexpr std::chrono::seconds limiteSilencio{180};
     static constexpr std::chrono::seconds revision{10};
     // A stopped agent's work gets this long to end by itself (Codex ends
@@ -171,7 +174,7 @@ private:
     void turnoCodex(const QString& instruccion, const QString& ruta, quint64 numero);
     void salidaCodex(const QString& trozo);
     void errorCodex(const QString& trozo);
-    void avisarReintento(TextosTurno::Reintento porque);
+    void avisarReintento(TextosTurno::Reintento porque, std::optional<TextosTurno::Cuenta> cuenta = std::nullopt);
     // Ends the turn now on a failure retrying cannot mend.
     void fallar(const QString& porque);
     // Stops the foreground agent's process and, after the grace, kills
@@ -180,6 +183,9 @@ private:
     void terminado(int codigo, const std::optional<QString>& error);
     void vigilarTurno();
     void revisarSilencio();
+    // The agent's process tree worked since the last look.
+    bool arbolTrabaja();
+    qint64 raizAgente() const;
     void procesarEvento(const QString& linea);
     void aplicarResultado(const EventosFlujo::Resultado& resultado);
     void anexar(const QUuid& conversacion, const QUuid& mensaje, const QString& texto, bool guardar);
@@ -216,6 +222,10 @@ private:
     std::optional<std::chrono::milliseconds> primerReintento_;
     QString ultimaRespuesta_;
     Temporizador vigilancia_;
+    // The tree at the last look, and the processes it had when the turn began.
+    std::optional<SenalesVida::Huella> huella_;
+    QSet<std::pair<pid_t, quint64>> previos_;
+    std::chrono::milliseconds ultimaMirada_{0};
     std::vector<std::shared_ptr<TareaFondo>> enFondo_;
     // Every turn gets a number; Codex output and ends of an older turn are
     // dropped, so they never land in the turn that runs next.

@@ -392,6 +392,21 @@ void Almacen::anexarTexto(const QUuid& id, const QUuid& mensaje, const QString& 
     }
 }
 
+void Almacen::empezarRespuesta(const QUuid& id, const QUuid& mensaje)
+{
+    const qsizetype i = indice(id);
+    if (i < 0)
+        return;
+    // Read through a const list: a write of the store may share it.
+    for (const Mensaje& m : std::as_const(conversaciones_)[i].mensajes)
+        if (m.id == mensaje) {
+            respuesta_->anotar(id, m);
+            return;
+        }
+}
+
+void Almacen::terminarRespuesta(const QUuid& mensaje) { respuesta_->terminada(mensaje); }
+
 void Almacen::guardar()
 {
     // Never over a file not read yet: the load writes it once it has merged.

@@ -69,6 +69,11 @@ public:
     // copying what is already there; an unknown id or an empty text does
     // nothing. Unsaved, the text so far goes to the answer's own file.
     void anexarTexto(const QUuid& id, const QUuid& mensaje, const QString& texto, bool guardar);
+    // An answer starts: it goes to the answer's own file at once, empty, so
+    // that a crash before its first word still leaves it, cut, in the store.
+    void empezarRespuesta(const QUuid& id, const QUuid& mensaje);
+    // The answer ended: nothing of it is left to take back after a crash.
+    void terminarRespuesta(const QUuid& mensaje);
     void guardar();
     void eliminar(const QUuid& id);
     // Before a person is forgotten: their conversations without a folder

@@ -193,8 +193,9 @@ public:
     void arrancar(const QString& ruta, const QStringList& argumentos, const QString& carpeta,
                   const EjecutorProceso::Opciones& opciones)
     {
-        proceso_.setProgram(ruta);
-        proceso_.setArguments(argumentos);
+        const QString vigilante = opciones.marcado ? EjecutorProceso::supervisor() : QString();
+        proceso_.setProgram(vigilante.isEmpty() ? ruta : vigilante);
+        proceso_.setArguments(vigilante.isEmpty() ? argumentos : QStringList{ruta} + argumentos);
         proceso_.setWorkingDirectory(carpeta);
         QProcessEnvironment entorno = opciones.entorno ? *opciones.entorno : EjecutorProceso::entorno(ruta);
         if (opciones.marcado) {
@@ -207,7 +208,9 @@ public:
         if (!opciones.conEntrada)
             proceso_.setStandardInputFile(QProcess::nullDevice());
         proceso_.setProcessChannelMode(QProcess::SeparateChannels);
-        proceso_.setChildProcessModifier([padre = ::getpid(), senal = opciones.senalHuerfano] {
+        // The supervisor hears the application's death and ends the rest.
+        const int huerfano = vigilante.isEmpty() ? opciones.senalHuerfano : SIGHUP;
+        proceso_.setChildProcessModifier([padre = ::getpid(), senal = huerfano] {
             ::setpgid(0, 0);
             VidaHijo::atarAlPadre(padre, senal);
         });
@@ -460,6 +463,18 @@ void terminarTodos()
     Grupos::shared().matarTodos();
     const pid_t yo = ::getpid();
     matarMarcados([yo](const QByteArray& valor) { return appDeMarca(valor) == yo; });
+}
+
+QString supervisor()
+{
+    static const QString ruta = [] {
+        const QString junto = QCoreApplication::applicationDirPath() + QStringLiteral("/zuvi-supervisor");
+        if (QFileInfo(junto).isExecutable())
+            return junto;
+        const QString construccion = QStringLiteral(ZUVI_SUPERVISOR_CONSTRUCCION);
+        return QFileInfo(construccion).isExecutable() ? construccion : QString();
+    }();
+    return ruta;
 }
 
 pid_t appDeMarca(const QByteArray& valor)

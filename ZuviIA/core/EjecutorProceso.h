@@ -79,7 +79,10 @@ struct Opciones {
     int senalHuerfano = SIGKILL;
     // Marks the child's environment (and so that of everything it starts)
     // as this application's agent: acabar() and terminarTodos() find its
-    // processes by it, and a later start those left by a crash.
+    // processes by it, and a later start those left by a crash. A marked
+    // child runs under zuvi-supervisor, which ends every process below it,
+    // those in a session of their own too, as soon as the application dies;
+    // pid() is then the supervisor's, and the agent's tree lies below it.
     bool marcado = false;
     // Started on the runner's thread: lanzar returns at once, before the
     // fork, and pid() reads 0 until it is done. What cannot start is then
@@ -105,6 +108,11 @@ std::shared_ptr<ProcesoEnMarcha> lanzar(const QString& ruta, const QStringList& 
 // live member, including those whose leader has ended. Called when the
 // application object goes away, so nothing started here outlives it.
 void terminarTodos();
+
+// The supervisor of marked children: beside the application's executable,
+// else the build's own; empty when neither is there (the child then runs
+// unsupervised).
+QString supervisor();
 
 // The environment variable that marks an agent's processes: its value is
 // "<application pid>-<child number>".

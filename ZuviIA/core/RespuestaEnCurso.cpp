@@ -95,16 +95,27 @@ void RespuestaEnCurso::escribir()
 void RespuestaEnCurso::guardado()
 {
     pendiente_.cancelar();
-    copias_.clear();
+    // An answer still without words stays: the store holds it empty, and
+    // only this file says, after a crash, that it was cut.
+    for (auto c = copias_.begin(); c != copias_.end();)
+        c = c->texto.isEmpty() ? std::next(c) : copias_.erase(c);
     sucio_ = false;
-    hilo_.start([e = estado_] {
+    hilo_.start([e = estado_, abiertas = copias_.values()] {
         // Only once the store holds what this file held: a failed write
         // leaves the file as it is.
         if (!EscritorAlmacen::esperarArchivo(e->archivoAlmacen))
             return;
         e->previas.clear();
-        e->escribir({});
+        e->escribir(abiertas);
     });
+}
+
+void RespuestaEnCurso::terminada(const QUuid& mensaje)
+{
+    if (copias_.remove(mensaje) == 0)
+        return;
+    sucio_ = true;
+    escribir();
 }
 
 QList<RespuestaEnCurso::Copia> RespuestaEnCurso::previas() const { return previas_.get(); }
@@ -116,20 +127,26 @@ namespace {
 // True when the conversation took the copy.
 bool fusionarEn(Conversacion& c, const RespuestaEnCurso::Copia& copia)
 {
-    const QString completa = copia.texto + QStringLiteral("\n\n") + RespuestaEnCurso::nota();
+    // An answer cut before its first word (its agent was still at work)
+    // says only that it was cut, as an error: there are no words of its own.
+    const bool vacia = copia.texto.isEmpty();
+    const QString completa = vacia ? RespuestaEnCurso::nota()
+                                   : copia.texto + QStringLiteral("\n\n") + RespuestaEnCurso::nota();
+    const Mensaje::Rol rol = vacia ? Mensaje::Rol::error : Mensaje::Rol::agente;
     for (auto m = c.mensajes.rbegin(); m != c.mensajes.rend(); ++m) {
         if (m->id != copia.mensaje)
             continue;
-        if (m->rol != Mensaje::Rol::agente || copia.texto.size() <= m->texto.size())
+        if (m->rol != Mensaje::Rol::agente)
+            return false;
+        if (vacia ? !m->texto.trimmed().isEmpty() : copia.texto.size() <= m->texto.size())
             return false;
         m->texto = completa;
+        m->rol = rol;
         return true;
     }
     // Added to the conversation in memory only, then cut off.
-    if (copia.texto.isEmpty())
-        return false;
-    Mensaje m = Mensaje::nuevo(Mensaje::Rol::agente, completa, copia.fecha.isValid() ? copia.fecha : c.actualizada,
-                               copia.agente);
+    Mensaje m = Mensaje::nuevo(rol, completa, copia.fecha.isValid() ? copia.fecha : c.actualizada,
+                               vacia ? std::nullopt : copia.agente);
     m.id = copia.mensaje;
     c.mensajes.append(std::move(m));
     return true;

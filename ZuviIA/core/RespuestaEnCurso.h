@@ -55,8 +55,11 @@ public:
     void anotar(const QUuid& conversacion, const Mensaje& mensaje);
     // The store has just asked to write everything in memory: once that is
     // on disk the file goes (a failed write keeps it), and what waited to
-    // be written is dropped.
+    // be written is dropped, but for the answers still without words.
     void guardado();
+    // The answer ended: its copy goes, words or not (call before the save
+    // of the store that holds its end).
+    void terminada(const QUuid& mensaje);
     // What the last process left, read on the file's thread; blocks until
     // it is (any thread but that one).
     QList<Copia> previas() const;

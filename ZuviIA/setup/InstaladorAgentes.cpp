@@ -78,8 +78,11 @@ QFuture<void> Instalador::probar(Agente agente)
         // its standard error.
         if (r.ok && ScriptsInstalador::respondioOk(r.soloSalida))
             fijarSesion(agente, EstadoPaso::listo());
-        else
+        else {
+            if (const QString aviso = ScriptsInstalador::avisoPrueba(r.salida); !aviso.isEmpty())
+                anotar(QStringLiteral("▸ La prueba falló: ") + aviso);
             fijarSesion(agente, EstadoPaso::error(ScriptsInstalador::falloPrueba(r.salida, r.agotado, limite)));
+        }
     });
 }
 

@@ -266,12 +266,13 @@ struct Senal {
     Motivo motivo;
 };
 constexpr Senal senales[] = {
-    {"not logged in", Motivo::sesion},    {"please run /login", Motivo::sesion},
-    {"invalid api key", Motivo::sesion},  {"401 unauthorized", Motivo::sesion},
-    {"missing bearer", Motivo::sesion},   {"authentication_failed", Motivo::sesion},
-    {"codex login", Motivo::sesion},      {"reconnecting...", Motivo::red},
-    {"stream disconnected", Motivo::red}, {"error sending request", Motivo::red},
-    {"connection error", Motivo::red},    {"unable to connect", Motivo::red},
+    {"not logged in", Motivo::sesion},     {"please run /login", Motivo::sesion},
+    {"invalid api key", Motivo::sesion},   {"401 unauthorized", Motivo::sesion},
+    {"incorrect api key", Motivo::sesion}, {"invalid x-api-key", Motivo::sesion},
+    {"missing bearer", Motivo::sesion},    {"authentication_failed", Motivo::sesion},
+    {"codex login", Motivo::sesion},       {"reconnecting...", Motivo::red},
+    {"stream disconnected", Motivo::red},  {"error sending request", Motivo::red},
+    {"connection error", Motivo::red},     {"unable to connect", Motivo::red},
     {"waiting for network", Motivo::red},
 };
 
@@ -286,23 +287,30 @@ std::optional<Motivo> motivoDe(const QString& salida)
 
 }
 
+QString avisoPrueba(const QString& salida)
+{
+    return TextosTurno::avisoDelAgente(salida, AgenteCLI::codex).section(QLatin1Char('\n'), 0, 0);
+}
+
 QString falloPrueba(const QString& salida, bool seAgoto, std::chrono::milliseconds limite)
 {
     switch (motivoDe(salida).value_or(Motivo(-1))) {
     case Motivo::sesion:
         return QStringLiteral("Sin sesión iniciada: pulsa «Iniciar sesión» y vuelve a probar.");
     case Motivo::red:
-        return QStringLiteral("No logra conectarse a su servicio: revisa internet o inicia sesión.");
+        return QStringLiteral("No logra conectarse a su servicio: revisa la conexión a internet y vuelve a probar.");
     }
+    // Without a word of why, the time it took tells nothing of the cause.
     if (seAgoto)
-        return QStringLiteral("No respondió a tiempo. %1 Pulsa «Iniciar sesión» y vuelve a probar.")
+        return QStringLiteral("No respondió a tiempo y no dijo por qué. %1 Revisa la conexión a internet; si "
+                              "funciona, pulsa «Iniciar sesión» y vuelve a probar.")
             .arg(agotado(limite));
     if (salida.trimmed().isEmpty())
         return QStringLiteral("No respondió. Inicia sesión primero.");
-    // Never the raw text: Codex's holds the prompt it echoes.
-    const QString aviso = TextosTurno::avisoDelAgente(salida, AgenteCLI::codex).section(QLatin1Char('\n'), 0, 0);
-    if (!aviso.isEmpty())
-        return QStringLiteral("Falló con este error: «%1»").arg(Texto::primeros(aviso, 160));
+    // Never the raw text (English, the prompt Codex echoes): its error
+    // line goes to the install log.
+    if (!avisoPrueba(salida).isEmpty())
+        return QStringLiteral("Falló con un error que no reconozco; el detalle quedó en el registro de instalación.");
     return QStringLiteral("No respondió lo pedido. Pulsa «Iniciar sesión» y vuelve a probar.");
 }
 

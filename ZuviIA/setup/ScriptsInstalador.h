@@ -30,8 +30,13 @@ QString inicioSesion(Agente a);
 
 // True when the answer holds "ok" as a word of its own, in any case.
 bool respondioOk(const QString& salida);
-// The test's error text for a failed run or an answer without "ok".
+// The test's error text for a failed run or an answer without "ok": from
+// what the agent said (a refused sign-in, no connection), never from how
+// long it took; an error no row knows in Spanish, its line in the log.
 QString falloPrueba(const QString& salida, bool agotado, std::chrono::milliseconds limite);
+// The agent's own error line in a test's output (empty without one), for
+// the install log.
+QString avisoPrueba(const QString& salida);
 // The state of an agent after its install script and a new detection.
 EstadoPaso trasInstalar(bool detectado, const std::optional<QString>& version, bool ok, bool agotado,
                         std::chrono::milliseconds limite);

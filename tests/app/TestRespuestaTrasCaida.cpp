@@ -93,22 +93,47 @@ class TestRespuestaTrasCaida : public QObject {
 
     static void terminar(QProcess& app) { terminarZuvi(app); }
 
+    // The store as the next start leaves it once it has taken the
+    // answer's file back.
+    QList<Conversacion> trasReiniciar() const
+    {
+        QProcess segunda;
+        arrancar(segunda);
+        // The merged store is on disk before the answer's file goes.
+        if (!QTest::qWaitFor([&] { return !QFile::exists(archivoRespuesta()); }, 60000))
+            qWarning("el archivo de la respuesta en curso sigue ahí");
+        const QList<Conversacion> lista = enDisco();
+        terminar(segunda);
+        return lista;
+    }
+
+    // Asks the running instance the question, as `zuviia --enviar` does.
+    void preguntar(const QStringList& opciones = {}) const
+    {
+        QProcess enviar;
+        enviar.setProcessEnvironment(entorno());
+        enviar.start(QStringLiteral(ZUVI_EJECUTABLE), opciones + QStringList{QStringLiteral("--enviar"), pregunta});
+        QVERIFY(enviar.waitForFinished(30000));
+        QCOMPARE(enviar.exitCode(), 0);
+    }
+
     QList<Conversacion> enDisco() const
     {
         return Codificacion::decodificarConversaciones(leer(archivoAlmacen())).elementos;
     }
 
-    // The pids the stand-in agent wrote at each start.
-    QList<qint64> pidsAgente() const
+    // The pids the stand-in agent wrote at each start, or of each command.
+    QList<qint64> pidsDe(const char* evento) const
     {
         QList<qint64> pids;
         for (const QByteArray& linea : leer(en("agente.jsonl")).split('\n')) {
             const QJsonObject o = QJsonDocument::fromJson(linea).object();
-            if (o.value("evento").toString() == u"inicio")
+            if (o.value("evento").toString() == QLatin1String(evento))
                 pids << o.value("pid").toInteger();
         }
         return pids;
     }
+    QList<qint64> pidsAgente() const { return pidsDe("inicio"); }
 
     int palabrasEnCurso() const
     {
@@ -155,11 +180,7 @@ private slots:
 
         QProcess primera;
         arrancar(primera);
-        QProcess enviar;
-        enviar.setProcessEnvironment(entorno());
-        enviar.start(QStringLiteral(ZUVI_EJECUTABLE), {QStringLiteral("--enviar"), pregunta});
-        QVERIFY(enviar.waitForFinished(30000));
-        QCOMPARE(enviar.exitCode(), 0);
+        preguntar();
 
         // The answer's words reach their file while it streams: some, then
         // more, and the kill comes right after that.
@@ -170,12 +191,7 @@ private slots:
         ::kill(pid_t(primera.processId()), SIGKILL);
         QVERIFY(primera.waitForFinished(10000));
 
-        QProcess segunda;
-        arrancar(segunda);
-        // The merged store is on disk before the answer's file goes.
-        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(archivoRespuesta()), 60000);
-        const QList<Conversacion> lista = enDisco();
-        terminar(segunda);
+        const QList<Conversacion> lista = trasReiniciar();
 
         QCOMPARE(lista.size(), 1);
         const Conversacion& c = lista.first();
@@ -198,6 +214,41 @@ private slots:
         QVERIFY2(guardadas >= vistas, qPrintable(QStringLiteral("%1 de %2").arg(guardadas).arg(vistas)));
     }
 
+    // Killed while the agent runs a command, before any word of its answer
+    // (as Codex always is): 2 s later nothing the turn started is alive,
+    // also what went to a session of its own, and the next start marks the
+    // question as cut.
+    void muerteEnPlenoComando()
+    {
+        const QJsonArray pasos{QJsonObject{{"sistema", "init"}}, QJsonObject{{"comando", "sleep 301"}},
+                               QJsonObject{{"comando", "sleep 302"}, {"sesionPropia", true}},
+                               QJsonObject{{"atascar", true}}};
+        QVERIFY(escribir(en("escenario.json"), QJsonDocument(QJsonObject{{"turnos", QJsonArray{pasos}}}).toJson()));
+        QProcess primera;
+        arrancar(primera);
+        preguntar();
+        QTRY_COMPARE_WITH_TIMEOUT(pidsDe("comando").size(), 2, 60000);
+        QList<qint64> turno = pidsAgente() + pidsDe("comando");
+        for (const qint64 pid : turno)
+            QVERIFY(procesoVivo(pid));
+        // The answer's file already holds the question's empty answer.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(archivoRespuesta()), 30000);
+
+        ::kill(pid_t(primera.processId()), SIGKILL);
+        QVERIFY(primera.waitForFinished(10000));
+        QTest::qWait(2000);
+        for (const qint64 pid : turno)
+            QVERIFY2(!procesoVivo(pid), qPrintable(QString::number(pid)));
+
+        const QList<Conversacion> lista = trasReiniciar();
+        QCOMPARE(lista.size(), 1);
+        const QList<Mensaje> mensajes = lista.first().mensajes.lista();
+        QCOMPARE(mensajes.size(), 2);
+        QCOMPARE(mensajes[0].texto, pregunta);
+        QCOMPARE(mensajes[1].rol, Mensaje::Rol::error);
+        QCOMPARE(mensajes[1].texto, RespuestaEnCurso::nota());
+    }
+
     void salidaEnPlenaRespuesta()
     {
         // The user last chose Codex; this question goes to Claude.
@@ -205,12 +256,7 @@ private slots:
                          "[General]\nconfiguracionCompleta=true\nnivel=editar\nagente=codex\n"));
         QProcess primera;
         arrancar(primera);
-        QProcess enviar;
-        enviar.setProcessEnvironment(entorno());
-        enviar.start(QStringLiteral(ZUVI_EJECUTABLE),
-                     {QStringLiteral("--agente"), QStringLiteral("claude"), QStringLiteral("--enviar"), pregunta});
-        QVERIFY(enviar.waitForFinished(30000));
-        QCOMPARE(enviar.exitCode(), 0);
+        preguntar({QStringLiteral("--agente"), QStringLiteral("claude")});
         QTRY_VERIFY_WITH_TIMEOUT(palabrasEnCurso() >= 30, 60000);
         const QList<qint64> agentes = pidsAgente();
         QCOMPARE(agentes.size(), 1);

@@ -163,8 +163,10 @@ private slots:
         QCOMPARE(pedidos.first().value("clave").toString(), QString::fromLatin1(AgentesReales::clave));
         QCOMPARE(pedidos.first().value("ruta").toString(),
                  elegido == AgenteCLI::claude ? QStringLiteral("/v1/messages") : QStringLiteral("/v1/responses"));
-        // Codex tried its WebSocket first and, refused, went on over HTTP.
+        // Codex asks over its WebSocket, as with the real service.
         QCOMPARE(!agentes->pedidos(QStringLiteral("GET")).isEmpty(), elegido == AgenteCLI::codex);
+        if (elegido == AgenteCLI::codex)
+            QCOMPARE(pedidos.first().value("transporte").toString(), QStringLiteral("websocket"));
     }
 
     void comandoSegunNivel_data()
@@ -228,43 +230,75 @@ private slots:
         QVERIFY(!asistente->ejecutando());
     }
 
-    void fallas_data()
+    // What goes wrong is said in seconds, in one Spanish sentence, never
+    // the service's English, while the agent's own retries would take
+    // minutes. Rows: the service's scenario, the agent, the most seconds
+    // allowed on an idle machine (twice that on a busy one), the end the user reads ("" = still retrying, then
+    // stopped), the activity meanwhile and how many model requests the stand-in may have seen by then (fewer than the
+    // agent's own retries make).
+    void causas_data()
     {
-        QTest::addColumn<AgenteCLI>("elegido");
         QTest::addColumn<QJsonObject>("escenario");
-        QTest::addColumn<QString>("esperado");
+        QTest::addColumn<AgenteCLI>("elegido");
+        QTest::addColumn<int>("segundos");
+        QTest::addColumn<QStringList>("fin");
+        QTest::addColumn<QString>("actividad");
+        QTest::addColumn<int>("pedidos");
         const QJsonObject otraClave{{"clave", "sk-otra"}};
-        // A refused key ends the turn at once; a spent rate after the
-        // agent's own retries.
         QTest::newRow("Claude, clave rechazada")
-            << AgenteCLI::claude << otraClave << sinRespuesta + TextosTurno::sinSesion(AgenteCLI::claude);
+            << otraClave << AgenteCLI::claude << 10
+            << QStringList{sinRespuesta + TextosTurno::sinSesion(AgenteCLI::claude)} << QString() << 2;
+        // Refused at the WebSocket's handshake, Codex says why when it
+        // falls back to HTTPS, before its retries there.
+        // Its line carries the service's body when Codex read it before the
+        // connection closed, else the status alone: either way, sign in.
         QTest::newRow("Codex, clave rechazada")
-            << AgenteCLI::codex << otraClave
-            << sinRespuesta
-                   + "Codex no tiene una clave de API válida. Inicia sesión de nuevo desde Ajustes → Configuración.";
-        const QJsonObject limite{{"estado", 429}};
-        QTest::newRow("Claude, 429") << AgenteCLI::claude << limite
-                                     << QStringLiteral("Claude llegó al límite de uso de tu cuenta. Espera a que se "
-                                                       "renueve o cambia de agente en Ajustes.");
-        QTest::newRow("Codex, 429") << AgenteCLI::codex << limite
-                                    << sinRespuesta
-                                           + "Codex llegó al límite de uso de tu cuenta. Espera a que se "
-                                             "renueve o cambia de agente en Ajustes.";
+            << otraClave << AgenteCLI::codex << 8
+            << QStringList{sinRespuesta
+                               + "Codex no tiene una clave de API válida. Inicia sesión de nuevo desde Ajustes → "
+                                 "Configuración.",
+                           sinRespuesta + TextosTurno::sinSesion(AgenteCLI::codex)}
+            << QString() << 2;
+        // Claude Code retries a spent limit ten times, waiting what the
+        // service says each time: the first retry already names it.
+        QTest::newRow("Claude, 429") << QJsonObject{{"estado", 429}} << AgenteCLI::claude << 10 << QStringList{}
+                                     << "Claude llegó al límite de uso; reintento 1 de 10…" << 2;
+        QTest::newRow("Codex, 429") << QJsonObject{{"estado", 429}} << AgenteCLI::codex << 30
+                                    << QStringList{sinRespuesta
+                                                   + "Codex llegó al límite de uso de tu cuenta. Espera a que se "
+                                                     "renueve o cambia de agente en Ajustes."}
+                                    << QString() << 6;
     }
 
-    // A refused key or a spent rate ends the turn with a Spanish sentence,
-    // never the service's English.
-    void fallas()
+    void causas()
     {
-        QFETCH(AgenteCLI, elegido);
         QFETCH(QJsonObject, escenario);
-        QFETCH(QString, esperado);
+        QFETCH(AgenteCLI, elegido);
+        QFETCH(int, segundos);
+        QFETCH(QStringList, fin);
+        QFETCH(QString, actividad);
+        QFETCH(int, pedidos);
         agente(elegido, NivelPermiso::responder);
         agentes->escenario(escenario);
-        const QString texto = turno(QStringLiteral("Hola"), 120000);
-        QCOMPARE(texto, esperado);
-        QVERIFY(!agentes->pedidos().isEmpty());
-        QCOMPARE(guardado().value(1), QStringLiteral("error:") + esperado);
+        QVERIFY(asistente->enviar(QStringLiteral("Hola")));
+        // The agent's own start is not the service's doing: the seconds
+        // count from its first request.
+        QTRY_VERIFY_WITH_TIMEOUT(!agentes->pedidos(QStringLiteral("GET")).isEmpty() || !agentes->pedidos().isEmpty(),
+                                 60000);
+        if (!actividad.isEmpty()) {
+            QTRY_COMPARE_WITH_TIMEOUT(asistente->turno().actividad(), std::optional(actividad), segundos * 2000);
+            QVERIFY(asistente->ejecutando());
+            QVERIFY2(agentes->pedidos().size() <= pedidos, qPrintable(QString::number(agentes->pedidos().size())));
+            // Still running: the user may stop it.
+            asistente->cancelar();
+            QTRY_COMPARE_WITH_TIMEOUT(fines.size(), 1, 30000);
+            QCOMPARE(fines.first().first, QStringLiteral("Detenido."));
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(fines.size(), 1, segundos * 2000);
+        QVERIFY2(fin.contains(fines.first().first), qPrintable(fines.first().first));
+        QVERIFY2(agentes->pedidos().size() <= pedidos, qPrintable(QString::number(agentes->pedidos().size())));
+        QCOMPARE(guardado().value(1), QStringLiteral("error:") + fines.first().first);
     }
 
     void conexionCortada_data() { respuestaSimple_data(); }

@@ -52,6 +52,23 @@ private slots:
             << saturado.arg("Codex");
         QTest::newRow("Codex trabajando") << AgenteCLI::codex << nada << "exec\nls in /tmp\n succeeded in 3ms:"
                                           << "";
+        const QString limite = QStringLiteral("%1 llegó al límite de uso; reintentando…");
+        QTest::newRow("Claude 429") << AgenteCLI::claude << std::optional(429) << "rate_limit" << limite.arg("Claude");
+        QTest::newRow("Codex 429")
+            << AgenteCLI::codex << nada
+            << "Reconnecting... 1/5 (exceeded retry limit, last status: 429 Too Many Requests, request id: x)"
+            << limite.arg("Codex");
+        // Its WebSocket refused at the handshake, Codex says why once,
+        // seconds before its own retries over HTTPS end.
+        QTest::newRow("Codex, WebSocket rechazado")
+            << AgenteCLI::codex << nada
+            << "2026-12-13T10:00:06.512Z WARN codex_core::client: Falling back from WebSockets to HTTPS transport. "
+               "unexpected status 401 Unauthorized: Incorrect API key provided: sk-otr****otra."
+            << sesion.arg("Codex");
+        QTest::newRow("Codex 403 de un modelo")
+            << AgenteCLI::codex << nada
+            << "Reconnecting... 1/5 (unexpected status 403 Forbidden: {\"error\":{\"code\":\"model_not_found\"}})"
+            << falla.arg("Codex");
     }
     void reintento()
     {
@@ -62,6 +79,26 @@ private slots:
         const auto porque = agente == AgenteCLI::claude ? std::optional(reintentoClaude(estado, causa))
                                                         : reintentoCodex(causa);
         QCOMPARE(porque ? reintentando(agente, *porque) : QString(), frase);
+    }
+
+    // Claude Code announces each retry with its count: the line says which
+    // one, and never a count it did not give.
+    void reintentoContado_data()
+    {
+        QTest::addColumn<int>("intento");
+        QTest::addColumn<int>("maximo");
+        QTest::addColumn<QString>("frase");
+        const QString limite = QStringLiteral("Claude llegó al límite de uso; ");
+        QTest::newRow("primero") << 1 << 10 << limite + "reintento 1 de 10…";
+        QTest::newRow("segundo") << 2 << 10 << limite + "reintento 2 de 10…";
+        QTest::newRow("sin cuenta") << 0 << 0 << limite + "reintentando…";
+        QTest::newRow("más que el máximo") << 11 << 10 << limite + "reintentando…";
+    }
+    void reintentoContado()
+    {
+        QFETCH(int, intento);
+        QFETCH(int, maximo);
+        QTEST(reintentando(AgenteCLI::claude, Reintento::limite, Cuenta{intento, maximo}), "frase");
     }
 
     void finDeTurno_data()
@@ -94,8 +131,7 @@ private slots:
                                                                          << "";
             const QString conError = c.codigo == 15 ? QStringLiteral("Detenido.")
                                                     : QStringLiteral("No hubo respuesta:\n")
-                                                          + c.error.value_or(QStringLiteral(
-                                                              "Claude terminó con un error: «fallo: token»"));
+                                                          + c.error.value_or(errorDesconocido(AgenteCLI::claude));
             QTest::newRow(qPrintable(base + " vacía con errores")) << c.codigo << false << " \n"
                                                                    << c.error << "  fallo: token\n"
                                                                    << conError;
@@ -118,10 +154,10 @@ private slots:
         QTest::newRow("rechazo conocido en errores")
             << 1 << false << "" << ninguno << "Error: Invalid API key · Please run /login\n"
             << "No hubo respuesta:\nClaude no tiene una clave de API válida. Inicia sesión de nuevo desde Ajustes → Configuración.";
-        QTest::newRow("solo su primera línea")
-            << 1 << false << "" << ninguno << QString("Error: " + QString(400, 'b') + "\n  at x.js:1")
-            << QString(QStringLiteral("No hubo respuesta:\nClaude terminó con un error: «")
-                       + Texto::primeros("Error: " + QString(400, 'b'), 300) + QStringLiteral("»"));
+        // An error no row knows reads as one Spanish sentence, never its text.
+        QTest::newRow("desconocido") << 1 << false << "" << ninguno
+                                     << QString("Error: " + QString(400, 'b') + "\n  at x.js:1")
+                                     << QStringLiteral("No hubo respuesta:\n") + errorDesconocido(AgenteCLI::claude);
     }
 
     void finDeTurno()
@@ -155,9 +191,8 @@ private slots:
         QTest::newRow("muerta")
             << 9 << false << ninguno << ""
             << "La respuesta quedó a medias: Claude se cerró de golpe (código 9). Vuelve a pedírselo.";
-        QTest::newRow("muerta con su error")
-            << 9 << false << ninguno << "Traceback:\nError: boom\n  at x.js:1"
-            << "La respuesta quedó a medias:\nClaude terminó con un error: «Error: boom»";
+        QTest::newRow("muerta con su error") << 9 << false << ninguno << "Traceback:\nError: boom\n  at x.js:1"
+                                             << "La respuesta quedó a medias:\n" + errorDesconocido(AgenteCLI::claude);
         QTest::newRow("muerta sin sesión")
             << 1 << false << ninguno << "Error: Invalid API key · Please run /login\n"
             << "La respuesta quedó a medias:\nClaude no tiene una clave de API válida. Inicia sesión de nuevo desde Ajustes → Configuración.";
@@ -276,11 +311,16 @@ private slots:
         QTEST(TextosTurno::explicarError(texto, agente).value_or(QString()), "frase");
     }
 
-    // Any other error still reaches the user after a Spanish lead-in.
+    // Any other error reaches the user as one Spanish sentence: its raw
+    // text (English, JSON) only in the log.
     void errorDelAgente()
     {
         QCOMPARE(TextosTurno::errorDelAgente(" Something odd\n", AgenteCLI::codex),
-                 QStringLiteral("Codex respondió con un error: Something odd"));
+                 QStringLiteral("Codex tuvo un error que no reconozco. Vuelve a intentarlo; el detalle quedó en el "
+                                "registro de Zuvi IA."));
+        QCOMPARE(TextosTurno::errorDelAgente(R"(API Error: 400 {"type":"error","error":{"type":"x","message":"y"}})",
+                                             AgenteCLI::claude),
+                 errorDesconocido(AgenteCLI::claude));
         QCOMPARE(TextosTurno::errorDelAgente("Prompt is too long", AgenteCLI::claude),
                  *TextosTurno::explicarError("Prompt is too long", AgenteCLI::claude));
         QVERIFY(TextosTurno::esCarpetaPerdida(TextosTurno::carpetaPerdida("/p/«raro»")));
@@ -325,7 +365,7 @@ private slots:
         const QString frase = QStringLiteral("El agente dejó de responder.");
         QTest::newRow("sin errores") << "" << frase;
         QTest::newRow("solo blancos") << " \n\n" << frase;
-        QTest::newRow("última línea") << "uno\n  dos  \n\n" << frase + "\nClaude terminó con un error: «dos»";
+        QTest::newRow("última línea") << "uno\n  dos  \n\n" << frase + "\n" + errorDesconocido(AgenteCLI::claude);
         QTest::newRow("última línea conocida") << "Not logged in · Please run /login\n"
                                                << frase
                                                       + "\nClaude no tiene una sesión iniciada. Inicia sesión desde "
@@ -395,8 +435,8 @@ private slots:
                                         + "ERROR: Reconnecting... 1/5 (stream disconnected before completion: "
                                           "error sending request for url (https://api.openai.com/v1/responses))\n"
                                  << red;
-        QTest::newRow("desconocido: solo su línea") << codex << eco + "ERROR: turn aborted: disk full\n"
-                                                    << "Codex terminó con un error: «ERROR: turn aborted: disk full»";
+        QTest::newRow("desconocido") << codex << eco + "ERROR: turn aborted: disk full\n"
+                                     << errorDesconocido(AgenteCLI::codex);
         // The last error line of codex 0.171.0 against each refusal of its service.
         const QString url = QStringLiteral(", url: http://127.0.0.1:40753/v1/responses\n");
         QTest::newRow("codex: clave rechazada")

@@ -11,6 +11,7 @@
 #include "comun/HogarTemporal.h"
 #include "comun/ProcesoVivo.h"
 #include "comun/RelojFalso.h"
+#include "plataforma/VidaHijo.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -229,7 +230,7 @@ private slots:
                                    << QStringList{} << QStringList{"Pensando…"};
         QTest::newRow("sin texto con errores")
             << QByteArray(R"([{"error":"API caída\n"},{"esperar":150,"resultado":""}])")
-            << "No hubo respuesta:\nClaude terminó con un error: «API caída»" << false << QStringList{}
+            << "No hubo respuesta:\n" + TextosTurno::errorDesconocido(AgenteCLI::claude) << false << QStringList{}
             << QStringList{"Pensando…"};
         QTest::newRow("sale sin resultado") << QByteArray(R"([{"salir":3}])") << "No hubo respuesta (código 3)."
                                             << false << QStringList{} << QStringList{"Pensando…"};
@@ -245,7 +246,7 @@ private slots:
                                                     << false << QStringList{} << QStringList{"Pensando…"};
         QTest::newRow("error desconocido tras la entrada")
             << QByteArray(R"([{"error":"Something odd\n"},{"esperar":150,"salir":1}])")
-            << "No hubo respuesta:\nClaude terminó con un error: «Something odd»" << false << QStringList{}
+            << "No hubo respuesta:\n" + TextosTurno::errorDesconocido(AgenteCLI::claude) << false << QStringList{}
             << QStringList{"Pensando…"};
         QTest::newRow("resultado sin salto final") << QByteArray(R"([{"resultado":"Ok","sinSalto":true},{"salir":0}])")
                                                    << "Ok" << true << QStringList{} << QStringList{"Pensando…"};
@@ -256,8 +257,7 @@ private slots:
             << false << QStringList{} << QStringList{"Pensando…"};
         QTest::newRow("error que no se conoce")
             << QByteArray(R"([{"resultado":"API Error: 418 teapot","is_error":true}])")
-            << "Claude respondió con un error: API Error: 418 teapot" << false << QStringList{}
-            << QStringList{"Pensando…"};
+            << TextosTurno::errorDesconocido(AgenteCLI::claude) << false << QStringList{} << QStringList{"Pensando…"};
         // Claude Code's own words when its working folder is gone.
         QTest::newRow("carpeta que ya no está")
             << QByteArray(R"([{"json":{"type":"result","subtype":"error_during_execution","is_error":true,
@@ -397,7 +397,7 @@ private slots:
         // Codex echoes the prompt on standard error: only its own line shows.
         QTest::newRow("sale con 1 tras el eco y su error")
             << QByteArray(R"([{"error":"user\nContexto secreto\nERROR: turn aborted\n"},{"salir":1}])")
-            << "No hubo respuesta:\nCodex terminó con un error: «ERROR: turn aborted»" << false;
+            << "No hubo respuesta:\n" + TextosTurno::errorDesconocido(AgenteCLI::codex) << false;
         QTest::newRow("sale con 0 sin nada")
             << QByteArray(R"([{"salir":0}])") << "No hubo respuesta (código 0)." << false;
     }
@@ -422,6 +422,8 @@ private slots:
         agente->turnos({AgenteFalso::pasos(R"([{"atascar":true}])")});
         QVERIFY(turno->enviar(QStringLiteral("Hola")));
         esperarEnMarcha();
+        // Its start is work too: the silence counts from then.
+        QTRY_VERIFY(!agente->eventos("inicio").isEmpty());
         reloj->avanzar(175s);
         QVERIFY(turno->ejecutando());
         reloj->avanzar(20s);
@@ -444,7 +446,7 @@ private slots:
             << AgenteCLI::codex << "user\nHola\nERROR: stream disconnected before completion: error sending request\n"
             << frase + "Codex no logra conectarse a internet. Revisa la conexión y vuelve a intentarlo.";
         QTest::newRow("Claude con aviso desconocido") << AgenteCLI::claude << "uno\nreintento 3 de 5\n\n"
-                                                      << frase + "Claude terminó con un error: «reintento 3 de 5»";
+                                                      << frase + TextosTurno::errorDesconocido(AgenteCLI::claude);
         // Codex echoes the instruction on standard error: never shown.
         QTest::newRow("Codex solo con el eco") << AgenteCLI::codex << "user\nHaz la prueba de falla 500\n"
                                                << QStringLiteral("No hubo respuesta:\nEl agente dejó de responder.");
@@ -477,10 +479,17 @@ private slots:
         QTest::addColumn<QByteArray>("turnoFalso");
         QTest::addColumn<QString>("frase");
         QTest::addColumn<QString>("fin");
-        QTest::newRow("Claude sin red")
+        QTest::newRow("Claude sin red") << AgenteCLI::claude
+                                        << QByteArray(R"([{"sistema":"init"},{"reintentoApi":1},{"atascar":true}])")
+                                        << "Sin conexión con el servicio de Claude; reintento 1 de 10…"
+                                        << "No hubo respuesta:\nEl agente dejó de responder.";
+        // A spent limit is named with its count at the first retry, while
+        // the turn goes on (its stop button with it).
+        QTest::newRow("Claude, límite de uso")
             << AgenteCLI::claude
-            << QByteArray(R"([{"sistema":"init"},{"reintentoApi":1},{"reintentoApi":2},{"atascar":true}])")
-            << "Sin conexión con el servicio de Claude; reintentando…"
+            << QByteArray(
+                   R"([{"sistema":"init"},{"reintentoApi":1,"estado":429,"causa":"rate_limit"},{"atascar":true}])")
+            << "Claude llegó al límite de uso; reintento 1 de 10…"
             << "No hubo respuesta:\nEl agente dejó de responder.";
         // Codex retries a lost network without end: its turn ends after
         // 30 s of retries, not at the watchdog.
@@ -510,6 +519,77 @@ private slots:
         if (elegido == AgenteCLI::claude)
             QVERIFY(registro().contains(QStringLiteral("Claude: sin señales por 3 min, cierro el turno")));
         QCOMPARE(registro().count(TextosTurno::registroReintento(elegido, frase)), 1);
+    }
+
+    // The watchdog sees work anywhere in the agent's process tree: a command
+    // that runs (in a session of its own too) or CPU time spent keeps a
+    // silent turn alive past three minutes; a tree that does nothing is
+    // closed. Rows: the agent's turn, the seconds the clock runs, the end
+    // the user reads (empty: still working) and the activity meanwhile.
+    void vigilanciaVeTrabajo_data()
+    {
+        QTest::addColumn<AgenteCLI>("elegido");
+        QTest::addColumn<QByteArray>("turnoFalso");
+        QTest::addColumn<int>("segundos");
+        QTest::addColumn<QString>("fin");
+        QTest::addColumn<QString>("actividad");
+        const QString cortado = QStringLiteral("No hubo respuesta:\nEl agente dejó de responder.");
+        QTest::newRow("Claude, comando de 200 s")
+            << AgenteCLI::claude
+            << QByteArray(R"([{"sistema":"init"},{"herramienta":"Bash","entrada":{"command":"sleep 317"}},
+                            {"comando":"sleep 317"},{"atascar":true}])")
+            << 200 << QString() << "Ejecutando un comando…";
+        QTest::newRow("Codex, comando en su propia sesión")
+            << AgenteCLI::codex << QByteArray(R"([{"comando":"sleep 317","sesionPropia":true},{"atascar":true}])")
+            << 200 << QString() << "Pensando…";
+        QTest::newRow("Codex, piensa con la CPU")
+            << AgenteCLI::codex << QByteArray(R"([{"ocupar":true}])") << 200 << QString() << "Pensando…";
+        QTest::newRow("Claude, árbol quieto")
+            << AgenteCLI::claude << QByteArray(R"([{"sistema":"init"},{"atascar":true}])") << 200 << cortado
+            << "Pensando…";
+        QTest::newRow("Codex, árbol quieto")
+            << AgenteCLI::codex << QByteArray(R"([{"atascar":true}])") << 200 << cortado << "Pensando…";
+    }
+
+    void vigilanciaVeTrabajo()
+    {
+        QFETCH(AgenteCLI, elegido);
+        QFETCH(QByteArray, turnoFalso);
+        QFETCH(int, segundos);
+        QFETCH(QString, actividad);
+        anfitrion->agenteElegido = elegido;
+        agente->turnos({AgenteFalso::pasos(turnoFalso.constData())});
+        QVERIFY(turno->enviar(QStringLiteral("Compila y prueba todo")));
+        esperarEnMarcha();
+        QTRY_VERIFY(!agente->eventos("inicio").isEmpty());
+        const qint64 pid = agente->inicio(0).value("pid").toInteger();
+        const bool ocupado = turnoFalso.contains("ocupar");
+        QTRY_VERIFY(!agente->eventos(turnoFalso.contains("comando") ? "comando"
+                                     : ocupado                      ? "ocupado"
+                                                                    : "inicio")
+                         .isEmpty());
+        QTRY_COMPARE(turno->actividad(), std::optional(actividad));
+        const auto cpu = [pid] {
+            quint64 total = 0;
+            for (const VidaHijo::Proceso& p : VidaHijo::arbol(pid_t(pid)))
+                total += p.cpu;
+            return total;
+        };
+        for (int s = 0; s < segundos && fines.isEmpty(); s += int(TurnoAgente::revision.count())) {
+            // A working agent gets the CPU time the watchdog counts as work
+            // before each look, however busy the machine.
+            if (ocupado) {
+                const quint64 antes = cpu();
+                QTRY_VERIFY(cpu() > antes + SenalesVida::cpuMinima(TurnoAgente::revision));
+            }
+            reloj->avanzar(TurnoAgente::revision);
+        }
+        QTEST(fines.isEmpty() ? QString() : fines.first().texto, "fin");
+        QCOMPARE(turno->ejecutando(), fines.isEmpty());
+        if (fines.isEmpty())
+            QCOMPARE(turno->actividad(), std::optional(actividad));
+        else
+            QVERIFY(registro().contains(TextosTurno::registroSinSenales(elegido)));
     }
 
     // A refusal that retrying cannot mend ends the turn at once, in the
@@ -998,8 +1078,8 @@ private slots:
             << Mensaje::Rol::agente << "";
         QTest::newRow("resultado con error")
             << QByteArray(R"({"esperar":200,"resultado":"Sin acceso","is_error":true})")
-            << "Claude respondió con un error: Sin acceso" << Mensaje::Rol::error
-            << "Claude respondió con un error: Sin acceso";
+            << TextosTurno::errorDesconocido(AgenteCLI::claude) << Mensaje::Rol::error
+            << TextosTurno::errorDesconocido(AgenteCLI::claude);
         QTest::newRow("sale sin resultado")
             << QByteArray(R"({"esperar":200,"salir":1})") << "Empiezo" << Mensaje::Rol::agente << "";
     }

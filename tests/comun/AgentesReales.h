@@ -10,13 +10,18 @@
 #include <QJsonObject>
 #include <QList>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QThreadPool>
 
 // The agents' real command-line tools (tools/instalar-agentes.sh) in a
 // temporary home, talking to loopback stand-ins of their services
-// (tools/servicios_agentes.py) through their own settings: Claude Code's
-// ANTHROPIC_BASE_URL and key, Codex's provider in ~/.codex/config.toml and
-// an API-key sign-in. The scenario format is described in the stand-in.
+// (tools/servicios_agentes.py) through the settings a user has: Claude
+// Code's ANTHROPIC_BASE_URL and key with its own retries, Codex's built-in
+// provider pointed at the stand-in (openai_base_url) and an API-key
+// sign-in. Codex's home (CODEX_HOME) lies in the build tree: under a
+// temporary folder Codex makes no sandbox helper, and its commands fail.
+// The scenario format is described in the stand-in.
 class AgentesReales {
 public:
     static constexpr const char* clave = "sk-prueba-zuvi";
@@ -33,7 +38,8 @@ public:
     }
 
     explicit AgentesReales(const HogarTemporal& hogar)
-        : escenario_(hogar.en("servicio-escenario.json")), registro_(hogar.en("servicio-registro.jsonl"))
+        : escenario_(hogar.en("servicio-escenario.json")), registro_(hogar.en("servicio-registro.jsonl")),
+          codex_(QStringLiteral(ZUVI_FUERA_DE_TEMPORAL "/codex-XXXXXX"))
     {
         escenario(QJsonObject());
         servicio_.setProgram(QStringLiteral("python3"));
@@ -49,15 +55,11 @@ public:
         for (const char* programa : {"claude", "codex"})
             QFile::link(carpeta() + '/' + programa, bin + '/' + programa);
 
-        QDir().mkpath(hogar.en(".codex"));
-        QFile config(hogar.en(".codex/config.toml"));
+        QThreadPool::globalInstance()->waitForDone();
+        qputenv("CODEX_HOME", codex_.path().toUtf8());
+        QFile config(codex_.path() + "/config.toml");
         if (config.open(QIODevice::WriteOnly))
-            config.write(QStringLiteral("model = \"gpt-prueba\"\nmodel_provider = \"prueba\"\n"
-                                        "[model_providers.prueba]\nname = \"prueba\"\n"
-                                        "base_url = \"%1/v1\"\nwire_api = \"responses\"\n"
-                                        "requires_openai_auth = true\nsupports_websockets = true\n")
-                             .arg(url())
-                             .toUtf8());
+            config.write(QStringLiteral("openai_base_url = \"%1/v1\"\n").arg(url()).toUtf8());
         config.close();
         QProcess ingreso;
         ingreso.start(carpeta() + "/codex", {"login", "--with-api-key"});
@@ -72,14 +74,12 @@ public:
         qputenv("ANTHROPIC_API_KEY", clave);
         qputenv("DISABLE_TELEMETRY", "1");
         qputenv("CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC", "1");
-        // Claude Code's own ten retries of a 429 or a 5xx take three minutes.
-        qputenv("CLAUDE_CODE_MAX_RETRIES", "1");
     }
     ~AgentesReales()
     {
         QThreadPool::globalInstance()->waitForDone();
         for (const char* nombre : {"ANTHROPIC_BASE_URL", "ANTHROPIC_API_KEY", "DISABLE_TELEMETRY",
-                                   "CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC", "CLAUDE_CODE_MAX_RETRIES"})
+                                   "CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC", "CODEX_HOME"})
             qunsetenv(nombre);
         servicio_.kill();
         servicio_.waitForFinished(10000);
@@ -87,8 +87,20 @@ public:
     AgentesReales(const AgentesReales&) = delete;
     AgentesReales& operator=(const AgentesReales&) = delete;
 
+    // `base` with what this stand-in's agents read, for a zuviia started
+    // beside others that each talk to a stand-in of their own.
+    QProcessEnvironment entorno(QProcessEnvironment base) const
+    {
+        base.insert("ANTHROPIC_BASE_URL", url());
+        base.insert("ANTHROPIC_API_KEY", QString::fromLatin1(clave));
+        base.insert("DISABLE_TELEMETRY", "1");
+        base.insert("CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC", "1");
+        base.insert("CODEX_HOME", codex_.path());
+        return base;
+    }
+
     // The stand-in answers and Codex is signed in with the key.
-    bool listo() const { return puerto_ > 0 && ingresoCodex_; }
+    bool listo() const { return puerto_ > 0 && ingresoCodex_ && codex_.isValid(); }
     QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(puerto_); }
 
     void escenario(const QJsonObject& escenario) const
@@ -113,6 +125,7 @@ public:
 private:
     QString escenario_;
     QString registro_;
+    QTemporaryDir codex_;
     QProcess servicio_;
     int puerto_ = 0;
     bool ingresoCodex_ = false;

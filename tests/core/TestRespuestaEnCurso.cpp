@@ -88,15 +88,26 @@ private slots:
         QTest::addColumn<QString>("copia");
         QTest::addColumn<bool>("mismoMensaje");
         QTest::addColumn<QString>("queda");
+        QTest::addColumn<Mensaje::Rol>("rol");
 
+        const auto agente = Mensaje::Rol::agente;
+        const auto error = Mensaje::Rol::error;
         const QString nota = QStringLiteral("\n\n") + RespuestaEnCurso::nota();
-        QTest::newRow("vacía toma el texto") << "" << true << "Hola mundo" << true << "Hola mundo" + nota;
-        QTest::newRow("corta se completa") << "Hola" << true << "Hola mundo" << true << "Hola mundo" + nota;
-        QTest::newRow("el almacén ya tiene más") << "Hola mundo." << true << "Hola" << true << "Hola mundo.";
-        QTest::newRow("el almacén ya tiene lo mismo") << "Hola" << true << "Hola" << true << "Hola";
-        QTest::newRow("ya es un error") << "Detenido." << false << "Hola mundo" << true << "Detenido.";
+        QTest::newRow("vacía toma el texto") << "" << true << "Hola mundo" << true << "Hola mundo" + nota << agente;
+        QTest::newRow("corta se completa") << "Hola" << true << "Hola mundo" << true << "Hola mundo" + nota << agente;
+        QTest::newRow("el almacén ya tiene más") << "Hola mundo." << true << "Hola" << true << "Hola mundo." << agente;
+        QTest::newRow("el almacén ya tiene lo mismo") << "Hola" << true << "Hola" << true << "Hola" << agente;
+        QTest::newRow("ya es un error") << "Detenido." << false << "Hola mundo" << true << "Detenido." << error;
         // Killed before the store saved the answer it had just opened.
-        QTest::newRow("mensaje que el almacén no vio") << "" << true << "Hola mundo" << false << "Hola mundo" + nota;
+        QTest::newRow("mensaje que el almacén no vio")
+            << "" << true << "Hola mundo" << false << "Hola mundo" + nota << agente;
+        // Killed while the agent worked, before its first word: the note
+        // alone says the question got no answer.
+        QTest::newRow("sin palabras, el almacén no la vio")
+            << "" << true << "" << false << RespuestaEnCurso::nota() << error;
+        QTest::newRow("sin palabras, el almacén la tiene vacía")
+            << "" << true << "" << true << RespuestaEnCurso::nota() << error;
+        QTest::newRow("sin palabras, el almacén ya tiene texto") << "Hola" << true << "" << true << "Hola" << agente;
     }
 
     // A copy completes only an answer the store holds less of.
@@ -107,6 +118,7 @@ private slots:
         QFETCH(QString, copia);
         QFETCH(bool, mismoMensaje);
         QFETCH(QString, queda);
+        QFETCH(Mensaje::Rol, rol);
 
         QList<Conversacion> lista{conRespuesta(guardado, esRespuesta ? Mensaje::Rol::agente : Mensaje::Rol::error),
                                   conRespuesta("otra")};
@@ -117,14 +129,14 @@ private slots:
                                                          {{lista[0].id, mensaje, copia, fecha, AgenteCLI::codex}});
 
         QCOMPARE(lista[0].mensajes.last().texto, queda);
+        QCOMPARE(lista[0].mensajes.last().rol, rol);
         QCOMPARE(cambiados, queda == guardado ? 0 : 1);
         QCOMPARE(lista[0].mensajes.size(), antes[0].mensajes.size() + (mismoMensaje ? 0 : 1));
         if (!mismoMensaje) {
             const Mensaje& nuevo = lista[0].mensajes.last();
             QCOMPARE(nuevo.id, mensaje);
-            QCOMPARE(nuevo.rol, Mensaje::Rol::agente);
             QCOMPARE(nuevo.fecha, fecha);
-            QCOMPARE(nuevo.agente, AgenteCLI::codex);
+            QCOMPARE(nuevo.agente, rol == Mensaje::Rol::agente ? std::optional(AgenteCLI::codex) : std::nullopt);
         }
         QCOMPARE(lista[1], antes[1]);
         QCOMPARE(lista[0].mensajes.first(), antes[0].mensajes.first());

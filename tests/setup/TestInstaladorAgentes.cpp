@@ -180,7 +180,8 @@ private slots:
             << "error(Sin sesión iniciada: pulsa «Iniciar sesión» y vuelve a probar.)";
         QTest::newRow("Codex sin red") << int(Agente::codex)
                                        << R"({"turnos": [[{"reconectaCodex": 1}, {"falloCodex": "red"}]], "salida": 1})"
-                                       << "error(No logra conectarse a su servicio: revisa internet o inicia sesión.)";
+                                       << "error(No logra conectarse a su servicio: revisa la conexión a internet y "
+                                          "vuelve a probar.)";
         // Codex echoes the prompt, "OK" included, on standard error: only
         // its answer counts.
         QTest::newRow("Codex responde otra cosa")
@@ -193,8 +194,8 @@ private slots:
                               << "error(No respondió. Inicia sesión primero.)";
         QTest::newRow("colgado")
             << int(Agente::codex) << R"({"turnos": [[{"atascar": true}]]})"
-            << "error(No respondió a tiempo. Se detuvo tras 8 s sin terminar. Pulsa «Iniciar sesión» y "
-               "vuelve a probar.)";
+            << "error(No respondió a tiempo y no dijo por qué. Se detuvo tras 8 s sin terminar. Revisa la "
+               "conexión a internet; si funciona, pulsa «Iniciar sesión» y vuelve a probar.)";
     }
     void probar()
     {

@@ -39,15 +39,19 @@ private slots:
         QTest::newRow("sin salida") << " \n\t" << false << "No respondió. Inicia sesión primero.";
         // Codex echoes the prompt before its error: only its own line shows.
         QTest::newRow("su línea de error") << "user\nResponde solo con la palabra OK\nERROR: Model not found\n"
-                                           << false << "Falló con este error: «ERROR: Model not found»";
+                                           << false
+                                           << "Falló con un error que no reconozco; el detalle quedó en el registro "
+                                              "de instalación.";
         QTest::newRow("sin línea de error")
             << QString("user\nResponde solo con la palabra OK\n" + QString(340, 'a')) << false
             << "No respondió lo pedido. Pulsa «Iniciar sesión» y vuelve a probar.";
+        // The time it took says nothing of why: no sign-in is asked for.
         QTest::newRow("agotada")
             << "algo" << true
-            << "No respondió a tiempo. Se detuvo tras 2 min sin terminar. Pulsa «Iniciar sesión» y vuelve a probar.";
+            << "No respondió a tiempo y no dijo por qué. Se detuvo tras 2 min sin terminar. Revisa la conexión a "
+               "internet; si funciona, pulsa «Iniciar sesión» y vuelve a probar.";
         const QString sinSesion = "Sin sesión iniciada: pulsa «Iniciar sesión» y vuelve a probar.";
-        const QString sinRed = "No logra conectarse a su servicio: revisa internet o inicia sesión.";
+        const QString sinRed = "No logra conectarse a su servicio: revisa la conexión a internet y vuelve a probar.";
         QTest::newRow("Claude sin sesión") << "Invalid API key · Please run /login\n" << false << sinSesion;
         QTest::newRow("Codex sin sesión, agotada")
             << "Reconnecting... 1/5 (unexpected status 401 Unauthorized: {\"error\": {\"message\": \"Missing bearer\"}})"
@@ -56,6 +60,16 @@ private slots:
             << "Reconnecting... 2/5 (stream disconnected before completion: error sending request for url (x))\n"
             << false << sinRed;
         QTest::newRow("Claude sin red") << "API Error: Connection error.\n" << false << sinRed;
+        // Codex's WebSocket refused at its handshake, then its retries over
+        // HTTPS cut by the test's limit: what it said tells the key.
+        QTest::newRow("Codex, clave rechazada, agotada")
+            << "ERROR: Reconnecting... 2/5\nwarning: Falling back from WebSockets to HTTPS transport. unexpected "
+               "status 401 Unauthorized: Unknown error, url: ws://127.0.0.1:1/v1/responses\nERROR: Reconnecting... 1/5\n"
+            << true << sinSesion;
+        QTest::newRow("Codex sin red, agotada")
+            << "ERROR: Reconnecting... 1/5 (stream disconnected before completion: error sending request for url "
+               "(https://api.openai.com/v1/responses))\n"
+            << true << sinRed;
     }
     void falloPrueba()
     {
