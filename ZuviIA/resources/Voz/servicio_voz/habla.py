@@ -37,13 +37,17 @@ VOZ_BASICA = {"region": "es-419", "variante": "", "tono": 50, "velocidad": 175}
 
 def cortar(pieza, maximo):
     """Una cláusula sin comas más larga que `maximo`, en trozos: antes de
-    la última conjunción que cabe, si no en el último espacio."""
+    la última conjunción que cabe, si no en el último espacio. Una palabra
+    más larga que `maximo` va entera: partida se diría como dos."""
     trozos = []
     while len(pieza) > maximo:
-        palabras = [m.start() for m in re.finditer(r"\s+", pieza) if 0 < m.start() <= maximo]
+        espacios = [m.start() for m in re.finditer(r"\s+", pieza) if m.start() > 0]
+        palabras = [i for i in espacios if i <= maximo]
         conjunciones = [i for i in palabras
                         if pieza[i:].split(None, 1)[0].lower() in CONJUNCIONES and i >= maximo // 3]
-        corte = (conjunciones or palabras or [maximo])[-1]
+        if not espacios:
+            break
+        corte = (conjunciones or palabras or espacios[:1])[-1]
         trozos.append(pieza[:corte].strip())
         pieza = pieza[corte:].strip()
     if pieza:
