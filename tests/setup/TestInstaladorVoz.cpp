@@ -204,10 +204,10 @@ private slots:
                                  << "Correrá en la CPU, sin GPU NVIDIA que pueda usar";
         QTest::newRow("controlador 535, capacidad 8.6") << "NVIDIA GeForce RTX 3060, 12288, 535.183.01, 8.6\n"
                                                         << "cu129"
-                                                        << "Correrá en la GPU NVIDIA NVIDIA GeForce RTX 3060 (12 GB)";
+                                                        << "Correrá en la GPU NVIDIA GeForce RTX 3060 (12 GB)";
         QTest::newRow("controlador 570, capacidad 8.9") << "NVIDIA GeForce RTX 4060, 8188, 570.86.15, 8.9\n"
                                                         << "cu129"
-                                                        << "Correrá en la GPU NVIDIA NVIDIA GeForce RTX 4060 (8 GB)";
+                                                        << "Correrá en la GPU NVIDIA GeForce RTX 4060 (8 GB)";
         QTest::newRow("controlador 580, Pascal") << "NVIDIA GeForce GTX 1080, 8192, 580.65.06, 6.1\n"
                                                  << "cu126"
                                                  << "Instalando PyTorch 2.8.0 para la GPU NVIDIA (cu126)…";
@@ -253,7 +253,7 @@ private slots:
         QTest::newRow("tarjeta de 2 GB: la CPU")
             << "NVIDIA GeForce GT 1030, 2048, 535.183.01, 6.1\n"
             << 1000 << "listo(Qwen3-TTS local)"
-            << "La GPU NVIDIA GeForce GT 1030 no se usará: tiene 2 GB de memoria y la voz necesita 4 GB.";
+            << "La GPU NVIDIA GeForce GT 1030 no se usará: tiene 2 GB de memoria y la voz necesita 6 GB en ella";
     }
     void segunLaMaquina()
     {
