@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -114,6 +116,54 @@ BENCHMARK(BM_VozNaturalTrozosGpu)
     ->Arg(17)
     ->Arg(35)
     ->Iterations(10);
+
+// The install's check run: the figure it prints for the 3 s rule, the time
+// to the first sample of a typical first sentence, with the CUDA graphs'
+// capture taking `capturaMs` (measured after the warm-up, so it should
+// not count), or failing, so that qwen-tts speaks on the GPU instead.
+void comprobar(benchmark::State& state, bool capturaFalla)
+{
+    const int pasoMs = int(state.range(0));
+    Servicio servicio(true, true, pasoMs);
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    entorno.insert("ZUVIIA_VOZ_DIR", VozNeural::carpeta());
+    entorno.insert("ZUVIIA_DISENO", "0");
+    entorno.insert("HF_HUB_OFFLINE", "1");
+    entorno.insert("PYTHONPATH", ZUVI_SUSTITUTOS_VOZ);
+    entorno.insert("SUSTITUTO_CAPTURA_MS", QString::number(state.range(1)));
+    if (capturaFalla)
+        entorno.insert("SUSTITUTO_CAPTURA_FALLA", "1");
+    static const QRegularExpression medida("la primera muestra tardó (\\d+) ms");
+    double total = 0;
+    for (auto _ : state) {
+        QProcess p;
+        p.setProcessEnvironment(entorno);
+        QElapsedTimer t;
+        t.start();
+        p.start("/usr/bin/python3", {servicio.voz->recursos() + "/Voz/servidor_voz.py", "--comprobar"});
+        p.waitForFinished(120000);
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        const auto m = medida.match(QString::fromUtf8(p.readAllStandardOutput()));
+        if (!m.hasMatch()) {
+            state.SkipWithError("la prueba del instalador no midió la voz");
+            return;
+        }
+        total += m.captured(1).toDouble();
+    }
+    state.counters["primera_muestra_ms"] = total / double(state.iterations());
+}
+void BM_ComprobarTrozos(benchmark::State& state) { comprobar(state, false); }
+void BM_ComprobarSinCaptura(benchmark::State& state) { comprobar(state, true); }
+// 17 and 35 ms a step: faster-qwen3-tts on an RTX 4090 and an RTX 4060,
+// with a 3 s capture.
+BENCHMARK(BM_ComprobarTrozos)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Args({17, 3000})
+    ->Args({35, 3000})
+    ->Iterations(2);
+// 97 ms a step: qwen-tts on an RTX 4090.
+BENCHMARK(BM_ComprobarSinCaptura)->UseManualTime()->Unit(benchmark::kMillisecond)->Args({97, 0})->Iterations(2);
 
 }
 

@@ -20,6 +20,8 @@ SaludoVoz::Anuncio SaludoVoz::leer(const QByteArray& trozo)
             anuncio.lentaMs = lenta;
         else if (auto fallo = falloDe(linea))
             anuncio.fallo = std::move(fallo);
+        else if (auto aviso = avisoDe(linea))
+            anuncio.avisos << *aviso;
     }
     pendiente_.remove(0, inicio);
     return anuncio;

@@ -25,11 +25,12 @@ std::optional<int> medida(const Ajustes& ajustes)
     return ok && ms > 0 ? std::optional<int>(ms) : std::nullopt;
 }
 
-Vista vista(bool instalada, bool activada, const EstadoVoz& e, const QString& aqui, std::optional<int> primeraMs)
+Vista vista(bool instalada, bool activada, const EstadoVoz& e, const QString& aqui, std::optional<int> primeraMs,
+            int descargaGB)
 {
     const QString b = minuscula(basica);
     if (!instalada)
-        return {basica, oferta.arg(QString::number(VozNeural::descargaGB), b, aqui.isEmpty() ? aqui : aqui + u' '),
+        return {basica, oferta.arg(QString::number(descargaGB), b, aqui.isEmpty() ? aqui : aqui + u' '),
                 QStringLiteral("No instalada: habla la ") + b};
     if (!activada && primeraMs && *primeraMs > maximoPrimeraMs)
         return {basica,

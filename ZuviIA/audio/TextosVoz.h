@@ -34,8 +34,9 @@ std::optional<int> medida(const Ajustes& ajustes);
 // `instalada`: the install finished with the model loaded once;
 // `activada`: the "vozNeural" setting; `aqui`: what would run on this
 // computer and how soon answers would sound, said before the download;
-// `primeraMs`: the install's measure.
+// `primeraMs`: the install's measure; `descargaGB`: what the install
+// downloads on this computer.
 Vista vista(bool instalada, bool activada, const EstadoVoz& estado, const QString& aqui = {},
-            std::optional<int> primeraMs = {});
+            std::optional<int> primeraMs = {}, int descargaGB = VozNeural::descargaGB);
 
 }

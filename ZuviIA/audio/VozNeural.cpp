@@ -219,6 +219,8 @@ void VozNeural::leerSalida(quint64 generacion, const QString& trozo)
     if (a.motor && motorDe(*a.motor) != MotorVoz::neural)
         Registro::anotar(QStringLiteral("Voz natural: el modelo no cargó (%1); habla la voz básica (espeak-ng).")
                              .arg(a.fallo.value_or(QStringLiteral("sin motivo"))));
+    for (const QString& aviso : a.avisos)
+        Registro::anotar(QStringLiteral("Voz natural: ") + aviso + u'.');
     if (a.lentaMs)
         Registro::anotar(QStringLiteral("Voz natural: la primera muestra tardó %1 ms; la voz básica (espeak-ng) "
                                         "responde antes.")

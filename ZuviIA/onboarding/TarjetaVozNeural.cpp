@@ -54,9 +54,9 @@ TarjetaVozNeural::TarjetaVozNeural(Instalador& ins, AsistenteVoz& voz, Reloj& re
     connect(&ins_, &Instalador::instalandoVozCambiado, this, &TarjetaVozNeural::mostrar);
     connect(&ins_, &Instalador::planVozCambiado, this, &TarjetaVozNeural::mostrar);
     ins_.refrescarVozNeural();
-    // Before any download the card says what would run here.
-    if (!VozNeural::instalada())
-        ins_.medirMaquinaVoz();
+    // Before any download the card says what would run here; once
+    // installed, whether voices can be designed here.
+    ins_.medirMaquinaVoz();
     sondear();
     mostrar();
 }
@@ -89,14 +89,19 @@ void TarjetaVozNeural::mostrar()
     const EstadoPaso& estado = ins_.estadoVoz();
     const TextosVoz::Vista vista = ins_.vistaVoz();
     const bool reinstalar = estado.es(T::listo) && vista.reinstalar;
+    // Where the voice would most likely be left off, the download is
+    // offered, not pressed on the user, and says how big it is.
+    const auto& plan = ins_.planVoz();
+    const bool dudosa = estado.es(T::falta) && plan && plan->posible && plan->apagadaProbable;
     tarjeta_->setTexto(vista.tarjeta);
     insignia_->setEstado(estado);
     instalar_->setVisible(estado.es(T::falta) || estado.es(T::error) || reinstalar);
     instalar_->setText(estado.es(T::error) ? QStringLiteral("Reintentar")
                        : reinstalar        ? QStringLiteral("Reinstalar")
+                       : dudosa            ? QStringLiteral("Instalar igual (~%1 GB)").arg(plan->descargaGB)
                                            : QStringLiteral("Instalar voz natural"));
     // Only the first install is the card's prominent action.
-    if (estado.es(T::falta))
+    if (estado.es(T::falta) && !dudosa)
         Rotulos::destacar(instalar_);
     else
         instalar_->setStyleSheet(QString());

@@ -174,8 +174,10 @@ EstadoPaso Instalador::estadoVozVisto() const
 TextosVoz::Vista Instalador::vistaVoz() const
 {
     const QString aqui = !planVoz_ ? QString() : planVoz_->posible ? planVoz_->resumen : planVoz_->rechazo;
+    const bool planeada = planVoz_ && planVoz_->posible;
     TextosVoz::Vista v = TextosVoz::vista(VozNeural::instalada(), VozNeural::activada(ajustes_), voz_.estado(), aqui,
-                                          TextosVoz::medida(ajustes_));
+                                          TextosVoz::medida(ajustes_),
+                                          planeada ? planVoz_->descargaGB : VozNeural::descargaGB);
     // Installed without the designer: the card says what is missing and why.
     if (VozNeural::instalada() && planVoz_ && !planVoz_->sinDisenador.isEmpty())
         v.tarjeta += u' ' + planVoz_->sinDisenador;

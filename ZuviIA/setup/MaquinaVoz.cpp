@@ -27,17 +27,25 @@ const QList<Indice> indices = {
 // compatibility).
 constexpr int controladorMinimo[] = {525, 60};
 
-// Published sizes of the two models (bfloat16 weights plus the speech
-// tokenizer), with room for PyTorch and the generation.
-// Before Ampere there is no real bfloat16 and the service loads the models
-// in float32, twice the size.
-int baseGpuGB(const Gpu& g) { return g.ccMayor >= 8 ? 3 : 4; }
-int disenoGpuGB(const Gpu& g) { return g.ccMayor >= 8 ? 6 : 10; }
+// What each model takes on a card, in GB as nvidia-smi counts them: the
+// weights (bfloat16 on disk: about 2.5 GB the base with its speech
+// tokenizer, 4.5 GB the designer) and room for CUDA, the static cache and
+// the generation. Before Ampere there is no real bfloat16 and the service
+// loads the models in float32, twice the weights.
+bool float32(const Gpu& g) { return g.ccMayor < 8; }
+int baseGpuGB(const Gpu& g) { return float32(g) ? 6 : 3; }
+int disenoGpuGB(const Gpu& g) { return float32(g) ? 11 : 6; }
 constexpr int memoriaCpuGB = 6;
 constexpr int memoriaConGpuGB = 4;
 constexpr int disenoCpuGB = 16;
 // Python, PyTorch and the packages besides the models.
 constexpr int entornoGB = 4;
+
+// "NVIDIA GeForce RTX 3060", also where the driver leaves the maker out.
+QString nombre(const Gpu& g)
+{
+    return g.nombre.startsWith(QLatin1String("NVIDIA")) ? g.nombre : QStringLiteral("NVIDIA ") + g.nombre;
+}
 
 // A cubin runs on its own major version from its minor on; PTX on
 // anything newer.
@@ -77,7 +85,9 @@ QString motivoGpu(const Gpu& g, QString* indice)
     if (indice->isEmpty())
         return QStringLiteral("PyTorch ya no trae código para su arquitectura (capacidad %1)").arg(cc(g));
     if (gbDe(g.memoriaMiB) < baseGpuGB(g))
-        return QStringLiteral("tiene %1 GB de memoria y la voz necesita %2 GB")
+        return (float32(g) ? QStringLiteral("tiene %1 GB de memoria y la voz necesita %2 GB en ella, porque en las "
+                                            "GPU anteriores a la serie RTX 30 el modelo ocupa el doble")
+                           : QStringLiteral("tiene %1 GB de memoria y la voz necesita %2 GB"))
             .arg(gbDe(g.memoriaMiB))
             .arg(baseGpuGB(g));
     return {};
@@ -141,25 +151,24 @@ Plan planear(const Maquina& m, int descargaGB)
         return p;
     }
 
-    if (elegida && gbDe(elegida->memoriaMiB) >= disenoGpuGB(*elegida))
-        p.disenador = true;
-    else if (!memoriaSabida || memoria >= disenoCpuGB)
+    // The designer runs where the voice does: on the card, whatever the
+    // computer's memory, or on the CPU.
+    if (elegida ? gbDe(elegida->memoriaMiB) >= disenoGpuGB(*elegida) : !memoriaSabida || memoria >= disenoCpuGB)
         p.disenador = true;
     else
-        p.sinDisenador = elegida
-                             ? QStringLiteral("Diseñar voces necesita una GPU de %1 GB o %2 GB de memoria, y aquí hay "
-                                              "%3 GB en la GPU y %4 GB en el computador.")
-                                   .arg(disenoGpuGB(*elegida))
-                                   .arg(disenoCpuGB)
-                                   .arg(gbDe(elegida->memoriaMiB))
-                                   .arg(memoria)
-                             : QStringLiteral("Diseñar voces necesita %1 GB de memoria y este computador tiene "
-                                              "%2 GB.")
-                                   .arg(disenoCpuGB)
-                                   .arg(memoria);
+        p.sinDisenador = elegida ? QStringLiteral("Diseñar voces no está disponible en este computador: necesita una "
+                                                  "GPU de %1 GB y la %2 tiene %3 GB.")
+                                       .arg(disenoGpuGB(*elegida))
+                                       .arg(nombre(*elegida))
+                                       .arg(gbDe(elegida->memoriaMiB))
+                                 : QStringLiteral("Diseñar voces no está disponible en este computador: necesita %1 "
+                                                  "GB de memoria y tiene %2 GB.")
+                                       .arg(disenoCpuGB)
+                                       .arg(memoria);
 
     // The designer's download is skipped where it cannot run.
-    const int necesita = (p.disenador ? descargaGB : descargaGB / 2) + entornoGB;
+    p.descargaGB = p.disenador ? descargaGB : descargaGB / 2;
+    const int necesita = p.descargaGB + entornoGB;
     if (m.discoLibreGB >= 0 && disco < necesita) {
         p.rechazo = QStringLiteral(
                         "No hay espacio suficiente: la voz natural necesita unos %1 GB libres y quedan %2 GB.")
@@ -168,12 +177,13 @@ Plan planear(const Maquina& m, int descargaGB)
         return p;
     }
     p.posible = true;
+    p.apagadaProbable = !elegida;
 
     QStringList texto;
     if (elegida)
-        texto << QStringLiteral("Correrá en la GPU NVIDIA %1 (%2 GB) y hablará por trozos: en las GPU recientes "
-                                "cada respuesta empieza a sonar en menos de medio segundo.")
-                     .arg(elegida->nombre)
+        texto << QStringLiteral("Correrá en la GPU %1 (%2 GB) y hablará por trozos: en las GPU recientes cada "
+                                "respuesta empieza a sonar en menos de medio segundo.")
+                     .arg(nombre(*elegida))
                      .arg(gbDe(elegida->memoriaMiB));
     else
         texto << QStringLiteral("Correrá en la CPU, sin GPU NVIDIA que pueda usar: cada respuesta puede tardar "

@@ -34,8 +34,12 @@ struct Plan {
     QString gpu;     // the card the voice runs on; empty: the CPU
     bool disenador = false;
     QString sinDisenador; // why voices cannot be designed here
-    QString avisoGpu;     // a card left unused, and why
-    QString resumen;      // what runs here and how soon an answer sounds
+    int descargaGB = 0;   // what the install downloads here
+    // On the CPU the first sound usually comes after the 3 s the install
+    // allows, and the voice stays off.
+    bool apagadaProbable = false;
+    QString avisoGpu; // a card left unused, and why
+    QString resumen;  // what runs here and how soon an answer sounds
     bool operator==(const Plan&) const = default;
 };
 

@@ -158,26 +158,37 @@ fi
 const char* const vozResto = R"SH(rm -f "$D/$3"
 echo "Preparando Python…"
 uv venv --python 3.12 --allow-existing "$D/.venv"
+P="$D/.venv/bin/python"
+I="https://download.pytorch.org/whl/$7"
+# PyTorch's wheels carry their build as a local version (2.8.0+cu129;
+# PyTorch publishes Linux ARM CPU wheels without one). Kept as
+# constraints, no later install can swap them for PyPI's.
+L="+$7"
+if [ "$7" = cpu ] && [ "$(uname -m)" = aarch64 ]; then L=""; fi
+printf 'torch==%s\ntorchaudio==%s\n' "$8$L" "$9$L" > "$D/restricciones.txt"
+# faster-qwen3-tts from 0.5 on brings qwen-tts-hf, whose qwen_tts overwrote
+# qwen-tts's: an earlier install's goes, and qwen-tts's files come back.
+otra=""
+if uv pip show --python "$P" qwen-tts-hf >/dev/null 2>&1; then
+  uv pip uninstall --python "$P" qwen-tts-hf
+  otra="--reinstall-package qwen-tts"
+fi
+# On a GPU, faster-qwen3-tts speaks in chunks; 0.3.2 is the release made
+# for qwen-tts 0.1.1 (transformers 4.57, huggingface_hub below 1.0).
+trozos=""
 if [ "$7" = cpu ]; then
-  echo "Instalando PyTorch $8 para CPU…"
+  echo "Instalando PyTorch $8 para CPU y el motor de voz (Qwen3-TTS)…"
 else
-  echo "Instalando PyTorch $8 para la GPU NVIDIA ($7)…"
+  echo "Instalando PyTorch $8 para la GPU NVIDIA ($7) y el motor de voz (Qwen3-TTS, faster-qwen3-tts)…"
+  trozos="faster-qwen3-tts==0.3.2"
 fi
-uv pip install --python "$D/.venv/bin/python" --index-url "https://download.pytorch.org/whl/$7" "torch==$8" "torchaudio==$9"
-echo "Instalando el motor de voz (Qwen3-TTS)…"
-# The pins keep the wheels above: qwen-tts would take torchaudio from PyPI.
-uv pip install --python "$D/.venv/bin/python" "qwen-tts==0.1.1" "torch==$8" "torchaudio==$9" numpy soundfile \
-  huggingface_hub
-if [ "$7" != cpu ]; then
-  echo "Instalando la voz por trozos para la GPU (faster-qwen3-tts)…"
-  # Without it the GPU speaks a sentence at a time, through qwen-tts.
-  if ! uv pip install --python "$D/.venv/bin/python" "faster-qwen3-tts==0.5.4" "torch==$8" "torchaudio==$9"; then
-    echo "Aviso: faster-qwen3-tts no se pudo instalar; la GPU hablará frase a frase."
-  fi
-fi
+# One resolve: every package is chosen against the others.
+uv pip install --python "$P" --extra-index-url "$I" --constraint "$D/restricciones.txt" $otra \
+  "torch==$8" "torchaudio==$9" "qwen-tts==0.1.1" "transformers==4.57.3" "huggingface_hub==0.36.0" \
+  "accelerate==1.12.0" numpy soundfile $trozos
 echo "Instalando el motor de huellas de voz (sherpa-onnx)…"
 # Without it the voice prints use MFCC, which work too.
-if ! uv pip install --python "$D/.venv/bin/python" "sherpa-onnx==2.0.1"; then
+if ! uv pip install --python "$P" --extra-index-url "$I" --constraint "$D/restricciones.txt" "sherpa-onnx==2.0.1"; then
   echo "Aviso: sherpa-onnx no se pudo instalar; las huellas de voz usarán MFCC."
 fi
 echo "Descargando el modelo de huellas de voz (~30 MB)…"
@@ -188,15 +199,15 @@ if [ ! -f "$D/modelos/huella_voz.onnx" ]; then
   mv "$D/modelos/huella_voz.onnx.parte" "$D/modelos/huella_voz.onnx"
 fi
 echo "Descargando el modelo de voz…"
-"$D/.venv/bin/python" -c 'import sys; from huggingface_hub import snapshot_download; snapshot_download(sys.argv[1])' "$2"
+"$P" -c 'import sys; from huggingface_hub import snapshot_download; snapshot_download(sys.argv[1])' "$2"
 if [ "${10}" = 1 ]; then
   echo "Descargando el modelo para diseñar voces…"
-  "$D/.venv/bin/python" -c 'import sys; from huggingface_hub import snapshot_download; snapshot_download(sys.argv[1])' "$4"
+  "$P" -c 'import sys; from huggingface_hub import snapshot_download; snapshot_download(sys.argv[1])' "$4"
 fi
 echo "Probando la voz natural…"
 ZUVIIA_VOZ_DIR="$D" ZUVIIA_MODELO="$2" ZUVIIA_MODELO_DISENO="$4" ZUVIIA_DISENO="${10}" HF_HUB_OFFLINE=1 \
   TOKENIZERS_PARALLELISM=false \
-  "$D/.venv/bin/python" "$5" --comprobar
+  "$P" "$5" --comprobar
 : > "$D/$3"
 echo "Voz neural instalada."
 )SH";

@@ -20,9 +20,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -366,6 +368,23 @@ private slots:
         QCOMPARE(e.instalador->estadoVoz(), EstadoPaso::comprobando());
     }
 
+    // Installed where the designer cannot run (before Ampere it needs an
+    // 11 GB card): the card says plainly that designing voices is not
+    // available here, and why.
+    void vozSinDisenador()
+    {
+        vozInstalada();
+        e.herramientas.poner("nvidia-smi");
+        e.herramientas.marcar("gpus", "NVIDIA GeForce GTX 1060 6GB, 6144, 535.183.01, 6.1\n");
+        // The fake tools outlive the test.
+        const auto sinGpu = qScopeGuard([this] { e.herramientas.quitar("nvidia-smi"); });
+        TarjetaVozNeural tarjeta(*e.instalador, *e.asistente, e.reloj, *e.locutor);
+        QTRY_VERIFY2_WITH_TIMEOUT(tarjeta.tarjeta()->texto()->text().endsWith(
+                                      "Diseñar voces no está disponible en este computador: necesita una GPU de 11 "
+                                      "GB y la NVIDIA GeForce GTX 1060 6GB tiene 6 GB."),
+                                  qPrintable(tarjeta.tarjeta()->texto()->text()), 20000);
+    }
+
     // Installed, but the service answered with the basic voice: the card
     // says so, with the service's reason when it gave one, and offers to
     // install it again.
@@ -434,7 +453,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!e.instalador->instalandoVoz(), 20000);
         QCOMPARE(describir(e.instalador->estadoVoz()), QStringLiteral("falta(Voz básica (espeak-ng))"));
         QVERIFY(!tarjeta->cancelar()->isVisibleTo(tarjeta.get()));
-        QCOMPARE(tarjeta->instalar()->text(), QStringLiteral("Instalar voz natural"));
+        // Measured by now: no NVIDIA card here, so the download is offered
+        // with its size rather than pressed.
+        QVERIFY2(tarjeta->instalar()->text().startsWith(QStringLiteral("Instalar igual (~")),
+                 qPrintable(tarjeta->instalar()->text()));
         QVERIFY(tarjeta->instalar()->isEnabled());
         QVERIFY(!tarjeta->sondeando());
     }
@@ -447,19 +469,32 @@ private slots:
         QTest::addColumn<QString>("libresGB");
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QString>("alInstalar"); // the state after the click; empty: it installs
+        QTest::addColumn<QString>("boton");      // its start: the size depends on this computer's memory
+        QTest::addColumn<bool>("destacado");
+        // The CPU alone most likely leaves the voice off: the download is
+        // there, plainly sized, but not the step's prominent action.
         QTest::newRow("sin GPU") << ""
                                  << "1000"
                                  << "Correrá en la CPU, sin GPU NVIDIA que pueda usar"
-                                 << "";
+                                 << ""
+                                 << "Instalar igual (~" << false;
         QTest::newRow("GPU") << "NVIDIA GeForce RTX 4060, 8188, 570.86.15, 8.9\n"
                              << "1000"
-                             << "Correrá en la GPU NVIDIA NVIDIA GeForce RTX 4060 (8 GB)"
-                             << "";
+                             << "Correrá en la GPU NVIDIA GeForce RTX 4060 (8 GB)"
+                             << ""
+                             << "Instalar voz natural" << true;
+        QTest::newRow("GPU de 4 GB anterior a Ampere")
+            << "NVIDIA GeForce GTX 1650, 4096, 550.54.14, 7.5\n"
+            << "1000"
+            << "La GPU NVIDIA GeForce GTX 1650 no se usará: tiene 4 GB de memoria y la voz necesita 6 GB en ella"
+            << ""
+            << "Instalar igual (~" << false;
         QTest::newRow("poco disco")
             << ""
             << "5"
             << "No hay espacio suficiente: la voz natural necesita unos 12 GB libres y quedan 5 GB."
-            << "error(No hay espacio suficiente: la voz natural necesita unos 12 GB libres y quedan 5 GB.)";
+            << "error(No hay espacio suficiente: la voz natural necesita unos 12 GB libres y quedan 5 GB.)"
+            << "Instalar voz natural" << true;
     }
     void vozAntesDeDescargar()
     {
@@ -467,6 +502,8 @@ private slots:
         QFETCH(QString, libresGB);
         QFETCH(QString, texto);
         QFETCH(QString, alInstalar);
+        QFETCH(QString, boton);
+        QFETCH(bool, destacado);
         e.herramientas.marcar("libres-gb", libresGB.toUtf8());
         if (!gpus.isEmpty()) {
             e.herramientas.poner("nvidia-smi");
@@ -480,6 +517,17 @@ private slots:
         TarjetaVozNeural tarjeta(*e.instalador, *e.asistente, e.reloj, *e.locutor);
         QTRY_VERIFY_WITH_TIMEOUT(tarjeta.tarjeta()->texto()->text().contains(texto), 20000);
         QVERIFY(curl().isEmpty());
+        QVERIFY2(tarjeta.instalar()->text().startsWith(boton), qPrintable(tarjeta.instalar()->text()));
+        tarjeta.resize(620, tarjeta.layout()->totalHeightForWidth(620));
+        tarjeta.grab().save(
+            Capturas::ruta("tarjeta-voz-antes-" + QString(QTest::currentDataTag()).replace(' ', '-') + ".png"));
+        QCOMPARE(!tarjeta.instalar()->styleSheet().isEmpty(), destacado);
+        if (!destacado) {
+            // The figure beside the button is the download the text announces.
+            const QString figura = tarjeta.instalar()->text().section("(~", 1).section(' ', 0, 0);
+            QVERIFY2(tarjeta.tarjeta()->texto()->text().contains("Se descarga una sola vez (~" + figura + " GB)"),
+                     qPrintable(tarjeta.tarjeta()->texto()->text()));
+        }
         QTest::mouseClick(tarjeta.instalar(), Qt::LeftButton);
         if (alInstalar.isEmpty()) {
             // The download starts; cancelled here, it leaves nothing.

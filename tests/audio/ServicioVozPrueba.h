@@ -55,10 +55,11 @@ public:
         }
     }
 
-    // What the stand-in model noted: one JSON object per line.
-    QList<QJsonObject> notas() const
+    // What the stand-in model noted: one JSON object per line (in
+    // `archivo`, of the voice folder: its loads by default).
+    QList<QJsonObject> notas(const QString& archivo = "sustituto.jsonl") const
     {
-        QFile f(voz("sustituto.jsonl"));
+        QFile f(voz(archivo));
         QList<QJsonObject> lista;
         if (f.open(QIODevice::ReadOnly))
             for (const QByteArray& l : f.readAll().split('\n'))

@@ -8,8 +8,10 @@
 #include "comun/ModelosVozPrueba.h"
 
 #include "audio/ClienteVoz.h"
+#include "core/Registro.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QTest>
 #include <QtEndian>
 
@@ -124,21 +126,15 @@ private slots:
         qunsetenv("SUSTITUTO_PASO_MS");
         qunsetenv("SUSTITUTO_PUERTA");
         qunsetenv("SUSTITUTO_CC");
+        qunsetenv("SUSTITUTO_CAPTURA_FALLA");
+        qunsetenv("SUSTITUTO_TROZOS_SIN_MEMORIA");
     }
 
+    QList<QJsonObject> anotado(const QString& archivo) const { return s->notas(archivo); }
     // Chunks the streaming model made.
-    int trozos() const
-    {
-        QFile f(s->voz("trozos.jsonl"));
-        return f.open(QIODevice::ReadOnly) ? int(f.readAll().count('\n')) : 0;
-    }
-
+    int trozos() const { return int(anotado("trozos.jsonl").size()); }
     // One line per generation the stand-in model ran.
-    int generaciones() const
-    {
-        QFile f(s->voz("generaciones.jsonl"));
-        return f.open(QIODevice::ReadOnly) ? int(f.readAll().count('\n')) : 0;
-    }
+    int generaciones() const { return int(anotado("generaciones.jsonl").size()); }
 
     // The handshake names the engine that loaded, and why the natural one
     // did not; the base model is loaded offline from its download's folder
@@ -246,14 +242,30 @@ private slots:
         for (int i = 0; i + 1 < h->frames.size(); ++i)
             QCOMPARE(h->frames[i], qint64(2400));
         QVERIFY2(std::abs(frecuencia(h->muestras) - 220) < 5, qPrintable(QString::number(frecuencia(h->muestras))));
+        // The reference's last sound does not open each sentence: the
+        // prompt, encoded once, ends in half a second of silence.
+        const auto prompts = anotado("prompts.jsonl");
+        QCOMPARE(prompts.size(), 1);
+        QVERIFY(prompts[0]["icl"].toBool());
+        QVERIFY2(prompts[0]["silencio_final"].toDouble() >= 0.5,
+                 qPrintable(QString::number(prompts[0]["silencio_final"].toDouble())));
     }
 
     // A runaway generation stops at the sentence's token limit, a few
-    // seconds, not at the model's own (minutes of audio); a long sentence
-    // is cut at its commas.
+    // seconds, not at the model's own (minutes of audio), sentence by
+    // sentence or chunk by chunk; a long sentence is cut at its commas.
+    void generacionAcotada_data()
+    {
+        QTest::addColumn<bool>("gpu");
+        QTest::newRow("CPU") << false;
+        QTest::newRow("GPU, por trozos") << true;
+    }
     void generacionAcotada()
     {
+        QFETCH(bool, gpu);
         qputenv("SUSTITUTO_DESBOCADO", "1");
+        if (gpu)
+            qputenv("SUSTITUTO_CUDA", "1");
         arrancada();
         const auto h = hablar(*voz, "Hola.");
         QVERIFY(h->completo);
@@ -261,6 +273,62 @@ private slots:
         const QString larga = QString("Uno, dos, tres, cuatro, cinco, seis, siete, ocho, nueve, diez").repeated(4);
         QVERIFY(hablar(*voz, larga)->completo);
         QVERIFY(generaciones() >= 3);
+        // Each generation was given its cap, well below the model's own.
+        for (const QJsonObject& g : anotado("generaciones.jsonl"))
+            QVERIFY2(g["max_new_tokens"].toInt() > 0 && g["max_new_tokens"].toInt() < 300,
+                     qPrintable(QString::number(g["max_new_tokens"].toInt())));
+        QCOMPARE(trozos() > 0, gpu);
+    }
+
+    // Streaming that fails when it loads, when it captures its CUDA graphs
+    // or in a generation (a long reference overflows its 2048-token cache)
+    // leaves the answer to qwen-tts on the same GPU: the voice speaks
+    // whole, in the cloned voice, and the log says why once.
+    void respaldo_data()
+    {
+        QTest::addColumn<QString>("variable");
+        QTest::addColumn<double>("segundosReferencia");
+        QTest::addColumn<QString>("aviso");
+        QTest::newRow("al cargar") << "SUSTITUTO_TROZOS_SIN_MEMORIA" << 2.0
+                                   << "Voz natural: la GPU habla frase a frase: faster-qwen3-tts falló al cargar "
+                                      "(OutOfMemoryError).";
+        QTest::newRow("al capturar") << "SUSTITUTO_CAPTURA_FALLA" << 2.0
+                                     << "Voz natural: la GPU habla frase a frase: faster-qwen3-tts no pudo capturar "
+                                        "sus grafos CUDA (RuntimeError).";
+        QTest::newRow("al generar") << "" << 170.0
+                                    << "Voz natural: faster-qwen3-tts falló al generar (RuntimeError); esa respuesta "
+                                       "siguió frase a frase.";
+    }
+    void respaldo()
+    {
+        QFETCH(QString, variable);
+        QFETCH(double, segundosReferencia);
+        QFETCH(QString, aviso);
+        qputenv("SUSTITUTO_CUDA", "1");
+        if (!variable.isEmpty())
+            qputenv(variable.toLatin1(), "1");
+        escribirTono(s->voz("referencia.wav"), 220, 22050, segundosReferencia);
+        Registro::vaciar();
+        const qint64 inicio = QFileInfo(Registro::archivo()).size();
+        arrancada();
+        QCOMPARE(voz->estado().motor, MotorVoz::neural);
+        // Whole sentences: not the streaming model's whole codec steps.
+        const QList<std::pair<QString, QStringList>> respuestas = {
+            {"Hola. ¿Qué tal estás hoy?", {"Hola.", "¿Qué tal estás hoy?"}},
+            {"Otra respuesta.", {"Otra respuesta."}}};
+        for (const auto& [texto, frases] : respuestas) {
+            const auto h = hablar(*voz, texto);
+            QVERIFY(h->completo);
+            QCOMPARE(h->muestras.size(), muestrasDe(frases));
+            QVERIFY(std::abs(frecuencia(h->muestras) - 220) < 5);
+        }
+        Registro::vaciar();
+        QFile f(Registro::archivo());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        f.seek(inicio);
+        const QString registro = QString::fromUtf8(f.readAll());
+        QCOMPARE(registro.count(aviso), 1);
+        QCOMPARE(registro.count("faster-qwen3-tts"), 1);
     }
 
     // On an NVIDIA GPU each sentence streams in chunks of eight codec
@@ -273,6 +341,10 @@ private slots:
         const QString puerta = s->voz("puerta");
         qputenv("SUSTITUTO_PUERTA", puerta.toUtf8());
         arrancada();
+        // Ready once warm: the graphs are captured and the voice encoded
+        // before the first answer, not in it.
+        QCOMPARE(anotado("capturas.jsonl").size(), 1);
+        QCOMPARE(anotado("prompts.jsonl").size(), 1);
         // 30 characters: 22 codec steps, three chunks.
         std::atomic<int> hechosAlEmpezar{-1};
         std::atomic<int> fin{0};
@@ -456,9 +528,16 @@ private slots:
         QTest::addColumn<int>("salida");
         QTest::addColumn<QString>("linea");
         QTest::newRow("carga y habla") << "" << 0 << "La voz natural habló: la primera muestra tardó ";
-        QTest::newRow("sin memoria para diseñar")
+        QTest::newRow("diseñar no está disponible")
             << "sin-disenador" << 0
-            << "Aviso: este computador no tiene memoria para diseñar voces; la voz natural usa la voz de referencia.";
+            << "Aviso: diseñar voces no está disponible en este computador; la voz natural usa la voz de "
+               "referencia.";
+        // The figure is that of an answer: the capture comes before it.
+        QTest::newRow("captura lenta") << "captura-lenta" << 0 << "La voz natural habló: la primera muestra tardó ";
+        QTest::newRow("captura que falla")
+            << "captura-falla" << 0
+            << "Aviso: la GPU habla frase a frase: faster-qwen3-tts no pudo capturar sus grafos CUDA "
+               "(RuntimeError).\nLa voz natural habló: la primera muestra tardó ";
         QTest::newRow("GPU sin sitio para el diseñador")
             << "gpu-llena" << 0
             << "Aviso: no se diseñó la voz original (No hay memoria suficiente para diseñar la voz: necesita unos "
@@ -493,6 +572,12 @@ private slots:
             entorno.insert("SUSTITUTO_CUDA", "1");
             entorno.insert("SUSTITUTO_GPU_LIBRE_MB", "100");
         }
+        if (caso.startsWith("captura")) {
+            entorno.insert("SUSTITUTO_CUDA", "1");
+            entorno.insert(caso == "captura-lenta" ? "SUSTITUTO_CAPTURA_MS" : "SUSTITUTO_CAPTURA_FALLA",
+                           caso == "captura-lenta" ? "5000" : "1");
+            entorno.insert("ZUVIIA_DISENO", "0");
+        }
         p.setProcessEnvironment(entorno);
         p.start(s->voz(".venv/bin/python"), {Carpetas::recursos() + "/Voz/servidor_voz.py", "--comprobar"});
         QVERIFY(p.waitForFinished(20000));
@@ -502,6 +587,17 @@ private slots:
         if (salida != 0)
             return;
         QVERIFY(texto.contains("Huellas de voz: listas."));
+        if (caso.startsWith("captura")) {
+            const auto medida = QRegularExpression("la primera muestra tardó (\\d+) ms").match(texto);
+            QVERIFY(medida.hasMatch() && medida.captured(1).toInt() < 5000);
+            // Measured on the second generation after the warm-up: a
+            // first one, unmeasured, paid for what was still to prepare.
+            const auto hechas = anotado("generaciones.jsonl");
+            QVERIFY(hechas.size() >= 2);
+            QCOMPARE(hechas[0]["texto"].toString(), QString("Hola."));
+            QCOMPARE(anotado("capturas.jsonl").size(), 1);
+            return;
+        }
         if (!caso.isEmpty()) {
             QVERIFY(!QFileInfo::exists(s->voz("voz_original.wav")));
             // Freed for the designer and loaded again: the voice still speaks.

@@ -2,8 +2,11 @@
 #include "comun/ModelosVozPrueba.h"
 #include "comun/ProcesoVivo.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QSysInfo>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -50,6 +53,24 @@ QStringList instantaneas()
 }
 
 QByteArray leerVoz(const QString& archivo) { return InstaladorPrueba::leer(VozNeural::carpeta() + '/' + archivo); }
+
+// nvidia-smi's rows for this computer; none: no nvidia-smi.
+void ponerGpus(const HerramientasFalsas& h, const QString& gpus)
+{
+    if (gpus.isEmpty())
+        return;
+    h.poner("nvidia-smi");
+    h.marcar("gpus", gpus.toUtf8());
+}
+
+// The environment an earlier install left, over Debian's python3.
+void entornoPrevio(InstaladorPrueba& p)
+{
+    const QString venv = VozNeural::carpeta() + "/.venv";
+    p.escribir(venv + "/pyvenv.cfg", "home = /usr/bin\ninclude-system-site-packages = true\n");
+    QDir().mkpath(venv + "/bin");
+    QFile::link("/usr/bin/python3", venv + "/bin/python");
+}
 
 }
 
@@ -165,10 +186,7 @@ private slots:
         else if (!marcaFalsa.isEmpty())
             p.herramientas.marcar(marcaFalsa, contenido);
         if (instaladaAntes) {
-            const QString venv = VozNeural::carpeta() + "/.venv";
-            p.escribir(venv + "/pyvenv.cfg", "home = /usr/bin\ninclude-system-site-packages = true\n");
-            QDir().mkpath(venv + "/bin");
-            QFile::link("/usr/bin/python3", venv + "/bin/python");
+            entornoPrevio(p);
             p.escribir(marca(), {});
             QVERIFY(VozNeural::instalada());
         }
@@ -204,13 +222,14 @@ private slots:
                                  << "Correrá en la CPU, sin GPU NVIDIA que pueda usar";
         QTest::newRow("controlador 535, capacidad 8.6") << "NVIDIA GeForce RTX 3060, 12288, 535.183.01, 8.6\n"
                                                         << "cu129"
-                                                        << "Correrá en la GPU NVIDIA NVIDIA GeForce RTX 3060 (12 GB)";
+                                                        << "Correrá en la GPU NVIDIA GeForce RTX 3060 (12 GB)";
         QTest::newRow("controlador 570, capacidad 8.9") << "NVIDIA GeForce RTX 4060, 8188, 570.86.15, 8.9\n"
                                                         << "cu129"
-                                                        << "Correrá en la GPU NVIDIA NVIDIA GeForce RTX 4060 (8 GB)";
-        QTest::newRow("controlador 580, Pascal") << "NVIDIA GeForce GTX 1080, 8192, 580.65.06, 6.1\n"
-                                                 << "cu126"
-                                                 << "Instalando PyTorch 2.8.0 para la GPU NVIDIA (cu126)…";
+                                                        << "Correrá en la GPU NVIDIA GeForce RTX 4060 (8 GB)";
+        QTest::newRow("controlador 580, Pascal")
+            << "NVIDIA GeForce GTX 1080, 8192, 580.65.06, 6.1\n"
+            << "cu126"
+            << "Instalando PyTorch 2.8.0 para la GPU NVIDIA (cu126) y el motor de voz";
     }
     void pytorchSegunGpu()
     {
@@ -219,22 +238,116 @@ private slots:
         QFETCH(QString, linea);
         InstaladorPrueba p;
         servirDescargas(p.herramientas);
-        if (!gpus.isEmpty()) {
-            p.herramientas.poner("nvidia-smi");
-            p.herramientas.marcar("gpus", gpus.toUtf8());
-        }
+        ponerGpus(p.herramientas, gpus);
         const auto f = p.instalador->instalarVozNeural();
         ESPERAR(f);
         QCOMPARE(describir(p.instalador->estadoVoz()), QString("listo(Qwen3-TTS local)"));
         QVERIFY2(p.instalador->registro().contains(linea), qPrintable(p.instalador->registro()));
+        // PyTorch from the index for this computer, in the one resolve.
         const QString python = VozNeural::carpeta() + "/.venv/bin/python";
-        QVERIFY(p.herramientas.llamadas("uv").contains(QStringList{"pip", "install", "--python", python, "--index-url",
-                                                                   "https://download.pytorch.org/whl/" + indice,
-                                                                   "torch==2.8.0", "torchaudio==2.8.0"}));
-        // The voice engine keeps those wheels.
-        QVERIFY(p.herramientas.llamadas("uv").contains(
-            QStringList{"pip", "install", "--python", python, "qwen-tts==0.1.1", "torch==2.8.0", "torchaudio==2.8.0",
-                        "numpy", "soundfile", "huggingface_hub"}));
+        QStringList motor{"pip",
+                          "install",
+                          "--python",
+                          python,
+                          "--extra-index-url",
+                          "https://download.pytorch.org/whl/" + indice,
+                          "--constraint",
+                          VozNeural::carpeta() + "/restricciones.txt",
+                          "torch==2.8.0",
+                          "torchaudio==2.8.0",
+                          "qwen-tts==0.1.1",
+                          "transformers==4.57.3",
+                          "huggingface_hub==0.36.0",
+                          "accelerate==1.12.0",
+                          "numpy",
+                          "soundfile"};
+        if (indice != "cpu")
+            motor << "faster-qwen3-tts==0.3.2";
+        QVERIFY(p.herramientas.llamadas("uv").contains(motor));
+    }
+
+    // On every card the engine installs as one environment: one resolve
+    // over what the packages declare (the uv stand-in refuses a conflict,
+    // and the old pair of qwen-tts 0.1.1 and faster-qwen3-tts 0.5.4 is
+    // one), with PyTorch's wheel for this computer held by a constraint
+    // through the later installs. An environment an earlier install left
+    // with qwen-tts-hf is mended.
+    void unEntornoPorTarjeta_data()
+    {
+        QTest::addColumn<QString>("gpus");
+        QTest::addColumn<QString>("torch"); // the wheel installed
+        QTest::addColumn<bool>("previa");   // over an earlier install with qwen-tts-hf
+        const QString cpu = QSysInfo::currentCpuArchitecture() == "arm64" ? "2.8.0" : "2.8.0+cpu";
+        QTest::newRow("sin GPU") << "" << cpu << false;
+        QTest::newRow("GTX 1050 Ti 4 GB") << "NVIDIA GeForce GTX 1050 Ti, 4096, 535.183.01, 6.1\n" << cpu << false;
+        QTest::newRow("GTX 1650 4 GB") << "NVIDIA GeForce GTX 1650, 4096, 550.54.14, 7.5\n" << cpu << false;
+        QTest::newRow("GTX 1060 6 GB") << "NVIDIA GeForce GTX 1060 6GB, 6144, 535.183.01, 6.1\n"
+                                       << "2.8.0+cu126" << false;
+        QTest::newRow("RTX 2060 6 GB") << "NVIDIA GeForce RTX 2060, 6144, 535.183.01, 7.5\n"
+                                       << "2.8.0+cu129" << false;
+        QTest::newRow("RTX 3060 12 GB") << "NVIDIA GeForce RTX 3060, 12288, 535.183.01, 8.6\n"
+                                        << "2.8.0+cu129" << false;
+        QTest::newRow("RTX 4090 24 GB") << "NVIDIA GeForce RTX 4090, 24564, 570.86.15, 8.9\n"
+                                        << "2.8.0+cu129" << false;
+        QTest::newRow("RTX 5090 32 GB") << "NVIDIA GeForce RTX 5090, 32607, 575.57.08, 12.0\n"
+                                        << "2.8.0+cu129" << false;
+        QTest::newRow("RTX 4090 sobre qwen-tts-hf") << "NVIDIA GeForce RTX 4090, 24564, 570.86.15, 8.9\n"
+                                                    << "2.8.0+cu129" << true;
+    }
+    void unEntornoPorTarjeta()
+    {
+        QFETCH(QString, gpus);
+        QFETCH(QString, torch);
+        QFETCH(bool, previa);
+        InstaladorPrueba p;
+        servirDescargas(p.herramientas);
+        ponerGpus(p.herramientas, gpus);
+        const QString venv = VozNeural::carpeta() + "/.venv";
+        if (previa) {
+            // qwen-tts-hf's qwen_tts took the place of qwen-tts's files.
+            entornoPrevio(p);
+            const auto de = [](const char* v) { return QJsonObject{{"version", v}, {"requiere", QJsonArray{}}}; };
+            p.escribir(venv + "/instalados.json", QJsonDocument(QJsonObject{{"qwen-tts", de("0.1.1")},
+                                                                            {"qwen-tts-hf", de("0.1.1.post1")},
+                                                                            {"transformers", de("5.17.0")},
+                                                                            {"huggingface-hub", de("1.7.1")},
+                                                                            {"faster-qwen3-tts", de("0.5.4")}})
+                                                      .toJson());
+        }
+        const auto f = p.instalador->instalarVozNeural();
+        ESPERAR(f);
+        QCOMPARE(describir(p.instalador->estadoVoz()), QString("listo(Qwen3-TTS local)"));
+        const auto instalados = [&] { return QJsonDocument::fromJson(p.leer(venv + "/instalados.json")).object(); };
+        const auto version = [&](const char* paquete) {
+            return instalados().value(paquete).toObject().value("version").toString();
+        };
+        QCOMPARE(version("torch"), torch);
+        QCOMPARE(version("torchaudio"), torch);
+        QCOMPARE(version("qwen-tts"), QString("0.1.1"));
+        QCOMPARE(version("transformers"), QString("4.57.3"));
+        QCOMPARE(version("huggingface-hub"), QString("0.36.0"));
+        QCOMPARE(version("faster-qwen3-tts"), torch.contains("cu") ? QString("0.3.2") : QString());
+        QVERIFY(!instalados().contains("qwen-tts-hf"));
+        // Every later install keeps the wheel: they all carry the constraint.
+        QList<QStringList> instalaciones;
+        for (const QStringList& l : p.herramientas.llamadas("uv"))
+            if (l.mid(0, 2) == QStringList{"pip", "install"})
+                instalaciones << l;
+        QCOMPARE(instalaciones.size(), 2);
+        for (const QStringList& l : instalaciones)
+            QVERIFY(l.contains("--constraint"));
+        QCOMPARE(p.leer(VozNeural::carpeta() + "/restricciones.txt"),
+                 ("torch==" + torch + "\ntorchaudio==" + torch + "\n").toUtf8());
+        QCOMPARE(instalaciones[0].contains("--reinstall-package"), previa);
+        if (previa || !torch.contains("cu"))
+            return;
+        // What the install did before, asked of the same environment.
+        QProcess viejo;
+        viejo.start(p.herramientas.bin() + "/uv", {"pip", "install", "--python", venv + "/bin/python",
+                                                   "faster-qwen3-tts==0.5.4", "torch==2.8.0", "torchaudio==2.8.0"});
+        QVERIFY(viejo.waitForFinished(20000));
+        QCOMPARE(viejo.exitCode(), 1);
+        QCOMPARE(version("faster-qwen3-tts"), QString("0.3.2"));
     }
 
     // What cannot work here is refused before any download, with the
@@ -253,7 +366,7 @@ private slots:
         QTest::newRow("tarjeta de 2 GB: la CPU")
             << "NVIDIA GeForce GT 1030, 2048, 535.183.01, 6.1\n"
             << 1000 << "listo(Qwen3-TTS local)"
-            << "La GPU NVIDIA GeForce GT 1030 no se usará: tiene 2 GB de memoria y la voz necesita 4 GB.";
+            << "La GPU NVIDIA GeForce GT 1030 no se usará: tiene 2 GB de memoria y la voz necesita 6 GB en ella";
     }
     void segunLaMaquina()
     {
@@ -264,10 +377,7 @@ private slots:
         InstaladorPrueba p;
         servirDescargas(p.herramientas);
         p.herramientas.marcar("libres-gb", QByteArray::number(libresGB));
-        if (!gpus.isEmpty()) {
-            p.herramientas.poner("nvidia-smi");
-            p.herramientas.marcar("gpus", gpus.toUtf8());
-        }
+        ponerGpus(p.herramientas, gpus);
         const auto f = p.instalador->instalarVozNeural();
         ESPERAR(f);
         QCOMPARE(describir(p.instalador->estadoVoz()), estado);
@@ -297,6 +407,45 @@ private slots:
                  qPrintable(v.tarjeta));
         QVERIFY(v.estado.startsWith("Apagada: tarda 3,"));
         QVERIFY(!p.voz->estado().listaParaHablar());
+    }
+
+    // On a GPU the figure judged is that of an answer: the CUDA graphs'
+    // capture, however slow, is done before it. Where the capture fails,
+    // qwen-tts speaks on the same card, is judged instead, and the log
+    // says why once.
+    void comprobacionEnGpu_data()
+    {
+        QTest::addColumn<QByteArray>("variable");
+        QTest::addColumn<QByteArray>("valor");
+        QTest::addColumn<QString>("aviso"); // empty: none
+        QTest::newRow("captura de 3,5 s") << QByteArray("SUSTITUTO_CAPTURA_MS") << QByteArray("3500") << QString();
+        QTest::newRow("captura que falla")
+            << QByteArray("SUSTITUTO_CAPTURA_FALLA") << QByteArray("1")
+            << "Aviso: la GPU habla frase a frase: faster-qwen3-tts no pudo capturar sus grafos CUDA (RuntimeError).";
+    }
+    void comprobacionEnGpu()
+    {
+        QFETCH(QByteArray, variable);
+        QFETCH(QByteArray, valor);
+        QFETCH(QString, aviso);
+        InstaladorPrueba p;
+        servirDescargas(p.herramientas);
+        p.herramientas.poner("nvidia-smi");
+        qputenv("SUSTITUTO_CUDA", "1");
+        qputenv(variable.constData(), valor);
+        const auto f = p.instalador->instalarVozNeural();
+        ESPERAR(f);
+        qunsetenv("SUSTITUTO_CUDA");
+        qunsetenv(variable.constData());
+        QCOMPARE(describir(p.instalador->estadoVoz()), QString("listo(Qwen3-TTS local)"));
+        QCOMPARE(p.ajustes.booleanoOpcional("vozNeural"), std::optional<bool>(true));
+        bool medida = false;
+        const int ms = p.ajustes.valor(TextosVoz::claveMedida).toInt(&medida);
+        QVERIFY2(medida && ms < 3000, qPrintable(QString::number(ms)));
+        const QString registro = p.instalador->registro();
+        QCOMPARE(registro.count("frase a frase"), aviso.isEmpty() ? 0 : 1);
+        if (!aviso.isEmpty())
+            QVERIFY2(registro.contains(aviso), qPrintable(registro));
     }
 
     // sherpa-onnx that does not install leaves the voice installed, its

@@ -13,8 +13,10 @@ from servicio_voz.configuracion import Configuracion
 
 class Frases(unittest.TestCase):
     # Every piece is short, the first shorter, and the text is all there
-    # in order; a cut falls inside a word only when the word is too long.
+    # in order, cut only between words: a word longer than a piece goes
+    # whole ("vei nte" would be said as two words).
     def test_trozos(self):
+        enlace = "https://ejemplo.com/" + "x" * 60
         casos = {
             "dos frases": "Hola. ¿Qué tal estás hoy?",
             "comas": "Uno, dos, tres, cuatro, cinco, seis, siete, ocho, nueve, diez. " * 4,
@@ -22,17 +24,18 @@ class Frases(unittest.TestCase):
                          "segundo usa una versión vieja de la biblioteca y el tercero no compila desde la "
                          "semana pasada cuando cambiamos el compilador por uno más nuevo que pide otra cosa",
             "una palabra larga": "a" * 150,
+            "una palabra larga al empezar": enlace + " es la dirección que falta en el archivo de veinte líneas.",
         }
         for nombre, texto in casos.items():
             with self.subTest(nombre):
                 partes = habla.frases(texto)
-                self.assertEqual("".join(partes).replace(" ", ""), texto.replace(" ", ""))
-                if nombre != "una palabra larga":
-                    self.assertEqual(" ".join(partes).split(), texto.split())
-                self.assertLessEqual(len(partes[0]), habla.MAX_PRIMERA)
-                for p in partes:
-                    self.assertLessEqual(len(p), habla.MAX_FRASE)
+                self.assertEqual(" ".join(partes).split(), texto.split())
+                for i, p in enumerate(partes):
                     self.assertEqual(p, p.strip())
+                    if " " in p:
+                        self.assertLessEqual(len(p), habla.MAX_PRIMERA if i == 0 else habla.MAX_FRASE)
+                    else:
+                        self.assertTrue(p in texto.split(), p)
 
     def test_corta_antes_de_una_conjuncion(self):
         partes = habla.frases("Revisé los archivos del proyecto entero esta mañana porque el compilador "

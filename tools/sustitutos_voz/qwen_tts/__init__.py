@@ -20,6 +20,7 @@ import huggingface_hub
 TASA = 24000
 # The 12 Hz tokenizer: one codec frame is 80 ms of audio.
 MUESTRAS_POR_TOKEN = 1920
+FRAMES_POR_SEGUNDO = 12.5
 IDIOMAS = {"auto", "chinese", "english", "japanese", "korean", "german", "french", "russian",
            "portuguese", "spanish", "italian"}
 # What AutoModel.from_pretrained and Qwen3TTSForConditionalGeneration take.
@@ -135,7 +136,16 @@ class Qwen3TTSModel:
         espectro = np.abs(np.fft.rfft(wav))
         espectro[0] = 0
         frecuencia = float(np.argmax(espectro)) * tasa / len(wav)
-        return [VoiceClonePromptItem(None, frecuencia, bool(x_vector_only_mode), not x_vector_only_mode, ref_text)]
+        # ICL mode keeps the reference's codec frames (the real ref_code is
+        # a tensor of them, 16 codebooks each).
+        codigos = None
+        if not x_vector_only_mode:
+            codigos = np.zeros((int(np.ceil(len(wav) / tasa * FRAMES_POR_SEGUNDO)), 16), dtype=np.int64)
+        sonido = np.flatnonzero(np.abs(wav) > 1e-4)
+        final = len(wav) - (sonido[-1] + 1 if len(sonido) else 0)
+        _notar({"segundos": len(wav) / tasa, "silencio_final": final / tasa, "icl": not x_vector_only_mode},
+               "prompts.jsonl")
+        return [VoiceClonePromptItem(codigos, frecuencia, bool(x_vector_only_mode), not x_vector_only_mode, ref_text)]
 
     def generate_voice_clone(self, text, language=None, ref_audio=None, ref_text=None, x_vector_only_mode=False,
                              voice_clone_prompt=None, non_streaming_mode=False, **kwargs):

@@ -6,6 +6,10 @@ float32 = "float32"
 bfloat16 = "bfloat16"
 
 
+class OutOfMemoryError(RuntimeError):
+    pass
+
+
 class cuda:
     @staticmethod
     def is_available():

@@ -31,19 +31,25 @@ CONJUNCIONES = ("y", "e", "o", "u", "pero", "que", "porque", "aunque", "cuando",
 PASOS_TROZO = 8
 LETRAS_POR_SEGUNDO = 14.0
 TOKENS_POR_SEGUNDO = 12.5
+# Lo que faster-qwen3-tts añade tras la referencia al clonar desde un archivo.
+SILENCIO_REFERENCIA = 0.5
 
 VOZ_BASICA = {"region": "es-419", "variante": "", "tono": 50, "velocidad": 175}
 
 
 def cortar(pieza, maximo):
     """Una cláusula sin comas más larga que `maximo`, en trozos: antes de
-    la última conjunción que cabe, si no en el último espacio."""
+    la última conjunción que cabe, si no en el último espacio. Una palabra
+    más larga que `maximo` va entera: partida se diría como dos."""
     trozos = []
     while len(pieza) > maximo:
-        palabras = [m.start() for m in re.finditer(r"\s+", pieza) if 0 < m.start() <= maximo]
+        espacios = [m.start() for m in re.finditer(r"\s+", pieza) if m.start() > 0]
+        palabras = [i for i in espacios if i <= maximo]
         conjunciones = [i for i in palabras
                         if pieza[i:].split(None, 1)[0].lower() in CONJUNCIONES and i >= maximo // 3]
-        corte = (conjunciones or palabras or [maximo])[-1]
+        if not espacios:
+            break
+        corte = (conjunciones or palabras or espacios[:1])[-1]
         trozos.append(pieza[:corte].strip())
         pieza = pieza[corte:].strip()
     if pieza:
@@ -156,7 +162,7 @@ class Neural:
     el de diseño se carga solo para diseñar y se suelta después, porque
     ocupa varios GB."""
 
-    def __init__(self, conf, base=True):
+    def __init__(self, conf, avisar=None):
         import torch
         from qwen_tts import Qwen3TTSModel
         self.conf = conf
@@ -171,16 +177,16 @@ class Neural:
         else:
             self.opciones = {"device_map": "cpu", "dtype": torch.float32}
         self.carpeta = carpeta_modelo(conf.modelo)
-        self.modelo = None
-        self.rapido = None
-        self.sin_trozos = None
-        if base:
-            self.cargar_base()
         # El modelo no admite dos generaciones a la vez.
         self.cerrojo = threading.Lock()
         self.clave = None
         self.prompt = None
         self.lenta_avisada = False
+        self.avisar = avisar or (lambda texto: anunciar("AVISO=" + texto))
+        self.modelo = None
+        self.rapido = None
+        self.sin_trozos = None
+        self.cargar_base()
 
     def cargar_base(self):
         """En una GPU NVIDIA, faster-qwen3-tts, que entrega la frase por
@@ -193,15 +199,41 @@ class Neural:
                 self.modelo = self.rapido.model
                 return
             except ImportError as e:
-                self.sin_trozos = motivo(e)
+                self._sin_trozos("la GPU habla frase a frase: " + motivo(e))
             # Its CUDA graphs fail on some cards and drivers where qwen-tts
             # itself runs: any failure here falls back to it.
             except Exception as e:
-                self.sin_trozos = "faster-qwen3-tts falló al cargar (%s)" % type(e).__name__
+                self._sin_trozos("la GPU habla frase a frase: faster-qwen3-tts falló al cargar (%s)"
+                                 % type(e).__name__)
             self.rapido = None
             gc.collect()
             self.torch.cuda.empty_cache()
         self.modelo = self.clase.from_pretrained(self.carpeta, **self.opciones)
+
+    def _sin_trozos(self, aviso):
+        """faster-qwen3-tts falló: qwen-tts habla en su lugar, y se avisa
+        una sola vez."""
+        if self.sin_trozos is None:
+            self.sin_trozos = aviso
+            self.avisar(aviso)
+
+    def calentar(self):
+        """Lo que la primera respuesta pagaría: los grafos CUDA se capturan
+        y la voz que se clona se codifica. Si la captura falla, qwen-tts
+        habla con el mismo modelo ya cargado."""
+        if self.rapido is not None:
+            try:
+                self.rapido.warmup()
+            except Exception as e:
+                self._sin_trozos("la GPU habla frase a frase: faster-qwen3-tts no pudo capturar sus grafos CUDA "
+                                 "(%s)" % type(e).__name__)
+                self.rapido = None
+                gc.collect()
+                self.torch.cuda.empty_cache()
+        try:
+            self._prompt()
+        except ErrorPeticion:
+            pass
 
     def _referencia(self):
         """El audio y el texto que se clonan: la voz diseñada mientras valga,
@@ -229,20 +261,63 @@ class Neural:
         except OSError:
             raise ErrorPeticion(500, "Falta la voz de referencia.")
         if clave != self.clave:
+            audio, tasa = leer_wav(ruta)
+            if texto:
+                # The prompt ends on the reference's last codec frame: with
+                # silence there, its last sound does not open every
+                # sentence (faster-qwen3-tts does the same from a file).
+                audio = np.concatenate([audio, np.zeros(int(SILENCIO_REFERENCIA * tasa), dtype=np.float32)])
             # Sin transcripción solo se usa el timbre del hablante.
             self.prompt = self.modelo.create_voice_clone_prompt(
-                ref_audio=leer_wav(ruta), ref_text=texto or None, x_vector_only_mode=not texto)
+                ref_audio=(audio, tasa), ref_text=texto or None, x_vector_only_mode=not texto)
             self.clave = clave
         return self.prompt
 
-    def hablar(self, texto, escribir, sigue=lambda: True):
+    def _decir(self, frase, entregar, sigue, respuesta):
+        """Una frase, con el cerrojo tomado: por trozos mientras
+        faster-qwen3-tts sirva en esta respuesta; si falla antes de sonar,
+        entera con qwen-tts. Lo que ya sonó no se repite."""
+        prompt = self._prompt()
+        if self.rapido is not None and respuesta["trozos"]:
+            trozos = self.rapido.generate_voice_clone_streaming(
+                text=frase, language="Spanish", voice_clone_prompt=prompt,
+                max_new_tokens=tokens_para(frase), chunk_size=PASOS_TROZO)
+            sonaron = False
+            try:
+                while True:
+                    try:
+                        muestras, tasa, _ = next(trozos)
+                    except StopIteration:
+                        return
+                    # "Input is too long" from its static cache, CUDA
+                    # errors: the rest of this answer goes through qwen-tts.
+                    except Exception as e:
+                        respuesta["trozos"] = False
+                        self._sin_trozos("faster-qwen3-tts falló al generar (%s); esa respuesta siguió frase "
+                                         "a frase" % type(e).__name__)
+                        if sonaron:
+                            return
+                        break
+                    sonaron = True
+                    entregar(muestras, tasa)
+                    if not sigue():
+                        return
+            finally:
+                # The next chunk is never made.
+                trozos.close()
+        wavs, tasa = self.modelo.generate_voice_clone(
+            text=frase, language="Spanish", voice_clone_prompt=prompt, max_new_tokens=tokens_para(frase))
+        entregar(wavs[0], tasa)
+
+    def hablar(self, texto, escribir, sigue=lambda: True, medir=True):
         """Frase a frase, y en la GPU trozo a trozo; deja de generar en
         cuanto `sigue` dice que el cliente se fue."""
         inicio = time.monotonic()
         medido = []
+        respuesta = {"trozos": True}
 
         def entregar(muestras, tasa):
-            if not medido:
+            if not medido and medir:
                 medido.append(True)
                 self._medir(int((time.monotonic() - inicio) * 1000))
             escribir(a_24k(muestras, tasa).tobytes())
@@ -250,24 +325,7 @@ class Neural:
             if not sigue():
                 return
             with self.cerrojo:
-                prompt = self._prompt()
-                if self.rapido is None:
-                    wavs, tasa = self.modelo.generate_voice_clone(
-                        text=frase, language="Spanish", voice_clone_prompt=prompt,
-                        max_new_tokens=tokens_para(frase))
-                    entregar(wavs[0], tasa)
-                    continue
-                trozos = self.rapido.generate_voice_clone_streaming(
-                    text=frase, language="Spanish", voice_clone_prompt=prompt,
-                    max_new_tokens=tokens_para(frase), chunk_size=PASOS_TROZO)
-                try:
-                    for muestras, tasa, _ in trozos:
-                        entregar(muestras, tasa)
-                        if not sigue():
-                            return
-                finally:
-                    # The next chunk is never made.
-                    trozos.close()
+                self._decir(frase, entregar, sigue, respuesta)
 
     def _medir(self, ms):
         if ms > LENTA_MS and not self.lenta_avisada:
@@ -311,6 +369,7 @@ class Neural:
         finally:
             if soltar:
                 self.cargar_base()
+                self.calentar()
         return wavs[0], tasa
 
     def disenar(self, descripcion):
@@ -325,3 +384,5 @@ class Neural:
                            "referencia": firma_referencia(self.conf)}, f, ensure_ascii=False)
             os.replace(temporal, self.conf.diseno)
             self.clave = None
+            # The next answer does not pay for encoding the new voice.
+            self._prompt()

@@ -34,6 +34,7 @@ class Motores:
     def cargar(self):
         try:
             self.neural = Neural(self.conf)
+            self.neural.calentar()
         # Whatever keeps the natural voice from loading, the basic one
         # speaks, and the handshake says why.
         except Exception as e:
@@ -69,8 +70,16 @@ def vigilar_entrada():
 FRASE_MEDIDA = "Revisé el proyecto y encontré dos archivos que conviene cambiar antes de seguir."
 
 
+# Lo primero que dice tras calentar, sin medirlo: la primera generación
+# aún paga lo que ninguna respuesta paga después.
+FRASE_PREVIA = "Hola."
+
+
 def medir_primera(neural):
-    """Milisegundos hasta la primera muestra y muestras dichas."""
+    """Milisegundos hasta la primera muestra y muestras dichas, en la
+    segunda generación tras calentar: lo que tarda cada respuesta."""
+    neural.calentar()
+    neural.hablar(FRASE_PREVIA, lambda datos: None, medir=False)
     inicio = time.monotonic()
     medida = {"primera": None, "muestras": 0}
 
@@ -78,7 +87,7 @@ def medir_primera(neural):
         if medida["primera"] is None:
             medida["primera"] = int((time.monotonic() - inicio) * 1000)
         medida["muestras"] += len(datos) // 4
-    neural.hablar(FRASE_MEDIDA, escribir)
+    neural.hablar(FRASE_MEDIDA, escribir, medir=False)
     return medida["primera"], medida["muestras"]
 
 
@@ -88,7 +97,7 @@ def comprobar(conf):
     y cabe, y saca una huella. Solo falla lo que deja sin voz natural."""
     print("Cargando la voz natural…", flush=True)
     try:
-        neural = Neural(conf)
+        neural = Neural(conf, avisar=lambda texto: print("Aviso: %s." % texto, flush=True))
     except ErrorPeticion as e:
         print("✗ " + e.texto)
         return 1
@@ -97,7 +106,6 @@ def comprobar(conf):
     except Exception as e:
         print("✗ La voz natural no se pudo cargar: %s. Vuelve a instalarla." % motivo(e))
         return 1
-    neural.lenta_avisada = True
     try:
         primera, muestras = medir_primera(neural)
     # Likewise for a model that loaded and fails to speak.
@@ -108,10 +116,8 @@ def comprobar(conf):
         print("✗ La voz natural no produjo audio. Vuelve a instalarla.")
         return 1
     print("La voz natural habló: la primera muestra tardó %d ms." % primera)
-    if neural.sin_trozos:
-        print("Aviso: la GPU habla frase a frase, sin entregar trozos: %s." % neural.sin_trozos)
     if not conf.disenar:
-        print("Aviso: este computador no tiene memoria para diseñar voces; la voz natural usa la voz de referencia.")
+        print("Aviso: diseñar voces no está disponible en este computador; la voz natural usa la voz de referencia.")
     else:
         try:
             disenar_original(conf, neural)
