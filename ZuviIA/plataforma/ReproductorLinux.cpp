@@ -11,10 +11,12 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -28,13 +30,16 @@ struct Observadores {
     std::map<int, std::function<void(float)>> nivel;
 };
 
+using Instante = std::chrono::steady_clock::time_point;
+
 // What callers queue: speech with the speed it was asked at, or an end
-// marker, under the generation it was queued in.
+// marker, under the generation it was queued in, and when it came.
 struct Elemento {
     std::vector<float> muestras;
     float ritmo = 1;
     std::function<void(bool)> fin;
     unsigned generacion = 0;
+    Instante llegada = std::chrono::steady_clock::now();
 };
 
 // Shared between the callers' threads and the player's thread.
@@ -55,8 +60,12 @@ constexpr qint64 framesAbiertoSinAudio = Reproductor::frecuencia * 300 / 1000;
 // than this leaves no hole.
 constexpr qint64 usBuffer = 300000;
 // An utterance starts once this much of it is at hand (or all of it), so a
-// producer that streams has a margin from its first word.
+// producer that streams has a margin from its first word...
 constexpr size_t framesPrebuffer = Reproductor::frecuencia * 250 / 1000;
+// ...unless its producer has given what followed its first piece at least
+// this many times faster than it plays: the system voice gives a sentence
+// at dozens of times, and waiting for it only delays the first word.
+constexpr double vecesAdelantado = 4;
 // Silence kept queued between utterances: enough for the clock to run
 // through a short stall, little enough that the next utterance does not
 // wait long behind it.
@@ -214,7 +223,17 @@ private:
                 enFrase_ = false;
             } else {
                 ritmo_.setVelocidad(e.ritmo);
+                const size_t antes = fifo_.size();
                 agregar(ritmo_.procesar(e.muestras));
+                // Until the utterance starts, how fast its producer gives
+                // speech, from its first piece on.
+                if (!empezada_) {
+                    if (!primeraLlegada_)
+                        primeraLlegada_ = e.llegada;
+                    else
+                        framesTrasPrimera_ += fifo_.size() - antes;
+                    ultimaLlegada_ = e.llegada;
+                }
                 enFrase_ = true;
                 entrega_.start();
             }
@@ -230,6 +249,7 @@ private:
         fifo_.clear();
         ritmo_.limpiar();
         enFrase_ = false;
+        olvidarProductor();
         auto marcas = std::move(marcas_);
         marcas_.clear();
         // The next speech opens it again; nothing reopens it for silence.
@@ -245,18 +265,38 @@ private:
     // a hole, so the server's prebuffer covers a late producer instead.
     bool enFrase() const { return enFrase_ && entrega_.isValid() && entrega_.elapsed() < msSinProductor; }
 
+    void olvidarProductor()
+    {
+        primeraLlegada_.reset();
+        framesTrasPrimera_ = 0;
+    }
+
+    // Whether the producer of the utterance at hand gave what followed its
+    // first piece far faster than it plays: it will not leave the queue dry.
+    bool adelantado() const
+    {
+        if (!primeraLlegada_ || framesTrasPrimera_ == 0)
+            return false;
+        const double segundos = std::chrono::duration<double>(ultimaLlegada_ - *primeraLlegada_).count();
+        return double(framesTrasPrimera_) >= vecesAdelantado * segundos * Reproductor::frecuencia;
+    }
+
     // Fills the server's buffer with speech once the utterance has its
-    // prebuffer; between utterances keeps a little silence queued, so the
-    // stream's clock runs on while a marker waits.
+    // prebuffer, or at once from a producer well ahead; between utterances
+    // keeps a little silence queued, so the stream's clock runs on while a
+    // marker waits.
     void escribir()
     {
         const qint64 libres = sink_->libres() / qint64(sizeof(float));
         if (libres <= 0)
             return;
-        if (!empezada_)
-            empezada_ = !fifo_.empty() && (!enFrase() || fifo_.size() >= framesPrebuffer);
-        else if (fifo_.empty() && !enFrase())
+        if (!empezada_) {
+            empezada_ = !fifo_.empty() && (!enFrase() || fifo_.size() >= framesPrebuffer || adelantado());
+            if (empezada_)
+                olvidarProductor();
+        } else if (fifo_.empty() && !enFrase()) {
             empezada_ = false;
+        }
         size_t voz = 0;
         size_t largo = 0;
         if (empezada_) {
@@ -349,6 +389,11 @@ private:
     bool empezada_ = false; // the utterance's speech is being written
     bool enFrase_ = false;  // speech came after the last end marker
     QElapsedTimer entrega_; // since the last speech came
+    // Before an utterance starts: when its first piece and its latest came,
+    // and how much came after the first.
+    std::optional<Instante> primeraLlegada_;
+    Instante ultimaLlegada_;
+    size_t framesTrasPrimera_ = 0;
     std::deque<NivelBloque> niveles_;
     double sumaNivel_ = 0;
     int framesNivel_ = 0;

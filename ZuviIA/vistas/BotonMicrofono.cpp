@@ -6,9 +6,13 @@
 #include "assistant/AsistenteVoz.h"
 #include "projects/ModoProyectos.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 #include <QRadialGradient>
+
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -70,6 +74,43 @@ std::optional<double> BotonMicrofono::escalaAnillo(bool escuchando, float nivel)
     return 1.0 + std::clamp(double(nivel), 0.0, 1.0) * crecimientoAnillo;
 }
 
+QRegion BotonMicrofono::franjaAnillo(QPointF centro, double desde, double hasta)
+{
+    const double fuera = std::max(desde, hasta) + 1;
+    const double dentro = std::min(desde, hasta) - 1;
+    const int arriba = int(std::floor(centro.y() - fuera));
+    const int abajo = int(std::ceil(centro.y() + fuera));
+    // Bands of about four rows: the edge moves a pixel or two a frame, and
+    // taller ones would take in much of the disc around it.
+    const int bandas = std::max(1, (abajo - arriba) / 4);
+    std::vector<QRect> franjas;
+    for (int i = 0; i < bandas; ++i) {
+        // Rows y0 to y1 − 1, whose pixels reach from y0 to y1.
+        const int y0 = arriba + (abajo - arriba) * i / bandas;
+        const int y1 = arriba + (abajo - arriba) * (i + 1) / bandas;
+        if (y1 <= y0)
+            continue;
+        const double cerca = y0 > centro.y() ? y0 - centro.y() : (y1 < centro.y() ? centro.y() - y1 : 0);
+        const double lejos = std::max(std::abs(y0 - centro.y()), std::abs(y1 - centro.y()));
+        const double ancho = std::sqrt(std::max(0.0, fuera * fuera - cerca * cerca));
+        const int izquierda = int(std::floor(centro.x() - ancho));
+        const int derecha = int(std::ceil(centro.x() + ancho));
+        // Columns the smaller circle holds on every row of the band.
+        const double hueco = dentro > lejos ? std::sqrt(dentro * dentro - lejos * lejos) : 0;
+        const int desdeHueco = int(std::ceil(centro.x() - hueco));
+        const int hastaHueco = int(std::floor(centro.x() + hueco));
+        if (hastaHueco > desdeHueco) {
+            franjas.emplace_back(QPoint(izquierda, y0), QPoint(desdeHueco - 1, y1 - 1));
+            franjas.emplace_back(QPoint(hastaHueco, y0), QPoint(derecha - 1, y1 - 1));
+        } else {
+            franjas.emplace_back(QPoint(izquierda, y0), QPoint(derecha - 1, y1 - 1));
+        }
+    }
+    QRegion zona;
+    zona.setRects(franjas.data(), int(franjas.size()));
+    return zona;
+}
+
 BotonMicrofono::BotonMicrofono(const Entorno& entorno, int tamano, bool continuo, QWidget* parent)
     : QAbstractButton(parent), entorno_(entorno), tamano_(tamano), continuo_(continuo),
       anillo_(new QVariantAnimation(this)),
@@ -82,7 +123,7 @@ BotonMicrofono::BotonMicrofono(const Entorno& entorno, int tamano, bool continuo
     anillo_->setEasingCurve(salida);
     anillo_->setStartValue(0.0);
     anillo_->setEndValue(0.0);
-    connect(anillo_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(anillo_, &QVariantAnimation::valueChanged, this, &BotonMicrofono::moverAnillo);
     cambio_->fijarVista(this);
     cambio_->fijar(1.0);
     connect(cambio_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
@@ -164,6 +205,8 @@ void BotonMicrofono::seguir()
         setToolTip(ayuda(continuo_, si));
         setAccessibleName(etiqueta(si));
         setProperty("simbolo", nuevo);
+        // Another colour, and the ring comes or goes.
+        update();
     }
     if (nuevo != simboloActual_) {
         // The first symbol shows at once; later ones replace the last.
@@ -185,25 +228,44 @@ void BotonMicrofono::seguir()
         else
             anillo_->setCurrentTime(anillo_->duration());
     }
-    update();
+    moverAnillo();
 }
 
-void BotonMicrofono::paintEvent(QPaintEvent*)
+double BotonMicrofono::radioAnillo() const
 {
-    QPainter p(this);
+    const auto escala = escalaAnillo(escuchandoAhora(), float(nivelMostrado()));
+    return escala ? tamano_ / 2.0 * *escala : 0;
+}
+
+// Only the band the ring's edge sweeps is drawn again: a level that moves
+// would otherwise repaint the whole button, and what lies beneath it.
+void BotonMicrofono::moverAnillo()
+{
+    const double radio = radioAnillo();
+    if (radio == radioPedido_)
+        return;
+    // With no ring before (or none now) the change of colour repaints it all.
+    if (radio > 0 && radioPedido_ > 0)
+        update(franjaAnillo(QRectF(rect()).center(), radioPedido_, radio));
+    radioPedido_ = radio;
+}
+
+// The shadow and the disc in the button's pixels, drawn again only when
+// their colour or the pixel ratio changes.
+void BotonMicrofono::prepararDisco(const QColor& principal, qreal dpr)
+{
+    const QSize pixeles = (QSizeF(size()) * dpr).toSize();
+    if (disco_.size() == pixeles && disco_.devicePixelRatio() == dpr && colorDisco_ == principal)
+        return;
+    colorDisco_ = principal;
+    disco_ = QImage(pixeles, QImage::Format_ARGB32_Premultiplied);
+    disco_.setDevicePixelRatio(dpr);
+    disco_.fill(Qt::transparent);
+    QPainter p(&disco_);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     const QPointF centro = QRectF(rect()).center();
     const double radio = tamano_ / 2.0;
-    const bool si = escuchandoAhora();
-    const QColor principal = color(continuo_, si);
-
-    if (const auto escala = escalaAnillo(si, float(nivelMostrado()))) {
-        QColor anillo = continuo_ ? verde : rojo;
-        anillo.setAlphaF(float(opacidadAnillo));
-        p.setBrush(anillo);
-        p.drawEllipse(centro, radio * *escala, radio * *escala);
-    }
 
     // The shadow: a soft disc of the main colour, dropped a little.
     const double difuso = tamano_ * radioSombra;
@@ -223,9 +285,72 @@ void BotonMicrofono::paintEvent(QPaintEvent*)
     disco.setColorAt(1, principal);
     p.setBrush(disco);
     p.drawEllipse(centro, radio, radio);
+}
+
+// The ring beneath the disc, pixel by pixel within `pixeles`: Qt would
+// spread a filled circle this size over its thread pool at every level.
+void BotonMicrofono::componer(const QRect& pixeles, qreal dpr)
+{
+    const double radio = radioAnillo() * dpr;
+    // The ring's colour at its opacity, premultiplied; its edge a pixel wide.
+    const QRgb anillo = qPremultiply((QColor(continuo_ ? verde : rojo).rgb() & 0x00ffffff)
+                                     | (quint32(std::lround(opacidadAnillo * 255)) << 24));
+    const float dentro = float(std::max(0.0, radio - 0.5) * std::max(0.0, radio - 0.5));
+    const float fuera = float((radio + 0.5) * (radio + 0.5));
+    const QPointF centro = QRectF(cuadro_.rect()).center();
+    for (int y = pixeles.top(); y <= pixeles.bottom(); ++y) {
+        const QRgb* disco = reinterpret_cast<const QRgb*>(disco_.constScanLine(y));
+        QRgb* fila = reinterpret_cast<QRgb*>(cuadro_.scanLine(y));
+        const float dy = float(y + 0.5 - centro.y());
+        for (int x = pixeles.left(); x <= pixeles.right(); ++x) {
+            const QRgb d = disco[x];
+            const float dx = float(x + 0.5 - centro.x());
+            const float d2 = dx * dx + dy * dy;
+            if (radio <= 0 || qAlpha(d) == 255 || d2 >= fuera) {
+                fila[x] = d;
+                continue;
+            }
+            // The ring's share of the pixel, of 256, under what the disc leaves.
+            const quint32 cubierto = d2 <= dentro ? 256 : quint32((radio + 0.5 - std::sqrt(double(d2))) * 256);
+            const quint32 k = cubierto * quint32(255 - qAlpha(d));
+            const auto canal = [&](int desplazamiento) {
+                const quint32 c = ((anillo >> desplazamiento) & 0xff) * k / (256 * 255);
+                return (((d >> desplazamiento) & 0xff) + c) << desplazamiento;
+            };
+            fila[x] = canal(24) | canal(16) | canal(8) | canal(0);
+        }
+    }
+}
+
+void BotonMicrofono::paintEvent(QPaintEvent* e)
+{
+    const qreal dpr = devicePixelRatioF();
+    const bool si = escuchandoAhora();
+    prepararDisco(color(continuo_, si), dpr);
+    if (cuadro_.size() != disco_.size()) {
+        cuadro_ = QImage(disco_.size(), QImage::Format_ARGB32_Premultiplied);
+        cuadro_.setDevicePixelRatio(dpr);
+    }
+    QPainter p(this);
+    for (const QRect& zona : e->region()) {
+        const QRect pixeles = QRectF(QPointF(zona.topLeft()) * dpr, QSizeF(zona.size()) * dpr).toAlignedRect()
+                              & cuadro_.rect();
+        if (pixeles.isEmpty())
+            continue;
+        componer(pixeles, dpr);
+        // Pixel for pixel and clipped to one rectangle: Qt blends it
+        // straight rather than over its thread pool.
+        p.setClipRect(zona);
+        p.drawImage(QPointF(pixeles.topLeft()) / dpr, cuadro_, pixeles);
+    }
+    p.setClipping(false);
 
     // The symbol, white; a new one grows in as the old one shrinks away.
+    const QPointF centro = QRectF(rect()).center();
     const int lado = int(std::round(tamano_ * tamanoSimbolo));
+    if (!e->region().intersects(QRectF(centro - QPointF(lado, lado), QSizeF(2 * lado, 2 * lado)).toAlignedRect()))
+        return;
+    p.setRenderHint(QPainter::Antialiasing);
     const auto dibujar = [&](const QString& nombre, double opacidad, double escala) {
         if (opacidad <= 0)
             return;

@@ -5,6 +5,8 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QImage>
+#include <QRegion>
 
 #include <optional>
 
@@ -31,6 +33,10 @@ public:
     static QColor color(bool continuo, bool escuchando);
     // The ring's diameter over the button's; none while not listening.
     static std::optional<double> escalaAnillo(bool escuchando, float nivel);
+    // What the ring's edge covers moving from radius `desde` to `hasta`
+    // (points, either order) around `centro`: a stack of bands with the
+    // hole the smaller circle leaves, a pixel wider on each side.
+    static QRegion franjaAnillo(QPointF centro, double desde, double hasta);
 
     int tamano() const { return tamano_; }
     bool continuo() const { return continuo_; }
@@ -50,6 +56,11 @@ protected:
 private:
     void pulsar();
     void seguir();
+    // The ring's radius shown now, in points; 0 without a ring.
+    double radioAnillo() const;
+    void moverAnillo();
+    void prepararDisco(const QColor& principal, qreal dpr);
+    void componer(const QRect& pixeles, qreal dpr);
 
     Entorno entorno_;
     int tamano_;
@@ -60,4 +71,11 @@ private:
     QString simboloActual_;
     // Listening as last told by the tooltip, the accessible name and the symbol's property.
     std::optional<bool> escuchaDicha_;
+    // The shadow and the disc, drawn once per colour and pixel ratio; the
+    // button's pixels, composed from it and the ring where they change.
+    QImage disco_;
+    QColor colorDisco_;
+    QImage cuadro_;
+    // The ring's radius last asked to be drawn, in points.
+    double radioPedido_ = 0;
 };

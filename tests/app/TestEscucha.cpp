@@ -134,6 +134,37 @@ private slots:
         QCOMPARE(BotonMicrofono::escalaAnillo(true, 7), std::optional<double>(1.55));
     }
 
+    // Where the ring's edge moves is drawn again: every pixel the edge
+    // touches between the two radii, and not the disc well inside them.
+    void franjaAnillo_data()
+    {
+        QTest::addColumn<QPointF>("centro");
+        QTest::addColumn<double>("desde");
+        QTest::addColumn<double>("hasta");
+        QTest::addRow("crece poco") << QPointF(40.5, 40.5) << 17.0 << 17.4;
+        QTest::addRow("encoge") << QPointF(40.5, 40.5) << 26.35 << 17.0;
+        QTest::addRow("grande") << QPointF(83.2, 83.2) << 52.0 << 80.6;
+        QTest::addRow("fuera del centro de un píxel") << QPointF(28, 28.5) << 20.2 << 21.1;
+    }
+
+    void franjaAnillo()
+    {
+        QFETCH(QPointF, centro);
+        QFETCH(double, desde);
+        QFETCH(double, hasta);
+        const QRegion franja = BotonMicrofono::franjaAnillo(centro, desde, hasta);
+        const double menor = std::min(desde, hasta);
+        const double mayor = std::max(desde, hasta);
+        const int lado = int(std::ceil(centro.x() + mayor)) + 3;
+        for (int y = 0; y < lado; ++y)
+            for (int x = 0; x < lado; ++x) {
+                const double d = std::hypot(x + 0.5 - centro.x(), y + 0.5 - centro.y());
+                if (d >= menor - 0.5 && d <= mayor + 0.5)
+                    QVERIFY2(franja.contains(QPoint(x, y)), qPrintable(QStringLiteral("(%1,%2)").arg(x).arg(y)));
+            }
+        QVERIFY(!franja.contains(centro.toPoint()));
+    }
+
     void botonEscucha()
     {
         using B = BotonEscucha;

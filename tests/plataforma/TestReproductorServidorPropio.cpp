@@ -106,6 +106,49 @@ private slots:
                  qPrintable(QStringLiteral("%1 s, se esperaban %2").arg(e.segundos).arg(esperado)));
     }
 
+    // A producer far ahead of the speech (the system voice gives a
+    // sentence at once) is heard from its first pieces, well short of the
+    // prebuffer a streaming one needs; a slow one still waits for it. The
+    // producer gives two pieces at once, then keeps coming back with a
+    // frame at a time until the speech is handed to the server: a player
+    // that waits for its prebuffer never gets there.
+    void productorAdelantadoEmpiezaYa_data()
+    {
+        QTest::addColumn<int>("msSegundo");
+        QTest::addColumn<bool>("empieza");
+        QTest::addRow("de una vez") << 0 << true;
+        QTest::addRow("más lento que la voz") << 250 << false;
+    }
+
+    void productorAdelantadoEmpiezaYa()
+    {
+        QFETCH(int, msSegundo);
+        QFETCH(bool, empieza);
+        auto r = Reproductor::crear();
+        r->preparar(QString("zuvi_altavoz"));
+        std::atomic<bool> sono = false;
+        auto obs = r->observarSalida([&](const float* m, size_t n) {
+            if (std::any_of(m, m + n, [](float x) { return std::abs(x) > 1e-3f; }))
+                sono = true;
+        });
+        // 20 ms, then 220 ms msSegundo later: short of the 250 ms prebuffer.
+        r->programar(seno(0, Reproductor::frecuencia / 50));
+        if (msSegundo > 0)
+            QTest::qWait(msSegundo);
+        r->programar(seno(Reproductor::frecuencia / 50, Reproductor::frecuencia * 22 / 100));
+        // Every 100 ms a frame more, so the producer is never taken for
+        // gone; within 3 s a player that starts has started.
+        for (int i = 0; i < 30 && !sono; ++i) {
+            QTest::qWait(100);
+            r->programar(std::vector<float>(1, 0.0f));
+        }
+        QCOMPARE(sono.load(), empieza);
+        std::atomic<bool> oido = false;
+        r->programarFin([&](bool s) { oido = s; });
+        QTRY_VERIFY_WITH_TIMEOUT(oido.load(), 10000);
+        QVERIFY(sono.load());
+    }
+
     // A stop while the output is still opening (the server hangs) drops
     // what was queued and still tells its end, once.
     void detenerMientrasAbreAvisaUnaVez()
