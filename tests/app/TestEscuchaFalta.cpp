@@ -20,7 +20,9 @@ class TestEscuchaFalta : public QObject {
 private slots:
     void bannerNombraLaPieza_data()
     {
-        QTest::addColumn<QString>("biblioteca"); // "prueba", "ausente" or "rota"
+        // "prueba", "ausente", "rota", or "ninguna" (no path given: the bare
+        // name the application falls back to, found nowhere)
+        QTest::addColumn<QString>("biblioteca");
         QTest::addColumn<bool>("modelo");
         QTest::addColumn<QString>("aviso");
         QTest::addColumn<QString>("motivo");
@@ -40,6 +42,18 @@ private slots:
             << "rota" << true
             << "Aviso de escucha: La biblioteca de reconocimiento de voz no carga [Reinstalar biblioteca de voz]"
             << "Reconocimiento no disponible: no se pudo cargar";
+        // The loader's message is in the system's language; the advice
+        // does not depend on it.
+        for (const char* idioma : {"C.UTF-8", "es_ES.UTF-8"}) {
+            QTest::addRow("nada instalado, %s", idioma)
+                << QStringLiteral("ninguna:") + idioma << false
+                << "Aviso de escucha: Falta el reconocimiento de voz en español [Instalar reconocimiento de voz (39 MB)]"
+                << "Reconocimiento no disponible: no se pudo cargar libvosk.so";
+            QTest::addRow("solo el modelo, %s", idioma)
+                << QStringLiteral("ninguna:") + idioma << true
+                << "Aviso de escucha: Falta la biblioteca de reconocimiento de voz [Instalar biblioteca de voz]"
+                << "Reconocimiento no disponible: no se pudo cargar libvosk.so";
+        }
     }
 
     void bannerNombraLaPieza()
@@ -77,6 +91,17 @@ private slots:
         QProcessEnvironment entorno = hogar.entorno(bus.en(QProcessEnvironment::systemEnvironment()), runtime.path());
         entorno.insert("PULSE_SERVER", servidor.direccion());
         entorno.insert("ZUVI_LIBVOSK", libreria);
+        if (biblioteca.startsWith("ninguna:")) {
+            const QString idioma = biblioteca.section(':', 1);
+            if (!QProcess::execute(QStringLiteral("sh"),
+                                   {"-c", "locale -a | grep -qix " + QString(idioma).replace("UTF-8", "utf8")})
+                == 0)
+                QFAIL(qPrintable("Falta el idioma " + idioma + ": genéralo con locale-gen"));
+            entorno.remove("ZUVI_LIBVOSK");
+            entorno.remove("LANGUAGE");
+            entorno.insert("LANG", idioma);
+            entorno.insert("LC_ALL", idioma);
+        }
 
         QProcess app;
         app.setProcessEnvironment(entorno);
@@ -101,9 +126,12 @@ private slots:
         terminarZuvi(app);
         QVERIFY2(texto.contains(aviso), qPrintable(texto + app.readAll()));
         QVERIFY2(texto.contains(motivo), qPrintable(texto));
-        // The piece that is there is never blamed.
+        // The piece that is there is never blamed, nor a missing one
+        // taken for broken.
         if (modelo)
             QVERIFY2(!texto.contains("[Instalar reconocimiento de voz"), qPrintable(texto));
+        if (biblioteca.startsWith("ninguna"))
+            QVERIFY2(!texto.contains("[Reinstalar"), qPrintable(texto));
     }
 };
 
