@@ -132,6 +132,12 @@ AvisoPermisos::AvisoPermisos(const Entorno& entorno, QWidget* parent) : QFrame(p
         mostrar();
     });
     connect(&entorno_.modo, &ModoProyectos::activoCambiado, this, [this] { recomputar(false); });
+    // Anyone's fresh answer (an install that ended, another view's check)
+    // shows here too; only the banner's own checks decide a resume.
+    connect(&comprobacion, &ComprobacionPermisos::respondida, this, [this] {
+        permisos_ = entorno_.comprobacion().ultima();
+        mostrar();
+    });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState estado) {
         if (estado == Qt::ApplicationActive)
             recomputar(true);

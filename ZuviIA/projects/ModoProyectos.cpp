@@ -182,6 +182,11 @@ void ModoProyectos::avisarSinEscucha(bool microfono, FaltaReconocimiento falta)
     setAviso(textoSinEscucha(microfono, falta));
 }
 
+void ModoProyectos::renovarSinEscucha(bool microfono, FaltaReconocimiento falta)
+{
+    setAviso(ConsejoEscucha::renovar(valores_.aviso, microfono, falta));
+}
+
 void ModoProyectos::setAviso(const std::optional<QString>& valor)
 {
     if (cambiar(valores_.aviso, valor))

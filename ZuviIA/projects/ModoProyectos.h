@@ -114,6 +114,9 @@ public:
     // A voice control was pressed while listening cannot run: the notice
     // says what is missing, wherever the room's notice is shown.
     void avisarSinEscucha(bool microfono, FaltaReconocimiento falta);
+    // A fresh answer on what listening lacks: a notice naming what was
+    // missing names what is missing now, or goes.
+    void renovarSinEscucha(bool microfono, FaltaReconocimiento falta);
     static QString textoSinEscucha(bool microfono, FaltaReconocimiento falta);
     // Leaves the full-screen room, with a farewell when asked.
     void salir(bool despedirse);
