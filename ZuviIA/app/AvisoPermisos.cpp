@@ -171,8 +171,8 @@ void AvisoPermisos::mostrar()
     // the user was offered.
     if (c != mostrado_) {
         mostrado_ = c;
-        if (c)
-            Registro::anotar(QStringLiteral("Aviso de escucha: %1 [%2]").arg(c->titulo, c->boton));
+        Registro::anotar(c ? QStringLiteral("Aviso de escucha: %1 [%2]").arg(c->titulo, c->boton)
+                           : QStringLiteral("Aviso de escucha: ninguno"));
     }
     if (!c)
         return;

@@ -53,6 +53,7 @@ class ModoProyectos : public QObject {
     Q_PROPERTY(std::optional<QString> aviso READ aviso NOTIFY avisoCambiado)
     Q_PROPERTY(bool cancelaEco READ cancelaEco NOTIFY cancelaEcoCambiado)
     Q_PROPERTY(bool musicaDeFondo READ musicaDeFondo NOTIFY musicaDeFondoCambiada)
+    Q_PROPERTY(bool sinMicrofono READ sinMicrofono NOTIFY sinMicrofonoCambiado)
 
 public:
     using Estado = EstadoSala::Estado;
@@ -99,6 +100,9 @@ public:
     std::optional<QString> aviso() const { return valores_.aviso; }
     bool cancelaEco() const { return valores_.cancelaEco; }
     bool musicaDeFondo() const { return valores_.musicaDeFondo; }
+    // Active, but the microphone stopped delivering audio: nothing says
+    // "listening" then.
+    bool sinMicrofono() const { return valores_.sinMicrofono; }
     // The question the room has open.
     FaseDialogo fase() const { return ruta_.fase; }
 
@@ -188,6 +192,7 @@ signals:
     void avisoCambiado();
     void cancelaEcoCambiado();
     void musicaDeFondoCambiada();
+    void sinMicrofonoCambiado();
     // The full-screen room wants a main window in front (the shell opens
     // one when none is shown).
     void ventanaPedida();
@@ -195,6 +200,7 @@ signals:
 private:
     friend struct ModoProyectosPrueba;
     void setActivo(bool valor);
+    void setSinMicrofono(bool valor);
     void setEstado(Estado valor);
     void setTranscripcion(const QString& valor);
     void setUltimaFrase(const QString& valor);

@@ -1,9 +1,11 @@
 // The real application in a fresh home, with one piece of listening
 // missing at a time: its banner names that piece and offers the action
-// that mends it, and the log says why recognition is off.
+// that mends it, and the log says why recognition is off. A microphone
+// that goes and comes back takes its notice with it.
 #include "comun/BusPropio.h"
 #include "comun/EjecutableZuvi.h"
 #include "comun/HogarTemporal.h"
+#include "comun/PulsePrueba.h"
 #include "comun/ServidorPulsePropio.h"
 #include "plataforma/Ajustes.h"
 
@@ -132,6 +134,70 @@ private slots:
             QVERIFY2(!texto.contains("[Instalar reconocimiento de voz"), qPrintable(texto));
         if (biblioteca.startsWith("ninguna"))
             QVERIFY2(!texto.contains("[Reinstalar"), qPrintable(texto));
+    }
+
+    // The room listens in the window; the microphone is unplugged: the
+    // banner says so and nothing claims to listen. Plugged back, audio
+    // flows and the notice goes by itself, and a second unplug is told
+    // again.
+    void avisoDelMicrofonoSeVaCuandoVuelve()
+    {
+        if (!ServidorPulsePropio::disponible())
+            QSKIP("Sin pulseaudio");
+        ServidorPulsePropio servidor;
+        QVERIFY(servidor.arrancar());
+        AlimentadorTuberia alimentador(servidor.tuberia());
+        // This process's pactl unplugs the server's microphone.
+        ServidorPulsePropio::Desvio desvio(servidor);
+        HogarTemporal hogar;
+        QTemporaryDir runtime;
+        Ajustes(hogar.en(".config/cl.norp.ZuviIA.conf")).escribir(QStringLiteral("configuracionCompleta"), true);
+        const QString modelo = hogar.en(".local/share/ZuviIA/reconocimiento/vosk-model-small-es-0.42");
+        QVERIFY(QDir().mkpath(modelo));
+        QFile(modelo + "/soltar").open(QIODevice::WriteOnly);
+        BusPropio bus;
+        QVERIFY(!bus.direccion().isEmpty());
+        QProcessEnvironment entorno = hogar.entorno(bus.en(QProcessEnvironment::systemEnvironment()), runtime.path());
+        entorno.insert("PULSE_SERVER", servidor.direccion());
+        entorno.insert("ZUVI_LIBVOSK", ZUVI_VOSK_PRUEBA);
+
+        QProcess app;
+        app.setProcessEnvironment(entorno);
+        app.setProcessChannelMode(QProcess::MergedChannels);
+        app.start(QStringLiteral(ZUVI_EJECUTABLE));
+        QVERIFY(app.waitForStarted(10000));
+        QFile registro(hogar.en(".local/state/ZuviIA/zuvi.log"));
+        // How many times `linea` is in the log once it is there `veces` times.
+        const auto esperar = [&](const QString& linea, int veces = 1) {
+            QDeadlineTimer plazo(60000);
+            QString texto;
+            do {
+                if (registro.open(QIODevice::ReadOnly)) {
+                    texto = QString::fromUtf8(registro.readAll());
+                    registro.close();
+                }
+                if (texto.count(linea) >= veces)
+                    return true;
+                QTest::qWait(100);
+            } while (app.state() == QProcess::Running && !plazo.hasExpired());
+            qWarning("%s", qPrintable(texto + app.readAll()));
+            return false;
+        };
+        QVERIFY(esperar("Modo proyectos: motor en marcha"));
+        const QString avisoMic = "Aviso de escucha: El micrófono dejó de entregar audio. Revisa que esté conectado y "
+                                 "elegido en Ajustes. [Reintentar]";
+        for (int vez = 1; vez <= 2; ++vez) {
+            {
+                PulsePrueba::MicrofonoDesenchufado fuera;
+                QVERIFY(fuera.hecho());
+                QVERIFY(esperar(avisoMic, vez));
+                QVERIFY(esperar("Modo proyectos: el micrófono no entrega audio", vez));
+            }
+            QVERIFY(esperar("Micrófono: vuelve a entregar audio", vez));
+            QVERIFY(esperar("Modo proyectos: el micrófono entrega audio", vez));
+            QVERIFY(esperar("Aviso de escucha: ninguno", vez));
+        }
+        QVERIFY2(terminarZuvi(app), app.readAll().constData());
     }
 };
 
