@@ -9,6 +9,7 @@
 #include "app/PantallaVacia.h"
 #include "app/VentanaPrincipal.h"
 #include "app/VistaPrincipal.h"
+#include "comun/Capturas.h"
 #include "core/ConsejoEscucha.h"
 #include "onboarding/InsigniaEstado.h"
 #include "onboarding/PasoVoz.h"
@@ -93,6 +94,9 @@ private slots:
         QCOMPARE(o.paso, frase);
         QVERIFY2(o.vacia.startsWith(frase), qPrintable(o.vacia));
         QVERIFY2(frase.contains(QStringLiteral("faltan la biblioteca")), qPrintable(frase));
+        QVERIFY(ventana.grab().save(Capturas::ruta(QStringLiteral("consejo-ventana.png"))));
+        paso.resize(760, 640);
+        QVERIFY(paso.grab().save(Capturas::ruta(QStringLiteral("consejo-paso-voz.png"))));
 
         // The pieces arrive where the installer puts them; once asked
         // again (as every install ends), no place names anything missing.
