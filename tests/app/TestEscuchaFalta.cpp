@@ -19,6 +19,25 @@
 class TestEscuchaFalta : public QObject {
     Q_OBJECT
 
+    // The real application in that environment, its output merged.
+    static bool arrancar(QProcess& app, const QProcessEnvironment& entorno)
+    {
+        app.setProcessEnvironment(entorno);
+        app.setProcessChannelMode(QProcess::MergedChannels);
+        app.start(QStringLiteral(ZUVI_EJECUTABLE));
+        return app.waitForStarted(10000);
+    }
+
+    // The log so far; empty while it is not there.
+    static QString leer(QFile& registro)
+    {
+        if (!registro.open(QIODevice::ReadOnly))
+            return QString();
+        const QString texto = QString::fromUtf8(registro.readAll());
+        registro.close();
+        return texto;
+    }
+
 private slots:
     void bannerNombraLaPieza_data()
     {
@@ -106,20 +125,11 @@ private slots:
         }
 
         QProcess app;
-        app.setProcessEnvironment(entorno);
-        app.setProcessChannelMode(QProcess::MergedChannels);
-        app.start(QStringLiteral(ZUVI_EJECUTABLE));
-        QVERIFY(app.waitForStarted(10000));
+        QVERIFY(arrancar(app, entorno));
         QFile registro(hogar.en(".local/state/ZuviIA/zuvi.log"));
         QFETCH(QString, aviso);
         QFETCH(QString, motivo);
-        auto leido = [&] {
-            if (!registro.open(QIODevice::ReadOnly))
-                return QString();
-            const QString texto = QString::fromUtf8(registro.readAll());
-            registro.close();
-            return texto;
-        };
+        auto leido = [&] { return leer(registro); };
         QDeadlineTimer plazo(60000);
         while (!(leido().contains(aviso) && leido().contains(motivo)) && app.state() == QProcess::Running
                && !plazo.hasExpired())
@@ -162,20 +172,14 @@ private slots:
         entorno.insert("ZUVI_LIBVOSK", ZUVI_VOSK_PRUEBA);
 
         QProcess app;
-        app.setProcessEnvironment(entorno);
-        app.setProcessChannelMode(QProcess::MergedChannels);
-        app.start(QStringLiteral(ZUVI_EJECUTABLE));
-        QVERIFY(app.waitForStarted(10000));
+        QVERIFY(arrancar(app, entorno));
         QFile registro(hogar.en(".local/state/ZuviIA/zuvi.log"));
         // How many times `linea` is in the log once it is there `veces` times.
         const auto esperar = [&](const QString& linea, int veces = 1) {
             QDeadlineTimer plazo(60000);
             QString texto;
             do {
-                if (registro.open(QIODevice::ReadOnly)) {
-                    texto = QString::fromUtf8(registro.readAll());
-                    registro.close();
-                }
+                texto = leer(registro);
                 if (texto.count(linea) >= veces)
                     return true;
                 QTest::qWait(100);
