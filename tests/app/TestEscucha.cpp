@@ -3,6 +3,7 @@
 #include "app/AvisoPermisos.h"
 #include "app/BandejaZuvi.h"
 #include "app/MenuZuvi.h"
+#include "app/ModoProyectosView.h"
 #include "app/BotonEscucha.h"
 #include "vistas/BotonMicrofono.h"
 #include "app/ConversacionView.h"
@@ -174,7 +175,8 @@ private slots:
                                  Compositor::indicacion(true, true),
                                  PantallaVacia::titulo(true, transcripcion, true),
                                  PantallaVacia::subtitulo(true, transcripcion, {}, true),
-                                 MenuZuvi::estado(true, false, false, true)};
+                                 MenuZuvi::estado(true, false, false, true),
+                                 ModoProyectosView::titulo(estado, transcripcion, std::nullopt, std::nullopt, true)};
         for (const QString& l : lineas) {
             QVERIFY2(!l.contains(QStringLiteral("scuch")), qPrintable(l));
             QVERIFY2(!l.contains(QStringLiteral("«")), qPrintable(l));
