@@ -529,8 +529,8 @@ private slots:
         QTest::addColumn<QString>("texto");
         QTest::newRow("escuchando") << true << false << false << "Escuchando";
         QTest::newRow("en pausa") << false << true << true << "En pausa";
-        QTest::newRow("sin modelo") << false << false << true << "Falta el modelo de voz (paso Voz)";
-        QTest::newRow("sin nada") << false << false << false << "Falta el modelo de voz (paso Voz)";
+        QTest::newRow("sin modelo") << false << false << true << "Falta el reconocimiento de voz (paso Voz)";
+        QTest::newRow("sin nada") << false << false << false << "Falta el reconocimiento de voz (paso Voz)";
         QTest::newRow("sin micrófono") << false << true << false << "Sin micrófono (paso Voz)";
     }
 
@@ -560,7 +560,7 @@ private slots:
         QTest::mouseClick(paso.oyeZuvi(), Qt::LeftButton);
         QCOMPARE(e.ajustes->booleano(QStringLiteral("oyeZuvi"), false), true);
         QVERIFY(paso.estadoEscucha()->isVisible());
-        QCOMPARE(paso.estadoEscucha()->text(), QStringLiteral("Falta el modelo de voz (paso Voz)"));
+        QCOMPARE(paso.estadoEscucha()->text(), QStringLiteral("Falta el reconocimiento de voz (paso Voz)"));
         QTest::mouseClick(paso.anadirAtajo(), Qt::LeftButton);
         QVERIFY(QFile::exists(LanzadorSala::archivo()));
         QCOMPARE(paso.atajo()->actual().texto, QStringLiteral("Listo"));
@@ -735,7 +735,12 @@ private slots:
         s.modelo = false;
         s.sesion = {{Agente::claudeCode, EstadoPaso::error(QStringLiteral("No responde"))}};
         QTest::newRow("sin modelo, prueba fallida")
-            << s << QList<T>{T::listo, T::listo, T::error, T::error, T::error} << "Falta el modelo de voz en español";
+            << s << QList<T>{T::listo, T::listo, T::error, T::error, T::error}
+            << "No puedo escucharte: falta el modelo de reconocimiento de voz en español.";
+        s.pieza = FaltaReconocimiento::bibliotecaYModelo;
+        QTest::newRow("nada del reconocimiento, prueba fallida")
+            << s << QList<T>{T::listo, T::listo, T::error, T::error, T::error}
+            << "No puedo escucharte: faltan la biblioteca de reconocimiento de voz (libvosk) y el modelo";
         s = todo;
         s.microfono = false;
         s.oyeActivada = false;
@@ -794,7 +799,7 @@ private slots:
         paso.show();
         QCOMPARE(paso.titulo()->text(), QStringLiteral("Casi listo"));
         QCOMPARE(paso.insignia(PasoConfig::agentes)->actual().texto, QStringLiteral("Listo"));
-        QCOMPARE(paso.insignia(PasoConfig::voz)->actual().texto, QStringLiteral("Sin modelo de voz"));
+        QCOMPARE(paso.insignia(PasoConfig::voz)->actual().texto, QStringLiteral("Sin reconocimiento de voz"));
         QCOMPARE(paso.insignia(PasoConfig::cuentas)->actual().texto, QStringLiteral("Pendiente"));
         QVERIFY(paso.fila(PasoConfig::voz)->texto()->text().contains(QStringLiteral("paso Voz")));
         QVERIFY(!paso.fraseOye()->isVisible());
