@@ -34,51 +34,65 @@ trap 'rm -rf "$temporal"' EXIT
 
 if [ ! -f "$destino/libvosk.so" ]; then
   if ! command -v npm >/dev/null; then
-    echo "Instalando npm (apt-get install npm), que trae la biblioteca de reconocimiento de voz…"
+    # Who may install it is known before anything is announced.
     if [ "$(id -u)" -eq 0 ]; then
-      apt-get install -y --no-install-recommends npm || sin_biblioteca "no se pudo instalar npm."
+      como=()
     elif command -v sudo >/dev/null; then
-      sudo apt-get install -y --no-install-recommends npm || sin_biblioteca "no se pudo instalar npm."
+      como=(sudo)
     else
-      sin_biblioteca "falta npm y no hay sudo: como root, ejecute «apt-get install npm» y vuelva a ejecutar este script."
+      sin_biblioteca "falta npm y no hay sudo: como root, ejecuta «apt-get install npm» y vuelve a ejecutar este script."
     fi
+    echo "Instalando npm (apt-get install npm), que trae la biblioteca de reconocimiento de voz…"
+    "${como[@]}" apt-get install -y --no-install-recommends npm || sin_biblioteca "no se pudo instalar npm."
   fi
-  # npm pack fetches the package alone, without building its Node bindings.
-  (cd "$temporal" && npm pack --silent "vosk@$VERSION_VOSK" >/dev/null) \
-    || sin_biblioteca "no se pudo descargar el paquete npm vosk@$VERSION_VOSK; revise la conexión a internet."
+  # npm pack fetches the package alone, without building its Node bindings;
+  # its own English errors stay out of what the user reads.
+  (cd "$temporal" && npm pack --silent "vosk@$VERSION_VOSK" >/dev/null 2>"$temporal/npm.log") \
+    || sin_biblioteca "no se pudo descargar el paquete npm vosk@$VERSION_VOSK: revisa tu conexión a internet y vuelve a ejecutar este script."
   biblioteca="package/lib/linux-$arquitectura/libvosk.so"
   tar -xzf "$temporal/vosk-$VERSION_VOSK.tgz" -C "$temporal" "$biblioteca" 2>/dev/null \
-    || sin_biblioteca "el paquete npm vosk no la trae para este equipo (linux-$arquitectura). Copie en $destino un libvosk.so hecho para él (por ejemplo de las versiones publicadas de vosk-api) y vuelva a ejecutar este script."
+    || sin_biblioteca "el paquete npm vosk no la trae para este equipo (linux-$arquitectura). Copia en $destino un libvosk.so hecho para él (por ejemplo de las versiones publicadas de vosk-api) y vuelve a ejecutar este script."
   install -m 0755 "$temporal/$biblioteca" "$destino/libvosk.so"
 fi
 echo "libvosk.so en $destino"
 
 # Python's own HTTP client, so nothing beyond the build's packages is needed.
+# Exits 3 when the network failed (no connection, a name that does not
+# resolve, a server that answers an error or stops): the caller says so in
+# one sentence.
 descargar() {
   python3 - "$1" "$2" <<'FIN'
-import sys, urllib.request
-with urllib.request.urlopen(sys.argv[1], timeout=30) as r, open(sys.argv[2], "wb") as f:
-    while True:
-        trozo = r.read(1 << 20)
-        if not trozo:
-            break
-        f.write(trozo)
+import http.client, sys, urllib.error, urllib.request
+try:
+    with urllib.request.urlopen(sys.argv[1], timeout=30) as r, open(sys.argv[2], "wb") as f:
+        while True:
+            trozo = r.read(1 << 20)
+            if not trozo:
+                break
+            f.write(trozo)
+except (urllib.error.URLError, http.client.HTTPException, TimeoutError, ConnectionError):
+    sys.exit(3)
 FIN
 }
 
 completo() { [ -f "$1/am/final.mdl" ] && [ -f "$1/conf/model.conf" ]; }
 
+sin_modelo() {
+  echo "No se instaló el modelo de voz en español: $1 Vuelve a ejecutar este script, o instálalo desde Zuvi IA (el aviso de la ventana principal o el paso Voz del asistente de configuración)." >&2
+  exit 1
+}
+
 if [ "$con_modelo" -eq 1 ] && ! completo "$destino/$MODELO"; then
-  if descargar "$URL_MODELO" "$temporal/modelo.zip" 2>"$temporal/error" \
-      && python3 -m zipfile -e "$temporal/modelo.zip" "$temporal/modelo" && completo "$temporal/modelo/$MODELO"; then
-    rm -rf "${destino:?}/$MODELO"
-    mv "$temporal/modelo/$MODELO" "$destino/$MODELO"
-    echo "modelo de voz en $destino/$MODELO"
-  else
-    echo "No se instaló el modelo de voz en español: no se pudo descargar $URL_MODELO." >&2
-    tail -n 1 "$temporal/error" >&2 || true
-    echo "Revise la conexión a internet y vuelva a ejecutar este script, o instálelo desde Zuvi IA (el aviso" >&2
-    echo "de la ventana principal o el paso de voz del asistente de configuración)." >&2
-    exit 1
-  fi
+  codigo=0
+  descargar "$URL_MODELO" "$temporal/modelo.zip" 2>/dev/null || codigo=$?
+  case $codigo in
+    0) ;;
+    3) sin_modelo "no se pudo descargar; revisa tu conexión a internet." ;;
+    *) sin_modelo "no se pudo guardar la descarga en $temporal." ;;
+  esac
+  python3 -m zipfile -e "$temporal/modelo.zip" "$temporal/modelo" 2>/dev/null && completo "$temporal/modelo/$MODELO" \
+    || sin_modelo "el archivo descargado está dañado o incompleto."
+  rm -rf "${destino:?}/$MODELO"
+  mv "$temporal/modelo/$MODELO" "$destino/$MODELO"
+  echo "modelo de voz en $destino/$MODELO"
 fi

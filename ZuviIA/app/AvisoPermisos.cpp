@@ -132,6 +132,12 @@ AvisoPermisos::AvisoPermisos(const Entorno& entorno, QWidget* parent) : QFrame(p
         mostrar();
     });
     connect(&entorno_.modo, &ModoProyectos::activoCambiado, this, [this] { recomputar(false); });
+    // Anyone's fresh answer (an install that ended, another view's check)
+    // shows here too; only the banner's own checks decide a resume.
+    connect(&comprobacion, &ComprobacionPermisos::respondida, this, [this] {
+        permisos_ = entorno_.comprobacion().ultima();
+        mostrar();
+    });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState estado) {
         if (estado == Qt::ApplicationActive)
             recomputar(true);
@@ -165,8 +171,8 @@ void AvisoPermisos::mostrar()
     // the user was offered.
     if (c != mostrado_) {
         mostrado_ = c;
-        if (c)
-            Registro::anotar(QStringLiteral("Aviso de escucha: %1 [%2]").arg(c->titulo, c->boton));
+        Registro::anotar(c ? QStringLiteral("Aviso de escucha: %1 [%2]").arg(c->titulo, c->boton)
+                           : QStringLiteral("Aviso de escucha: ninguno"));
     }
     if (!c)
         return;

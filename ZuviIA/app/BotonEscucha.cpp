@@ -4,8 +4,11 @@
 #include "vistas/Iconos.h"
 #include "projects/ModoProyectos.h"
 
-BotonEscucha::Aspecto BotonEscucha::aspecto(bool activo)
+BotonEscucha::Aspecto BotonEscucha::aspecto(bool activo, bool sinMicrofono)
 {
+    if (activo && sinMicrofono)
+        return {QStringLiteral("Sin micrófono"), QStringLiteral("mic.slash"),
+                QStringLiteral("El micrófono no entrega audio. Pulsa para pausar.")};
     if (activo)
         return {QStringLiteral("Escuchando"), QStringLiteral("ear.fill"),
                 QStringLiteral("La zuvi te está escuchando. Pulsa para pausar.")};
@@ -20,6 +23,7 @@ BotonEscucha::BotonEscucha(const Entorno& entorno, QWidget* parent) : QToolButto
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(this, &QToolButton::clicked, this, &BotonEscucha::pulsar);
     connect(&entorno_.modo, &ModoProyectos::activoCambiado, this, &BotonEscucha::seguir);
+    connect(&entorno_.modo, &ModoProyectos::sinMicrofonoCambiado, this, &BotonEscucha::seguir);
     seguir();
 }
 
@@ -38,11 +42,12 @@ void BotonEscucha::pulsar()
 void BotonEscucha::seguir()
 {
     const bool activo = entorno_.modo.activo();
-    const Aspecto a = aspecto(activo);
+    const bool sinMicrofono = entorno_.modo.sinMicrofono();
+    const Aspecto a = aspecto(activo, sinMicrofono);
     setText(a.titulo);
     setIcon(Iconos::icono(a.simbolo));
     setProperty("simbolo", a.simbolo);
     setToolTip(a.ayuda);
     // Green while listening; the secondary style while paused.
-    setStyleSheet(activo ? QStringLiteral("QToolButton { color: rgb(52,199,89); }") : QString());
+    setStyleSheet(activo && !sinMicrofono ? QStringLiteral("QToolButton { color: rgb(52,199,89); }") : QString());
 }

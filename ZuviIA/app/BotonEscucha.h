@@ -17,7 +17,8 @@ public:
         QString simbolo;
         QString ayuda;
     };
-    static Aspecto aspecto(bool activo);
+    // Active without audio from the microphone is not listening.
+    static Aspecto aspecto(bool activo, bool sinMicrofono = false);
 
     enum class Accion { pausar, activar };
     static Accion decision(bool activo) { return activo ? Accion::pausar : Accion::activar; }

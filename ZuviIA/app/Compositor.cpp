@@ -95,10 +95,12 @@ QIcon Compositor::iconoEnviar(const QColor& activo, const QColor& inactivo)
     return icono;
 }
 
-QString Compositor::estadoTexto(bool activo, ModoProyectos::Estado estado)
+QString Compositor::estadoTexto(bool activo, ModoProyectos::Estado estado, bool sinMicrofono)
 {
     if (!activo)
         return QStringLiteral("En pausa");
+    if (sinMicrofono)
+        return QStringLiteral("El micrófono no entrega audio");
     switch (estado) {
     case ModoProyectos::Estado::iniciando:
         return QStringLiteral("Preparando el micrófono…");
@@ -114,8 +116,10 @@ QString Compositor::estadoTexto(bool activo, ModoProyectos::Estado estado)
     return QStringLiteral("Escuchando");
 }
 
-QString Compositor::indicacion(bool activo)
+QString Compositor::indicacion(bool activo, bool sinMicrofono)
 {
+    if (activo && sinMicrofono)
+        return QStringLiteral("Escribe una instrucción (el micrófono no entrega audio)");
     return activo ? QStringLiteral("Te escucho… habla cuando quieras, o escribe aquí")
                   : QStringLiteral("Escribe una instrucción (la escucha está en pausa)");
 }
@@ -286,6 +290,7 @@ Compositor::Compositor(const Entorno& entorno, QWidget* parent)
     connect(&voz_, &AsistenteVoz::agenteCambiado, this, &Compositor::seguirEstado);
     connect(&voz_, &AsistenteVoz::nivelCambiado, this, &Compositor::seguirEstado);
     connect(&modo_, &ModoProyectos::activoCambiado, this, &Compositor::seguirModo);
+    connect(&modo_, &ModoProyectos::sinMicrofonoCambiado, this, &Compositor::seguirModo);
     connect(&modo_, &ModoProyectos::estadoCambiado, this, &Compositor::seguirEstado);
     connect(&modo_, &ModoProyectos::transcripcionCambiada, this, &Compositor::seguirModo);
     connect(&modo_, &ModoProyectos::musicaDeFondoCambiada, this, &Compositor::seguirEstado);
@@ -337,7 +342,7 @@ void Compositor::seguirTurno()
 void Compositor::seguirModo()
 {
     const bool activo = modo_.activo();
-    campo_->setPlaceholderText(indicacion(activo));
+    campo_->setPlaceholderText(indicacion(activo, modo_.sinMicrofono()));
     const QString t = modo_.transcripcion();
     // The transcript line comes and goes with a fade of the whole stack.
     if (transcripcion_->isVisibleTo(this) != (activo && !t.isEmpty()))
@@ -385,9 +390,10 @@ std::optional<QString> Compositor::avisoSonido(bool leer, bool haySalida, bool s
 void Compositor::seguirEstado()
 {
     const bool activo = modo_.activo();
+    const bool sinMicrofono = modo_.sinMicrofono();
     punto_->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 3px; }")
-                              .arg(activo ? verde.name() : QStringLiteral("palette(mid)")));
-    estado_->setText(estadoTexto(activo, modo_.estado()));
+                              .arg(activo && !sinMicrofono ? verde.name() : QStringLiteral("palette(mid)")));
+    estado_->setText(estadoTexto(activo, modo_.estado(), sinMicrofono));
     musica_->setVisible(activo && modo_.musicaDeFondo() && AjustesSala::ignorarMusica(ajustes_));
 
     const auto mic = DispositivoAudio::conUID(voz_.dispositivos(), voz_.dispositivoUID());

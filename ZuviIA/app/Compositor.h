@@ -29,9 +29,10 @@ public:
     ~Compositor() override;
 
     // The status row's state text.
-    static QString estadoTexto(bool activo, EstadoSala::Estado estado);
+    // Active without audio from the microphone is not listening.
+    static QString estadoTexto(bool activo, EstadoSala::Estado estado, bool sinMicrofono = false);
     // The placeholder of the text field.
-    static QString indicacion(bool activo);
+    static QString indicacion(bool activo, bool sinMicrofono = false);
     // The send button is enabled unless the text is only spaces and tabs.
     static bool puedeEnviar(const QString& texto);
     // The warning over the field while answers are read aloud: no output

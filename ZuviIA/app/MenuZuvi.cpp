@@ -40,11 +40,14 @@ MenuZuvi::MenuZuvi(ModoProyectos& modo, QWidget* parent) : QMenu(parent), modo_(
 
     connect(&modo_, &ModoProyectos::activoCambiado, this, &MenuZuvi::actualizar);
     connect(&modo_, &ModoProyectos::inmersivoCambiado, this, &MenuZuvi::actualizar);
+    connect(&modo_, &ModoProyectos::sinMicrofonoCambiado, this, &MenuZuvi::actualizar);
     actualizar();
 }
 
-QString MenuZuvi::estado(bool activo, bool inmersivo, bool esperandoOyeZuvi)
+QString MenuZuvi::estado(bool activo, bool inmersivo, bool esperandoOyeZuvi, bool sinMicrofono)
 {
+    if (activo && sinMicrofono)
+        return QStringLiteral("El micrófono no entrega audio");
     if (activo)
         return inmersivo ? QStringLiteral("Zuvi inmersiva activa") : QStringLiteral("Escuchando");
     return esperandoOyeZuvi ? QStringLiteral("Esperando «Oye Zuvi»") : QStringLiteral("En pausa");
@@ -70,7 +73,7 @@ void MenuZuvi::setEsperandoOyeZuvi(bool valor)
 
 void MenuZuvi::actualizar()
 {
-    estado_->setText(estado(modo_.activo(), modo_.inmersivo(), esperandoOyeZuvi_));
+    estado_->setText(estado(modo_.activo(), modo_.inmersivo(), esperandoOyeZuvi_, modo_.sinMicrofono()));
     escucha_->setText(tituloEscucha(modo_.activo()));
     emit estadoCambiado();
 }

@@ -14,7 +14,8 @@ public:
     explicit MenuZuvi(ModoProyectos& modo, QWidget* parent = nullptr);
 
     // The status line.
-    static QString estado(bool activo, bool inmersivo, bool esperandoOyeZuvi);
+    // Active without audio from the microphone is not listening.
+    static QString estado(bool activo, bool inmersivo, bool esperandoOyeZuvi, bool sinMicrofono = false);
     // The listening toggle's title.
     static QString tituloEscucha(bool activo);
     // The tray's symbol: an open ear while anything listens.

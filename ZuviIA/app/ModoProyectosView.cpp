@@ -89,8 +89,10 @@ QWidget* rotulo(const QString& simboloNombre, QLabel* texto, QWidget* parent, co
 }
 
 QString ModoProyectosView::titulo(E estado, const QString& transcripcion, const std::optional<QString>& actividad,
-                                  const std::optional<QString>& persona)
+                                  const std::optional<QString>& persona, bool sinMicrofono)
 {
+    if (sinMicrofono && (estado == E::escuchando || estado == E::preguntandoNombre))
+        return QStringLiteral("Sin micrófono");
     switch (estado) {
     case E::inactivo:
     case E::iniciando:
@@ -163,7 +165,8 @@ ModoProyectosView::ModoProyectosView(const Entorno& entorno, QWidget* parent) : 
     ModoProyectos& modo = entorno_.modo;
     for (auto s :
          {&ModoProyectos::estadoCambiado, &ModoProyectos::transcripcionCambiada, &ModoProyectos::ultimaFraseCambiada,
-          &ModoProyectos::avisoCambiado, &ModoProyectos::cancelaEcoCambiado, &ModoProyectos::musicaDeFondoCambiada})
+          &ModoProyectos::avisoCambiado, &ModoProyectos::cancelaEcoCambiado, &ModoProyectos::musicaDeFondoCambiada,
+          &ModoProyectos::sinMicrofonoCambiado})
         connect(&modo, s, this, &ModoProyectosView::actualizar);
     AsistenteVoz& a = entorno_.asistente;
     for (auto s :
@@ -347,8 +350,8 @@ void ModoProyectosView::actualizar()
     persona_->parentWidget()->setVisible(persona.has_value());
     persona_->setText(persona.value_or(QString()));
     const auto ahora = entorno_.reloj.monotono();
-    static_cast<EtiquetaQuieta*>(titulo_)->cambiar(titulo(modo.estado(), modo.transcripcion(), a.actividad(), persona),
-                                                   ahora);
+    static_cast<EtiquetaQuieta*>(titulo_)->cambiar(
+        titulo(modo.estado(), modo.transcripcion(), a.actividad(), persona, modo.sinMicrofono()), ahora);
 
     const bool silencio = AudioDispositivos::salidaSilenciada(DispositivoAudio::idDe(a.salidas(), a.salidaUID()),
                                                               a.dispositivosSistema());

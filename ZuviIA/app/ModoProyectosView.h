@@ -28,8 +28,10 @@ class ModoProyectosView : public QWidget {
 public:
     ModoProyectosView(const Entorno& entorno, QWidget* parent = nullptr);
 
+    // Without audio from the microphone the room never says it listens.
     static QString titulo(EstadoSala::Estado estado, const QString& transcripcion,
-                          const std::optional<QString>& actividad, const std::optional<QString>& persona);
+                          const std::optional<QString>& actividad, const std::optional<QString>& persona,
+                          bool sinMicrofono = false);
     static QString subtitulo(const std::optional<QString>& aviso, bool salidaEnSilencio, const QString& transcripcion,
                              const QString& ultimaFrase);
     static std::optional<QString> ultimaRespuesta(const std::optional<Conversacion>& actual);

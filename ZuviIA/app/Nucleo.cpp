@@ -10,6 +10,7 @@
 #include "audio/MotorDictado.h"
 #include "audio/VozNeural.h"
 #include "core/Almacen.h"
+#include "core/ConsejoEscucha.h"
 #include "core/DetectorIA.h"
 #include "core/EstadoIA.h"
 #include "core/Futuros.h"
@@ -184,14 +185,28 @@ Nucleo::Nucleo() : reloj_(Reloj::sistema())
                                                    Carpetas::recursos(), Carpetas::inicio(), std::move(bordes));
     }
     {
-        // A new model wakes the listener.
+        // A new piece wakes the listener, and every line that named what
+        // was missing is asked about again.
         InstaladorReconocimiento::Capas capas{.reloj = reloj_,
                                               .destino = {},
                                               .modelo = InstaladorReconocimiento::espanol(),
                                               .espacioLibre = {},
-                                              .alInstalar = [e = escucha_.get()] { e->iniciar(); }};
+                                              .alInstalar = [e = escucha_.get(), c = comprobacion_.get()] {
+                                                  e->iniciar();
+                                                  c->comprobar();
+                                              }};
         reconocimiento_ = std::make_unique<InstaladorReconocimiento>(std::move(capas));
     }
+    // The room's and the dictation's notices say what is missing as the
+    // latest answer does, not what was missing when they were set.
+    QObject::connect(comprobacion_.get(), &ComprobacionPermisos::respondida, modo_.get(),
+                     [c = comprobacion_.get(), m = modo_.get(), a = asistente_.get()] {
+                         const auto r = c->ultima();
+                         if (!r)
+                             return;
+                         m->renovarSinEscucha(r->microfono, r->pieza());
+                         a->setAviso(ConsejoEscucha::renovar(a->aviso(), r->microfono, r->pieza()));
+                     });
     diseno_ = std::make_unique<DisenoVoz>(*vozNeural_, *locutor_);
     actualizador_ = ActualizadorCompartido::crear(reloj_, *ajustes_, *asistente_, *modo_, *almacen_);
     router_ = std::make_unique<AppRouter>();

@@ -29,15 +29,19 @@ const PantallaVacia::Ideas& PantallaVacia::ideasPorDefecto()
     return ideas;
 }
 
-QString PantallaVacia::titulo(bool activo, const QString& transcripcion)
+QString PantallaVacia::titulo(bool activo, const QString& transcripcion, bool sinMicrofono)
 {
-    if (!activo)
+    if (!activo || sinMicrofono)
         return QStringLiteral("¿Qué construimos hoy?");
     return transcripcion.isEmpty() ? QStringLiteral("Te escucho") : QStringLiteral("…");
 }
 
-QString PantallaVacia::subtitulo(bool activo, const QString& transcripcion, const QString& sinEscucha)
+QString PantallaVacia::subtitulo(bool activo, const QString& transcripcion, const QString& sinEscucha,
+                                 bool sinMicrofono)
 {
+    if (activo && sinMicrofono)
+        return QStringLiteral("El micrófono dejó de entregar audio: revisa que esté conectado. Mientras tanto, "
+                              "escríbeme abajo.");
     if (!activo && !sinEscucha.isEmpty())
         return sinEscucha + QStringLiteral(" Mientras tanto, escríbeme abajo.");
     if (!activo)
@@ -123,6 +127,7 @@ PantallaVacia::PantallaVacia(const Entorno& entorno, const Ideas& ideas, QWidget
 
     connect(&entorno_.modo, &ModoProyectos::activoCambiado, this, &PantallaVacia::seguir);
     connect(&entorno_.modo, &ModoProyectos::transcripcionCambiada, this, &PantallaVacia::seguir);
+    connect(&entorno_.modo, &ModoProyectos::sinMicrofonoCambiado, this, &PantallaVacia::seguir);
     if (entorno_.permisos)
         connect(entorno_.permisos, &ComprobacionPermisos::respondida, this, &PantallaVacia::seguir);
     seguir();
@@ -131,12 +136,13 @@ PantallaVacia::PantallaVacia(const Entorno& entorno, const Ideas& ideas, QWidget
 void PantallaVacia::seguir()
 {
     const bool activo = entorno_.modo.activo();
+    const bool sinMicrofono = entorno_.modo.sinMicrofono();
     const QString t = entorno_.modo.transcripcion();
     const auto r = entorno_.permisos ? entorno_.comprobacion().ultima() : std::nullopt;
     const QString sinEscucha = r && !r->listos() ? ConsejoEscucha::frase(r->microfono, r->pieza()) : QString();
     // Each text fades into the next.
-    for (auto [etiqueta, texto] :
-         {std::pair(titulo_, titulo(activo, t)), std::pair(subtitulo_, subtitulo(activo, t, sinEscucha))}) {
+    for (auto [etiqueta, texto] : {std::pair(titulo_, titulo(activo, t, sinMicrofono)),
+                                   std::pair(subtitulo_, subtitulo(activo, t, sinEscucha, sinMicrofono))}) {
         if (etiqueta->text() == texto)
             continue;
         Fundido::cruzar(etiqueta);

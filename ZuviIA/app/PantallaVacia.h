@@ -25,10 +25,12 @@ public:
 
     PantallaVacia(const Entorno& entorno, const Ideas& ideas, QWidget* parent = nullptr);
 
-    static QString titulo(bool activo, const QString& transcripcion);
+    // Active without audio from the microphone is not listening.
+    static QString titulo(bool activo, const QString& transcripcion, bool sinMicrofono = false);
     // `sinEscucha`: why listening cannot start, when it cannot; then the
     // invitation to press the microphone would lead nowhere.
-    static QString subtitulo(bool activo, const QString& transcripcion, const QString& sinEscucha = {});
+    static QString subtitulo(bool activo, const QString& transcripcion, const QString& sinEscucha = {},
+                             bool sinMicrofono = false);
 
     BotonMicrofono* microfono() const { return microfono_; }
     QLabel* tituloEtiqueta() const { return titulo_; }

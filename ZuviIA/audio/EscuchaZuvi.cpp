@@ -56,6 +56,15 @@ EscuchaZuvi::EscuchaZuvi(Capas capas, QObject* parent)
                 e.setAviso(aviso);
         });
     });
+    // A microphone that delivers again ends its notice.
+    motor_->alMicrofono([receptor = receptor_](bool entrega) {
+        if (!entrega)
+            return;
+        Receptor<EscuchaZuvi>::enviar(receptor, [](EscuchaZuvi& e) {
+            if (e.escuchando_)
+                e.setAviso(std::nullopt);
+        });
+    });
     motor_->alFinSegmento([receptor = receptor_](int segmento) {
         Receptor<EscuchaZuvi>::enviar(receptor, [segmento](EscuchaZuvi& e) { e.finSegmento(segmento); });
     });

@@ -124,6 +124,7 @@ void MotorConversacion::arrancar(std::optional<uint32_t> dispositivo, std::optio
             std::lock_guard g(lock_);
             avisado_ = false;
         }
+        sinAudio_ = false;
         iniciarCaptura();
     } catch (...) {
         detener();
@@ -150,9 +151,16 @@ void MotorConversacion::iniciarCaptura()
                       });
 }
 
+// Once while it lasts, whatever else was said: the next block ends it.
 void MotorConversacion::avisarMicrofono(const QString& texto)
 {
-    avisar(texto + QStringLiteral(" Revisa que esté conectado y elegido en Ajustes."));
+    if (sinAudio_.exchange(true))
+        return;
+    const auto a = avisos();
+    if (a->microfono)
+        a->microfono(false);
+    if (a->aviso)
+        a->aviso(texto + QStringLiteral(" Revisa que esté conectado y elegido en Ajustes."));
 }
 
 // Once per run: the same trouble is not repeated while it lasts.
@@ -282,6 +290,10 @@ void MotorConversacion::alAviso(AlAviso f)
 {
     cambiarAvisos([&](Avisos& a) { a.aviso = std::move(f); });
 }
+void MotorConversacion::alMicrofono(AlMicrofono f)
+{
+    cambiarAvisos([&](Avisos& a) { a.microfono = std::move(f); });
+}
 
 // Every captured block, on the capture thread: arithmetic, copies and short
 // locked sections only.
@@ -327,6 +339,12 @@ void MotorConversacion::alBloque(const BloqueAudio& entrada)
         avisos = avisos_;
         hablando = hablando_;
         numero = segmento_;
+    }
+    // Audio flows again after the microphone was said to have stopped.
+    if (sinAudio_.load(std::memory_order_relaxed) && sinAudio_.exchange(false)) {
+        Registro::anotar(QStringLiteral("Micrófono: vuelve a entregar audio"));
+        if (avisos->microfono)
+            avisos->microfono(true);
     }
     if (hablando && !escucharMientrasHabla) {
         if (avisos->nivel)

@@ -51,6 +51,9 @@ public:
     // fails again and again, or the microphone stopped delivering. At most
     // one per run.
     using AlAviso = std::function<void(const QString& aviso)>;
+    // The microphone stopped delivering audio (false, before its notice),
+    // or delivers again after it had (true). On any thread.
+    using AlMicrofono = std::function<void(bool entrega)>;
 
     // Ends a speech turn: oido is the specified true, anything else false.
     using AlTerminarHabla = SalidaVoz::AlTerminar;
@@ -160,6 +163,7 @@ public:
     void alVozEncima(AlVozEncima f);
     void alMusica(AlMusica f);
     void alAviso(AlAviso f);
+    void alMicrofono(AlMicrofono f);
     // Recognition may hear only these phrases from the next segment on (the
     // wake listener's); empty hears everything.
     void restringirA(const QStringList& frases);
@@ -198,6 +202,7 @@ private:
         AlVozEncima vozEncima;
         AlMusica musica;
         AlAviso aviso;
+        AlMicrofono microfono;
     };
     // Stamped with the monotonic clock: one cheap read a block.
     struct Nivel {
@@ -293,6 +298,9 @@ private:
     EstadoMusica estadoMusica_;
     int erroresSeguidos_ = 0;
     bool avisado_ = false;
+    // The microphone's notice was given and no block has come since; read
+    // by the capture thread on every block.
+    std::atomic<bool> sinAudio_ = false;
     QStringList frases_;
     Temporizador espera_;
 

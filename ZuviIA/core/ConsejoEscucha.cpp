@@ -7,6 +7,8 @@ namespace {
 using F = FaltaReconocimiento;
 
 const QString local = QStringLiteral(" El audio se procesa en este computador.");
+// Every one of frase's sentences starts so, and no other notice does.
+const QString noPuedo = QStringLiteral("No puedo escucharte: ");
 
 // What the banner says of the recognizer's piece alone.
 Consejo deLaPieza(F pieza, const QString& tamano)
@@ -76,8 +78,9 @@ QString frase(bool microfono, FaltaReconocimiento pieza)
     switch (pieza) {
     case F::nada:
         return microfono ? QString()
-                         : QStringLiteral("No puedo escucharte: falta un micrófono. Conecta uno y revisa que aparezca "
-                                          "en la configuración de sonido del sistema.");
+                         : noPuedo
+                               + QStringLiteral("falta un micrófono. Conecta uno y revisa que aparezca en la "
+                                                "configuración de sonido del sistema.");
     case F::biblioteca:
         falta = QStringLiteral("falta la biblioteca de reconocimiento de voz (libvosk).");
         break;
@@ -95,10 +98,18 @@ QString frase(bool microfono, FaltaReconocimiento pieza)
         falta = QStringLiteral("el modelo de reconocimiento de voz en español no se pudo cargar.");
         break;
     }
-    QString texto = QStringLiteral("No puedo escucharte: ") + falta;
+    QString texto = noPuedo + falta;
     if (!microfono)
         texto += QStringLiteral(" Conecta también un micrófono.");
     return texto;
+}
+
+std::optional<QString> renovar(const std::optional<QString>& aviso, bool microfono, FaltaReconocimiento pieza)
+{
+    if (!aviso || !aviso->startsWith(noPuedo))
+        return aviso;
+    const QString ahora = frase(microfono, pieza);
+    return ahora.isEmpty() ? std::nullopt : std::optional(ahora);
 }
 
 bool faltaBiblioteca(FaltaReconocimiento pieza)

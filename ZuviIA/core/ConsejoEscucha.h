@@ -33,6 +33,11 @@ std::optional<Consejo> consejo(bool microfono, FaltaReconocimiento pieza, const 
 // it is right wherever it shows.
 QString frase(bool microfono, FaltaReconocimiento pieza);
 
+// A notice after a new answer: one that named what was missing (one of
+// frase's) names what is missing now, or goes when nothing is; any other
+// notice stays as it is.
+std::optional<QString> renovar(const std::optional<QString>& aviso, bool microfono, FaltaReconocimiento pieza);
+
 // The installer must put the library in place first.
 bool faltaBiblioteca(FaltaReconocimiento pieza);
 

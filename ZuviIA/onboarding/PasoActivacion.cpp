@@ -36,7 +36,7 @@ PasoActivacion::EstadoOye PasoActivacion::estadoOye(bool escuchando, bool recono
     if (reconocimiento && microfono)
         return {QStringLiteral("En pausa"), QStringLiteral("pause.circle"), false};
     if (!reconocimiento)
-        return {QStringLiteral("Falta el modelo de voz (paso Voz)"), QStringLiteral("pause.circle"), false};
+        return {QStringLiteral("Falta el reconocimiento de voz (paso Voz)"), QStringLiteral("pause.circle"), false};
     return {QStringLiteral("Sin micrófono (paso Voz)"), QStringLiteral("pause.circle"), false};
 }
 

@@ -1,6 +1,7 @@
 #include "onboarding/PasoListo.h"
 
 #include "assistant/AsistenteVoz.h"
+#include "core/ConsejoEscucha.h"
 #include "assistant/TextosTurno.h"
 #include "audio/EscuchaZuvi.h"
 #include "plataforma/Permisos.h"
@@ -71,10 +72,10 @@ PasoListo::Fila filaSkills(const EstadoPaso& skills)
 
 PasoListo::Fila filaVoz(const PasoListo::Situacion& s)
 {
+    // In the banner's words: the voice step installs what they name.
     if (!s.modelo)
-        return {PasoConfig::voz, EstadoPaso::error(QStringLiteral("Sin modelo de voz")),
-                QStringLiteral("Falta el modelo de voz en español: instálalo en el paso Voz. Sin él la zuvi no te "
-                               "entiende.")};
+        return {PasoConfig::voz, EstadoPaso::error(QStringLiteral("Sin reconocimiento de voz")),
+                ConsejoEscucha::frase(true, s.pieza) + QStringLiteral(" Lo instalas en el paso Voz.")};
     if (!s.microfono)
         return {PasoConfig::voz, EstadoPaso::error(QStringLiteral("Sin micrófono")),
                 QStringLiteral("No hay micrófono: conecta uno y elígelo en el paso Voz.")};
@@ -88,7 +89,7 @@ PasoListo::Fila filaActivacion(const PasoListo::Situacion& s)
                 QStringLiteral("«Oye Zuvi» está apagado: actívalo en el paso Activación.")};
     if (!PasoListo::oyeFunciona(s))
         return {PasoConfig::activacion, EstadoPaso::error(QStringLiteral("«Oye Zuvi» no puede escuchar")),
-                QStringLiteral("«Oye Zuvi» necesita el modelo de voz y un micrófono (paso Voz).")};
+                QStringLiteral("«Oye Zuvi» necesita el reconocimiento de voz y un micrófono (paso Voz).")};
     return {PasoConfig::activacion, EstadoPaso::listo(), QString()};
 }
 
@@ -205,8 +206,15 @@ PasoListo::PasoListo(Instalador& ins, Permisos& permisos, EscuchaZuvi& oye, Asis
 PasoListo::Situacion PasoListo::situacion() const
 {
     const bool modelo = permisos_.reconocimiento();
-    return {ins_.agentes(),  ins_.estadoSkills(), modelo,       permisos_.microfono(),
-            oye_.activada(), ins_.sesion(),       voz_.nivel(), voz_.comoRoot()};
+    return {ins_.agentes(),
+            ins_.estadoSkills(),
+            modelo,
+            permisos_.microfono(),
+            oye_.activada(),
+            ins_.sesion(),
+            voz_.nivel(),
+            voz_.comoRoot(),
+            modelo ? FaltaReconocimiento::nada : permisos_.faltaReconocimiento()};
 }
 
 void PasoListo::mostrar()

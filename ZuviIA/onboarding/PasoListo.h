@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Modelos.h"
+#include "plataforma/Reconocedor.h"
 #include "setup/EstadoPaso.h"
 #include "onboarding/PasoConfig.h"
 
@@ -34,6 +35,8 @@ public:
         EstadosAgentes sesion;
         NivelPermiso nivel = NivelPermiso::responder;
         bool comoRoot = false;
+        // What recognition lacks while `modelo` is false.
+        FaltaReconocimiento pieza = FaltaReconocimiento::modelo;
     };
     // One step's row: its badge and, unless it is done, what is missing.
     struct Fila {

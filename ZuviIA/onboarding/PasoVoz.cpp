@@ -5,7 +5,7 @@
 #include "vistas/Entorno.h"
 #include "vistas/Iconos.h"
 #include "assistant/AsistenteVoz.h"
-#include "plataforma/Permisos.h"
+#include "core/ConsejoEscucha.h"
 #include "onboarding/Encabezado.h"
 #include "setup/Instalador.h"
 #include "setup/InstaladorReconocimiento.h"
@@ -48,17 +48,15 @@ QString PasoVoz::etiquetaMicrofono(const DispositivoAudio& d)
 
 QString PasoVoz::etiquetaSalida(const DispositivoAudio& d) { return d.nombre + separador + d.conexion(); }
 
-QString PasoVoz::textoPrueba(bool modelo, bool microfono)
+QString PasoVoz::textoPrueba(const std::optional<ComprobacionPermisos::Respuesta>& permisos)
 {
-    if (!modelo)
-        return QStringLiteral("Falta el modelo de voz en español: sin él la zuvi no entiende lo que dices.");
-    if (!microfono)
-        return QStringLiteral("No hay micrófono: conecta uno y elígelo arriba.");
+    if (permisos && !permisos->listos())
+        return ConsejoEscucha::frase(permisos->microfono, permisos->pieza());
     return QStringLiteral("Lo que entienda aparece aquí; nada se envía al agente.");
 }
 
 PasoVoz::PasoVoz(const Entorno& entorno, QWidget* parent)
-    : QWidget(parent), voz_(entorno.asistente), permisos_(entorno.permisosEnUso())
+    : QWidget(parent), voz_(entorno.asistente), permisos_(entorno.permisos)
 {
     setObjectName(QStringLiteral("pasoVoz"));
     voz_.setModoPrueba(true);
@@ -114,7 +112,7 @@ PasoVoz::PasoVoz(const Entorno& entorno, QWidget* parent)
     Paleta::colorear(aviso_, Rotulos::naranja);
     capa->addWidget(Rotulos::conSimbolo(QStringLiteral("exclamationmark.triangle.fill"), aviso_, this));
 
-    reconocimiento_ = new TarjetaReconocimiento(EntornoSetup::reconocimiento(entorno), this);
+    reconocimiento_ = new TarjetaReconocimiento(EntornoSetup::reconocimiento(entorno), permisos_, this);
     // The model's download shows in the install log with the rest.
     connect(&EntornoSetup::reconocimiento(entorno), &InstaladorReconocimiento::nota, &EntornoSetup::instalador(entorno),
             &Instalador::anotar, Qt::UniqueConnection);
@@ -131,6 +129,8 @@ PasoVoz::PasoVoz(const Entorno& entorno, QWidget* parent)
     connect(&voz_, &AsistenteVoz::salidaUIDCambiado, this, &PasoVoz::llenarSalidas);
     for (auto senal : {&AsistenteVoz::escuchandoCambiado, &AsistenteVoz::textoCambiado, &AsistenteVoz::avisoCambiado})
         connect(&voz_, senal, this, &PasoVoz::mostrarDictado);
+    if (permisos_)
+        connect(permisos_, &ComprobacionPermisos::respondida, this, &PasoVoz::mostrarDictado);
     llenarMicrofonos();
     llenarSalidas();
     mostrarDictado();
@@ -155,7 +155,7 @@ void PasoVoz::mostrarDictado()
     titular_->setText(escuchando ? QStringLiteral("Te escucho… di algo")
                                  : QStringLiteral("Pulsa y di «Hola, esto es una prueba»"));
     dictado_->setText(!voz_.texto().isEmpty() ? voz_.texto()
-                                              : textoPrueba(permisos_.reconocimiento(), permisos_.microfono()));
+                                              : textoPrueba(permisos_ ? permisos_->ultima() : std::nullopt));
     aviso_->parentWidget()->setVisible(voz_.aviso().has_value());
     aviso_->setText(voz_.aviso().value_or(QString()));
 }

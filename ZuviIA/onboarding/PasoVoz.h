@@ -1,12 +1,15 @@
 #pragma once
 
+#include "plataforma/ComprobacionPermisos.h"
+
 #include <QWidget>
+
+#include <optional>
 
 struct DispositivoAudio;
 struct Entorno;
 class AsistenteVoz;
 class BotonMicrofono;
-class Permisos;
 class QComboBox;
 class QLabel;
 class TarjetaReconocimiento;
@@ -26,8 +29,8 @@ public:
     static QString etiquetaMicrofono(const DispositivoAudio& d);
     static QString etiquetaSalida(const DispositivoAudio& d);
     // What the test panel says before anything is dictated: what is
-    // missing for the test, when something is.
-    static QString textoPrueba(bool modelo, bool microfono);
+    // missing for the test (in the banner's words), when something is.
+    static QString textoPrueba(const std::optional<ComprobacionPermisos::Respuesta>& permisos);
 
     QComboBox* microfono() const { return microfono_; }
     QComboBox* salida() const { return salida_; }
@@ -44,7 +47,7 @@ private:
     void mostrarDictado();
 
     AsistenteVoz& voz_;
-    Permisos& permisos_;
+    ComprobacionPermisos* permisos_;
     QComboBox* microfono_ = nullptr;
     QComboBox* salida_ = nullptr;
     BotonMicrofono* boton_ = nullptr;

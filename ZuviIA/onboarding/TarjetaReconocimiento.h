@@ -1,24 +1,36 @@
 #pragma once
 
+#include "plataforma/Reconocedor.h"
+
 #include <QWidget>
 
+#include <optional>
+
+class ComprobacionPermisos;
 class InsigniaEstado;
 class InstaladorReconocimiento;
 class QProgressBar;
 class QPushButton;
 class Tarjeta;
 
-// The Spanish speech model's card: its status, the install with its
-// progress, and a cancel while it downloads.
+// The speech recognizer's card: what it lacks (the library, the Spanish
+// model, or both) in the words of the window's banner, the one install
+// that mends it with its progress, and a cancel while it downloads.
 class TarjetaReconocimiento : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TarjetaReconocimiento(InstaladorReconocimiento& instalador, QWidget* parent = nullptr);
+    // `comprobacion` says whether the library loads; without it only the
+    // model on disk counts.
+    TarjetaReconocimiento(InstaladorReconocimiento& instalador, ComprobacionPermisos* comprobacion,
+                          QWidget* parent = nullptr);
 
-    static inline const QString textoInstalar = QStringLiteral("Instalar reconocimiento de voz en español");
-    // The card's text; the download's size while the model is missing.
-    static QString texto(bool instalado, qint64 bytes);
+    // What the card shows as missing: what the recognizer said it lacks,
+    // else the model when it is not on disk.
+    static FaltaReconocimiento pieza(bool modeloEnDisco, std::optional<FaltaReconocimiento> respuesta);
+    // The card's text: what it is once nothing is missing, else what the
+    // banner says is missing.
+    static QString texto(FaltaReconocimiento pieza, qint64 bytes);
 
     Tarjeta* tarjeta() const { return tarjeta_; }
     InsigniaEstado* insignia() const { return insignia_; }
@@ -29,7 +41,10 @@ public:
 private:
     void mostrar();
 
+    FaltaReconocimiento pieza() const;
+
     InstaladorReconocimiento& instalador_;
+    ComprobacionPermisos* comprobacion_;
     Tarjeta* tarjeta_ = nullptr;
     InsigniaEstado* insignia_ = nullptr;
     QPushButton* instalar_ = nullptr;

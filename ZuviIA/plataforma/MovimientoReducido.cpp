@@ -91,8 +91,12 @@ void MovimientoReducido::vigilar(const QString& kdeglobals)
     if (!bus.isConnected())
         return;
     PortalAjustes::seguir(bus, this, SLOT(ajusteCambiado(QString, QString, QDBusVariant)));
-    preguntarPortal(espacioGnome, claveGnome);
-    preguntarPortal(espacioKde, claveKde);
+    const auto preguntar = [this] {
+        preguntarPortal(espacioGnome, claveGnome);
+        preguntarPortal(espacioKde, claveKde);
+    };
+    PortalAjustes::alAparecer(bus, this, preguntar);
+    preguntar();
 }
 
 void MovimientoReducido::leerKdeglobals()

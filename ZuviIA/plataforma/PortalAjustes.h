@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QString>
 #include <QVariant>
+
+#include <functional>
 
 // The desktop's settings portal, as every reader of it names it.
 namespace PortalAjustes {
@@ -20,6 +23,16 @@ inline bool seguir(QDBusConnection bus, QObject* receptor, const char* ranura)
 {
     qRegisterMetaType<QDBusVariant>();
     return bus.connect(servicio, ruta, interfaz, QStringLiteral("SettingChanged"), receptor, ranura);
+}
+
+// Calls `alAparecer` each time the portal takes its name on `bus`: a
+// portal started after the application (from the same autostart, say)
+// is asked then, as every call to it refuses to start one.
+inline void alAparecer(QDBusConnection bus, QObject* receptor, std::function<void()> alAparecer)
+{
+    auto* vigia = new QDBusServiceWatcher(servicio, bus, QDBusServiceWatcher::WatchForRegistration, receptor);
+    QObject::connect(vigia, &QDBusServiceWatcher::serviceRegistered, receptor,
+                     [alAparecer = std::move(alAparecer)] { alAparecer(); });
 }
 
 // The portal wraps its answers in as many variants as it likes ("Read"

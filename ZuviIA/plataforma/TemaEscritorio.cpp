@@ -41,6 +41,7 @@ void TemaEscritorio::vigilar(QDBusConnection bus)
     if (!bus.isConnected())
         return;
     PortalAjustes::seguir(bus, this, SLOT(ajusteCambiado(QString, QString, QDBusVariant)));
+    PortalAjustes::alAparecer(bus, this, [this, bus] { preguntar(bus, QStringLiteral("ReadOne")); });
     preguntar(bus, QStringLiteral("ReadOne"));
 }
 

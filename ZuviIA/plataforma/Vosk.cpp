@@ -12,6 +12,8 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <future>
 #include <map>
 #include <mutex>
@@ -233,8 +235,8 @@ private:
             try {
                 biblioteca_ = &BibliotecaVosk::cargar(ruta);
             } catch (const ErrorBibliotecaVosk& e) {
-                const bool esta = ruta.contains(QLatin1Char('/')) ? QFileInfo::exists(ruta)
-                                                                  : !e.motivo().contains(QLatin1String("No such file"));
+                const bool esta = Vosk::hayArchivo(ruta, ruta.contains(QLatin1Char('/')) ? QStringList()
+                                                                                         : Vosk::carpetasCargador());
                 falta_ = esta ? FaltaReconocimiento::bibliotecaRota
                               : (hayModelo(locale) ? FaltaReconocimiento::biblioteca
                                                    : FaltaReconocimiento::bibliotecaYModelo);
@@ -338,6 +340,86 @@ const BibliotecaVosk& BibliotecaVosk::cargar(const QString& ruta)
 }
 
 namespace Vosk {
+
+bool hayArchivo(const QString& ruta, const QStringList& carpetas)
+{
+    if (ruta.contains(QLatin1Char('/')))
+        return QFileInfo::exists(ruta);
+    return std::any_of(carpetas.begin(), carpetas.end(),
+                       [&](const QString& c) { return QFileInfo::exists(c + QLatin1Char('/') + ruta); });
+}
+
+QStringList carpetasConf(const QString& texto, const std::function<QStringList(const QString& patron)>& incluir)
+{
+    QStringList carpetas;
+    for (QString linea : texto.split(QLatin1Char('\n'))) {
+        linea = linea.section(QLatin1Char('#'), 0, 0).trimmed();
+        if (linea.isEmpty())
+            continue;
+        if (linea.startsWith(QLatin1String("include")) && linea.size() > 7 && linea[7].isSpace()) {
+            for (QString patron : linea.mid(8).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                if (!patron.startsWith(QLatin1Char('/')))
+                    patron.prepend(QLatin1String("/etc/"));
+                carpetas << incluir(patron);
+            }
+            continue;
+        }
+        // Old files may name several folders on a line, or a type after "=".
+        for (const QString& c : linea.split(QRegularExpression(QStringLiteral("[\\s:,]+")), Qt::SkipEmptyParts))
+            carpetas << c.section(QLatin1Char('='), 0, 0);
+    }
+    return carpetas;
+}
+
+namespace {
+
+QStringList leerConf(const QString& archivo, int profundidad);
+
+// The folders of every file a pattern names, in name order.
+QStringList incluirConf(const QString& patron, int profundidad)
+{
+    const QFileInfo forma(patron);
+    QStringList carpetas;
+    const QDir dir(forma.path());
+    for (const QString& nombre : dir.entryList({forma.fileName()}, QDir::Files, QDir::Name))
+        carpetas << leerConf(dir.filePath(nombre), profundidad + 1);
+    return carpetas;
+}
+
+QStringList leerConf(const QString& archivo, int profundidad)
+{
+    QFile f(archivo);
+    // A file that includes itself stops here.
+    if (profundidad > 8 || !f.open(QIODevice::ReadOnly))
+        return {};
+    return carpetasConf(QString::fromUtf8(f.readAll()),
+                        [profundidad](const QString& p) { return incluirConf(p, profundidad); });
+}
+
+} // namespace
+
+QStringList carpetasCargador()
+{
+    QStringList carpetas;
+    // What the loader itself says it searches for this program.
+    if (void* yo = dlopen(nullptr, RTLD_LAZY)) {
+        Dl_serinfo tamano;
+        if (dlinfo(yo, RTLD_DI_SERINFOSIZE, &tamano) == 0) {
+            std::vector<std::max_align_t> memoria((tamano.dls_size + sizeof(std::max_align_t) - 1)
+                                                  / sizeof(std::max_align_t));
+            auto* info = reinterpret_cast<Dl_serinfo*>(memoria.data());
+            if (dlinfo(yo, RTLD_DI_SERINFOSIZE, info) == 0 && dlinfo(yo, RTLD_DI_SERINFO, info) == 0) {
+                for (unsigned i = 0; i < info->dls_cnt; ++i)
+                    carpetas << QFile::decodeName(info->dls_serpath[i].dls_name);
+            }
+        }
+        dlclose(yo);
+    }
+    // The loader's cache holds these too.
+    carpetas << leerConf(QStringLiteral("/etc/ld.so.conf"), 0);
+    carpetas.removeDuplicates();
+    return carpetas;
+}
 
 QString carpetaModelos() { return Carpetas::datosApp() + QStringLiteral("/reconocimiento"); }
 

@@ -51,6 +51,18 @@ namespace Vosk {
 // ZUVI_LIBVOSK when set, else libvosk.so in the models folder when present,
 // else the bare name for the system's library path.
 QString rutaBiblioteca();
+// Whether the loader had a file to load for `ruta`: a path as it stands, a
+// bare name in one of `carpetas`. A library that failed to load and is
+// there is broken; one that is not there is missing, whatever words (in
+// whatever language) the loader used to say so.
+bool hayArchivo(const QString& ruta, const QStringList& carpetas);
+// The folders the dynamic loader searches for a bare name: this process's
+// LD_LIBRARY_PATH, run paths and system folders, then those listed in
+// /etc/ld.so.conf.
+QStringList carpetasCargador();
+// The folders an ld.so.conf text lists, with its "include" lines read
+// through `incluir` (a pattern, relative to /etc when not absolute).
+QStringList carpetasConf(const QString& texto, const std::function<QStringList(const QString& patron)>& incluir);
 // ~/.local/share/ZuviIA/reconocimiento: one folder per model.
 QString carpetaModelos();
 // The locale a model folder is for ("vosk-model-small-es-0.42" gives "es",

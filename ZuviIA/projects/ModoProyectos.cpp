@@ -116,6 +116,16 @@ void ModoProyectos::avisarMotor()
                 m.setAviso(aviso);
         });
     };
+    // Its notice goes as soon as audio flows again.
+    avisos.microfono = [hacia](bool entrega) {
+        hacia([entrega](ModoProyectos& m) {
+            if (!m.valores_.activo || entrega == !m.valores_.sinMicrofono)
+                return;
+            m.setSinMicrofono(!entrega);
+            if (entrega)
+                m.setAviso(std::nullopt);
+        });
+    };
     motor_->avisar(std::move(avisos));
 }
 
@@ -135,6 +145,15 @@ void ModoProyectos::setActivo(bool valor)
     // The level shown changes with it: the engine's next one is news.
     nivelEnviado_->store(-1);
     emit activoCambiado();
+}
+
+void ModoProyectos::setSinMicrofono(bool valor)
+{
+    if (!cambiar(valores_.sinMicrofono, valor))
+        return;
+    Registro::anotar(valor ? QStringLiteral("Modo proyectos: el micrófono no entrega audio")
+                           : QStringLiteral("Modo proyectos: el micrófono entrega audio"));
+    emit sinMicrofonoCambiado();
 }
 
 void ModoProyectos::setInmersivo(bool valor)
@@ -180,6 +199,11 @@ void ModoProyectos::avisarSinEscucha(bool microfono, FaltaReconocimiento falta)
     Registro::anotar(QStringLiteral("Modo proyectos: no puedo escuchar (micrófono=%1 voz=%2)")
                          .arg(siNo(microfono), siNo(falta == FaltaReconocimiento::nada)));
     setAviso(textoSinEscucha(microfono, falta));
+}
+
+void ModoProyectos::renovarSinEscucha(bool microfono, FaltaReconocimiento falta)
+{
+    setAviso(ConsejoEscucha::renovar(valores_.aviso, microfono, falta));
 }
 
 void ModoProyectos::setAviso(const std::optional<QString>& valor)
@@ -252,6 +276,7 @@ void ModoProyectos::entrar()
     Registro::anotar(QStringLiteral("Modo proyectos: entrando"));
     setEstado(Estado::iniciando);
     setActivo(true);
+    setSinMicrofono(false);
     setAviso(std::nullopt);
     // The permission answer comes on the GUI thread.
     const AlPermisos listo = [receptor = receptor_, sesion](bool microfono, bool voz, FaltaReconocimiento falta) {
@@ -406,6 +431,7 @@ void ModoProyectos::terminar()
     cierre_.descartar();
     ruta_.fase = FaseDialogo::libre;
     setActivo(false);
+    setSinMicrofono(false);
     setEstado(Estado::inactivo);
     setTranscripcion(QString());
     setNivel(0);

@@ -53,6 +53,7 @@ class ModoProyectos : public QObject {
     Q_PROPERTY(std::optional<QString> aviso READ aviso NOTIFY avisoCambiado)
     Q_PROPERTY(bool cancelaEco READ cancelaEco NOTIFY cancelaEcoCambiado)
     Q_PROPERTY(bool musicaDeFondo READ musicaDeFondo NOTIFY musicaDeFondoCambiada)
+    Q_PROPERTY(bool sinMicrofono READ sinMicrofono NOTIFY sinMicrofonoCambiado)
 
 public:
     using Estado = EstadoSala::Estado;
@@ -99,6 +100,9 @@ public:
     std::optional<QString> aviso() const { return valores_.aviso; }
     bool cancelaEco() const { return valores_.cancelaEco; }
     bool musicaDeFondo() const { return valores_.musicaDeFondo; }
+    // Active, but the microphone stopped delivering audio: nothing says
+    // "listening" then.
+    bool sinMicrofono() const { return valores_.sinMicrofono; }
     // The question the room has open.
     FaseDialogo fase() const { return ruta_.fase; }
 
@@ -114,6 +118,9 @@ public:
     // A voice control was pressed while listening cannot run: the notice
     // says what is missing, wherever the room's notice is shown.
     void avisarSinEscucha(bool microfono, FaltaReconocimiento falta);
+    // A fresh answer on what listening lacks: a notice naming what was
+    // missing names what is missing now, or goes.
+    void renovarSinEscucha(bool microfono, FaltaReconocimiento falta);
     static QString textoSinEscucha(bool microfono, FaltaReconocimiento falta);
     // Leaves the full-screen room, with a farewell when asked.
     void salir(bool despedirse);
@@ -185,6 +192,7 @@ signals:
     void avisoCambiado();
     void cancelaEcoCambiado();
     void musicaDeFondoCambiada();
+    void sinMicrofonoCambiado();
     // The full-screen room wants a main window in front (the shell opens
     // one when none is shown).
     void ventanaPedida();
@@ -192,6 +200,7 @@ signals:
 private:
     friend struct ModoProyectosPrueba;
     void setActivo(bool valor);
+    void setSinMicrofono(bool valor);
     void setEstado(Estado valor);
     void setTranscripcion(const QString& valor);
     void setUltimaFrase(const QString& valor);

@@ -14,6 +14,7 @@ void MotorSalaReal::avisar(Avisos avisos)
     motor_->alVozEncima(std::move(avisos.vozEncima));
     motor_->alMusica(std::move(avisos.musica));
     motor_->alAviso(std::move(avisos.aviso));
+    motor_->alMicrofono(std::move(avisos.microfono));
 }
 
 void MotorSalaReal::arrancar(std::optional<uint32_t> entrada, std::optional<uint32_t> salida, bool cancelacionEco)

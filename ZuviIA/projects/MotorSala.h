@@ -26,6 +26,9 @@ public:
         // A Spanish notice: the room has gone deaf (no model, failing
         // recognition, a microphone that stopped).
         std::function<void(const QString& aviso)> aviso;
+        // The microphone stopped delivering audio (false, before its
+        // notice), or delivers again (true).
+        std::function<void(bool entrega)> microfono;
     };
     // `oido`: the text ended as the engine's current turn, all of it heard.
     using AlTerminarHabla = std::function<void(int turno, bool oido)>;

@@ -18,4 +18,7 @@ struct ValoresSala {
     std::optional<QString> aviso;
     bool cancelaEco = false;
     bool musicaDeFondo = false;
+    // The microphone stopped delivering audio during the session and has
+    // not delivered since: the room is not listening, whatever it holds.
+    bool sinMicrofono = false;
 };

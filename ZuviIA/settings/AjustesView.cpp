@@ -1,6 +1,7 @@
 #include "settings/AjustesView.h"
 
 #include "vistas/Iconos.h"
+#include "plataforma/ComprobacionPermisos.h"
 #include "plataforma/Permisos.h"
 #include "settings/SeccionActualizaciones.h"
 #include "settings/SeccionAvanzado.h"
@@ -89,9 +90,14 @@ QWidget* AjustesView::crearSeccion(Seccion seccion, const EntornoAjustes& entorn
         if (!entorno.actualizador)
             return vacia(parent);
         return new SeccionActualizaciones(*entorno.actualizador, entorno.ajustes, parent);
-    case Seccion::avanzado:
-        return new SeccionAvanzado(entorno.ajustes, entorno.permisos, entorno.mostrarPrincipal, {},
-                                   entorno.instalarReconocimiento, parent);
+    case Seccion::avanzado: {
+        auto* s = new SeccionAvanzado(entorno.ajustes, entorno.permisos, entorno.mostrarPrincipal, {},
+                                      entorno.instalarReconocimiento, parent);
+        // A piece installed from here or elsewhere shows in its row at once.
+        if (entorno.comprobacion)
+            QObject::connect(entorno.comprobacion, &ComprobacionPermisos::respondida, s, &SeccionAvanzado::refrescar);
+        return s;
+    }
     }
     return vacia(parent);
 }

@@ -3,6 +3,7 @@
 #include "app/AvisoPermisos.h"
 #include "app/BandejaZuvi.h"
 #include "app/MenuZuvi.h"
+#include "app/ModoProyectosView.h"
 #include "app/BotonEscucha.h"
 #include "vistas/BotonMicrofono.h"
 #include "app/ConversacionView.h"
@@ -176,6 +177,43 @@ private slots:
         QCOMPARE(B::aspecto(false).titulo, QStringLiteral("En pausa"));
         QCOMPARE(B::aspecto(false).simbolo, QStringLiteral("ear.slash"));
         QCOMPARE(B::aspecto(false).ayuda, QStringLiteral("Pulsa para que la zuvi te escuche siempre."));
+    }
+
+    // The session goes on while the microphone delivers nothing: whatever
+    // the room is doing, no line says it listens.
+    void sinMicrofonoNadieDiceEscuchar_data()
+    {
+        QTest::addColumn<E>("estado");
+        QTest::addColumn<QString>("transcripcion");
+        QTest::newRow("escuchando") << E::escuchando << "";
+        QTest::newRow("con lo último oído") << E::escuchando << "haz un cubo";
+        QTest::newRow("preguntando el nombre") << E::preguntandoNombre << "";
+        QTest::newRow("trabajando") << E::trabajando << "";
+        QTest::newRow("hablando") << E::hablando << "";
+    }
+
+    void sinMicrofonoNadieDiceEscuchar()
+    {
+        QFETCH(E, estado);
+        QFETCH(QString, transcripcion);
+        const BotonEscucha::Aspecto barra = BotonEscucha::aspecto(true, true);
+        QCOMPARE(barra.titulo, QStringLiteral("Sin micrófono"));
+        QCOMPARE(barra.simbolo, QStringLiteral("mic.slash"));
+        QCOMPARE(BotonEscucha::decision(true), BotonEscucha::Accion::pausar);
+        const QStringList lineas{barra.titulo,
+                                 barra.ayuda,
+                                 Compositor::estadoTexto(true, estado, true),
+                                 Compositor::indicacion(true, true),
+                                 PantallaVacia::titulo(true, transcripcion, true),
+                                 PantallaVacia::subtitulo(true, transcripcion, {}, true),
+                                 MenuZuvi::estado(true, false, false, true),
+                                 ModoProyectosView::titulo(estado, transcripcion, std::nullopt, std::nullopt, true)};
+        for (const QString& l : lineas) {
+            QVERIFY2(!l.contains(QStringLiteral("scuch")), qPrintable(l));
+            QVERIFY2(!l.contains(QStringLiteral("«")), qPrintable(l));
+        }
+        QVERIFY(Compositor::estadoTexto(true, estado, true).contains(QStringLiteral("micrófono")));
+        QVERIFY(PantallaVacia::subtitulo(true, transcripcion, {}, true).contains(QStringLiteral("micrófono")));
     }
 
     void banner_data()

@@ -1,9 +1,11 @@
 // The real application in a fresh home, with one piece of listening
 // missing at a time: its banner names that piece and offers the action
-// that mends it, and the log says why recognition is off.
+// that mends it, and the log says why recognition is off. A microphone
+// that goes and comes back takes its notice with it.
 #include "comun/BusPropio.h"
 #include "comun/EjecutableZuvi.h"
 #include "comun/HogarTemporal.h"
+#include "comun/PulsePrueba.h"
 #include "comun/ServidorPulsePropio.h"
 #include "plataforma/Ajustes.h"
 
@@ -17,10 +19,31 @@
 class TestEscuchaFalta : public QObject {
     Q_OBJECT
 
+    // The real application in that environment, its output merged.
+    static bool arrancar(QProcess& app, const QProcessEnvironment& entorno)
+    {
+        app.setProcessEnvironment(entorno);
+        app.setProcessChannelMode(QProcess::MergedChannels);
+        app.start(QStringLiteral(ZUVI_EJECUTABLE));
+        return app.waitForStarted(10000);
+    }
+
+    // The log so far; empty while it is not there.
+    static QString leer(QFile& registro)
+    {
+        if (!registro.open(QIODevice::ReadOnly))
+            return QString();
+        const QString texto = QString::fromUtf8(registro.readAll());
+        registro.close();
+        return texto;
+    }
+
 private slots:
     void bannerNombraLaPieza_data()
     {
-        QTest::addColumn<QString>("biblioteca"); // "prueba", "ausente" or "rota"
+        // "prueba", "ausente", "rota", or "ninguna" (no path given: the bare
+        // name the application falls back to, found nowhere)
+        QTest::addColumn<QString>("biblioteca");
         QTest::addColumn<bool>("modelo");
         QTest::addColumn<QString>("aviso");
         QTest::addColumn<QString>("motivo");
@@ -40,6 +63,18 @@ private slots:
             << "rota" << true
             << "Aviso de escucha: La biblioteca de reconocimiento de voz no carga [Reinstalar biblioteca de voz]"
             << "Reconocimiento no disponible: no se pudo cargar";
+        // The loader's message is in the system's language; the advice
+        // does not depend on it.
+        for (const char* idioma : {"C.UTF-8", "es_ES.UTF-8"}) {
+            QTest::addRow("nada instalado, %s", idioma)
+                << QStringLiteral("ninguna:") + idioma << false
+                << "Aviso de escucha: Falta el reconocimiento de voz en español [Instalar reconocimiento de voz (39 MB)]"
+                << "Reconocimiento no disponible: no se pudo cargar libvosk.so";
+            QTest::addRow("solo el modelo, %s", idioma)
+                << QStringLiteral("ninguna:") + idioma << true
+                << "Aviso de escucha: Falta la biblioteca de reconocimiento de voz [Instalar biblioteca de voz]"
+                << "Reconocimiento no disponible: no se pudo cargar libvosk.so";
+        }
     }
 
     void bannerNombraLaPieza()
@@ -76,22 +111,24 @@ private slots:
         QProcessEnvironment entorno = hogar.entorno(bus.en(QProcessEnvironment::systemEnvironment()), runtime.path());
         entorno.insert("PULSE_SERVER", servidor.direccion());
         entorno.insert("ZUVI_LIBVOSK", libreria);
+        if (biblioteca.startsWith("ninguna:")) {
+            const QString idioma = biblioteca.section(':', 1);
+            if (!QProcess::execute(QStringLiteral("sh"),
+                                   {"-c", "locale -a | grep -qix " + QString(idioma).replace("UTF-8", "utf8")})
+                == 0)
+                QFAIL(qPrintable("Falta el idioma " + idioma + ": genéralo con locale-gen"));
+            entorno.remove("ZUVI_LIBVOSK");
+            entorno.remove("LANGUAGE");
+            entorno.insert("LANG", idioma);
+            entorno.insert("LC_ALL", idioma);
+        }
 
         QProcess app;
-        app.setProcessEnvironment(entorno);
-        app.setProcessChannelMode(QProcess::MergedChannels);
-        app.start(QStringLiteral(ZUVI_EJECUTABLE));
-        QVERIFY(app.waitForStarted(10000));
+        QVERIFY(arrancar(app, entorno));
         QFile registro(hogar.en(".local/state/ZuviIA/zuvi.log"));
         QFETCH(QString, aviso);
         QFETCH(QString, motivo);
-        auto leido = [&] {
-            if (!registro.open(QIODevice::ReadOnly))
-                return QString();
-            const QString texto = QString::fromUtf8(registro.readAll());
-            registro.close();
-            return texto;
-        };
+        auto leido = [&] { return leer(registro); };
         QDeadlineTimer plazo(60000);
         while (!(leido().contains(aviso) && leido().contains(motivo)) && app.state() == QProcess::Running
                && !plazo.hasExpired())
@@ -100,9 +137,70 @@ private slots:
         terminarZuvi(app);
         QVERIFY2(texto.contains(aviso), qPrintable(texto + app.readAll()));
         QVERIFY2(texto.contains(motivo), qPrintable(texto));
-        // The piece that is there is never blamed.
+        // The piece that is there is never blamed, nor a missing one
+        // taken for broken.
         if (modelo)
             QVERIFY2(!texto.contains("[Instalar reconocimiento de voz"), qPrintable(texto));
+        if (biblioteca.startsWith("ninguna"))
+            QVERIFY2(!texto.contains("[Reinstalar"), qPrintable(texto));
+    }
+
+    // The room listens in the window; the microphone is unplugged: the
+    // banner says so and nothing claims to listen. Plugged back, audio
+    // flows and the notice goes by itself, and a second unplug is told
+    // again.
+    void avisoDelMicrofonoSeVaCuandoVuelve()
+    {
+        if (!ServidorPulsePropio::disponible())
+            QSKIP("Sin pulseaudio");
+        ServidorPulsePropio servidor;
+        QVERIFY(servidor.arrancar());
+        AlimentadorTuberia alimentador(servidor.tuberia());
+        // This process's pactl unplugs the server's microphone.
+        ServidorPulsePropio::Desvio desvio(servidor);
+        HogarTemporal hogar;
+        QTemporaryDir runtime;
+        Ajustes(hogar.en(".config/cl.norp.ZuviIA.conf")).escribir(QStringLiteral("configuracionCompleta"), true);
+        const QString modelo = hogar.en(".local/share/ZuviIA/reconocimiento/vosk-model-small-es-0.42");
+        QVERIFY(QDir().mkpath(modelo));
+        QFile(modelo + "/soltar").open(QIODevice::WriteOnly);
+        BusPropio bus;
+        QVERIFY(!bus.direccion().isEmpty());
+        QProcessEnvironment entorno = hogar.entorno(bus.en(QProcessEnvironment::systemEnvironment()), runtime.path());
+        entorno.insert("PULSE_SERVER", servidor.direccion());
+        entorno.insert("ZUVI_LIBVOSK", ZUVI_VOSK_PRUEBA);
+
+        QProcess app;
+        QVERIFY(arrancar(app, entorno));
+        QFile registro(hogar.en(".local/state/ZuviIA/zuvi.log"));
+        // How many times `linea` is in the log once it is there `veces` times.
+        const auto esperar = [&](const QString& linea, int veces = 1) {
+            QDeadlineTimer plazo(60000);
+            QString texto;
+            do {
+                texto = leer(registro);
+                if (texto.count(linea) >= veces)
+                    return true;
+                QTest::qWait(100);
+            } while (app.state() == QProcess::Running && !plazo.hasExpired());
+            qWarning("%s", qPrintable(texto + app.readAll()));
+            return false;
+        };
+        QVERIFY(esperar("Modo proyectos: motor en marcha"));
+        const QString avisoMic = "Aviso de escucha: El micrófono dejó de entregar audio. Revisa que esté conectado y "
+                                 "elegido en Ajustes. [Reintentar]";
+        for (int vez = 1; vez <= 2; ++vez) {
+            {
+                PulsePrueba::MicrofonoDesenchufado fuera;
+                QVERIFY(fuera.hecho());
+                QVERIFY(esperar(avisoMic, vez));
+                QVERIFY(esperar("Modo proyectos: el micrófono no entrega audio", vez));
+            }
+            QVERIFY(esperar("Micrófono: vuelve a entregar audio", vez));
+            QVERIFY(esperar("Modo proyectos: el micrófono entrega audio", vez));
+            QVERIFY(esperar("Aviso de escucha: ninguno", vez));
+        }
+        QVERIFY2(terminarZuvi(app), app.readAll().constData());
     }
 };
 

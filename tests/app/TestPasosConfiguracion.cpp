@@ -33,6 +33,8 @@ using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(PasoListo::Situacion)
 Q_DECLARE_METATYPE(EstadoPaso::Tipo)
+Q_DECLARE_METATYPE(FaltaReconocimiento)
+Q_DECLARE_METATYPE(std::optional<FaltaReconocimiento>)
 
 // The steps of the setup assistant over the real installer, listener and
 // settings in a temporary home.
@@ -296,19 +298,45 @@ private slots:
         QVERIFY(e.asistente->texto().isEmpty());
     }
 
-    // The Spanish model's card in the voice step: its size while missing,
-    // a failed download offers a retry, an installed model nothing.
+    // The card blames what the recognizer said it lacks (the library too),
+    // and the model on disk only when the recognizer cannot tell.
+    void piezaDeLaTarjeta_data()
+    {
+        using F = FaltaReconocimiento;
+        QTest::addColumn<bool>("enDisco");
+        QTest::addColumn<std::optional<F>>("respuesta");
+        QTest::addColumn<F>("pieza");
+        QTest::newRow("sin respuesta, sin modelo") << false << std::optional<F>() << F::modelo;
+        QTest::newRow("sin respuesta, con modelo") << true << std::optional<F>() << F::nada;
+        QTest::newRow("modelo sin biblioteca") << true << std::optional(F::biblioteca) << F::biblioteca;
+        QTest::newRow("nada instalado") << false << std::optional(F::bibliotecaYModelo) << F::bibliotecaYModelo;
+        QTest::newRow("biblioteca rota") << true << std::optional(F::bibliotecaRota) << F::bibliotecaRota;
+        QTest::newRow("todo listo") << true << std::optional(F::nada) << F::nada;
+        QTest::newRow("listo sin modelo en esta carpeta") << false << std::optional(F::nada) << F::modelo;
+    }
+
+    void piezaDeLaTarjeta()
+    {
+        QFETCH(bool, enDisco);
+        QFETCH(std::optional<FaltaReconocimiento>, respuesta);
+        QTEST(TarjetaReconocimiento::pieza(enDisco, respuesta), "pieza");
+    }
+
+    // The recognizer's card in the voice step: while the model is missing,
+    // the banner's words and button with the download's size; a failed
+    // download offers a retry, an installed model nothing.
     void tarjetaReconocimiento()
     {
         const Entorno entorno = e.entorno();
         auto paso = std::make_unique<PasoVoz>(entorno);
         paso->show();
         TarjetaReconocimiento* t = paso->reconocimiento();
-        QCOMPARE(t->instalar()->text(), QStringLiteral("Instalar reconocimiento de voz en español"));
+        QCOMPARE(t->instalar()->text(), QStringLiteral("Instalar reconocimiento de voz (39 MB)"));
         QVERIFY(t->instalar()->isVisible());
         // A second step over the same installers writes each line once.
         PasoVoz otro(entorno);
-        QVERIFY(t->tarjeta()->texto()->text().endsWith(QStringLiteral("Se descarga una sola vez (39 MB).")));
+        QVERIFY(t->tarjeta()->texto()->text().startsWith(
+            QStringLiteral("Falta el modelo de reconocimiento de voz en español (39 MB).")));
         QVERIFY(!t->cancelar()->isVisible());
         t->instalar()->click();
         QVERIFY(t->cancelar()->isVisible());
@@ -342,7 +370,7 @@ private slots:
         t = paso->reconocimiento();
         QCOMPARE(e.modelo.estado(), EstadoPaso::listo(QStringLiteral("Instalado")));
         QVERIFY(!t->instalar()->isVisible());
-        QVERIFY(!t->tarjeta()->texto()->text().contains(QStringLiteral("Se descarga")));
+        QVERIFY(!t->tarjeta()->texto()->text().contains(QStringLiteral("Falta")));
         QDir(modelo).removeRecursively();
     }
 
@@ -549,8 +577,8 @@ private slots:
         QTest::addColumn<QString>("texto");
         QTest::newRow("escuchando") << true << false << false << "Escuchando";
         QTest::newRow("en pausa") << false << true << true << "En pausa";
-        QTest::newRow("sin modelo") << false << false << true << "Falta el modelo de voz (paso Voz)";
-        QTest::newRow("sin nada") << false << false << false << "Falta el modelo de voz (paso Voz)";
+        QTest::newRow("sin modelo") << false << false << true << "Falta el reconocimiento de voz (paso Voz)";
+        QTest::newRow("sin nada") << false << false << false << "Falta el reconocimiento de voz (paso Voz)";
         QTest::newRow("sin micrófono") << false << true << false << "Sin micrófono (paso Voz)";
     }
 
@@ -580,7 +608,7 @@ private slots:
         QTest::mouseClick(paso.oyeZuvi(), Qt::LeftButton);
         QCOMPARE(e.ajustes->booleano(QStringLiteral("oyeZuvi"), false), true);
         QVERIFY(paso.estadoEscucha()->isVisible());
-        QCOMPARE(paso.estadoEscucha()->text(), QStringLiteral("Falta el modelo de voz (paso Voz)"));
+        QCOMPARE(paso.estadoEscucha()->text(), QStringLiteral("Falta el reconocimiento de voz (paso Voz)"));
         QTest::mouseClick(paso.anadirAtajo(), Qt::LeftButton);
         QVERIFY(QFile::exists(LanzadorSala::archivo()));
         QCOMPARE(paso.atajo()->actual().texto, QStringLiteral("Listo"));
@@ -755,7 +783,12 @@ private slots:
         s.modelo = false;
         s.sesion = {{Agente::claudeCode, EstadoPaso::error(QStringLiteral("No responde"))}};
         QTest::newRow("sin modelo, prueba fallida")
-            << s << QList<T>{T::listo, T::listo, T::error, T::error, T::error} << "Falta el modelo de voz en español";
+            << s << QList<T>{T::listo, T::listo, T::error, T::error, T::error}
+            << "No puedo escucharte: falta el modelo de reconocimiento de voz en español.";
+        s.pieza = FaltaReconocimiento::bibliotecaYModelo;
+        QTest::newRow("nada del reconocimiento, prueba fallida")
+            << s << QList<T>{T::listo, T::listo, T::error, T::error, T::error}
+            << "No puedo escucharte: faltan la biblioteca de reconocimiento de voz (libvosk) y el modelo";
         s = todo;
         s.microfono = false;
         s.oyeActivada = false;
@@ -814,7 +847,7 @@ private slots:
         paso.show();
         QCOMPARE(paso.titulo()->text(), QStringLiteral("Casi listo"));
         QCOMPARE(paso.insignia(PasoConfig::agentes)->actual().texto, QStringLiteral("Listo"));
-        QCOMPARE(paso.insignia(PasoConfig::voz)->actual().texto, QStringLiteral("Sin modelo de voz"));
+        QCOMPARE(paso.insignia(PasoConfig::voz)->actual().texto, QStringLiteral("Sin reconocimiento de voz"));
         QCOMPARE(paso.insignia(PasoConfig::cuentas)->actual().texto, QStringLiteral("Pendiente"));
         QVERIFY(paso.fila(PasoConfig::voz)->texto()->text().contains(QStringLiteral("paso Voz")));
         QVERIFY(!paso.fraseOye()->isVisible());

@@ -1,6 +1,7 @@
 // The real application on an X server, with a settings portal of the
 // test's own saying the desktop prefers dark windows: the window is drawn
-// dark with light text, and turns light when the desktop does.
+// dark with light text, and turns light when the desktop does. A portal
+// that starts after the application is read when it comes.
 #include "comun/BusPropio.h"
 #include "comun/Capturas.h"
 #include "comun/EjecutableZuvi.h"
@@ -32,8 +33,16 @@ class TestTemaOscuro : public QObject {
     }
 
 private slots:
+    void sigueAlEscritorio_data()
+    {
+        QTest::addColumn<bool>("tarde");
+        QTest::newRow("portal antes") << false;
+        QTest::newRow("portal después de la ventana") << true;
+    }
+
     void sigueAlEscritorio()
     {
+        QFETCH(bool, tarde);
         EXIGIR(ServidorPulsePropio::disponible(), "Sin servidor de sonido propio (pulseaudio o pipewire-pulse)");
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         ServidorPulsePropio servidor;
@@ -48,8 +57,9 @@ private slots:
         BusPropio bus;
         QVERIFY(!bus.direccion().isEmpty());
         PortalAjustesFalso portal;
-        QVERIFY(portal.servir(bus.direccion()));
         portal.fijar(apariencia, esquema, 1u);
+        if (!tarde)
+            QVERIFY(portal.servir(bus.direccion()));
 
         QProcessEnvironment entorno = hogar.entorno(bus.en(QProcessEnvironment::systemEnvironment()), runtime.path());
         entorno.insert("PULSE_SERVER", servidor.direccion());
@@ -61,10 +71,20 @@ private slots:
         QVERIFY(app.waitForStarted(10000));
         auto fin = qScopeGuard([&] { terminarZuvi(app); });
 
-        // Dark: most of the window is the dark ground, with light text on it.
         const QColor oscuro = Tema::paleta(true).color(QPalette::Window);
         const QColor claro = Tema::paleta(false).color(QPalette::Window);
         QImage imagen;
+        if (tarde) {
+            // No portal yet: the application asked, was told nobody has
+            // the name, and drew itself light; then the portal starts.
+            QByteArray salida;
+            QTRY_VERIFY_WITH_TIMEOUT((salida += app.readAll()).contains("Tema: el portal del escritorio no dice"),
+                                     60000);
+            QTRY_VERIFY_WITH_TIMEOUT(Pantalla::buscar(imagen = Pantalla::captura(), claro).first > 150000, 60000);
+            QVERIFY(portal.servir(bus.direccion()));
+        }
+
+        // Dark: most of the window is the dark ground, with light text on it.
         QTRY_VERIFY_WITH_TIMEOUT(Pantalla::buscar(imagen = Pantalla::captura(), oscuro).first > 150000, 60000);
         QVERIFY(imagen.save(Capturas::ruta(QStringLiteral("tema-oscuro.png"))));
         const auto [n, ventana] = Pantalla::buscar(imagen, oscuro);

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -162,8 +163,10 @@ private slots:
         QCOMPARE(b.microfono.aperturas.load(), aperturas);
     }
 
-    // An unplugged microphone is a notice for the owner, once, not only a
-    // log line: the room would otherwise sit deaf.
+    // An unplugged microphone is a notice for the owner, once while it
+    // lasts, not only a log line: the room would otherwise sit deaf.
+    // Plugged back, the owner hears that audio flows again, and a second
+    // unplug is told again.
     void microfonoDesenchufadoAvisa()
     {
         Banco b;
@@ -171,29 +174,40 @@ private slots:
         QVERIFY(id);
         std::mutex mutex;
         QStringList avisos;
+        QList<bool> entregas;
         b.motor.alAviso([&](const QString& a) {
             std::lock_guard g(mutex);
             avisos << a;
         });
-        HablaSintetica::Escritor escritor(HablaSintetica::silencio(1.0));
+        b.motor.alMicrofono([&](bool entrega) {
+            std::lock_guard g(mutex);
+            entregas << entrega;
+        });
+        const auto cuantos = [&] {
+            std::lock_guard g(mutex);
+            return std::pair(avisos.size(), entregas.size());
+        };
+        std::optional<HablaSintetica::Escritor> escritor(std::in_place, HablaSintetica::silencio(1.0));
         b.motor.arrancar(id, std::nullopt, false);
         QTRY_VERIFY_WITH_TIMEOUT(b.voz->muestras() > 0, 5000);
-        {
-            PulsePrueba::MicrofonoDesenchufado fuera;
-            QVERIFY(fuera.hecho());
-            QTRY_VERIFY_WITH_TIMEOUT(
-                [&] {
-                    std::lock_guard g(mutex);
-                    return !avisos.isEmpty();
-                }(),
-                5000);
-            QTest::qWait(1000);
+        for (int vez = 1; vez <= 2; ++vez) {
+            {
+                PulsePrueba::MicrofonoDesenchufado fuera;
+                QVERIFY(fuera.hecho());
+                QTRY_VERIFY_WITH_TIMEOUT(cuantos().first == vez, 5000);
+                QTest::qWait(1000);
+                QCOMPARE(cuantos(), std::pair(qsizetype(vez), qsizetype(2 * vez - 1)));
+            }
+            // Back, with a new pipe to write to: the engine opens it again
+            // on the device notice.
+            escritor.emplace(HablaSintetica::silencio(1.0));
+            QTRY_VERIFY_WITH_TIMEOUT(cuantos().second == 2 * vez, 10000);
         }
         b.motor.detener();
         std::lock_guard g(mutex);
-        QCOMPARE(avisos.size(), 1);
-        QVERIFY2(avisos.first().startsWith(QStringLiteral("El micrófono dejó de entregar audio.")),
-                 qPrintable(avisos.first()));
+        QCOMPARE(entregas, (QList<bool>{false, true, false, true}));
+        for (const QString& a : avisos)
+            QVERIFY2(a.startsWith(QStringLiteral("El micrófono dejó de entregar audio.")), qPrintable(a));
     }
 
     // A sound server that stops answering holds the audio threads, never

@@ -7,6 +7,7 @@ using F = FaltaReconocimiento;
 using A = ConsejoEscucha::Accion;
 Q_DECLARE_METATYPE(FaltaReconocimiento)
 Q_DECLARE_METATYPE(ConsejoEscucha::Accion)
+Q_DECLARE_METATYPE(std::optional<QString>)
 
 class TestConsejoEscucha : public QObject {
     Q_OBJECT
@@ -79,6 +80,35 @@ private slots:
     {
         QVERIFY(!ConsejoEscucha::consejo(true, F::nada, QStringLiteral("39 MB")));
         QVERIFY(ConsejoEscucha::frase(true, F::nada).isEmpty());
+    }
+
+    // A notice set when something was missing follows the newest answer;
+    // the room's other notices are not the table's to change.
+    void renovar_data()
+    {
+        QTest::addColumn<std::optional<QString>>("aviso");
+        QTest::addColumn<bool>("microfono");
+        QTest::addColumn<F>("pieza");
+        QTest::addColumn<std::optional<QString>>("queda");
+        const auto frase = [](bool m, F p) { return std::optional(ConsejoEscucha::frase(m, p)); };
+        const std::optional<QString> ninguno;
+        const std::optional<QString> otro(QStringLiteral("El micrófono dejó de entregar audio."));
+        QTest::newRow("instalada la biblioteca")
+            << frase(true, F::bibliotecaYModelo) << true << F::modelo << frase(true, F::modelo);
+        QTest::newRow("instalado todo") << frase(true, F::biblioteca) << true << F::nada << ninguno;
+        QTest::newRow("falta además el micrófono")
+            << frase(true, F::modelo) << false << F::modelo << frase(false, F::modelo);
+        QTest::newRow("llegó el micrófono") << frase(false, F::nada) << true << F::nada << ninguno;
+        QTest::newRow("otro aviso") << otro << true << F::nada << otro;
+        QTest::newRow("sin aviso") << ninguno << false << F::modelo << ninguno;
+    }
+
+    void renovar()
+    {
+        QFETCH(std::optional<QString>, aviso);
+        QFETCH(bool, microfono);
+        QFETCH(F, pieza);
+        QTEST(ConsejoEscucha::renovar(aviso, microfono, pieza), "queda");
     }
 };
 

@@ -6,9 +6,14 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QTest>
 
+#include <clocale>
+
 #include <mutex>
+
+Q_DECLARE_METATYPE(FaltaReconocimiento)
 
 namespace {
 
@@ -230,6 +235,95 @@ private slots:
         QVERIFY(!motor->disponible());
         QVERIFY2(motor->motivo().contains("no se pudo cargar"), qPrintable(motor->motivo()));
         QVERIFY(!motor->abrir("es-ES"));
+    }
+
+    // What is missing is told from what is on disk, never from the words
+    // of the loader's message, which glibc translates.
+    void faltaSinImportarElIdioma_data()
+    {
+        QTest::addColumn<QByteArray>("idioma");
+        QTest::addColumn<QString>("biblioteca"); // "nombre", "ausente" or "rota"
+        QTest::addColumn<bool>("modelo");
+        QTest::addColumn<FaltaReconocimiento>("falta");
+        using F = FaltaReconocimiento;
+        for (const char* idioma : {"C.UTF-8", "es_ES.UTF-8"}) {
+            const QByteArray i(idioma);
+            QTest::addRow("%s, nada instalado", idioma) << i << "nombre" << false << F::bibliotecaYModelo;
+            QTest::addRow("%s, solo el modelo", idioma) << i << "nombre" << true << F::biblioteca;
+            QTest::addRow("%s, ruta sin archivo", idioma) << i << "ausente" << false << F::bibliotecaYModelo;
+            QTest::addRow("%s, archivo que no es una biblioteca", idioma) << i << "rota" << true << F::bibliotecaRota;
+        }
+    }
+
+    void faltaSinImportarElIdioma()
+    {
+        QFETCH(QByteArray, idioma);
+        QFETCH(QString, biblioteca);
+        QFETCH(bool, modelo);
+        HogarTemporal hogar;
+        const QByteArray antes = setlocale(LC_ALL, nullptr);
+        if (!setlocale(LC_ALL, idioma.constData()))
+            QFAIL(qPrintable("Falta el idioma " + idioma + " (locale-gen)"));
+        auto devolver = qScopeGuard([&] { setlocale(LC_ALL, antes.constData()); });
+        // A name the loader finds nowhere, as "libvosk.so" on a machine
+        // without it.
+        QString ruta = QStringLiteral("libvosk-zuvi-ausente.so");
+        if (biblioteca == "ausente")
+            ruta = hogar.en("no-existe/libvosk.so");
+        else if (biblioteca == "rota")
+            escribir(ruta = hogar.en("rota/libvosk.so"), "no es una biblioteca");
+        VariableTemporal libvosk("ZUVI_LIBVOSK", ruta);
+        if (modelo)
+            QDir().mkpath(Vosk::carpetaModelos() + "/vosk-model-small-es-0.42");
+        auto motor = Vosk::motor();
+        QVERIFY(!motor->disponible());
+        QTEST(motor->falta(), "falta");
+    }
+
+    void hayArchivo_data()
+    {
+        QTest::addColumn<QString>("ruta");
+        QTest::addColumn<QStringList>("carpetas");
+        QTest::addColumn<bool>("hay");
+        QTest::newRow("ruta que existe") << "/bin/sh" << QStringList{} << true;
+        QTest::newRow("ruta que no existe") << "/no/existe/libvosk.so" << QStringList{"/bin"} << false;
+        QTest::newRow("nombre en una carpeta") << "sh" << QStringList{"/no/existe", "/bin"} << true;
+        QTest::newRow("nombre en ninguna") << "libvosk-zuvi-ausente.so" << QStringList{"/bin", "/lib"} << false;
+        QTest::newRow("nombre sin carpetas") << "sh" << QStringList{} << false;
+    }
+
+    void hayArchivo()
+    {
+        QFETCH(QString, ruta);
+        QFETCH(QStringList, carpetas);
+        QTEST(Vosk::hayArchivo(ruta, carpetas), "hay");
+    }
+
+    void carpetasConf_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QStringList>("carpetas");
+        QTest::newRow("Debian") << "include /etc/ld.so.conf.d/*.conf\n" << QStringList{"[/etc/ld.so.conf.d/*.conf]"};
+        QTest::newRow("relativa a /etc") << "include ld.so.conf.d/*.conf" << QStringList{"[/etc/ld.so.conf.d/*.conf]"};
+        QTest::newRow("carpetas y comentarios") << "# multiarch\n/usr/local/lib\n  /opt/vosk/lib  # la nuestra\n\n"
+                                                << QStringList{"/usr/local/lib", "/opt/vosk/lib"};
+        QTest::newRow("varias en una línea, con tipo") << "/usr/X11R6/lib:/usr/lib/libc5=libc5, /opt/a"
+                                                       << QStringList{"/usr/X11R6/lib", "/usr/lib/libc5", "/opt/a"};
+        QTest::newRow("una carpeta que se llama include") << "/include/lib" << QStringList{"/include/lib"};
+    }
+
+    void carpetasConf()
+    {
+        QFETCH(QString, texto);
+        const auto incluir = [](const QString& patron) { return QStringList{"[" + patron + "]"}; };
+        QTEST(Vosk::carpetasConf(texto, incluir), "carpetas");
+    }
+
+    // The loader's own folders are there: a system library is found.
+    void carpetasCargadorHallanLibc()
+    {
+        const QStringList carpetas = Vosk::carpetasCargador();
+        QVERIFY2(Vosk::hayArchivo(QStringLiteral("libc.so.6"), carpetas), qPrintable(carpetas.join(' ')));
     }
 
     // Binds every function of the real library (CI fetches it with
