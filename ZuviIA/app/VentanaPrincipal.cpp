@@ -72,6 +72,12 @@ void VentanaPrincipal::abrirInmersiva()
     ::abrirInmersiva(entorno_, boton && boton->isVisible() ? boton : nullptr);
 }
 
+void VentanaPrincipal::escuchar()
+{
+    auto* boton = barraHerramientas_->findChild<QWidget*>(QStringLiteral("escucha"));
+    activarEscucha(entorno_, this, boton && boton->isVisible() ? boton : nullptr);
+}
+
 bool VentanaPrincipal::configuracionCompleta() const { return entorno_.ajustes.booleano(claveConfiguracion, false); }
 
 bool VentanaPrincipal::mostrandoConfiguracion() const
