@@ -4,6 +4,7 @@
 #include "vistas/ActivarEscucha.h"
 #include "vistas/Iconos.h"
 #include "app/ModoProyectosView.h"
+#include "app/RegistroEscritorio.h"
 #include "app/TransicionSala.h"
 #include "app/VistaPrincipal.h"
 #include "assistant/AsistenteVoz.h"
@@ -32,7 +33,7 @@ VentanaPrincipal::VentanaPrincipal(const Entorno& entorno, QWidget* parent) : QM
 {
     setObjectName(QStringLiteral("ventanaPrincipal"));
     setWindowTitle(QStringLiteral("Zuvi IA"));
-    setWindowIcon(Iconos::icono(QStringLiteral("ear.fill")));
+    setWindowIcon(RegistroEscritorio::icono());
     setMinimumSize(760, 560);
     resize(1000, 700);
 

@@ -167,7 +167,7 @@ void ZuviIAApp::prepararAplicacion()
     TraduccionQt::cargar();
     Iconos::prepararTema();
     Estilo::instalar();
-    QApplication::setWindowIcon(Iconos::icono(QStringLiteral("ear.fill")));
+    QApplication::setWindowIcon(RegistroEscritorio::icono());
     MovimientoReducido::compartido().vigilar(Carpetas::configuracion() + QStringLiteral("/kdeglobals"));
     Tema::seguirEscritorio();
 }
