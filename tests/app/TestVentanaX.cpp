@@ -893,6 +893,52 @@ private slots:
         QTRY_VERIFY(!v->sala()->isVisible());
     }
 
+    // The room's way out starting the moment its title changes, as when the
+    // room ends by going back to listening: seen in frames 50 ms apart, it
+    // fades out as it was, not with the new title snapped in.
+    void salaSaleComoEstaba()
+    {
+        e.abrir();
+        ZuviIAApp app(e.entorno(), opciones());
+        VentanaPrincipal* v = app.mostrarVentana();
+        QVERIFY(QTest::qWaitForWindowExposed(v));
+        e.modo->iniciar();
+        QTRY_VERIFY(e.modo->activo() && v->sala() && v->sala()->isVisible());
+        ModoProyectosPrueba m{*e.modo};
+        m.estado(ModoProyectos::Estado::hablando);
+        QTRY_VERIFY(!v->transicionSala()->enCurso());
+        e.reloj.avanzar(std::chrono::seconds(1)); // the titles' fades are over
+        ModoProyectosView* sala = v->sala();
+        QTRY_COMPARE(sala->tituloEtiqueta()->text(), QStringLiteral("Hablando con Zuvi IA"));
+        const QRect titulos = sala->tituloEtiqueta()
+                                  ->geometry()
+                                  .united(sala->subtituloEtiqueta()->geometry())
+                                  .translated(sala->mapTo(v, QPoint()));
+        QTest::qWait(100);
+        const QImage comoEra = cuadro(v).copy(titulos);
+        // Back to listening and out, in one go, as the room ends.
+        m.estado(ModoProyectos::Estado::escuchando);
+        v->transicionSala()->salir();
+        QList<QImage> salida;
+        QDeadlineTimer plazo(30000);
+        while (v->sala()->isVisible() && !plazo.hasExpired()) {
+            QTest::qWait(50);
+            if (v->transicionSala()->presencia() < 1 && v->sala()->isVisible())
+                salida << cuadro(v).copy(titulos);
+        }
+        QVERIFY(!v->sala()->isVisible());
+        QTest::qWait(300);
+        const QImage debajo = cuadro(v).copy(titulos);
+        QVERIFY(!salida.isEmpty());
+        for (int k = 0; k < salida.size(); ++k) {
+            const double resto = fuera(salida.at(k), comoEra, debajo);
+            if (resto >= 40)
+                salida.at(k).save(Capturas::ruta(QStringLiteral("sala-como-estaba-%1.png").arg(k)));
+            QVERIFY2(resto < 40, qPrintable(QStringLiteral("otro título al salir, cuadro %1: %2").arg(k).arg(resto)));
+        }
+        e.modo->terminar();
+    }
+
     // No tray until a host comes onto the bus; then the icon with its
     // menu registers with it, and follows the wake-phrase listener.
     void bandeja()
