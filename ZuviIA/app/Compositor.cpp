@@ -70,7 +70,6 @@ QLabel* texto(const QString& t, QWidget* parent, const QString& nombre = {})
 // A warning's tone, readable on the palette in use.
 QColor naranja() { return Tema::tono(Tema::Tono::naranja); }
 const QColor verde(52, 199, 89);
-const QColor morado(175, 82, 222);
 
 }
 
@@ -244,7 +243,7 @@ Compositor::Compositor(const Entorno& entorno, QWidget* parent)
     filaMusica->addWidget(texto(QStringLiteral("·"), musica_));
     filaMusica->addWidget(simbolo(QStringLiteral("music.note"), musica_));
     QLabel* textoMusica = texto(QStringLiteral("Música de fondo: dime «Zuvi» para hablarme"), musica_);
-    Paleta::colorear(textoMusica, morado);
+    Paleta::colorear(textoMusica, Tema::tono(Tema::Tono::morado));
     filaMusica->addWidget(textoMusica);
     linea->addWidget(musica_);
     linea->addWidget(texto(QStringLiteral("·"), estado));

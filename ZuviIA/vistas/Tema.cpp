@@ -32,6 +32,8 @@ QColor tono(Tono t, bool oscuro)
     switch (t) {
     case Tono::naranja:
         return oscuro ? QColor(0xff, 0x9f, 0x0a) : QColor(0x9c, 0x4f, 0x00);
+    case Tono::morado:
+        return oscuro ? QColor(0xc1, 0x7c, 0xf0) : QColor(0x8a, 0x3d, 0xb8);
     case Tono::verde:
         break;
     }
@@ -83,7 +85,7 @@ QColor trasladar(const QColor& color, QPalette::ColorGroup grupo, QPalette::Colo
     for (QPalette::ColorRole desde : {rol, QPalette::PlaceholderText})
         if (antes.color(grupo, desde) == color)
             return despues.color(grupo, desde);
-    for (Tono t : {Tono::naranja, Tono::verde})
+    for (Tono t : {Tono::naranja, Tono::verde, Tono::morado})
         if (tono(t, esOscura(antes)) == color)
             return tono(t, esOscura(despues));
     return color;

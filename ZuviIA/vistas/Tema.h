@@ -15,7 +15,7 @@ bool esOscura(const QPalette& p);
 
 // The tones a notice, a warning or a success is drawn in, text and symbol
 // alike, readable on the grounds of the palette they are for.
-enum class Tono { naranja, verde };
+enum class Tono { naranja, verde, morado };
 QColor tono(Tono t, bool oscuro);
 // For the application's palette as it is now.
 QColor tono(Tono t);

@@ -59,7 +59,7 @@ private slots:
         QCOMPARE(p.color(QPalette::Highlight), Tema::paleta(!oscuro).color(QPalette::Highlight));
     }
 
-    // A notice's orange and a success's green read as text on the window
+    // A notice's orange and purple and a success's green read as text on the window
     // and the fields of the palette they are for, and the chosen segment
     // (the accent) stands out from the window as a state.
     void tonos_data()
@@ -79,7 +79,7 @@ private slots:
         QFETCH(int, fondo);
         const QPalette p = Tema::paleta(oscuro);
         const QColor suelo = p.color(QPalette::ColorRole(fondo));
-        for (Tema::Tono t : {Tema::Tono::naranja, Tema::Tono::verde})
+        for (Tema::Tono t : {Tema::Tono::naranja, Tema::Tono::verde, Tema::Tono::morado})
             QVERIFY2(Legible::contraste(Tema::tono(t, oscuro), suelo) >= 4.5, qPrintable(Tema::tono(t, oscuro).name()));
         QVERIFY(Legible::contraste(p.color(QPalette::Highlight), p.color(QPalette::Window)) >= 3);
     }
