@@ -1,5 +1,6 @@
 #include "app/AgrupacionConversaciones.h"
 
+#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -92,12 +93,26 @@ QList<Grupo> agrupar(const QList<Conversacion>& conversaciones, const std::optio
     return grupos;
 }
 
+QString textoPlano(const QString& markdown)
+{
+    // Headings, quotes, emphasis and code marks; a link keeps its text.
+    static const QRegularExpression inicio(QStringLiteral("^[ \\t]*(#{1,6}[ \\t]+|>[ \\t]?)"),
+                                           QRegularExpression::MultilineOption);
+    static const QRegularExpression enfasis(QStringLiteral("\\*\\*|__|`+"));
+    static const QRegularExpression enlace(QStringLiteral("\\[([^\\]]*)\\]\\([^)]*\\)"));
+    QString texto = markdown;
+    texto.replace(inicio, QString());
+    texto.replace(enlace, QStringLiteral("\\1"));
+    texto.replace(enfasis, QString());
+    return texto.replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
 QString subtitulo(const Conversacion& conversacion, qsizetype largo)
 {
     if (conversacion.asistentes && !conversacion.asistentes->isEmpty())
         return conversacion.asistentes->join(QStringLiteral(", "));
     const auto respuesta = conversacion.mensajes.ultimaRespuesta(largo);
-    return respuesta ? QString(*respuesta).replace(QLatin1Char('\n'), QLatin1Char(' ')) : QString();
+    return respuesta ? textoPlano(*respuesta) : QString();
 }
 
 bool tieneSubtitulo(const Conversacion& conversacion)

@@ -54,6 +54,9 @@ bool listada(const Conversacion& conversacion, const std::optional<QUuid>& selec
 // (a caption line never shows more, and an answer may be long).
 QString subtitulo(const Conversacion& conversacion, qsizetype largo = -1);
 
+// An answer's Markdown as the plain text a reader sees, on one line.
+QString textoPlano(const QString& markdown);
+
 // Whether the row has a caption line, without building it.
 bool tieneSubtitulo(const Conversacion& conversacion);
 

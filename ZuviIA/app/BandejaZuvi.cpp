@@ -2,6 +2,7 @@
 
 #include "vistas/Iconos.h"
 #include "app/MenuZuvi.h"
+#include "app/RegistroEscritorio.h"
 #include "audio/EscuchaZuvi.h"
 #include "core/Registro.h"
 #include "projects/ModoProyectos.h"
@@ -99,5 +100,8 @@ void BandejaZuvi::actualizarIcono()
 {
     if (!icono_)
         return;
-    icono_->setIcon(Iconos::icono(MenuZuvi::simbolo(modo_.activo(), menu_->esperandoOyeZuvi())));
+    // The application's icon, greyed while nothing listens.
+    const QIcon propio = RegistroEscritorio::icono();
+    const bool oye = modo_.activo() || menu_->esperandoOyeZuvi();
+    icono_->setIcon(oye ? propio : QIcon(propio.pixmap(QSize(64, 64), QIcon::Disabled)));
 }

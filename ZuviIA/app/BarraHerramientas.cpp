@@ -4,6 +4,7 @@
 #include "vistas/ActivarEscucha.h"
 #include "vistas/Iconos.h"
 #include "vistas/MostrarCarpeta.h"
+#include "vistas/Paleta.h"
 #include "assistant/AsistenteVoz.h"
 #include "projects/ModoProyectos.h"
 
@@ -65,13 +66,14 @@ BarraHerramientas::BarraHerramientas(const Entorno& entorno, QWidget* parent)
         auto* b = new QToolButton(picker);
         b->setObjectName(QStringLiteral("agente") + QString::fromLatin1(etiqueta.first));
         b->setText(QString::fromLatin1(etiqueta.first));
-        b->setIcon(Iconos::icono(QString::fromLatin1(etiqueta.second)));
+        b->setIcon(Iconos::segmento(QString::fromLatin1(etiqueta.second)));
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setCheckable(true);
         b->setToolTip(picker->toolTip());
         agentes_->addButton(b, int(agente));
         segmentos->addWidget(b);
     }
+    Paleta::segmentos(picker);
     connect(agentes_, &QButtonGroup::idClicked, this, [this](int id) { voz_.setAgente(AgenteCLI(id)); });
 
     fila->addStretch(1);
@@ -88,9 +90,8 @@ BarraHerramientas::BarraHerramientas(const Entorno& entorno, QWidget* parent)
     fila->addWidget(inmersiva_);
     construirProyecto();
     fila->addWidget(proyecto_);
-    configuracion_ = boton(QStringLiteral("configuracion"), QStringLiteral("Configuración"),
-                           QStringLiteral("gearshape"),
-                           QStringLiteral("Configuración: modelo de IA, voz, escucha, personas… (Ctrl+,)"));
+    configuracion_ = boton(QStringLiteral("configuracion"), QStringLiteral("Ajustes"), QStringLiteral("gearshape"),
+                           QStringLiteral("Ajustes: modelo de IA, voz, escucha, personas… (Ctrl+,)"));
     connect(configuracion_, &QToolButton::clicked, this, &BarraHerramientas::ajustesPedido);
     fila->addWidget(configuracion_);
     leer_ = boton(QStringLiteral("leerRespuestas"), QStringLiteral("Leer respuestas"), QString(),

@@ -2,6 +2,7 @@
 
 #include "vistas/Iconos.h"
 #include "vistas/IndicadorActividad.h"
+#include "vistas/Tema.h"
 #include "app/TextoMarkdown.h"
 #include "app/TextoSeleccionable.h"
 #include "assistant/AsistenteVoz.h"
@@ -33,11 +34,18 @@ QLabel* avatar(const Mensaje& m, QWidget* parent)
                             : m.agente == AgenteCLI::codex ? QStringLiteral("chevron.left.forwardslash.chevron.right")
                                                            : QStringLiteral("sparkle");
     a->setProperty("simbolo", simbolo);
-    Iconos::enEtiqueta(a, simbolo, 15);
-    a->setStyleSheet(error
-                         ? QStringLiteral("QLabel { background: rgba(255,149,0,38); border-radius: 14px; }")
-                         : QStringLiteral("QLabel { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, "
-                                          "stop:0 palette(highlight), stop:1 palette(link)); border-radius: 14px; }"));
+    // White on the accent, or an error's orange on a wash of it: the same
+    // in either palette, the accent being the same.
+    const QColor naranja = Tema::tono(Tema::Tono::naranja);
+    const QColor acento = QApplication::palette().color(QPalette::Highlight);
+    a->setPixmap(Iconos::pintado(simbolo, QSize(15, 15), error ? naranja : QColor(Qt::white), a->devicePixelRatioF()));
+    a->setStyleSheet(error ? QStringLiteral("QLabel { background: rgba(%1,%2,%3,38); border-radius: 14px; }")
+                                 .arg(naranja.red())
+                                 .arg(naranja.green())
+                                 .arg(naranja.blue())
+                           : QStringLiteral("QLabel { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, "
+                                            "stop:0 %1, stop:1 %2); border-radius: 14px; }")
+                                 .arg(acento.name(), acento.darker(130).name()));
     return a;
 }
 

@@ -7,6 +7,7 @@
 #include "vistas/Fundido.h"
 #include "vistas/Iconos.h"
 #include "vistas/Paleta.h"
+#include "vistas/Tema.h"
 #include "assistant/AsistenteVoz.h"
 #include "audio/AudioDispositivos.h"
 #include "plataforma/Ajustes.h"
@@ -66,9 +67,9 @@ QLabel* texto(const QString& t, QWidget* parent, const QString& nombre = {})
     return l;
 }
 
-const QColor naranja(255, 149, 0);
+// A warning's tone, readable on the palette in use.
+QColor naranja() { return Tema::tono(Tema::Tono::naranja); }
 const QColor verde(52, 199, 89);
-const QColor morado(175, 82, 222);
 
 }
 
@@ -144,14 +145,14 @@ Compositor::Compositor(const Entorno& entorno, QWidget* parent)
         QStringLiteral("El sonido del computador está en silencio: no vas a oír a la zuvi. Sube el volumen."), this,
         QStringLiteral("avisoSilencio"));
     avisoSilencio_->setWordWrap(true);
-    Paleta::colorear(avisoSilencio_, naranja);
+    Paleta::colorear(avisoSilencio_, naranja());
     pila->addWidget(avisoSilencio_);
 
     // The assistant's notice: dictation that could not start, an
     // instruction too long to send.
     avisoVoz_ = texto(QString(), this, QStringLiteral("avisoVoz"));
     avisoVoz_->setWordWrap(true);
-    Paleta::colorear(avisoVoz_, naranja);
+    Paleta::colorear(avisoVoz_, naranja());
     pila->addWidget(avisoVoz_);
 
     transcripcion_ = texto(QString(), this, QStringLiteral("transcripcion"));
@@ -246,7 +247,7 @@ Compositor::Compositor(const Entorno& entorno, QWidget* parent)
     filaMusica->addWidget(texto(QStringLiteral("·"), musica_));
     filaMusica->addWidget(simbolo(QStringLiteral("music.note"), musica_));
     QLabel* textoMusica = texto(QStringLiteral("Música de fondo: dime «Zuvi» para hablarme"), musica_);
-    Paleta::colorear(textoMusica, morado);
+    Paleta::colorear(textoMusica, Tema::tono(Tema::Tono::morado));
     filaMusica->addWidget(textoMusica);
     linea->addWidget(musica_);
     linea->addWidget(texto(QStringLiteral("·"), estado));
@@ -412,7 +413,7 @@ void Compositor::seguirEstado()
 
     nivel_->setText(BarraHerramientas::tituloNivel(voz_.nivel()));
     Paleta::colorear(nivel_,
-                     voz_.nivel() == NivelPermiso::total ? naranja : palette().color(QPalette::PlaceholderText));
+                     voz_.nivel() == NivelPermiso::total ? naranja() : palette().color(QPalette::PlaceholderText));
 }
 
 // From one line up to eight, then the field scrolls; the frame width

@@ -3,6 +3,7 @@
 #include "projects/ModoProyectos.h"
 
 #include <QApplication>
+#include <QMetaMethod>
 
 MenuZuvi::MenuZuvi(ModoProyectos& modo, QWidget* parent) : QMenu(parent), modo_(modo)
 {
@@ -17,6 +18,10 @@ MenuZuvi::MenuZuvi(ModoProyectos& modo, QWidget* parent) : QMenu(parent), modo_(
         if (modo_.activo()) {
             modo_.setInmersivo(false);
             modo_.terminar();
+        } else if (isSignalConnected(QMetaMethod::fromSignal(&MenuZuvi::escucharPedido))) {
+            // The window answers: it comes forward and says beside its
+            // listening button what is missing, if anything.
+            emit escucharPedido();
         } else {
             modo_.escucharSiempre();
         }

@@ -39,6 +39,9 @@ signals:
     // "Zuvi inmersiva": the room in a main window brought forward, or why
     // it cannot listen beside that window's button.
     void inmersivaPedida();
+    // "Escuchar" while the room is off: listening started from a main
+    // window brought forward, which tells beside its button what is missing.
+    void escucharPedido();
     // "Ajustes…": bring the settings window forward.
     void ajustesPedido();
     // The flags the texts and the tray's symbol depend on changed.

@@ -250,6 +250,12 @@ void ModoProyectosView::construir()
     panel->setObjectName(QStringLiteral("tarjetaRespuesta"));
     panel->setMaximumSize(760, 150);
     panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Gone, it keeps its place: a request arriving while an answer shows
+    // would otherwise move the orb and the titles down, and back up when
+    // the answer comes.
+    QSizePolicy sitio = panel->sizePolicy();
+    sitio.setRetainSizeWhenHidden(true);
+    panel->setSizePolicy(sitio);
     auto* dentro = new QVBoxLayout(panel);
     dentro->setContentsMargins(16, 16, 16, 16);
     tarjeta_ = new QScrollArea(panel);

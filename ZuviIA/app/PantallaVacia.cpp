@@ -93,7 +93,6 @@ PantallaVacia::PantallaVacia(const Entorno& entorno, const Ideas& ideas, QWidget
 
     auto* cuadricula = new QWidget(this);
     cuadricula->setObjectName(QStringLiteral("ideas"));
-    cuadricula->setMaximumWidth(580);
     auto* rejilla = new QGridLayout(cuadricula);
     rejilla->setContentsMargins(0, 0, 0, 0);
     rejilla->setSpacing(10);
@@ -116,6 +115,14 @@ PantallaVacia::PantallaVacia(const Entorno& entorno, const Ideas& ideas, QWidget
         rejilla->addWidget(chip, int(i / 2), int(i % 2));
         chips_ << chip;
     }
+    // As wide as two whole ideas side by side, and no wider: a wide window
+    // shows every idea whole, a narrower one shortens them.
+    int ancho = 0;
+    for (QPushButton* chip : std::as_const(chips_)) {
+        chip->ensurePolished(); // its style sheet's padding counts
+        ancho = std::max(ancho, chip->sizeHint().width());
+    }
+    cuadricula->setMaximumWidth(std::max(580, 2 * ancho + rejilla->horizontalSpacing()));
     // Centred by stretches too, so the chips get the width there is (up to
     // the grid's maximum) rather than their smallest.
     auto* filaIdeas = new QHBoxLayout;

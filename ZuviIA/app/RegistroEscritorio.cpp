@@ -35,6 +35,16 @@ QString archivoEntrada()
 
 QString archivoAsociaciones() { return Carpetas::configuracion() + QStringLiteral("/mimeapps.list"); }
 
+QString archivoIcono()
+{
+    return Carpetas::datos() + QStringLiteral("/icons/hicolor/scalable/apps/") + QString::fromLatin1(nombreIcono)
+           + QStringLiteral(".svg");
+}
+
+static QString recursoIcono() { return QStringLiteral(":/icono/cl.norp.ZuviIA.svg"); }
+
+QIcon icono() { return QIcon(recursoIcono()); }
+
 QString entrada(const QString& ejecutable)
 {
     using EntradaEscritorio::grupo;
@@ -49,7 +59,7 @@ QString entrada(const QString& ejecutable)
                                                    {"Name", "Zuvi IA"},
                                                    {"Comment", "Sala de voz con un agente de programación"},
                                                    {"Exec", lineaExec({ejecutable}) + QStringLiteral(" %u")},
-                                                   {"Icon", "audio-input-microphone"},
+                                                   {"Icon", QString::fromLatin1(nombreIcono)},
                                                    {"Terminal", "false"},
                                                    {"Categories", "Utility;"},
                                                    {"MimeType", QString::fromLatin1(tipoEnlaces) + QLatin1Char(';')},
@@ -96,7 +106,9 @@ bool registrar(const QString& ejecutable)
     QFile actual(archivoAsociaciones());
     const QString asociaciones = actual.open(QIODevice::ReadOnly) ? QString::fromUtf8(actual.readAll()) : QString();
     actual.close();
-    if (!escribir(archivoEntrada(), entrada(ejecutable))
+    QFile svg(recursoIcono());
+    if (!svg.open(QIODevice::ReadOnly) || !escribir(archivoIcono(), QString::fromUtf8(svg.readAll()))
+        || !escribir(archivoEntrada(), entrada(ejecutable))
         || !escribir(archivoAsociaciones(), conManejador(asociaciones)))
         return false;
     // The desktop's cache of handlers, where the tool exists.

@@ -1,6 +1,7 @@
 #include "app/TextoSeleccionable.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QFontDatabase>
 #include <QMimeData>
 #include <QResizeEvent>
@@ -67,10 +68,27 @@ void TextoSeleccionable::setSecundario(bool secundario)
     if (secundario_ == secundario)
         return;
     secundario_ = secundario;
+    colorear();
+}
+
+// From the application's palette as it is now: a colour taken once, from
+// whatever palette the widget had when made, would stay as the desktop
+// turns dark (a notice such as "Detenido." drawn black on black).
+void TextoSeleccionable::colorear()
+{
+    const QPalette aplicacion = QApplication::palette();
     QPalette p = palette();
-    p.setColor(QPalette::Text,
-               secundario ? palette().color(QPalette::PlaceholderText) : QWidget().palette().color(QPalette::Text));
+    for (auto grupo : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        p.setColor(grupo, QPalette::Text,
+                   aplicacion.color(grupo, secundario_ ? QPalette::PlaceholderText : QPalette::Text));
     setPalette(p);
+}
+
+void TextoSeleccionable::changeEvent(QEvent* e)
+{
+    QTextBrowser::changeEvent(e);
+    if (e->type() == QEvent::ApplicationPaletteChange && secundario_)
+        colorear();
 }
 
 void TextoSeleccionable::preparar(Tipo tipo)

@@ -42,12 +42,14 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override;
     // Copy, the context menu and the X11 selection take the text without
     // the breaks added at wrap points.
     QMimeData* createMimeDataFromSelection() const override;
 
 private:
     void preparar(Tipo tipo);
+    void colorear();
     void escribirLinea(QStringView linea);
     void extenderLinea(QStringView mas);
     void extenderTrozo(QStringView mas);

@@ -25,11 +25,12 @@ public:
         update();
     }
 
-    // Keeps drawing the room as it is now.
-    void detener(bool quieta)
+    // Keeps drawing the room as it is now, or as `imagen` shows it.
+    void detener(bool quieta, const QPixmap& imagen = {})
     {
         quieta_ = quieta;
-        fija_ = QPixmap();
+        fija_ = imagen;
+        origenFijo_ = QPoint();
     }
 
 protected:
@@ -76,6 +77,7 @@ void TransicionSala::entrar()
     if (!sala_->isVisible())
         animacion_->fijar(0.0);
     saliendo_ = false;
+    quieta_ = QPixmap();
     if (auto* efecto = dynamic_cast<EfectoSala*>(sala_->graphicsEffect()))
         efecto->detener(false);
     // Faded out before it first shows.
@@ -88,13 +90,19 @@ void TransicionSala::salir()
 {
     if (!sala_ || !sala_->isVisible())
         return;
-    // A title halfway into another would stay so in the still picture.
-    for (QLabel* l : sala_->findChildren<QLabel*>())
-        if (auto* e = dynamic_cast<EtiquetaQuieta*>(l))
-            e->terminar();
     saliendo_ = true;
-    if (auto* efecto = dynamic_cast<EfectoSala*>(sala_->graphicsEffect()))
+    if (auto* efecto = dynamic_cast<EfectoSala*>(sala_->graphicsEffect())) {
+        // Still coming in: a title halfway into another would stay so in
+        // the still picture.
+        for (QLabel* l : sala_->findChildren<QLabel*>())
+            if (auto* e = dynamic_cast<EtiquetaQuieta*>(l))
+                e->terminar();
         efecto->detener(true);
+    } else {
+        // At rest: the room fades as it was at this moment, not as the
+        // state that ends it (back to listening) would redraw it.
+        quieta_ = sala_->grab();
+    }
     // The room on its way out is shown, so it moves even when its window
     // is what is being hidden.
     animacion_->ir(0.0);
@@ -138,7 +146,7 @@ void TransicionSala::seguir(double presencia)
                 opacas_ << w;
             }
         efecto = new EfectoSala(sala_);
-        efecto->detener(saliendo_);
+        efecto->detener(saliendo_, saliendo_ ? std::exchange(quieta_, {}) : QPixmap());
         sala_->setGraphicsEffect(efecto);
     }
     efecto->fijar(presencia);

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QList>
+#include <QPixmap>
 #include <QPointer>
 
 class AnimacionResorte;
@@ -37,4 +38,6 @@ private:
     QList<QPointer<QWidget>> opacas_;
     AnimacionResorte* animacion_;
     bool saliendo_ = false;
+    // The room as it was when it began to leave, for the fade to show.
+    QPixmap quieta_;
 };

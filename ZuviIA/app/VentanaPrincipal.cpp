@@ -4,6 +4,7 @@
 #include "vistas/ActivarEscucha.h"
 #include "vistas/Iconos.h"
 #include "app/ModoProyectosView.h"
+#include "app/RegistroEscritorio.h"
 #include "app/TransicionSala.h"
 #include "app/VistaPrincipal.h"
 #include "assistant/AsistenteVoz.h"
@@ -32,7 +33,7 @@ VentanaPrincipal::VentanaPrincipal(const Entorno& entorno, QWidget* parent) : QM
 {
     setObjectName(QStringLiteral("ventanaPrincipal"));
     setWindowTitle(QStringLiteral("Zuvi IA"));
-    setWindowIcon(Iconos::icono(QStringLiteral("ear.fill")));
+    setWindowIcon(RegistroEscritorio::icono());
     setMinimumSize(760, 560);
     resize(1000, 700);
 
@@ -70,6 +71,12 @@ void VentanaPrincipal::abrirInmersiva()
 {
     auto* boton = barraHerramientas_->findChild<QToolButton*>(QStringLiteral("inmersiva"));
     ::abrirInmersiva(entorno_, boton && boton->isVisible() ? boton : nullptr);
+}
+
+void VentanaPrincipal::escuchar()
+{
+    auto* boton = barraHerramientas_->findChild<QWidget*>(QStringLiteral("escucha"));
+    activarEscucha(entorno_, this, boton && boton->isVisible() ? boton : nullptr);
 }
 
 bool VentanaPrincipal::configuracionCompleta() const { return entorno_.ajustes.booleano(claveConfiguracion, false); }

@@ -36,6 +36,9 @@ public:
     // The full-screen room, as the toolbar's "Zuvi inmersiva" opens it:
     // when listening cannot work, the reason shows under that button.
     void abrirInmersiva();
+    // Always-on listening started here, as the toolbar's listening button
+    // does: a reason for not listening shows beside that button.
+    void escuchar();
 
 signals:
     // "Buscar actualizaciones…": a visible check, run by the updater.

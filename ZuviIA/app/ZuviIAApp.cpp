@@ -11,6 +11,7 @@
 #include "app/RegistroEscritorio.h"
 #include "app/ServicioIntents.h"
 #include "app/TraduccionQt.h"
+#include "vistas/Estilo.h"
 #include "app/VentanaPrincipal.h"
 #include "assistant/AsistenteVoz.h"
 #include "audio/EscuchaZuvi.h"
@@ -165,7 +166,8 @@ void ZuviIAApp::prepararAplicacion()
     QGuiApplication::setDesktopFileName(QStringLiteral("cl.norp.ZuviIA"));
     TraduccionQt::cargar();
     Iconos::prepararTema();
-    QApplication::setWindowIcon(Iconos::icono(QStringLiteral("ear.fill")));
+    Estilo::instalar();
+    QApplication::setWindowIcon(RegistroEscritorio::icono());
     MovimientoReducido::compartido().vigilar(Carpetas::configuracion() + QStringLiteral("/kdeglobals"));
     Tema::seguirEscritorio();
 }
@@ -234,6 +236,7 @@ bool ZuviIAApp::arrancar()
             [this] { abrirEnlace(QUrl(QString::fromLatin1(Enlaces::abrir))); });
     connect(bandeja_->menu(), &MenuZuvi::ajustesPedido, this, &ZuviIAApp::mostrarAjustes);
     connect(bandeja_->menu(), &MenuZuvi::inmersivaPedida, this, [this] { mostrarVentana()->abrirInmersiva(); });
+    connect(bandeja_->menu(), &MenuZuvi::escucharPedido, this, [this] { mostrarVentana()->escuchar(); });
     // The full-screen room wants a window in front: the shown one, or a new one.
     connect(&entorno_->modo, &ModoProyectos::ventanaPedida, this, [this] { mostrarVentana(); });
     // Work that exists once per process (the update schedule, the cleanup

@@ -42,6 +42,12 @@ QString DispositivoAudio::simboloDe(const QString& conexion)
     return simbolos.value(conexion, QStringLiteral("mic"));
 }
 
+QString DispositivoAudio::simboloSalidaDe(const QString& conexion)
+{
+    const QString s = simboloDe(conexion);
+    return s.startsWith(QLatin1String("mic")) ? QStringLiteral("homepod.2") : s;
+}
+
 size_t qHash(const DispositivoAudio& d, size_t semilla) noexcept
 {
     return qHashMulti(semilla, d.id, d.uid, d.nombre, d.fabricante, d.transporte);

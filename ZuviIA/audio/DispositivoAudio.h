@@ -21,10 +21,13 @@ struct DispositivoAudio {
     // Spanish connection label and the symbol drawn beside it.
     QString conexion() const { return conexionDe(transporte); }
     QString simbolo() const { return simboloDe(conexion()); }
+    // The same for an output: a speaker where an input shows a microphone.
+    QString simboloSalida() const { return simboloSalidaDe(conexion()); }
 
     static QString conexionDe(uint32_t transporte);
     // Chosen from the label, so label and symbol always agree.
     static QString simboloDe(const QString& conexion);
+    static QString simboloSalidaDe(const QString& conexion);
 
     // The listed device with that UID; none when no UID is given or the
     // device is not listed.

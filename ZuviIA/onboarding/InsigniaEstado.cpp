@@ -99,8 +99,8 @@ void InsigniaEstado::mostrar()
     texto_->setVisible(!vista_.rueda || !vista_.texto.isEmpty());
     if (texto_->isHidden())
         return;
-    const QColor c = vista_.tono == Vista::Tono::verde     ? Rotulos::verde
-                     : vista_.tono == Vista::Tono::naranja ? Rotulos::naranja
+    const QColor c = vista_.tono == Vista::Tono::verde     ? Rotulos::verde()
+                     : vista_.tono == Vista::Tono::naranja ? Rotulos::naranja()
                                                            : Rotulos::secundario(this);
     // The symbol in the text's colour: a green check, an orange warning.
     icono_->setPixmap(Iconos::pintado(vista_.simbolo, QSize(16, 16), c, devicePixelRatioF()));

@@ -63,7 +63,9 @@ OnboardingView::Barra OnboardingView::barra(PasoConfig paso, bool trabajando)
 OnboardingView::OnboardingView(const Entorno& entorno, QWidget* parent) : QWidget(parent), entorno_(entorno)
 {
     setObjectName(QStringLiteral("onboarding"));
-    setMinimumSize(760, 600);
+    // As narrow as the window allows, and no taller than its smallest
+    // height: the step scrolls, the bar below it stays whole.
+    setMinimumWidth(760);
     setFocusPolicy(Qt::ClickFocus);
     auto* capa = new QVBoxLayout(this);
     capa->setContentsMargins(0, 0, 0, 0);
@@ -81,6 +83,8 @@ OnboardingView::OnboardingView(const Entorno& entorno, QWidget* parent) : QWidge
     desplazable_->setWidgetResizable(true);
     desplazable_->setFrameShape(QFrame::NoFrame);
     desplazable_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    desplazable_->setMinimumHeight(0);
+    desplazable_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     // The content is at most 620 wide, centred: stretches on both sides
     // keep the wrapped texts' heights, which an alignment would lose.
     auto* marco = new QWidget;
@@ -144,6 +148,8 @@ OnboardingView::OnboardingView(const Entorno& entorno, QWidget* parent) : QWidge
     irA(Pasos::numero(PasoConfig::bienvenida));
     ins.comprobarTodo();
 }
+
+QSize OnboardingView::sizeHint() const { return QWidget::sizeHint().expandedTo(QSize(760, 600)); }
 
 void OnboardingView::pulsarPrincipal()
 {

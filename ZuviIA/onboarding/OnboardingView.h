@@ -49,6 +49,9 @@ public:
     // Return: the visible primary button, when it is enabled.
     void pulsarPrincipal();
 
+    // 760 by 600 where it has the room; smaller, the step scrolls.
+    QSize sizeHint() const override;
+
 private:
     void irA(int numero);
     QWidget* crear(PasoConfig p);

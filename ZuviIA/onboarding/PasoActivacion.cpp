@@ -81,7 +81,7 @@ PasoActivacion::PasoActivacion(EscuchaZuvi& oye, Permisos& permisos, QWidget* pa
     error_->setObjectName(QStringLiteral("errorInicio"));
     error_->setMaximumWidth(260);
     Rotulos::fuente(error_, 0.85, QFont::Normal);
-    Paleta::colorear(error_, Rotulos::naranja);
+    Paleta::colorear(error_, Rotulos::naranja());
     error_->hide();
     c->addWidget(alEncender_, 0, Qt::AlignRight);
     c->addWidget(error_, 0, Qt::AlignRight);
@@ -123,8 +123,11 @@ void PasoActivacion::mostrarOye()
     const bool reconocimiento = permisos_.reconocimiento();
     const EstadoOye e = estadoOye(oye_.escuchando(), reconocimiento, reconocimiento && permisos_.microfono());
     estadoEscucha_->setText(e.texto);
-    Iconos::enEtiqueta(Rotulos::simboloDe(filaEscucha_), e.simbolo, 16);
-    Paleta::colorear(estadoEscucha_, e.verde ? Rotulos::verde : Rotulos::secundario(this));
+    // The symbol in its text's colour.
+    const QColor color = e.verde ? Rotulos::verde() : Rotulos::secundario(this);
+    QLabel* simbolo = Rotulos::simboloDe(filaEscucha_);
+    simbolo->setPixmap(Iconos::pintado(e.simbolo, QSize(16, 16), color, simbolo->devicePixelRatioF()));
+    Paleta::colorear(estadoEscucha_, color);
 }
 
 // The switch shows the entry as it is after the attempt, so a file that

@@ -99,7 +99,7 @@ PasoCuentas::PasoCuentas(Instalador& ins, AsistenteVoz& voz, Reloj& reloj, QWidg
     capa->addLayout(lista_);
     sinTerminal_ = Rotulos::texto(QString(), this);
     sinTerminal_->setObjectName(QStringLiteral("sinTerminal"));
-    Paleta::colorear(sinTerminal_, Rotulos::naranja);
+    Paleta::colorear(sinTerminal_, Rotulos::naranja());
     sinTerminal_->setVisible(false);
     capa->addWidget(sinTerminal_);
 
@@ -131,7 +131,7 @@ PasoCuentas::PasoCuentas(Instalador& ins, AsistenteVoz& voz, Reloj& reloj, QWidg
     }
     advertencia_ = Rotulos::texto(QString(), this);
     advertencia_->setObjectName(QStringLiteral("advertenciaTotal"));
-    Paleta::colorear(advertencia_, Rotulos::naranja);
+    Paleta::colorear(advertencia_, Rotulos::naranja());
     capa->addWidget(Rotulos::conSimbolo(QStringLiteral("exclamationmark.shield.fill"), advertencia_, this));
     capa->addStretch(1);
 

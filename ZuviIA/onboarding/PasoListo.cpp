@@ -228,6 +228,7 @@ void PasoListo::mostrar()
     }
     titulo_->setText(todo ? QStringLiteral("Todo listo") : QStringLiteral("Casi listo"));
     sello_->setSimbolo(todo ? QStringLiteral("checkmark.seal.fill") : QStringLiteral("exclamationmark.triangle.fill"));
+    sello_->setColor(todo ? Rotulos::verde() : Rotulos::naranja());
     // The wake phrase is promised only where it can work.
     fraseOye_->setVisible(oyeFunciona(s));
 }

@@ -29,12 +29,12 @@ constexpr int lado = 56;
 // Fills a picker with the devices and selects the chosen UID, without
 // emitting anything the step would take for the user's choice.
 void llenar(QComboBox* selector, const QList<DispositivoAudio>& lista, const std::optional<QString>& uid,
-            QString (*etiqueta)(const DispositivoAudio&))
+            QString (*etiqueta)(const DispositivoAudio&), bool salidas = false)
 {
     const QSignalBlocker bloqueo(selector);
     selector->clear();
     for (const DispositivoAudio& d : lista)
-        selector->addItem(Iconos::icono(d.simbolo()), etiqueta(d), d.uid);
+        selector->addItem(Iconos::icono(salidas ? d.simboloSalida() : d.simbolo()), etiqueta(d), d.uid);
     selector->setCurrentIndex(uid ? selector->findData(*uid) : -1);
 }
 
@@ -109,7 +109,7 @@ PasoVoz::PasoVoz(const Entorno& entorno, QWidget* parent)
 
     aviso_ = Rotulos::texto(QString(), this);
     aviso_->setObjectName(QStringLiteral("avisoVoz"));
-    Paleta::colorear(aviso_, Rotulos::naranja);
+    Paleta::colorear(aviso_, Rotulos::naranja());
     capa->addWidget(Rotulos::conSimbolo(QStringLiteral("exclamationmark.triangle.fill"), aviso_, this));
 
     reconocimiento_ = new TarjetaReconocimiento(EntornoSetup::reconocimiento(entorno), permisos_, this);
@@ -146,7 +146,7 @@ PasoVoz::~PasoVoz()
 
 void PasoVoz::llenarMicrofonos() { llenar(microfono_, voz_.dispositivos(), voz_.dispositivoUID(), &etiquetaMicrofono); }
 
-void PasoVoz::llenarSalidas() { llenar(salida_, voz_.salidas(), voz_.salidaUID(), &etiquetaSalida); }
+void PasoVoz::llenarSalidas() { llenar(salida_, voz_.salidas(), voz_.salidaUID(), &etiquetaSalida, true); }
 
 void PasoVoz::mostrarDictado()
 {

@@ -25,6 +25,8 @@ RegistroView::RegistroView(Instalador& ins, QWidget* parent) : QDialog(parent), 
     texto_->setObjectName(QStringLiteral("textoRegistro"));
     texto_->setReadOnly(true);
     texto_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Read-only: selectable, with no caret to suggest it takes typing.
+    texto_->setCursorWidth(0);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPointSizeF(font().pointSizeF() * 0.85);
     texto_->setFont(mono);

@@ -53,6 +53,10 @@ QWidget* conSimbolo(const QString& nombre, QLabel* texto, QWidget* padre)
     capa->setSpacing(5);
     QLabel* icono = simbolo(nombre, 16, fila);
     icono->setObjectName(QStringLiteral("simbolo"));
+    // A text of a colour of its own has its symbol in that colour.
+    if (texto->testAttribute(Qt::WA_SetPalette))
+        icono->setPixmap(Iconos::pintado(nombre, QSize(16, 16), texto->palette().color(QPalette::WindowText),
+                                         icono->devicePixelRatioF()));
     texto->setParent(fila);
     capa->addWidget(icono, 0, Qt::AlignTop);
     capa->addWidget(texto, 1);

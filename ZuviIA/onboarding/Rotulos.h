@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vistas/Tema.h"
+
 #include <QColor>
 #include <QString>
 
@@ -18,8 +20,8 @@ QLabel* texto(const QString& texto, QWidget* padre, Estilo estilo = Estilo::prim
 void fuente(QLabel* l, double escala, int peso);
 QColor secundario(const QWidget* w);
 QColor acento(const QWidget* w);
-inline const QColor verde{0x2e, 0xa0, 0x43};
-inline const QColor naranja{0xe6, 0x7e, 0x00};
+inline QColor verde() { return Tema::tono(Tema::Tono::verde); }
+inline QColor naranja() { return Tema::tono(Tema::Tono::naranja); }
 // The prominent look of a step's main button.
 void destacar(QPushButton* b);
 // A symbol as a label of `lado` pixels.

@@ -41,6 +41,24 @@ void mostrar(const QString& ruta, AbrirCarpeta abrirCarpeta)
                      });
 }
 
+// Whether the desktop names an application for folders: an opener with
+// none starts, finds nothing to hand the folder to, and ends, with nothing
+// shown. Asked on a worker thread.
+static bool hayGestor(const QString& programa, const QStringList& argumentos)
+{
+    const QString ruta = QStandardPaths::findExecutable(programa);
+    if (ruta.isEmpty())
+        return false;
+    QProcess consulta;
+    consulta.start(ruta, argumentos);
+    if (!consulta.waitForFinished(5000)) {
+        consulta.kill();
+        consulta.waitForFinished(1000);
+        return false;
+    }
+    return consulta.exitCode() == 0 && consulta.readAllStandardOutput().contains(".desktop");
+}
+
 // An opener may stay in the foreground as long as the window it opened
 // (xdg-open does without a known desktop): it is started, not waited for.
 static bool abrirCon(const QUrl& carpeta)
@@ -48,13 +66,24 @@ static bool abrirCon(const QUrl& carpeta)
     struct Abridor {
         QString programa;
         QStringList argumentos;
+        QString consulta;
+        QStringList argumentosConsulta;
     };
-    static const Abridor abridores[] = {{QStringLiteral("xdg-open"), {}},
-                                        {QStringLiteral("gio"), {QStringLiteral("open")}}};
+    static const Abridor abridores[] = {
+        {QStringLiteral("xdg-open"),
+         {},
+         QStringLiteral("xdg-mime"),
+         {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("inode/directory")}},
+        {QStringLiteral("gio"),
+         {QStringLiteral("open")},
+         QStringLiteral("gio"),
+         {QStringLiteral("mime"), QStringLiteral("inode/directory")}},
+    };
     for (const Abridor& a : abridores) {
         const QString programa = QStandardPaths::findExecutable(a.programa);
         const QString destino = carpeta.isLocalFile() ? carpeta.toLocalFile() : carpeta.toString(QUrl::FullyEncoded);
-        if (!programa.isEmpty() && QProcess::startDetached(programa, a.argumentos + QStringList{destino}))
+        if (!programa.isEmpty() && hayGestor(a.consulta, a.argumentosConsulta)
+            && QProcess::startDetached(programa, a.argumentos + QStringList{destino}))
             return true;
     }
     return false;

@@ -19,8 +19,9 @@ using AbrirCarpeta = std::function<void(const QUrl& carpeta)>;
 void mostrar(const QString& ruta, AbrirCarpeta abrirCarpeta = {});
 
 // Opens folders with the first opener installed (xdg-open, then
-// gio open), started off the GUI thread. When none is, `sinAbridor` runs
-// on `contexto`'s thread with the folder's path, for the user to copy.
+// gio open) that knows an application for folders, started off the GUI
+// thread. When none does, `sinAbridor` runs on `contexto`'s thread with
+// the folder's path, for the user to copy.
 AbrirCarpeta conAbridor(QObject* contexto, std::function<void(const QString& carpeta)> sinAbridor);
 
 }

@@ -130,12 +130,9 @@ QCheckBox* FormularioAjustes::interruptor(const QString& texto, bool valor, cons
     return c;
 }
 
-QColor FormularioAjustes::secundario()
-{
-    return Tema::esOscura(QGuiApplication::palette()) ? QColor(0x9A, 0x9A, 0xA1) : QColor(0x6E, 0x6E, 0x73);
-}
+QColor FormularioAjustes::secundario() { return QGuiApplication::palette().color(QPalette::PlaceholderText); }
 
-QColor FormularioAjustes::naranja() { return QColor(0xE0, 0x7A, 0x00); }
+QColor FormularioAjustes::naranja() { return Tema::tono(Tema::Tono::naranja); }
 
 void FormularioAjustes::colorear(QWidget* texto, const QColor& color)
 {

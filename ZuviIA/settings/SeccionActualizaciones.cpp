@@ -53,12 +53,14 @@ QString fecha(const QDateTime& cuando) { return cuando.toLocalTime().toString(QS
 QString SeccionActualizaciones::textoEstado(const Actualizador::Estado& estado, const RevisionActualizacion& revision)
 {
     switch (estado.caso) {
-    case Caso::alDia:
+    case Caso::alDia: {
         if (!revision.fallida)
             return QStringLiteral("Al día");
-        // Says what the last check said; the line under it says when and why.
-        return revision.correcta ? QStringLiteral("No se pudo comprobar; al día según la anterior")
-                                 : QStringLiteral("No se pudo comprobar");
+        // What the last check said and why; the line under it says when.
+        const QString fallo = revision.fallo.isEmpty() ? QStringLiteral("No se pudo comprobar")
+                                                       : noSePudo(revision.fallo);
+        return revision.correcta ? fallo + QStringLiteral("; al día según la anterior") : fallo;
+    }
     case Caso::buscando:
         return QStringLiteral("Buscando…");
     case Caso::descargando:
@@ -75,17 +77,21 @@ QString SeccionActualizaciones::textoEstado(const Actualizador::Estado& estado, 
     return {};
 }
 
-QString SeccionActualizaciones::textoRevision(const RevisionActualizacion& revision, const QDateTime& ahora)
+QString SeccionActualizaciones::textoRevision(const RevisionActualizacion& revision, const QDateTime& ahora,
+                                              const Actualizador::Estado& estado)
 {
     if (!revision.fallida)
         return revision.correcta ? fecha(*revision.correcta) : QStringLiteral("Todavía ninguna");
-    QString cuando = haceCuanto(*revision.fallida, ahora);
-    cuando[0] = cuando[0].toUpper();
-    return QStringLiteral("%1, sin éxito: %2. %3")
-        .arg(cuando, revision.fallo,
-             revision.correcta
-                 ? QStringLiteral("La última correcta fue el ") + fecha(*revision.correcta) + QLatin1Char('.')
-                 : QStringLiteral("Aún no hay ninguna correcta."));
+    QString texto = haceCuanto(*revision.fallida, ahora);
+    texto[0] = texto[0].toUpper();
+    // The state line above already says why when it tells this failure.
+    const bool dicho = estado.caso == Caso::alDia || estado.caso == Caso::error;
+    if (!dicho && !revision.fallo.isEmpty())
+        texto += QStringLiteral(", sin éxito: ") + revision.fallo;
+    texto += QLatin1Char('.');
+    if (revision.correcta)
+        texto += QStringLiteral(" La última correcta fue el ") + fecha(*revision.correcta) + QLatin1Char('.');
+    return texto;
 }
 
 SeccionActualizaciones::Botones SeccionActualizaciones::botones(const Actualizador::Estado& estado)
@@ -162,7 +168,7 @@ void SeccionActualizaciones::seguir()
 {
     const Actualizador::Estado& estado = act_.estado();
     estado_->setText(textoEstado(estado, act_.revision()));
-    revision_->setText(textoRevision(act_.revision(), act_.ahora()));
+    revision_->setText(textoRevision(act_.revision(), act_.ahora(), estado));
     const Botones b = botones(estado);
     instalar_->setVisible(b.instalar);
     buscar_->setEnabled(b.buscar);

@@ -23,11 +23,14 @@ public:
 
     SeccionActualizaciones(Actualizador& act, Ajustes& ajustes, QWidget* parent = nullptr);
 
-    // "Al día" is said plainly only while no later check has failed.
+    // "Al día" is said plainly only while no later check has failed; a
+    // failure since says why.
     static QString textoEstado(const Actualizador::Estado& estado, const RevisionActualizacion& revision = {});
-    // "Última comprobación": a failed one with how long ago and the last
-    // good one's date, else the last good one's date.
-    static QString textoRevision(const RevisionActualizacion& revision, const QDateTime& ahora);
+    // "Última comprobación": a failed one with how long ago, why (unless
+    // the state above says it) and the last good one's date; else the last
+    // good one's date.
+    static QString textoRevision(const RevisionActualizacion& revision, const QDateTime& ahora,
+                                 const Actualizador::Estado& estado = {});
     static Botones botones(const Actualizador::Estado& estado);
     static QString textoVersion(const QString& version, qint64 build);
     static QString pie(const QString& servidor);

@@ -4,6 +4,7 @@
 #include "core/EstadoIA.h"
 #include "plataforma/Ajustes.h"
 #include "settings/FilaOpcion.h"
+#include "vistas/Paleta.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -121,6 +122,7 @@ void SeccionIA::construirAgente()
         agentes_->addButton(b, int(a));
         segmentos->addWidget(b, 1);
     }
+    Paleta::segmentos(picker);
     connect(agentes_, &QButtonGroup::idClicked, this, [this](int id) { entorno_.asistente.setAgente(AgenteCLI(id)); });
     g.filas->addWidget(fila(QStringLiteral("Agente"), picker, g.marco));
 }

@@ -29,12 +29,12 @@ const QString claveEco = QStringLiteral("cancelacionEco");
 // Fills a device picker with the UID as each option's data, choosing the
 // given one (none: no option chosen). Filling emits no user signal.
 void llenar(QComboBox* combo, const QList<DispositivoAudio>& lista, const std::optional<QString>& elegido,
-            QString (*etiqueta)(const DispositivoAudio&))
+            QString (*etiqueta)(const DispositivoAudio&), bool salidas = false)
 {
     const QSignalBlocker bloqueo(combo);
     combo->clear();
     for (const DispositivoAudio& d : lista)
-        combo->addItem(Iconos::icono(d.simbolo()), etiqueta(d), d.uid);
+        combo->addItem(Iconos::icono(salidas ? d.simboloSalida() : d.simbolo()), etiqueta(d), d.uid);
     combo->setCurrentIndex(elegido ? combo->findData(*elegido) : -1);
 }
 
@@ -167,7 +167,7 @@ void SeccionVoz::seguirMicrofonos()
 
 void SeccionVoz::seguirSalidas()
 {
-    llenar(salida_, entorno_.asistente.salidas(), entorno_.asistente.salidaUID(), &etiquetaSalida);
+    llenar(salida_, entorno_.asistente.salidas(), entorno_.asistente.salidaUID(), &etiquetaSalida, true);
 }
 
 void SeccionVoz::construirHabla()

@@ -15,9 +15,9 @@ namespace {
 // application is dark: the themes draw them dark grey, for light windows.
 class SimboloTenido : public QIconEngine {
 public:
-    explicit SimboloTenido(QIcon base) : base_(std::move(base)) {}
+    explicit SimboloTenido(QIcon base, bool segmento = false) : base_(std::move(base)), segmento_(segmento) {}
 
-    QIconEngine* clone() const override { return new SimboloTenido(base_); }
+    QIconEngine* clone() const override { return new SimboloTenido(base_, segmento_); }
     bool isNull() override { return base_.isNull(); }
     QString iconName() override { return base_.name(); }
     QSize actualSize(const QSize& tamano, QIcon::Mode modo, QIcon::State estado) override
@@ -38,9 +38,10 @@ public:
     {
         QPixmap p = base_.pixmap(tamano, escala, modo, estado);
         const QPalette paleta = QGuiApplication::palette();
-        if (p.isNull() || !Tema::esOscura(paleta))
+        if (p.isNull() || (!Tema::esOscura(paleta) && !segmento_))
             return p;
-        const QColor color = modo == QIcon::Selected   ? paleta.color(QPalette::HighlightedText)
+        const bool elegido = modo == QIcon::Selected || (segmento_ && estado == QIcon::On);
+        const QColor color = elegido                   ? paleta.color(QPalette::HighlightedText)
                              : modo == QIcon::Disabled ? paleta.color(QPalette::Disabled, QPalette::WindowText)
                                                        : paleta.color(QPalette::WindowText);
         QPainter pintor(&p);
@@ -57,6 +58,63 @@ public:
 
 private:
     QIcon base_;
+    bool segmento_;
+};
+
+// The symbols no icon theme has, drawn here: a waveform is five rounded
+// bars of the heights a voice makes.
+bool dibujable(const QString& simbolo) { return simbolo == QLatin1String("waveform"); }
+
+void dibujar(QPainter* p, const QRectF& caja, const QColor& color)
+{
+    constexpr double alturas[] = {0.35, 0.7, 1.0, 0.6, 0.3};
+    const double paso = caja.width() / 5;
+    const double ancho = paso * 0.55;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(Qt::NoPen);
+    p->setBrush(color);
+    for (int i = 0; i < 5; ++i) {
+        const double alto = caja.height() * 0.9 * alturas[i];
+        const QRectF barra(caja.left() + paso * i + (paso - ancho) / 2, caja.center().y() - alto / 2, ancho, alto);
+        p->drawRoundedRect(barra, ancho / 2, ancho / 2);
+    }
+    p->restore();
+}
+
+class SimboloDibujado : public QIconEngine {
+public:
+    QIconEngine* clone() const override { return new SimboloDibujado; }
+    QString iconName() override { return QStringLiteral("waveform"); }
+
+    QPixmap pixmap(const QSize& tamano, QIcon::Mode modo, QIcon::State estado) override
+    {
+        return scaledPixmap(tamano, modo, estado, 1.0);
+    }
+
+    QPixmap scaledPixmap(const QSize& tamano, QIcon::Mode modo, QIcon::State, qreal escala) override
+    {
+        QPixmap p(tamano * escala);
+        p.setDevicePixelRatio(escala);
+        p.fill(Qt::transparent);
+        QPainter pintor(&p);
+        dibujar(&pintor, QRectF(QPointF(), QSizeF(tamano)), color(modo));
+        return p;
+    }
+
+    void paint(QPainter* pintor, const QRect& rect, QIcon::Mode modo, QIcon::State) override
+    {
+        dibujar(pintor, rect, color(modo));
+    }
+
+private:
+    static QColor color(QIcon::Mode modo)
+    {
+        const QPalette paleta = QGuiApplication::palette();
+        return modo == QIcon::Selected   ? paleta.color(QPalette::HighlightedText)
+               : modo == QIcon::Disabled ? paleta.color(QPalette::Disabled, QPalette::WindowText)
+                                         : paleta.color(QPalette::WindowText);
+    }
 };
 
 }
@@ -82,7 +140,6 @@ const QList<std::pair<QString, QString>>& tabla()
         {QStringLiteral("speaker.slash"), QStringLiteral("audio-volume-muted-symbolic")},
         {QStringLiteral("speaker.wave.2"), QStringLiteral("audio-volume-high-symbolic")},
         {QStringLiteral("speaker.wave.2.fill"), QStringLiteral("audio-volume-high-symbolic")},
-        {QStringLiteral("waveform"), QStringLiteral("audio-x-generic-symbolic")},
         {QStringLiteral("music.note"), QStringLiteral("audio-x-generic-symbolic")},
         {QStringLiteral("mic.slash"), QStringLiteral("microphone-disabled-symbolic")},
         {QStringLiteral("mic"), QStringLiteral("audio-input-microphone-symbolic")},
@@ -107,7 +164,7 @@ const QList<std::pair<QString, QString>>& tabla()
         {QStringLiteral("person.2"), QStringLiteral("system-users-symbolic")},
         {QStringLiteral("arrow.down.circle"), QStringLiteral("go-down-symbolic")},
         {QStringLiteral("gearshape.2"), QStringLiteral("preferences-system-symbolic")},
-        {QStringLiteral("checkmark.circle.fill"), QStringLiteral("radio-checked-symbolic")},
+        {QStringLiteral("checkmark.circle.fill"), QStringLiteral("emblem-ok-symbolic")},
         {QStringLiteral("circle"), QStringLiteral("radio-symbolic")},
         {QStringLiteral("stop.fill"), QStringLiteral("media-playback-stop-symbolic")},
         {QStringLiteral("hand.tap"), QStringLiteral("input-touchpad-symbolic")},
@@ -148,6 +205,8 @@ QString nombre(const QString& simbolo)
 
 QIcon icono(const QString& simbolo)
 {
+    if (dibujable(simbolo))
+        return QIcon(new SimboloDibujado);
     const QString n = nombre(simbolo);
     if (n.isEmpty())
         return {};
@@ -155,8 +214,23 @@ QIcon icono(const QString& simbolo)
     return tema.isNull() ? tema : QIcon(new SimboloTenido(tema));
 }
 
+QIcon segmento(const QString& simbolo)
+{
+    const QString n = nombre(simbolo);
+    const QIcon tema = n.isEmpty() ? QIcon() : QIcon::fromTheme(n);
+    return tema.isNull() ? tema : QIcon(new SimboloTenido(tema, true));
+}
+
 QPixmap pintado(const QString& simbolo, const QSize& tamano, const QColor& color, qreal escala)
 {
+    if (dibujable(simbolo)) {
+        QPixmap p(tamano * (escala > 0 ? escala : 1));
+        p.setDevicePixelRatio(escala > 0 ? escala : 1);
+        p.fill(Qt::transparent);
+        QPainter pintor(&p);
+        dibujar(&pintor, QRectF(QPointF(), QSizeF(tamano)), color);
+        return p;
+    }
     const QString n = nombre(simbolo);
     const QIcon i = n.isEmpty() ? QIcon() : QIcon::fromTheme(n);
     QPixmap pixmap = escala > 0 ? i.pixmap(tamano, escala) : i.pixmap(tamano);

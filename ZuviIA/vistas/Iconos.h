@@ -23,6 +23,10 @@ QString nombre(const QString& simbolo);
 // The symbol's icon from the theme; a null icon for an unknown symbol.
 QIcon icono(const QString& simbolo);
 
+// The symbol for a segment of a picker: in the palette's text colour,
+// and in the chosen segment's (on the accent) while checked.
+QIcon segmento(const QString& simbolo);
+
 // The symbol at `tamano`, every drawn pixel in `color` (its alpha kept);
 // `escala` is the device pixel ratio, 0 for the application's. Null for
 // an unknown symbol.

@@ -50,6 +50,14 @@ void SimboloAnimado::setSimbolo(const QString& simbolo)
     update();
 }
 
+void SimboloAnimado::setColor(const QColor& color)
+{
+    if (color == color_)
+        return;
+    color_ = color;
+    update();
+}
+
 bool SimboloAnimado::animando() const { return animacion_->state() == QAbstractAnimation::Running; }
 
 double SimboloAnimado::fase() const { return animando() ? animacion_->currentValue().toDouble() : 0; }
@@ -96,7 +104,9 @@ void SimboloAnimado::hideEvent(QHideEvent* e)
 void SimboloAnimado::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    const QPixmap imagen = icono_.pixmap(QSize(lado_, lado_), devicePixelRatioF());
+    const QPixmap imagen = color_.isValid()
+                               ? Iconos::pintado(simbolo_, QSize(lado_, lado_), color_, devicePixelRatioF())
+                               : icono_.pixmap(QSize(lado_, lado_), devicePixelRatioF());
     if (!animando()) {
         p.drawPixmap(rect(), imagen);
         return;

@@ -18,6 +18,8 @@ public:
     SimboloAnimado(const QString& simbolo, int lado, Efecto efecto, QWidget* parent = nullptr);
 
     void setSimbolo(const QString& simbolo);
+    // Drawn in `color`; an invalid colour leaves the palette's.
+    void setColor(const QColor& color);
     QString simbolo() const { return simbolo_; }
     bool animando() const;
     // Where the effect is, 0 to 1 along one round.
@@ -41,6 +43,7 @@ private:
     int lado_;
     Efecto efecto_;
     QIcon icono_;
+    QColor color_;
     QVariantAnimation* animacion_;
     bool pulsado_ = false;
 };

@@ -4,6 +4,7 @@
 #include "vistas/Iconos.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QDBusConnection>
 #include <QLabel>
 #include <QStyle>
@@ -20,13 +21,41 @@ void colores(QPalette& p, QPalette::ColorGroup grupo, const QColor& texto, const
     p.setColor(grupo, QPalette::Button, boton);
 }
 
+// The accent, deep enough for white text on it and to tell a chosen
+// segment from the window in either palette.
+const QColor acento(0x2a, 0x6f, 0xb0);
+
 }
+
+QColor tono(Tono t, bool oscuro)
+{
+    switch (t) {
+    case Tono::naranja:
+        return oscuro ? QColor(0xff, 0x9f, 0x0a) : QColor(0x9c, 0x4f, 0x00);
+    case Tono::morado:
+        return oscuro ? QColor(0xc1, 0x7c, 0xf0) : QColor(0x8a, 0x3d, 0xb8);
+    case Tono::verde:
+        break;
+    }
+    return oscuro ? QColor(0x32, 0xd7, 0x4b) : QColor(0x18, 0x70, 0x30);
+}
+
+QColor tono(Tono t) { return tono(t, esOscura(QGuiApplication::palette())); }
 
 QPalette paleta(bool oscuro)
 {
     QPalette p = QApplication::style()->standardPalette();
-    if (!oscuro)
+    for (auto grupo : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(grupo, QPalette::Highlight, acento);
+        p.setColor(grupo, QPalette::HighlightedText, Qt::white);
+    }
+    // A control that cannot be used still says what it is.
+    if (!oscuro) {
+        p.setColor(QPalette::PlaceholderText, QColor(0x63, 0x63, 0x66));
+        for (auto rol : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            p.setColor(QPalette::Disabled, rol, QColor(0x6a, 0x6a, 0x6a));
         return p;
+    }
     p.setColor(QPalette::Window, QColor(0x1e, 0x1e, 0x20));
     p.setColor(QPalette::Base, QColor(0x28, 0x28, 0x2b));
     p.setColor(QPalette::AlternateBase, QColor(0x32, 0x32, 0x36));
@@ -44,7 +73,7 @@ QPalette paleta(bool oscuro)
     p.setColor(QPalette::Shadow, QColor(0x00, 0x00, 0x00));
     for (auto grupo : {QPalette::Active, QPalette::Inactive})
         colores(p, grupo, QColor(0xeb, 0xeb, 0xf0), QColor(0x3a, 0x3a, 0x3e));
-    colores(p, QPalette::Disabled, QColor(0x7a, 0x7a, 0x80), QColor(0x2e, 0x2e, 0x32));
+    colores(p, QPalette::Disabled, QColor(0xaa, 0xaa, 0xb0), QColor(0x2a, 0x2a, 0x2d));
     p.setColor(QPalette::Disabled, QPalette::Base, QColor(0x22, 0x22, 0x25));
     p.setColor(QPalette::Disabled, QPalette::Window, QColor(0x1e, 0x1e, 0x20));
     return p;
@@ -56,6 +85,9 @@ QColor trasladar(const QColor& color, QPalette::ColorGroup grupo, QPalette::Colo
     for (QPalette::ColorRole desde : {rol, QPalette::PlaceholderText})
         if (antes.color(grupo, desde) == color)
             return despues.color(grupo, desde);
+    for (Tono t : {Tono::naranja, Tono::verde, Tono::morado})
+        if (tono(t, esOscura(antes)) == color)
+            return tono(t, esOscura(despues));
     return color;
 }
 
@@ -108,6 +140,8 @@ bool esOscura(const QPalette& p)
 void seguirEscritorio()
 {
     TemaEscritorio& tema = TemaEscritorio::compartido();
+    // The style's own light palette has an accent too pale for white text.
+    aplicar(paleta(tema.oscuro()));
     QObject::connect(&tema, &TemaEscritorio::oscuroCambiado, qApp, [](bool oscuro) { aplicar(paleta(oscuro)); });
     tema.vigilar(QDBusConnection::sessionBus());
 }

@@ -112,6 +112,12 @@ private slots:
             << "folder";
         QTest::newRow("sin respuesta") << false << QStringList{} << QStringList{} << ""
                                        << "folder";
+        // The caption is plain text: no Markdown marks.
+        QTest::newRow("respuesta con Markdown")
+            << false << QStringList{}
+            << QStringList{"## Hecho\nGuardé `taza.blend` en **la carpeta** ([ver](https://x.cl)).\n> ojo"}
+            << "Hecho Guardé taza.blend en la carpeta (ver). ojo"
+            << "folder";
     }
 
     void fila()

@@ -755,18 +755,21 @@ private slots:
         QCOMPARE(escritorio.abiertas, abre ? QList<QUrl>{QUrl(destino)} : QList<QUrl>{});
     }
 
-    // The folder opens with the opener there is; with none, a note gives
-    // its path to copy.
+    // The folder opens with the opener there is; with none, or one the
+    // desktop gives no file manager to, a note gives its path to copy.
     void mostrarCarpeta_data()
     {
         QTest::addColumn<bool>("conAbridor");
-        QTest::newRow("xdg-open") << true;
-        QTest::newRow("ninguno") << false;
+        QTest::addColumn<bool>("conGestor");
+        QTest::newRow("xdg-open") << true << true;
+        QTest::newRow("xdg-open sin gestor de archivos") << true << false;
+        QTest::newRow("ninguno") << false << false;
     }
 
     void mostrarCarpeta()
     {
         QFETCH(bool, conAbridor);
+        QFETCH(bool, conGestor);
         const QString programas = hogar.en(conAbridor ? "programas" : "sin-programas");
         QDir().mkpath(programas);
         if (conAbridor) {
@@ -775,13 +778,19 @@ private slots:
             guion.write(QStringLiteral("#!/bin/sh\necho \"$@\" > '%1/abierto'\n").arg(programas).toUtf8());
             guion.close();
             guion.setPermissions(guion.permissions() | QFileDevice::ExeUser);
+            // The desktop names a file manager for folders.
+            QFile consulta(programas + QStringLiteral("/xdg-mime"));
+            QVERIFY(consulta.open(QIODevice::WriteOnly));
+            consulta.write(conGestor ? "#!/bin/sh\necho org.gnome.Nautilus.desktop\n" : "#!/bin/sh\n");
+            consulta.close();
+            consulta.setPermissions(consulta.permissions() | QFileDevice::ExeUser);
         }
         const auto restaurar = qScopeGuard([path = qgetenv("PATH")] { qputenv("PATH", path); });
         qputenv("PATH", programas.toUtf8());
         auto* menu = boton("proyecto")->menu();
         menu->findChild<QAction*>(QStringLiteral("mostrarCarpeta"))->trigger();
         const QString carpeta = hogar.en("Informe anual");
-        if (conAbridor) {
+        if (conGestor) {
             QTRY_VERIFY(QFile::exists(programas + QStringLiteral("/abierto")));
             QFile abierto(programas + QStringLiteral("/abierto"));
             QVERIFY(abierto.open(QIODevice::ReadOnly));

@@ -2,11 +2,16 @@
 #include "app/MenuZuvi.h"
 #include "app/RegistroEscritorio.h"
 #include "app/TareasInicio.h"
+#include "comun/EjecutableZuvi.h"
+#include "comun/HogarTemporal.h"
 #include "comun/ModelosPrueba.h"
 
 #include <QAction>
-
+#include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 Q_DECLARE_METATYPE(Enlaces::Accion)
@@ -136,6 +141,32 @@ private slots:
                                  "Exec=\"/home/ana maría/.local/opt/ZuviIA/bin/zuviia\" --dictar\n"));
         QVERIFY(entrada.contains("Exec=\"/home/ana maría/.local/opt/ZuviIA/bin/zuviia\" --modo-proyectos\n"));
         QVERIFY(entrada.contains("Exec=\"/home/ana maría/.local/opt/ZuviIA/bin/zuviia\" --nuevo-proyecto\n"));
+    }
+
+    // The installed application registers itself as `cmake --install`
+    // has it do: its entry names an icon of its own, which the hicolor
+    // theme of the user's data folder then holds, and the window and the
+    // tray draw the same one.
+    void registroConIcono()
+    {
+        HogarTemporal hogar;
+        QTemporaryDir runtime;
+        QByteArray errores;
+        QCOMPARE(ejecutarZuvi(hogar.entorno(QProcessEnvironment::systemEnvironment(), runtime.path()),
+                              {QString::fromLatin1(RegistroEscritorio::opcion)}, &errores),
+                 0);
+        QFile entrada(hogar.en(".local/share/applications/cl.norp.ZuviIA.desktop"));
+        QVERIFY2(entrada.open(QIODevice::ReadOnly), errores.constData());
+        QVERIFY(entrada.readAll().contains("\nIcon=cl.norp.ZuviIA\n"));
+        const QString svg = hogar.en(".local/share/icons/hicolor/scalable/apps/cl.norp.ZuviIA.svg");
+        QFile icono(svg);
+        QVERIFY(icono.open(QIODevice::ReadOnly));
+        QVERIFY(icono.readAll().startsWith("<?xml"));
+        // The file draws, and is the one the application shows.
+        const QImage dibujo = QIcon(svg).pixmap(64, 64).toImage();
+        QVERIFY(!dibujo.isNull());
+        QCOMPARE(dibujo, RegistroEscritorio::icono().pixmap(64, 64).toImage());
+        QVERIFY(dibujo.pixelColor(32, 32).alpha() > 0);
     }
 
     // The tray's listening toggle drives the room; its room entry asks the

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenuBar>
@@ -159,6 +160,13 @@ private slots:
             QVERIFY2(!textos.contains(QLatin1String(ingles)), ingles);
         QDialogButtonBox botones(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
         QCOMPARE(botones.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancelar"));
+        // Keys as the desktop writes them, the same in the menus as in the
+        // texts that name them.
+        QCOMPARE(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P).toString(QKeySequence::NativeText),
+                 QStringLiteral("Ctrl+Mayús+P"));
+        QCOMPARE(QKeySequence(Qt::CTRL | Qt::Key_Comma).toString(QKeySequence::NativeText), QStringLiteral("Ctrl+,"));
+        QCOMPARE(QKeySequence(Qt::ALT | Qt::Key_Return).toString(QKeySequence::NativeText),
+                 QStringLiteral("Alt+Intro"));
     }
 
     void cleanup()

@@ -7,9 +7,11 @@
 #include "app/MenuZuvi.h"
 #include "app/ConversacionView.h"
 #include "app/ModoProyectosView.h"
+#include "app/Orbe.h"
 #include "app/PantallaVacia.h"
 #include "vistas/BotonMicrofono.h"
 #include "comun/Capturas.h"
+#include "comun/Legible.h"
 #include "comun/ModoProyectosPrueba.h"
 #include "app/ModeloConversaciones.h"
 #include "app/TransicionSala.h"
@@ -18,6 +20,13 @@
 #include "app/ZuviIAApp.h"
 #include "onboarding/OnboardingView.h"
 #include "onboarding/RegistroView.h"
+#include "onboarding/InsigniaEstado.h"
+#include "app/BurbujaMensaje.h"
+#include "app/Compositor.h"
+#include "app/ListaMensajes.h"
+#include "app/TextoMarkdown.h"
+#include "vistas/Estilo.h"
+#include "vistas/Tema.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -31,8 +40,14 @@
 #include <QDBusVariant>
 #include <QFrame>
 #include <QLabel>
+#include <QCheckBox>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QStyleOptionButton>
+#include <QVBoxLayout>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
@@ -207,6 +222,122 @@ class TestVentanaX : public QObject {
 
     static QSize minimo(QWidget* ventana) { return ventana->minimumSize().expandedTo(ventana->minimumSizeHint()); }
 
+    // Each element's contrast, for the contrast rows of one palette.
+    QHash<bool, QHash<QString, double>> medidas_;
+
+    // The window in one palette, with an answer, a stopped one and the
+    // controls of the setup and settings beside it; every element's
+    // contrast as drawn.
+    QHash<QString, double> medir(bool oscuro)
+    {
+        QHash<QString, double> m;
+        Estilo::instalar();
+        Tema::aplicar(Tema::paleta(oscuro));
+        auto claro = qScopeGuard([] { Tema::aplicar(Tema::paleta(false)); });
+        Conversacion c = EntornoPrueba::conversacion(QStringLiteral("Taza"), e.reloj.ahora());
+        c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("Hazla azul"), e.reloj.ahora());
+        c.mensajes << Mensaje::nuevo(Mensaje::Rol::error, QStringLiteral("Detenido."), e.reloj.ahora());
+        e.abrir({c});
+        e.almacen->setSeleccion(c.id);
+        ZuviIAApp app(e.entorno(), opciones());
+        VentanaPrincipal* v = app.mostrarVentana();
+        if (!QTest::qWaitForWindowExposed(v))
+            return m;
+        QTest::qWait(300);
+        const auto medida = [&](const QImage& imagen, QWidget* w, QWidget* raiz) {
+            return Legible::destaca(imagen, QRect(w->mapTo(raiz, QPoint()), w->size()));
+        };
+        auto* pantalla = qobject_cast<ConversacionView*>(v->vista()->detalle());
+        pantalla->lista()->sincronizar();
+        QCoreApplication::processEvents();
+        QImage imagen = v->grab().toImage();
+        const auto& burbujas = pantalla->lista()->burbujas();
+        for (BurbujaMensaje* b : burbujas) {
+            if (auto* usuario = b->findChild<QLabel*>(QStringLiteral("textoUsuario")))
+                m[QStringLiteral("instrucción propia")] = medida(imagen, usuario, v);
+            auto* avatar = b->findChild<QLabel*>(QStringLiteral("avatar"));
+            auto* texto = b->findChild<TextoMarkdown*>();
+            if (!avatar || !texto)
+                continue;
+            const bool error = b->texto() == QStringLiteral("Detenido.");
+            m[error ? QStringLiteral("avatar de un error") : QStringLiteral("avatar del agente")] = medida(imagen,
+                                                                                                           avatar, v);
+            m[error ? QStringLiteral("aviso «Detenido.»") : QStringLiteral("respuesta")] = medida(imagen, texto, v);
+        }
+        // The composer's notice (no sound output here) and the sidebar's
+        // caption under the chosen conversation.
+        for (QLabel* aviso : pantalla->compositor()->findChildren<QLabel*>())
+            if (aviso->isVisible() && aviso->objectName().startsWith(QLatin1String("aviso"))
+                && !aviso->text().isEmpty())
+                m[QStringLiteral("aviso bajo el campo")] = medida(imagen, aviso, v);
+        QListView* conversaciones = v->vista()->barra()->lista();
+        for (int fila = 0; fila < conversaciones->model()->rowCount(); ++fila) {
+            const QModelIndex i = conversaciones->model()->index(fila, 0);
+            if (i.data(ModeloConversaciones::RolSubtitulo).toString().isEmpty())
+                continue;
+            // The caption's line: the row's lower half.
+            QRect r = conversaciones->visualRect(i);
+            r.setTop(r.center().y() + 2);
+            m[QStringLiteral("leyenda de la conversación")] = Legible::destaca(
+                imagen, r.translated(conversaciones->viewport()->mapTo(v, QPoint())));
+        }
+        QToolBar* barra = v->barraHerramientas();
+        auto* claude = barra->findChild<QToolButton*>(QStringLiteral("agenteClaude"));
+        auto* codex = barra->findChild<QToolButton*>(QStringLiteral("agenteCodex"));
+        QAbstractButton* elegido = claude->isChecked() ? static_cast<QAbstractButton*>(claude) : codex;
+        QAbstractButton* otro = elegido == claude ? static_cast<QAbstractButton*>(codex) : claude;
+        m[QStringLiteral("agente elegido")] = medida(imagen, elegido, v);
+        m[QStringLiteral("agente no elegido")] = medida(imagen, otro, v);
+        const auto caja = [&](QWidget* w) { return QRect(w->mapTo(v, QPoint()), w->size()).adjusted(2, 2, -2, -2); };
+        m[QStringLiteral("agente elegido frente al otro")] = Legible::contraste(Legible::fondo(imagen, caja(elegido)),
+                                                                                Legible::fondo(imagen, caja(otro)));
+        capturar(v, QStringLiteral("contraste-%1.png").arg(oscuro ? "oscura" : "clara"));
+        // A turn running: the agents cannot change, the chosen one still reads.
+        for (QAbstractButton* b : {elegido, otro})
+            b->setEnabled(false);
+        imagen = v->grab().toImage();
+        m[QStringLiteral("agente elegido durante un turno")] = medida(imagen, elegido, v);
+
+        // The controls of the setup steps and the settings sections.
+        QWidget controles;
+        auto* capa = new QVBoxLayout(&controles);
+        const auto anadir = [&](QWidget* w) {
+            capa->addWidget(w);
+            return w;
+        };
+        auto* opcion = static_cast<QRadioButton*>(anadir(new QRadioButton(QStringLiteral("Opción"))));
+        opcion->setChecked(true);
+        auto* otraOpcion = static_cast<QRadioButton*>(anadir(new QRadioButton(QStringLiteral("Otra"))));
+        auto* casilla = static_cast<QCheckBox*>(anadir(new QCheckBox(QStringLiteral("Casilla"))));
+        casilla->setChecked(true);
+        auto* otraCasilla = static_cast<QCheckBox*>(anadir(new QCheckBox(QStringLiteral("Otra"))));
+        auto* desactivado = anadir(new QPushButton(QStringLiteral("Continuar")));
+        desactivado->setEnabled(false);
+        auto* lista = anadir(new InsigniaEstado(EstadoPaso::listo()));
+        auto* pendiente = anadir(new InsigniaEstado(EstadoPaso::falta()));
+        auto* fallo = anadir(new InsigniaEstado(EstadoPaso::error(QStringLiteral("No se pudo instalar"))));
+        controles.show();
+        if (!QTest::qWaitForWindowExposed(&controles))
+            return m;
+        const QImage suyas = controles.grab().toImage();
+        suyas.save(Capturas::ruta(QStringLiteral("contraste-controles-%1.png").arg(oscuro ? "oscura" : "clara")));
+        const auto indicador = [&](QAbstractButton* b, QStyle::SubElement que) {
+            QStyleOptionButton o;
+            o.initFrom(b);
+            const QRect r = b->style()->subElementRect(que, &o, b).adjusted(-2, -2, 2, 2);
+            return Legible::destaca(suyas, r.translated(b->mapTo(&controles, QPoint())));
+        };
+        m[QStringLiteral("opción marcada")] = indicador(opcion, QStyle::SE_RadioButtonIndicator);
+        m[QStringLiteral("opción sin marcar")] = indicador(otraOpcion, QStyle::SE_RadioButtonIndicator);
+        m[QStringLiteral("casilla marcada")] = indicador(casilla, QStyle::SE_CheckBoxIndicator);
+        m[QStringLiteral("casilla sin marcar")] = indicador(otraCasilla, QStyle::SE_CheckBoxIndicator);
+        m[QStringLiteral("botón desactivado")] = medida(suyas, desactivado, &controles);
+        m[QStringLiteral("insignia lista")] = medida(suyas, lista, &controles);
+        m[QStringLiteral("insignia pendiente")] = medida(suyas, pendiente, &controles);
+        m[QStringLiteral("insignia con error")] = medida(suyas, fallo, &controles);
+        return m;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -249,6 +380,53 @@ private slots:
         capturar(v, QStringLiteral("ventana-principal.png"));
     }
 
+    // Every text and every state that tells something stands out from its
+    // ground, in either palette, as the real window draws it: 4.5:1 for
+    // text, 3:1 for symbols and for the chosen agent against the other.
+    void contraste_data()
+    {
+        QTest::addColumn<bool>("oscuro");
+        QTest::addColumn<QString>("elemento");
+        QTest::addColumn<double>("minimo");
+        const std::pair<const char*, double> elementos[] = {
+            {"aviso «Detenido.»", 4.5},
+            {"respuesta", 4.5},
+            {"aviso bajo el campo", 4.5},
+            {"leyenda de la conversación", 4.5},
+            {"instrucción propia", 4.5},
+            {"avatar del agente", 3},
+            {"avatar de un error", 3},
+            {"agente elegido", 4.5},
+            {"agente no elegido", 4.5},
+            {"agente elegido frente al otro", 3},
+            {"agente elegido durante un turno", 4.5},
+            {"opción marcada", 3},
+            {"opción sin marcar", 3},
+            {"casilla marcada", 3},
+            {"casilla sin marcar", 3},
+            {"botón desactivado", 4.5},
+            {"insignia lista", 4.5},
+            {"insignia pendiente", 4.5},
+            {"insignia con error", 4.5},
+        };
+        for (bool oscuro : {false, true})
+            for (const auto& [elemento, minimo] : elementos)
+                QTest::addRow("%s: %s", oscuro ? "oscura" : "clara", elemento)
+                    << oscuro << QString::fromUtf8(elemento) << minimo;
+    }
+
+    void contraste()
+    {
+        QFETCH(bool, oscuro);
+        QFETCH(QString, elemento);
+        QFETCH(double, minimo);
+        if (!medidas_.contains(oscuro))
+            medidas_[oscuro] = medir(oscuro);
+        QVERIFY2(medidas_[oscuro].contains(elemento), qPrintable(elemento));
+        const double c = medidas_[oscuro].value(elemento);
+        QVERIFY2(c >= minimo, qPrintable(QStringLiteral("%1: %2:1").arg(elemento).arg(c, 0, 'f', 2)));
+    }
+
     // The banner of a store set aside at start, above the empty screen.
     void almacenApartado()
     {
@@ -277,6 +455,14 @@ private slots:
         QCOMPARE(v->windowTitle(), QStringLiteral("Zuvi IA"));
         capturar(v, QStringLiteral("pantalla-vacia.png"));
         sinRecortes(v);
+        // On a wide window every idea shows whole.
+        v->resize(1280, 800);
+        QTRY_COMPARE(v->size(), QSize(1280, 800));
+        capturar(v, QStringLiteral("pantalla-vacia-ancha.png"));
+        const auto ideas = v->findChild<QWidget*>(QStringLiteral("ideas"))->findChildren<QPushButton*>();
+        QVERIFY(!ideas.isEmpty());
+        for (QPushButton* idea : ideas)
+            QCOMPARE(idea->text(), idea->property("idea").toString());
         v->resize(minimo(v));
         QTRY_COMPARE(v->size(), minimo(v));
         capturar(v, QStringLiteral("pantalla-vacia-minima.png"));
@@ -326,17 +512,24 @@ private slots:
             v->resize(1000, 700);
             capturar(v, QStringLiteral("configuracion-%1.png").arg(paso), true);
             sinRecortes(v);
-            // The smallest window still shows every text whole.
-            v->resize(minimo(v));
-            QTRY_COMPARE(v->size(), minimo(v));
+            // The smallest window the desktop may give still shows every
+            // text whole and the bar below the step: the step scrolls.
+            v->resize(v->minimumSize());
+            QTRY_COMPARE(v->size(), QSize(760, 560));
             capturar(v, QStringLiteral("configuracion-%1-minima.png").arg(paso), true);
             sinRecortes(v);
+            const QStringList cortados = Legible::cortados(v);
+            QVERIFY2(cortados.isEmpty(), qPrintable(paso + QLatin1Char('\n') + cortados.join(QLatin1Char('\n'))));
+            QVERIFY2(asistente->primario()->isVisible() || asistente->paso() == PasoConfig::listo, qPrintable(paso));
             if (i < 7)
                 asistente->pulsarPrincipal();
         }
         QTest::mouseClick(asistente->registro(), Qt::LeftButton);
         QVERIFY(asistente->registroAbierto());
         QVERIFY(QTest::qWaitForWindowExposed(asistente->registroAbierto()));
+        // A log to read, with no caret blinking in it.
+        for (QPlainTextEdit* texto : asistente->registroAbierto()->findChildren<QPlainTextEdit*>())
+            QCOMPARE(texto->cursorWidth(), 0);
         capturar(asistente->registroAbierto(), QStringLiteral("configuracion-registro.png"));
         asistente->registroAbierto()->close();
     }
@@ -365,20 +558,28 @@ private slots:
         QVERIFY(v->screen()->grabWindow(0).save(Capturas::ruta(QStringLiteral("globo-escucha.png"))));
     }
 
-    // "Zuvi inmersiva" from the tray, with the window put away, and "Modo
-    // proyectos" from the menu, when listening cannot work: the window comes
-    // forward and the reason shows under its toolbar's "Zuvi inmersiva", as
-    // a press on that button shows it.
+    // "Zuvi inmersiva" and "Escuchar" from the tray, with the window put
+    // away, and "Modo proyectos" from the menu, when listening cannot work:
+    // the window comes forward and the reason shows under its toolbar's
+    // button for the same thing, as a press on that button shows it.
     void inmersivaSinEscucha_data()
     {
         QTest::addColumn<bool>("bandeja");
-        QTest::newRow("bandeja") << true;
-        QTest::newRow("menú Modo proyectos") << false;
+        QTest::addColumn<QString>("entrada");
+        QTest::addColumn<QString>("boton");
+        QTest::newRow("bandeja") << true << "inmersiva"
+                                 << "inmersiva";
+        QTest::newRow("menú Modo proyectos") << false << "modoProyectos"
+                                             << "inmersiva";
+        QTest::newRow("bandeja Escuchar") << true << "escucha"
+                                          << "escucha";
     }
 
     void inmersivaSinEscucha()
     {
         QFETCH(bool, bandeja);
+        QFETCH(QString, entrada);
+        QFETCH(QString, boton);
         e.abrir();
         e.permisosFalsos.voz = false;
         ZuviIAApp app(e.entorno(), opciones());
@@ -388,9 +589,9 @@ private slots:
         QTRY_VERIFY(e.comprobacion.ultima() && !e.comprobacion.ultima()->listos());
         if (bandeja) {
             v->hide();
-            app.bandeja()->menu()->inmersiva()->trigger();
+            app.bandeja()->menu()->findChild<QAction*>(entrada)->trigger();
         } else {
-            v->findChild<QAction*>(QStringLiteral("modoProyectos"))->trigger();
+            v->findChild<QAction*>(entrada)->trigger();
         }
         QCOMPARE(app.ventanas(), QList<VentanaPrincipal*>{v});
         QVERIFY(v->isVisible());
@@ -400,10 +601,10 @@ private slots:
                  QStringLiteral("Falta el reconocimiento de voz en español"));
         QCOMPARE(globo->findChild<QPushButton*>(QStringLiteral("botonGlobo"))->text(),
                  QStringLiteral("Instalar reconocimiento de voz (39 MB)"));
-        auto* boton = v->barraHerramientas()->findChild<QToolButton*>(QStringLiteral("inmersiva"));
-        QVERIFY(boton && boton->isVisible());
+        auto* control = v->barraHerramientas()->findChild<QWidget*>(boton);
+        QVERIFY(control && control->isVisible());
         const QRect donde = globo->frameGeometry();
-        const QRect bajo(boton->mapToGlobal(QPoint(0, 0)), boton->size());
+        const QRect bajo(control->mapToGlobal(QPoint(0, 0)), control->size());
         QVERIFY2(donde.top() >= bajo.bottom() && donde.left() <= bajo.right() && donde.right() >= bajo.left(),
                  qPrintable(QStringLiteral("globo %1,%2 %3x%4; botón %5,%6 %7x%8")
                                 .arg(donde.x())
@@ -416,7 +617,7 @@ private slots:
                                 .arg(bajo.height())));
         QVERIFY(!e.modo->activo());
         QVERIFY(!v->sala() || !v->sala()->isVisible());
-        capturar(v, QStringLiteral("inmersiva-sin-escucha-%1.png").arg(bandeja ? "bandeja" : "menu"));
+        capturar(v, QStringLiteral("sin-escucha-%1-%2.png").arg(bandeja ? "bandeja" : "menu", entrada));
         globo->close();
     }
 
@@ -588,16 +789,18 @@ private slots:
             if (!e.modo->inmersivo())
                 ModoProyectosPrueba{*e.modo}.estado(ModoProyectos::Estado::trabajando);
         });
-        v->sala()->salir()->click();
-        plazo.setRemainingTime(30000);
-        i = 0;
         // Where the room's titles are, in the window.
         const QRect titulos = v->sala()
                                   ->tituloEtiqueta()
                                   ->geometry()
                                   .united(v->sala()->subtituloEtiqueta()->geometry())
                                   .translated(v->sala()->mapTo(v, QPoint()));
+        v->sala()->salir()->click();
+        plazo.setRemainingTime(30000);
+        i = 0;
         QList<QImage> salida;
+        // The titles in the last frame before the room began to fade.
+        QImage comoEra;
         for (Cuadro c = grabar(); c.sala; c = grabar(), ++i) {
             // The farewell is heard to its end.
             e.motor->completar();
@@ -606,6 +809,8 @@ private slots:
             // The farewell is spoken before the room begins to fade.
             if (c.presencia < 1)
                 salida << c.imagen.copy(titulos);
+            else
+                comoEra = c.imagen.copy(titulos);
         }
         // Back as it was: the bars and the view in their places.
         QTest::qWait(300);
@@ -614,15 +819,124 @@ private slots:
         QVERIFY(parecido(despues, pasosAntes, 0, int(despues.size()), 0) > 0.9);
         // The titles fade out as they were when the room began to fade:
         // every frame is that picture over what is beneath, and no other
-        // text shows through.
+        // text shows through, not even in the first.
         QVERIFY(!salida.isEmpty());
+        QVERIFY(!comoEra.isNull());
         const QImage debajo = final.copy(titulos);
-        for (int k = 1; k < salida.size(); ++k) {
-            const double resto = fuera(salida.at(k), salida.first(), debajo);
+        for (int k = 0; k < salida.size(); ++k) {
+            const double resto = fuera(salida.at(k), comoEra, debajo);
             if (resto >= 40)
                 salida.at(k).save(Capturas::ruta(QStringLiteral("sala-salida-%1.png").arg(k)));
             QVERIFY2(resto < 40, qPrintable(QStringLiteral("otro título al salir, cuadro %1: %2").arg(k).arg(resto)));
         }
+    }
+
+    // A request arriving while the room shows an answer, and the answer
+    // coming back, seen in frames 50 ms apart: the card goes and comes in
+    // its own place; the orb and the titles stay where they are.
+    void salaTarjetaEnCuadros()
+    {
+        Conversacion taza = EntornoPrueba::conversacion(QStringLiteral("Taza con logo"), e.reloj.ahora());
+        e.abrir({taza});
+        e.almacen->setSeleccion(taza.id);
+        ZuviIAApp app(e.entorno(), opciones());
+        VentanaPrincipal* v = app.mostrarVentana();
+        QVERIFY(QTest::qWaitForWindowExposed(v));
+        e.modo->iniciar();
+        QTRY_VERIFY(e.modo->activo() && v->sala() && v->sala()->isVisible());
+        ModoProyectosPrueba{*e.modo}.estado(ModoProyectos::Estado::escuchando);
+        QTRY_VERIFY(!v->transicionSala()->enCurso());
+        e.reloj.avanzar(std::chrono::seconds(1)); // the titles' fades are over
+        ModoProyectosView* sala = v->sala();
+        QVERIFY(sala->tarjeta()->isVisible());
+        QTest::qWait(100);
+        const QRect titulos = sala->tituloEtiqueta()
+                                  ->geometry()
+                                  .united(sala->subtituloEtiqueta()->geometry())
+                                  .translated(sala->mapTo(v, QPoint()));
+        const QImage antes = cuadro(v).copy(titulos);
+        const QPoint tituloAntes = sala->tituloEtiqueta()->mapTo(v, QPoint());
+        const QPoint orbeAntes = sala->orbe()->mapTo(v, QPoint());
+
+        const auto cuadros = [&](const QString& paso, bool tarjeta) {
+            for (int k = 0; k < 12; ++k) {
+                QTest::qWait(50);
+                const QImage c = cuadro(v);
+                const QString n = QStringLiteral("%1, cuadro %2").arg(paso).arg(k);
+                QVERIFY2(sala->tarjeta()->isVisible() == tarjeta, qPrintable(n));
+                QCOMPARE(sala->tituloEtiqueta()->mapTo(v, QPoint()), tituloAntes);
+                QCOMPARE(sala->orbe()->mapTo(v, QPoint()), orbeAntes);
+                // The same titles in the same rows: the glow beneath drifts
+                // a shade at most.
+                const double resto = fuera(c.copy(titulos), antes, antes);
+                if (resto >= 24)
+                    c.save(Capturas::ruta(QStringLiteral("sala-tarjeta-%1.png").arg(k)));
+                QVERIFY2(resto < 24, qPrintable(n + QStringLiteral(": %1").arg(resto)));
+            }
+        };
+        // A request arrives: no answer to show for now.
+        e.almacen->cambiar(taza.id, false, [&](Conversacion& c) {
+            c.mensajes << Mensaje::nuevo(Mensaje::Rol::usuario, QStringLiteral("Hazla azul"), e.reloj.ahora());
+        });
+        cuadros(QStringLiteral("pedido"), false);
+        if (QTest::currentTestFailed())
+            return;
+        e.almacen->cambiar(taza.id, false, [&](Conversacion& c) {
+            c.mensajes << Mensaje::nuevo(Mensaje::Rol::agente, QStringLiteral("Listo, la taza es azul."),
+                                         e.reloj.ahora(), AgenteCLI::claude);
+        });
+        cuadros(QStringLiteral("respuesta"), true);
+        if (QTest::currentTestFailed())
+            return;
+        capturar(v, QStringLiteral("sala-tarjeta.png"));
+        e.modo->terminar();
+        QTRY_VERIFY(!v->sala()->isVisible());
+    }
+
+    // The room's way out starting the moment its title changes, as when the
+    // room ends by going back to listening: seen in frames 50 ms apart, it
+    // fades out as it was, not with the new title snapped in.
+    void salaSaleComoEstaba()
+    {
+        e.abrir();
+        ZuviIAApp app(e.entorno(), opciones());
+        VentanaPrincipal* v = app.mostrarVentana();
+        QVERIFY(QTest::qWaitForWindowExposed(v));
+        e.modo->iniciar();
+        QTRY_VERIFY(e.modo->activo() && v->sala() && v->sala()->isVisible());
+        ModoProyectosPrueba m{*e.modo};
+        m.estado(ModoProyectos::Estado::hablando);
+        QTRY_VERIFY(!v->transicionSala()->enCurso());
+        e.reloj.avanzar(std::chrono::seconds(1)); // the titles' fades are over
+        ModoProyectosView* sala = v->sala();
+        QTRY_COMPARE(sala->tituloEtiqueta()->text(), QStringLiteral("Hablando con Zuvi IA"));
+        const QRect titulos = sala->tituloEtiqueta()
+                                  ->geometry()
+                                  .united(sala->subtituloEtiqueta()->geometry())
+                                  .translated(sala->mapTo(v, QPoint()));
+        QTest::qWait(100);
+        const QImage comoEra = cuadro(v).copy(titulos);
+        // Back to listening and out, in one go, as the room ends.
+        m.estado(ModoProyectos::Estado::escuchando);
+        v->transicionSala()->salir();
+        QList<QImage> salida;
+        QDeadlineTimer plazo(30000);
+        while (v->sala()->isVisible() && !plazo.hasExpired()) {
+            QTest::qWait(50);
+            if (v->transicionSala()->presencia() < 1 && v->sala()->isVisible())
+                salida << cuadro(v).copy(titulos);
+        }
+        QVERIFY(!v->sala()->isVisible());
+        QTest::qWait(300);
+        const QImage debajo = cuadro(v).copy(titulos);
+        QVERIFY(!salida.isEmpty());
+        for (int k = 0; k < salida.size(); ++k) {
+            const double resto = fuera(salida.at(k), comoEra, debajo);
+            if (resto >= 40)
+                salida.at(k).save(Capturas::ruta(QStringLiteral("sala-como-estaba-%1.png").arg(k)));
+            QVERIFY2(resto < 40, qPrintable(QStringLiteral("otro título al salir, cuadro %1: %2").arg(k).arg(resto)));
+        }
+        e.modo->terminar();
     }
 
     // No tray until a host comes onto the bus; then the icon with its

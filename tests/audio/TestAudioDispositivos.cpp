@@ -73,6 +73,29 @@ private slots:
         QCOMPARE(d.simbolo(), simbolo);
     }
 
+    // An output never shows a microphone: a speaker takes its place.
+    void simboloDeSalida_data()
+    {
+        QTest::addColumn<QString>("conexion");
+        QTest::addColumn<QString>("simbolo");
+        QTest::newRow("usb") << "USB"
+                             << "homepod.2";
+        QTest::newRow("otro") << "Otro"
+                              << "homepod.2";
+        QTest::newRow("bluetooth") << "Bluetooth"
+                                   << "headphones";
+        QTest::newRow("pantalla") << "Pantalla"
+                                  << "display";
+        QTest::newRow("virtual") << "Virtual"
+                                 << "waveform";
+    }
+
+    void simboloDeSalida()
+    {
+        QFETCH(QString, conexion);
+        QTEST(DispositivoAudio::simboloSalidaDe(conexion), "simbolo");
+    }
+
     void listadoConRespaldos()
     {
         DispositivosSistemaFalso sistema;

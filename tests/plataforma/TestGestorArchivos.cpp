@@ -64,27 +64,49 @@ private slots:
         QTRY_COMPARE(abiertas, QList<QUrl>{QUrl::fromLocalFile("/tmp/estado/ZuviIA")});
     }
 
-    // Without a file manager the folder goes to the first opener installed;
-    // with none, the caller gets the path to show.
+    // Without a file manager on the bus the folder goes to the first opener
+    // installed that knows an application for folders (as xdg-mime and
+    // gio mime answer); with none, the caller gets the path to show.
     void abridores_data()
     {
         QTest::addColumn<QStringList>("instalados");
+        QTest::addColumn<QString>("gestor");
         QTest::addColumn<QString>("usado");
-        QTest::newRow("xdg-open primero") << QStringList{"xdg-open", "gio"} << "xdg-open /tmp/estado/Zuvi IA";
-        QTest::newRow("solo gio") << QStringList{"gio"} << "gio open /tmp/estado/Zuvi IA";
-        QTest::newRow("ninguno") << QStringList{} << QString();
+        const QString nautilus = "org.gnome.Nautilus.desktop";
+        QTest::newRow("xdg-open primero")
+            << QStringList{"xdg-open", "xdg-mime", "gio"} << nautilus << "xdg-open /tmp/estado/Zuvi IA";
+        QTest::newRow("solo gio") << QStringList{"gio"} << nautilus << "gio open /tmp/estado/Zuvi IA";
+        QTest::newRow("xdg-open sin gestor, gio tampoco")
+            << QStringList{"xdg-open", "xdg-mime", "gio"} << QString() << QString();
+        QTest::newRow("ninguno") << QStringList{} << nautilus << QString();
     }
 
     void abridores()
     {
         QFETCH(QStringList, instalados);
+        QFETCH(QString, gestor);
         QFETCH(QString, usado);
         QTemporaryDir programas;
         const QString registro = programas.filePath(QStringLiteral("usado"));
+        // As the real ones answer: xdg-mime prints the desktop file alone,
+        // gio mime a sentence that ends with it, or says there is none.
+        const QString xdgMime = QStringLiteral("#!/bin/sh\necho '%1'\n").arg(gestor);
+        const QString gioMime =
+            gestor.isEmpty()
+                ? QStringLiteral("echo 'No hay aplicaciones predeterminadas para «inode/directory»'")
+                : QStringLiteral("echo 'Aplicación predeterminada para «inode/directory»: %1'").arg(gestor);
         for (const QString& nombre : instalados) {
             QFile guion(programas.filePath(nombre));
             QVERIFY(guion.open(QIODevice::WriteOnly));
-            guion.write(QStringLiteral("#!/bin/sh\necho %1 \"$@\" > '%2'\n").arg(nombre, registro).toUtf8());
+            const QString registrar = QStringLiteral("echo %1 \"$@\" > '%2'").arg(nombre, registro);
+            if (nombre == "xdg-mime")
+                guion.write(xdgMime.toUtf8());
+            else if (nombre == "gio")
+                guion.write(QStringLiteral("#!/bin/sh\nif [ \"$1\" = mime ]; then %1; exit 0; fi\n%2\n")
+                                .arg(gioMime, registrar)
+                                .toUtf8());
+            else
+                guion.write(QStringLiteral("#!/bin/sh\n%1\n").arg(registrar).toUtf8());
             guion.close();
             guion.setPermissions(guion.permissions() | QFileDevice::ExeUser);
         }

@@ -1,5 +1,6 @@
 #include "BancoAjustes.h"
 #include "comun/Capturas.h"
+#include "comun/Legible.h"
 #include "comun/BordesVentana.h"
 #include "app/BandejaZuvi.h"
 #include "vistas/Iconos.h"
@@ -72,7 +73,7 @@ private slots:
         b.cerrarTodo();
     }
 
-    // Ctrl+, in the menu, the toolbar's "Configuración" and the tray all
+    // Ctrl+, in the menu, the toolbar's "Ajustes" and the tray all
     // bring the one settings window, which opens with no section chosen.
     void abrir()
     {
@@ -161,6 +162,9 @@ private slots:
             QCOMPARE(v.mostrada(), s);
             const QString nombre = AjustesView::datos(s).etiqueta.toLower().replace(' ', '-');
             capturar(&v, QStringLiteral("ajustes-%1.png").arg(nombre));
+            // Whole in its window: what does not fit scrolls.
+            const QStringList cortados = Legible::cortados(&v);
+            QVERIFY2(cortados.isEmpty(), qPrintable(nombre + QLatin1Char('\n') + cortados.join(QLatin1Char('\n'))));
         }
     }
 

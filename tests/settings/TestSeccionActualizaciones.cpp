@@ -68,45 +68,62 @@ private slots:
 
     // What the settings say of the latest checks: a failure with how long
     // ago and the last good check's date; "Al día" only when nothing failed
-    // since.
+    // since. Each fact once: why it failed goes on the state line when that
+    // line tells the failure, else on the line of the check.
     void revision_data()
     {
         QTest::addColumn<RevisionActualizacion>("revision");
         QTest::addColumn<QString>("alDia");
         QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("bajoDisponible");
         const QDateTime ahora = QDateTime(QDate(2026, 12, 12), QTime(14, 0));
         const QDateTime buena = QDateTime(QDate(2026, 12, 11), QTime(9, 5));
         const QString fallo = "no se pudo conectar con el servidor";
         QTest::newRow("nunca") << RevisionActualizacion{} << "Al día"
+                               << "Todavía ninguna"
                                << "Todavía ninguna";
         QTest::newRow("correcta") << RevisionActualizacion{buena, {}, {}} << "Al día"
+                                  << "11/12/2026 09:05"
                                   << "11/12/2026 09:05";
-        // The state line says what the last check said; the line under it, when and why.
         QTest::newRow("fallida recién, sin correcta")
-            << RevisionActualizacion{{}, ahora.addSecs(-20), fallo} << "No se pudo comprobar"
-            << "Hace menos de 1 min, sin éxito: " + fallo + ". Aún no hay ninguna correcta.";
+            << RevisionActualizacion{{}, ahora.addSecs(-20), fallo} << "No se pudo conectar con el servidor"
+            << "Hace menos de 1 min."
+            << "Hace menos de 1 min, sin éxito: " + fallo + ".";
         QTest::newRow("fallida hace 7 min")
             << RevisionActualizacion{buena, ahora.addSecs(-7 * 60 - 30), fallo}
-            << "No se pudo comprobar; al día según la anterior"
+            << "No se pudo conectar con el servidor; al día según la anterior"
+            << "Hace 7 min. La última correcta fue el 11/12/2026 09:05."
             << "Hace 7 min, sin éxito: " + fallo + ". La última correcta fue el 11/12/2026 09:05.";
-        QTest::newRow("fallida hace 6 h")
-            << RevisionActualizacion{buena, ahora.addSecs(-6 * 3600), fallo}
-            << "No se pudo comprobar; al día según la anterior"
-            << "Hace 6 h, sin éxito: " + fallo + ". La última correcta fue el 11/12/2026 09:05.";
+        QTest::newRow("fallida hace 6 h, por otra razón")
+            << RevisionActualizacion{buena, ahora.addSecs(-6 * 3600), "el servidor no respondió"}
+            << "No se pudo: el servidor no respondió; al día según la anterior"
+            << "Hace 6 h. La última correcta fue el 11/12/2026 09:05."
+            << "Hace 6 h, sin éxito: el servidor no respondió. La última correcta fue el 11/12/2026 09:05.";
         QTest::newRow("fallida hace 3 días")
-            << RevisionActualizacion{{}, ahora.addDays(-3), fallo} << "No se pudo comprobar"
-            << "Hace 3 días, sin éxito: " + fallo + ". Aún no hay ninguna correcta.";
+            << RevisionActualizacion{{}, ahora.addDays(-3), fallo} << "No se pudo conectar con el servidor"
+            << "Hace 3 días."
+            << "Hace 3 días, sin éxito: " + fallo + ".";
     }
 
     void revision()
     {
         QFETCH(RevisionActualizacion, revision);
+        QFETCH(QString, alDia);
+        QFETCH(QString, texto);
         const QDateTime ahora = QDateTime(QDate(2026, 12, 12), QTime(14, 0));
-        QTEST(SeccionActualizaciones::textoRevision(revision, ahora), "texto");
-        QTEST(SeccionActualizaciones::textoEstado({Caso::alDia, {}}, revision), "alDia");
-        // Any other state reads as it is.
+        QCOMPARE(SeccionActualizaciones::textoEstado({Caso::alDia, {}}, revision), alDia);
+        QCOMPARE(SeccionActualizaciones::textoRevision(revision, ahora, {Caso::alDia, {}}), texto);
+        // A visible check that failed says why on the state line alone.
+        if (revision.fallida) {
+            const EstadoActualizacion error{Caso::error, revision.fallo};
+            QVERIFY(SeccionActualizaciones::textoEstado(error, revision).contains(revision.fallo.mid(1)));
+            QCOMPARE(SeccionActualizaciones::textoRevision(revision, ahora, error), texto);
+            QVERIFY(!texto.contains(revision.fallo));
+        }
+        // Any other state reads as it is, and the line of the check says why.
         QCOMPARE(SeccionActualizaciones::textoEstado({Caso::disponible, "1.3"}, revision),
                  QStringLiteral("Disponible: 1.3"));
+        QTEST(SeccionActualizaciones::textoRevision(revision, ahora, {Caso::disponible, "1.3"}), "bajoDisponible");
     }
 
     // A silent check that fails over a real loopback server: the offered

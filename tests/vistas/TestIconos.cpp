@@ -35,21 +35,28 @@ private slots:
         QVERIFY(Iconos::pintado(QStringLiteral("no.existe"), QSize(16, 16), Qt::white).isNull());
     }
 
+    // A waveform no theme has is drawn here, as an icon too.
+    void dibujado() { QVERIFY(!Iconos::icono(QStringLiteral("waveform")).pixmap(16, 16).isNull()); }
+
     // A tinted symbol keeps its size and shape, and every drawn pixel
     // takes the colour.
     void pintado_data()
     {
+        QTest::addColumn<QString>("simbolo");
         QTest::addColumn<qreal>("escala");
         QTest::addColumn<int>("lado");
-        QTest::newRow("la de la aplicación") << 0.0 << 16;
-        QTest::newRow("alta densidad") << 2.0 << 32;
+        for (const char* simbolo : {"mic.fill", "waveform"}) {
+            QTest::addRow("%s, la de la aplicación", simbolo) << QString::fromLatin1(simbolo) << 0.0 << 16;
+            QTest::addRow("%s, alta densidad", simbolo) << QString::fromLatin1(simbolo) << 2.0 << 32;
+        }
     }
 
     void pintado()
     {
+        QFETCH(QString, simbolo);
         QFETCH(qreal, escala);
         const QColor naranja(255, 149, 0);
-        const QPixmap p = Iconos::pintado(QStringLiteral("mic.fill"), QSize(16, 16), naranja, escala);
+        const QPixmap p = Iconos::pintado(simbolo, QSize(16, 16), naranja, escala);
         QTEST(p.width(), "lado");
         QTEST(p.height(), "lado");
         const QImage imagen = p.toImage().convertToFormat(QImage::Format_ARGB32);

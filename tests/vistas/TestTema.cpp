@@ -1,61 +1,87 @@
 // The dark palette's contrast, and which colours a view took from the
 // palette follow it when the desktop switches.
 #include "vistas/Tema.h"
+#include "comun/Legible.h"
 
 #include <QApplication>
 #include <QTest>
 
-#include <cmath>
-
 class TestTema : public QObject {
     Q_OBJECT
 
-    // WCAG's relative luminance and contrast ratio.
-    static double luminancia(const QColor& c)
-    {
-        const auto canal = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * canal(c.redF()) + 0.7152 * canal(c.greenF()) + 0.0722 * canal(c.blueF());
-    }
-    static double contraste(const QColor& a, const QColor& b)
-    {
-        const double la = luminancia(a), lb = luminancia(b);
-        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-    }
-
 private slots:
-    // Text, secondary text and links stay readable on every ground of
-    // either palette, and the accent is the same in both (style sheets
-    // take it once).
+    // Text, secondary text, links, chosen and disabled text stay readable
+    // on every ground of either palette, and the accent is the same in
+    // both (style sheets take it once).
     void contrastes_data()
     {
         QTest::addColumn<bool>("oscuro");
+        QTest::addColumn<int>("grupo");
         QTest::addColumn<int>("texto");
         QTest::addColumn<int>("fondo");
+        const int activo = QPalette::Active, desactivado = QPalette::Disabled;
         for (bool oscuro : {false, true}) {
             const char* nombre = oscuro ? "oscura" : "clara";
             QTest::addRow("%s: texto en ventana", nombre)
-                << oscuro << int(QPalette::WindowText) << int(QPalette::Window);
-            QTest::addRow("%s: texto en campo", nombre) << oscuro << int(QPalette::Text) << int(QPalette::Base);
-            QTest::addRow("%s: botón", nombre) << oscuro << int(QPalette::ButtonText) << int(QPalette::Button);
-            QTest::addRow("%s: enlace", nombre) << oscuro << int(QPalette::Link) << int(QPalette::Base);
+                << oscuro << activo << int(QPalette::WindowText) << int(QPalette::Window);
+            QTest::addRow("%s: texto en campo", nombre)
+                << oscuro << activo << int(QPalette::Text) << int(QPalette::Base);
+            QTest::addRow("%s: botón", nombre)
+                << oscuro << activo << int(QPalette::ButtonText) << int(QPalette::Button);
+            QTest::addRow("%s: enlace", nombre) << oscuro << activo << int(QPalette::Link) << int(QPalette::Base);
+            QTest::addRow("%s: elegido", nombre)
+                << oscuro << activo << int(QPalette::HighlightedText) << int(QPalette::Highlight);
+            QTest::addRow("%s: secundario en ventana", nombre)
+                << oscuro << activo << int(QPalette::PlaceholderText) << int(QPalette::Window);
+            QTest::addRow("%s: secundario en campo", nombre)
+                << oscuro << activo << int(QPalette::PlaceholderText) << int(QPalette::Base);
+            QTest::addRow("%s: desactivado en ventana", nombre)
+                << oscuro << desactivado << int(QPalette::WindowText) << int(QPalette::Window);
+            QTest::addRow("%s: botón desactivado", nombre)
+                << oscuro << desactivado << int(QPalette::ButtonText) << int(QPalette::Button);
         }
-        QTest::addRow("oscura: secundario en ventana")
-            << true << int(QPalette::PlaceholderText) << int(QPalette::Window);
-        QTest::addRow("oscura: secundario en campo") << true << int(QPalette::PlaceholderText) << int(QPalette::Base);
         QTest::addRow("oscura: secundario en tarjeta")
-            << true << int(QPalette::PlaceholderText) << int(QPalette::AlternateBase);
+            << true << activo << int(QPalette::PlaceholderText) << int(QPalette::AlternateBase);
     }
 
     void contrastes()
     {
         QFETCH(bool, oscuro);
+        QFETCH(int, grupo);
         QFETCH(int, texto);
         QFETCH(int, fondo);
         const QPalette p = Tema::paleta(oscuro);
-        const double c = contraste(p.color(QPalette::ColorRole(texto)), p.color(QPalette::ColorRole(fondo)));
+        const auto g = QPalette::ColorGroup(grupo);
+        const double c = Legible::contraste(p.color(g, QPalette::ColorRole(texto)),
+                                            p.color(g, QPalette::ColorRole(fondo)));
         QVERIFY2(c >= 4.5, qPrintable(QString::number(c)));
         QCOMPARE(Tema::esOscura(p), oscuro);
         QCOMPARE(p.color(QPalette::Highlight), Tema::paleta(!oscuro).color(QPalette::Highlight));
+    }
+
+    // A notice's orange and purple and a success's green read as text on the window
+    // and the fields of the palette they are for, and the chosen segment
+    // (the accent) stands out from the window as a state.
+    void tonos_data()
+    {
+        QTest::addColumn<bool>("oscuro");
+        QTest::addColumn<int>("fondo");
+        for (bool oscuro : {false, true}) {
+            const char* nombre = oscuro ? "oscura" : "clara";
+            QTest::addRow("%s: en ventana", nombre) << oscuro << int(QPalette::Window);
+            QTest::addRow("%s: en campo", nombre) << oscuro << int(QPalette::Base);
+        }
+    }
+
+    void tonos()
+    {
+        QFETCH(bool, oscuro);
+        QFETCH(int, fondo);
+        const QPalette p = Tema::paleta(oscuro);
+        const QColor suelo = p.color(QPalette::ColorRole(fondo));
+        for (Tema::Tono t : {Tema::Tono::naranja, Tema::Tono::verde, Tema::Tono::morado})
+            QVERIFY2(Legible::contraste(Tema::tono(t, oscuro), suelo) >= 4.5, qPrintable(Tema::tono(t, oscuro).name()));
+        QVERIFY(Legible::contraste(p.color(QPalette::Highlight), p.color(QPalette::Window)) >= 3);
     }
 
     void trasladar_data()
@@ -76,6 +102,8 @@ private slots:
             << c(clara, QPalette::PlaceholderText);
         QTest::newRow("naranja") << true << int(QPalette::WindowText) << QColor(0xff, 0x95, 0x00)
                                  << QColor(0xff, 0x95, 0x00);
+        QTest::newRow("tono de aviso") << true << int(QPalette::WindowText) << Tema::tono(Tema::Tono::naranja, false)
+                                       << Tema::tono(Tema::Tono::naranja, true);
         // The room's white text equals the light palette's field, not its text.
         QTest::newRow("blanco de la sala")
             << true << int(QPalette::WindowText) << QColor(Qt::white) << QColor(Qt::white);
