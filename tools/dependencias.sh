@@ -31,6 +31,10 @@ paquetes=(
   python3 python3-numpy python3-venv libbenchmark-dev libxtst-dev dbus dbus-x11 sox xvfb
   xauth adwaita-icon-theme fonts-dejavu-core libaubio-dev qt6-translations-l10n
 )
+if [ "$pruebas" = si ]; then
+  # Some tests run the application in Spanish, as its users' systems do.
+  paquetes+=(locales)
+fi
 if [ "$pruebas" = si ] && ! instalado pulseaudio; then
   if ! instalado pipewire-pulse; then
     paquetes+=(pipewire pipewire-pulse wireplumber)
@@ -41,3 +45,10 @@ fi
 
 sudo_si_hace_falta apt-get update
 sudo_si_hace_falta apt-get install -y --no-install-recommends "${paquetes[@]}"
+
+# The Spanish locale, for the tests that run the application in it.
+if [ "$pruebas" = si ] && ! locale -a 2>/dev/null | grep -qi '^es_ES\.utf-\?8$'; then
+  sudo_si_hace_falta sed -i 's/^# *\(es_ES\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -q '^es_ES\.UTF-8 UTF-8' /etc/locale.gen || echo 'es_ES.UTF-8 UTF-8' | sudo_si_hace_falta tee -a /etc/locale.gen >/dev/null
+  sudo_si_hace_falta locale-gen
+fi

@@ -7,6 +7,7 @@
 #include "comun/AgentesReales.h"
 #include "comun/EjecutableZuvi.h"
 #include "comun/HogarTemporal.h"
+#include "comun/Requisitos.h"
 #include "core/Codificacion.h"
 #include "core/RespuestaEnCurso.h"
 #include "core/EjecutorProceso.h"
@@ -123,13 +124,8 @@ class TestAgentesRealesApp : public QObject {
 private slots:
     void initTestCase()
     {
-        if (!AgentesReales::instalados()) {
-            const char* motivo = "Faltan claude y codex reales: instálelos con «bash tools/instalar-agentes.sh "
-                                 "build/agentes» o indique su carpeta en ZUVI_AGENTES.";
-            if (qEnvironmentVariable("CI") == u"true")
-                QFAIL(motivo);
-            QSKIP(motivo);
-        }
+        EXIGIR(AgentesReales::instalados(), "Faltan claude y codex reales: instálalos con «bash tools/instalar-agentes.sh "
+                                            "build/agentes» o indica su carpeta en ZUVI_AGENTES.");
     }
 
     // Longer than the watchdog's three minutes without a word: a model that

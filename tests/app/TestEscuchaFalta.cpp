@@ -151,8 +151,7 @@ private slots:
     // again.
     void avisoDelMicrofonoSeVaCuandoVuelve()
     {
-        if (!ServidorPulsePropio::disponible())
-            QSKIP("Sin pulseaudio");
+        EXIGIR(ServidorPulsePropio::disponible(), "Sin servidor de sonido propio (pulseaudio o pipewire-pulse)");
         ServidorPulsePropio servidor;
         QVERIFY(servidor.arrancar());
         AlimentadorTuberia alimentador(servidor.tuberia());
