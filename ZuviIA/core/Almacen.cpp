@@ -25,8 +25,13 @@ Almacen::Almacen(Reloj& reloj, Perfiles& perfiles, const QString& carpetaDatos, 
 {
     Privado::carpeta(carpetaDatos);
     archivo_ = carpetaDatos + QStringLiteral("/conversaciones.json");
-    escritor_ = std::make_unique<EscritorAlmacen>(archivo_);
-    respuesta_ = std::make_unique<RespuestaEnCurso>(reloj_, archivo_);
+    escritor_ = std::make_unique<EscritorAlmacen>(archivo_, [receptor = *receptor_](const std::optional<QString>& m) {
+        Receptor<Almacen>::enviar(receptor, [m](Almacen& a) { a.setError(a.errorAlmacen_, m); });
+    });
+    respuesta_ = std::make_unique<RespuestaEnCurso>(
+        reloj_, archivo_, [receptor = *receptor_](const std::optional<QString>& m) {
+            Receptor<Almacen>::enviar(receptor, [m](Almacen& a) { a.setError(a.errorRespuesta_, m); });
+        });
     if (carga == Carga::ahora) {
         aplicar(leer(archivo_, reloj_.ahora(), *respuesta_));
         return;
@@ -390,6 +395,32 @@ void Almacen::anexarTexto(const QUuid& id, const QUuid& mensaje, const QString& 
             respuesta_->anotar(id, *m);
         return;
     }
+}
+
+std::optional<QString> Almacen::errorGuardado() const { return errorAlmacen_ ? errorAlmacen_ : errorRespuesta_; }
+
+void Almacen::setError(std::optional<QString>& donde, const std::optional<QString>& motivo)
+{
+    const auto antes = errorGuardado();
+    donde = motivo;
+    // Space may come back with no change to save: the whole list is
+    // written again until it goes through.
+    if (errorGuardado() && !reintentar_.pendiente())
+        programarReintento();
+    else if (!errorGuardado())
+        reintentar_.cancelar();
+    if (errorGuardado() != antes)
+        emit errorGuardadoCambiado();
+}
+
+void Almacen::programarReintento()
+{
+    reintentar_ = reloj_.despues(reintento, this, [this] {
+        if (!errorGuardado())
+            return;
+        guardar();
+        programarReintento();
+    });
 }
 
 void Almacen::guardar()
