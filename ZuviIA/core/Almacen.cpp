@@ -130,6 +130,9 @@ void Almacen::aplicar(Leido leido)
             if (!hechas.contains(c.id))
                 conversaciones_ << std::move(c);
     }
+    for (const Conversacion& c : std::as_const(conversaciones_))
+        if (!ultimoSello_.isValid() || c.actualizada > ultimoSello_)
+            ultimoSello_ = c.actualizada;
     ultimoIndice_ = -1;
     cargado_ = true;
     if (!conversaciones_.isEmpty())
@@ -333,12 +336,11 @@ QUuid Almacen::nueva()
         });
         return id;
     }
-    const QDateTime ahora = reloj_.ahora();
     Conversacion c;
     c.id = QUuid::createUuid();
     c.titulo = QStringLiteral("Proyecto nuevo");
-    c.creada = ahora;
-    c.actualizada = ahora;
+    c.creada = reloj_.ahora();
+    c.actualizada = sello();
     c.carpeta = nuevaCarpetaProyecto();
     conversaciones_.prepend(c);
     ultimoIndice_ = 0;
@@ -346,6 +348,16 @@ QUuid Almacen::nueva()
     setSeleccion(c.id);
     guardar();
     return c.id;
+}
+
+// The list is ordered by these stamps: one is never earlier than the
+// newest so far, so a clock set back cannot sort the conversation just
+// used below older ones.
+QDateTime Almacen::sello()
+{
+    const QDateTime ahora = reloj_.ahora();
+    ultimoSello_ = !ultimoSello_.isValid() || ahora >= ultimoSello_ ? ahora : ultimoSello_.addMSecs(1);
+    return ultimoSello_;
 }
 
 void Almacen::cambiar(const QUuid& id, bool guardarAhora, const std::function<void(Conversacion&)>& cambio)
@@ -360,7 +372,7 @@ void Almacen::cambiar(const QUuid& id, bool guardarAhora, const std::function<vo
     // A shallow copy: only what the change touches gets copied.
     const Conversacion antes = c;
     cambio(c);
-    c.actualizada = reloj_.ahora();
+    c.actualizada = sello();
     if (!(c == antes))
         emit conversacionCambiada(id);
     if (guardarAhora || retirada)
@@ -387,7 +399,7 @@ void Almacen::anexarTexto(const QUuid& id, const QUuid& mensaje, const QString& 
         if (m->id != mensaje)
             continue;
         m->texto += texto;
-        c.actualizada = reloj_.ahora();
+        c.actualizada = sello();
         emit conversacionCambiada(id);
         if (guardarAhora || retirada)
             guardar();

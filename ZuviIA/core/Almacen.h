@@ -147,12 +147,15 @@ private:
     bool soltarLista();
     void setError(std::optional<QString>& donde, const std::optional<QString>& motivo);
     void programarReintento();
+    QDateTime sello();
 
     Reloj& reloj_;
     Perfiles& perfiles_;
     QString archivo_;
     QList<Conversacion> conversaciones_;
     std::optional<QUuid> seleccion_;
+    // The newest `actualizada` in the list.
+    QDateTime ultimoSello_;
     // Where the last cambiar found its conversation: streaming hits it again.
     mutable qsizetype ultimoIndice_ = -1;
     // Conversations a newer version wrote that this one cannot read: kept
