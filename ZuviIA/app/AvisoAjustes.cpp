@@ -14,14 +14,30 @@ std::optional<QString> AvisoAjustes::titulo(const Ajustes& ajustes, const QStrin
     const auto dano = ajustes.dano();
     if (!dano)
         return std::nullopt;
-    if (dano->caso == Ajustes::Dano::Caso::apartado)
-        return QStringLiteral("No pude leer tus ajustes; guardé una copia en %1 y usé los valores de fábrica.")
-            .arg(AvisoAlmacen::rutaCorta(dano->copia, casa));
     const QString archivo = AvisoAlmacen::rutaCorta(ajustes.archivo(), casa);
-    if (dano->caso == Ajustes::Dano::Caso::sinGuardar)
-        return QStringLiteral("No pude guardar tus ajustes en %1: %2. Tus cambios se perderán al cerrar Zuvi IA.")
+    const QString copia = AvisoAlmacen::rutaCorta(dano->copia, casa);
+    switch (dano->caso) {
+    case Ajustes::Dano::Caso::apartado:
+        // Says what was done: the lines that read are still in use.
+        if (dano->conservadas)
+            return QStringLiteral("Tus ajustes estaban dañados: guardé una copia en %1 y seguí con los que se podían "
+                                  "leer. Revisa los demás.")
+                .arg(copia);
+        return QStringLiteral("No pude leer tus ajustes; guardé una copia en %1 y usé los valores de fábrica.")
+            .arg(copia);
+    case Ajustes::Dano::Caso::sinGuardar:
+        return QStringLiteral("No pude guardar tus ajustes en %1: %2. Lo seguiré intentando; si cierras Zuvi IA "
+                              "antes, se perderán tus cambios.")
             .arg(archivo, dano->motivo);
-    return QStringLiteral("No pude leer tus ajustes de %1: %2. Usé los valores de fábrica y no cambiaré ese archivo.")
+    case Ajustes::Dano::Caso::ilegible:
+        break;
+    }
+    if (!dano->copia.isEmpty())
+        return QStringLiteral("No pude leer tus ajustes de %1: %2. Guardé una copia en %3 y usé los valores de "
+                              "fábrica; no tocaré ese archivo, así que lo que cambies se perderá al cerrar Zuvi IA.")
+            .arg(archivo, dano->motivo, copia);
+    return QStringLiteral("No pude leer tus ajustes de %1: %2. Usé los valores de fábrica; no tocaré ese archivo, así "
+                          "que lo que cambies se perderá al cerrar Zuvi IA.")
         .arg(archivo, dano->motivo);
 }
 

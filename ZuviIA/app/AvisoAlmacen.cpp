@@ -36,6 +36,10 @@ TarjetaAviso* AvisoAlmacen::armar(QWidget* aviso, QToolButton*& descartar)
     tarjeta->titulo()->setWordWrap(true);
     tarjeta->setBoton(QStringLiteral("Mostrar en el gestor de archivos"));
     tarjeta->boton()->setObjectName(QStringLiteral("mostrarCopia"));
+    // Showing a file harms nothing: a plain button, not the warning's red.
+    tarjeta->boton()->setStyleSheet(
+        QStringLiteral("QPushButton { background: palette(button); color: palette(button-text); "
+                       "border: 1px solid palette(mid); border-radius: 6px; padding: 5px 12px; }"));
     descartar = new QToolButton(tarjeta);
     descartar->setObjectName(QStringLiteral("descartarAviso"));
     descartar->setAutoRaise(true);

@@ -1,6 +1,7 @@
 #include "app/Compositor.h"
 
 #include "app/BarraHerramientas.h"
+#include "app/CampoTexto.h"
 #include "projects/AjustesSala.h"
 #include "projects/ModoProyectos.h"
 #include "vistas/BotonMicrofono.h"
@@ -9,7 +10,9 @@
 #include "vistas/Paleta.h"
 #include "vistas/Tema.h"
 #include "assistant/AsistenteVoz.h"
+#include "assistant/TextosTurno.h"
 #include "audio/AudioDispositivos.h"
+#include "core/Registro.h"
 #include "plataforma/Ajustes.h"
 
 #include <QAction>
@@ -26,29 +29,6 @@
 #include <cmath>
 
 namespace {
-
-// Return sends; Shift+Return starts a new line.
-class CampoTexto : public QPlainTextEdit {
-public:
-    CampoTexto(std::function<void()> alEnviar, QWidget* parent) : QPlainTextEdit(parent), alEnviar_(std::move(alEnviar))
-    {
-    }
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override
-    {
-        const bool retorno = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-        if (retorno && !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))) {
-            alEnviar_();
-            e->accept();
-            return;
-        }
-        QPlainTextEdit::keyPressEvent(e);
-    }
-
-private:
-    std::function<void()> alEnviar_;
-};
 
 QLabel* simbolo(const QString& nombre, QWidget* parent, int lado = 12)
 {
@@ -171,7 +151,7 @@ Compositor::Compositor(const Entorno& entorno, QWidget* parent)
     boton_ = new BotonMicrofono(entorno, 34, true, capsula_);
     fila->addWidget(boton_, 0, Qt::AlignBottom);
 
-    campo_ = new CampoTexto([this] { enviar(); }, capsula_);
+    campo_ = new CampoTexto([this] { enviar(); }, [this](const QString& texto) { rechazarPegado(texto); }, capsula_);
     campo_->setObjectName(QStringLiteral("campoTexto"));
     campo_->setFrameShape(QFrame::NoFrame);
     campo_->setTabChangesFocus(true);
@@ -319,6 +299,15 @@ void Compositor::enviar()
 {
     // A refused send leaves the text in the field.
     voz_.enviar();
+}
+
+// The same refusal as Enter's, with nothing put in the field.
+void Compositor::rechazarPegado(const QString& texto)
+{
+    if (const auto larga = TextosTurno::instruccionLarga(texto)) {
+        Registro::anotar(QStringLiteral("Texto pegado rechazado: %1 caracteres").arg(TextosTurno::caracteres(texto)));
+        voz_.setAviso(*larga);
+    }
 }
 
 void Compositor::seguirTexto()

@@ -57,6 +57,7 @@ public:
 private:
     void enviar();
     void seguirTexto();
+    void rechazarPegado(const QString& texto);
     void seguirTurno();
     void seguirModo();
     void seguirAviso();

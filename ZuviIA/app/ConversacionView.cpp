@@ -6,6 +6,7 @@
 #include "app/AvisoActualizacion.h"
 #include "app/AvisoAjustes.h"
 #include "app/AvisoAlmacen.h"
+#include "app/AvisoGuardado.h"
 #include "app/AvisoPermisos.h"
 #include "app/BarraHerramientas.h"
 #include "app/Compositor.h"
@@ -54,6 +55,7 @@ ConversacionView::ConversacionView(const Entorno& entorno, QWidget* parent) : QW
     avisos_->setSpacing(0);
     avisos_->addWidget(new AvisoAjustes(entorno_.ajustes, {}, this));
     avisos_->addWidget(new AvisoAlmacen(entorno_.almacen, {}, this));
+    avisos_->addWidget(new AvisoGuardado(entorno_.almacen, entorno_.perfiles, this));
     if (entorno_.actualizador)
         avisos_->addWidget(new AvisoActualizacion(*entorno_.actualizador, this));
     aviso_ = new AvisoPermisos(entorno_, this);

@@ -9,13 +9,17 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -64,6 +68,24 @@ std::optional<QByteArray> leerLinea(QLocalSocket& socket, const QDeadlineTimer& 
 
 }
 
+namespace {
+
+// Why `carpeta` is not this user's alone (others may put files in it);
+// none when it is. Nothing is changed in it.
+std::optional<QString> carpetaAjena(const QString& carpeta)
+{
+    struct stat s {};
+    if (::stat(QFile::encodeName(carpeta).constData(), &s) != 0)
+        return QStringLiteral("no se pudo mirar (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    if (s.st_uid != ::geteuid())
+        return QStringLiteral("es de otro usuario (uid %1)").arg(s.st_uid);
+    if ((s.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return QStringLiteral("otros usuarios pueden escribir en ella");
+    return std::nullopt;
+}
+
+}
+
 // What one connection has sent so far.
 struct InstanciaUnica::Conexion {
     QByteArray datos;
@@ -74,8 +96,15 @@ struct InstanciaUnica::Conexion {
 QString InstanciaUnica::rutaPorDefecto()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime))
-        return QDir::cleanPath(runtime) + QStringLiteral("/zuviia.sock");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime)) {
+        // Someone else's socket in a shared folder would keep this user's
+        // instance from starting: only a folder no one else can write in.
+        const auto ajena = carpetaAjena(runtime);
+        if (!ajena)
+            return QDir::cleanPath(runtime) + QStringLiteral("/zuviia.sock");
+        Registro::anotar(
+            QStringLiteral("Instancia: no se usa XDG_RUNTIME_DIR (%1) para el socket: %2").arg(runtime, *ajena));
+    }
     // The temporary folder is everyone's: another user may have made the
     // folder first, or left a link there.
     const QString carpeta = Carpetas::ejecucionApp();

@@ -1,5 +1,7 @@
 #include "app/VentanaPrincipal.h"
 
+#include "app/AvisoAjustes.h"
+
 #include "Version.h"
 #include "vistas/ActivarEscucha.h"
 #include "vistas/Iconos.h"
@@ -22,6 +24,7 @@
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -156,6 +159,10 @@ void VentanaPrincipal::seguirConfiguracion()
         configuracion_ = nullptr;
     } else if (!completa && !configuracion_) {
         configuracion_ = new OnboardingView(entorno_, pila_);
+        // Damaged or unsaved settings are said here too: the assistant is
+        // what a lost setup brings back.
+        if (auto* capa = qobject_cast<QVBoxLayout*>(configuracion_->layout()))
+            capa->insertWidget(0, new AvisoAjustes(entorno_.ajustes, {}, configuracion_));
         pila_->addWidget(configuracion_);
     }
     pila_->setCurrentWidget(completa ? static_cast<QWidget*>(vista_) : configuracion_);

@@ -3,6 +3,7 @@
 #include "core/Texto.h"
 
 #include <QLocale>
+#include <QTextBoundaryFinder>
 #include <QRegularExpression>
 
 namespace TextosTurno {
@@ -235,10 +236,10 @@ bool esCarpetaPerdida(const QString& texto)
 
 qsizetype caracteres(QStringView texto)
 {
-    qsizetype n = texto.size();
-    for (qsizetype i = 1; i < texto.size(); ++i)
-        if (texto[i].isLowSurrogate() && texto[i - 1].isHighSurrogate())
-            --n;
+    QTextBoundaryFinder grafemas(QTextBoundaryFinder::Grapheme, texto.data(), texto.size());
+    qsizetype n = 0;
+    while (grafemas.toNextBoundary() > 0)
+        ++n;
     return n;
 }
 

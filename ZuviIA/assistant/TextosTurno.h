@@ -64,13 +64,15 @@ QString carpetaPerdida(const QString& carpeta);
 // The text is that sentence (its message then offers another folder).
 bool esCarpetaPerdida(const QString& texto);
 
-// The longest instruction a person may give, in characters (code points:
-// an emoji is one, as the person counts it). Claude's models read 200,000 tokens at most, its own prompt,
+// The longest instruction a person may give, in characters as the person
+// counts them (grapheme clusters: an emoji, a family of emoji or a letter
+// with its accents is one). Claude's models read 200,000 tokens at most, its own prompt,
 // tools and the resumed conversation included; Codex refuses a turn over
 // 1,048,576 characters. 100,000 characters are 25,000 to 50,000 tokens of
 // text or code, which leaves room for the rest in both.
 inline constexpr qsizetype largoMaximoInstruccion = 100000;
-// Characters in `texto`: a surrogate pair counts once, a lone half once.
+// Characters in `texto` as a person counts them; a lone half of a
+// surrogate pair is one.
 qsizetype caracteres(QStringView texto);
 // The sentence that refuses a longer instruction; none when it fits.
 std::optional<QString> instruccionLarga(const QString& instruccion);

@@ -25,8 +25,13 @@ Almacen::Almacen(Reloj& reloj, Perfiles& perfiles, const QString& carpetaDatos, 
 {
     Privado::carpeta(carpetaDatos);
     archivo_ = carpetaDatos + QStringLiteral("/conversaciones.json");
-    escritor_ = std::make_unique<EscritorAlmacen>(archivo_);
-    respuesta_ = std::make_unique<RespuestaEnCurso>(reloj_, archivo_);
+    escritor_ = std::make_unique<EscritorAlmacen>(archivo_, [receptor = *receptor_](const std::optional<QString>& m) {
+        Receptor<Almacen>::enviar(receptor, [m](Almacen& a) { a.setError(a.errorAlmacen_, m); });
+    });
+    respuesta_ = std::make_unique<RespuestaEnCurso>(
+        reloj_, archivo_, [receptor = *receptor_](const std::optional<QString>& m) {
+            Receptor<Almacen>::enviar(receptor, [m](Almacen& a) { a.setError(a.errorRespuesta_, m); });
+        });
     if (carga == Carga::ahora) {
         aplicar(leer(archivo_, reloj_.ahora(), *respuesta_));
         return;
@@ -125,6 +130,9 @@ void Almacen::aplicar(Leido leido)
             if (!hechas.contains(c.id))
                 conversaciones_ << std::move(c);
     }
+    for (const Conversacion& c : std::as_const(conversaciones_))
+        if (!ultimoSello_.isValid() || c.actualizada > ultimoSello_)
+            ultimoSello_ = c.actualizada;
     ultimoIndice_ = -1;
     cargado_ = true;
     if (!conversaciones_.isEmpty())
@@ -328,12 +336,11 @@ QUuid Almacen::nueva()
         });
         return id;
     }
-    const QDateTime ahora = reloj_.ahora();
     Conversacion c;
     c.id = QUuid::createUuid();
     c.titulo = QStringLiteral("Proyecto nuevo");
-    c.creada = ahora;
-    c.actualizada = ahora;
+    c.creada = reloj_.ahora();
+    c.actualizada = sello();
     c.carpeta = nuevaCarpetaProyecto();
     conversaciones_.prepend(c);
     ultimoIndice_ = 0;
@@ -341,6 +348,16 @@ QUuid Almacen::nueva()
     setSeleccion(c.id);
     guardar();
     return c.id;
+}
+
+// The list is ordered by these stamps: one is never earlier than the
+// newest so far, so a clock set back cannot sort the conversation just
+// used below older ones.
+QDateTime Almacen::sello()
+{
+    const QDateTime ahora = reloj_.ahora();
+    ultimoSello_ = !ultimoSello_.isValid() || ahora >= ultimoSello_ ? ahora : ultimoSello_.addMSecs(1);
+    return ultimoSello_;
 }
 
 void Almacen::cambiar(const QUuid& id, bool guardarAhora, const std::function<void(Conversacion&)>& cambio)
@@ -355,7 +372,7 @@ void Almacen::cambiar(const QUuid& id, bool guardarAhora, const std::function<vo
     // A shallow copy: only what the change touches gets copied.
     const Conversacion antes = c;
     cambio(c);
-    c.actualizada = reloj_.ahora();
+    c.actualizada = sello();
     if (!(c == antes))
         emit conversacionCambiada(id);
     if (guardarAhora || retirada)
@@ -382,7 +399,7 @@ void Almacen::anexarTexto(const QUuid& id, const QUuid& mensaje, const QString& 
         if (m->id != mensaje)
             continue;
         m->texto += texto;
-        c.actualizada = reloj_.ahora();
+        c.actualizada = sello();
         emit conversacionCambiada(id);
         if (guardarAhora || retirada)
             guardar();
@@ -406,6 +423,32 @@ void Almacen::empezarRespuesta(const QUuid& id, const QUuid& mensaje)
 }
 
 void Almacen::terminarRespuesta(const QUuid& mensaje) { respuesta_->terminada(mensaje); }
+
+std::optional<QString> Almacen::errorGuardado() const { return errorAlmacen_ ? errorAlmacen_ : errorRespuesta_; }
+
+void Almacen::setError(std::optional<QString>& donde, const std::optional<QString>& motivo)
+{
+    const auto antes = errorGuardado();
+    donde = motivo;
+    // Space may come back with no change to save: the whole list is
+    // written again until it goes through.
+    if (errorGuardado() && !reintentar_.pendiente())
+        programarReintento();
+    else if (!errorGuardado())
+        reintentar_.cancelar();
+    if (errorGuardado() != antes)
+        emit errorGuardadoCambiado();
+}
+
+void Almacen::programarReintento()
+{
+    reintentar_ = reloj_.despues(reintento, this, [this] {
+        if (!errorGuardado())
+            return;
+        guardar();
+        programarReintento();
+    });
+}
 
 void Almacen::guardar()
 {

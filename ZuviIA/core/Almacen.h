@@ -32,6 +32,7 @@ class Almacen : public QObject {
     Q_PROPERTY(std::optional<QUuid> seleccion READ seleccion WRITE setSeleccion NOTIFY seleccionCambiada)
     Q_PROPERTY(bool cargado READ cargado NOTIFY cargadoCambiado)
     Q_PROPERTY(std::optional<QString> apartado READ apartado NOTIFY apartadoCambiado)
+    Q_PROPERTY(std::optional<QString> errorGuardado READ errorGuardado NOTIFY errorGuardadoCambiado)
 
 public:
     enum class Carga {
@@ -98,6 +99,12 @@ public:
     std::optional<QString> apartado() const { return apartado_; }
     void descartarApartado();
 
+    // Why the conversations or a streaming answer could not be written
+    // ("el disco está lleno"), while they cannot; the save is tried again
+    // every `reintento` until it goes through.
+    std::optional<QString> errorGuardado() const;
+    static constexpr std::chrono::seconds reintento{30};
+
     // A conversation's messages stay the file's bytes until it is opened,
     // changed or asked for; after this long unused they go back to bytes.
     static constexpr std::chrono::minutes esperaSinUso{2};
@@ -116,6 +123,7 @@ signals:
     void seleccionCambiada();
     void cargadoCambiado();
     void apartadoCambiado();
+    void errorGuardadoCambiado();
     // The messages mensajesALaMano sent off to decode are in memory.
     void mensajesLeidos(const QUuid& id);
 
@@ -142,12 +150,17 @@ private:
     void compactar();
     EscritorAlmacen::Instantanea instantanea() const;
     bool soltarLista();
+    void setError(std::optional<QString>& donde, const std::optional<QString>& motivo);
+    void programarReintento();
+    QDateTime sello();
 
     Reloj& reloj_;
     Perfiles& perfiles_;
     QString archivo_;
     QList<Conversacion> conversaciones_;
     std::optional<QUuid> seleccion_;
+    // The newest `actualizada` in the list.
+    QDateTime ultimoSello_;
     // Where the last cambiar found its conversation: streaming hits it again.
     mutable qsizetype ultimoIndice_ = -1;
     // Conversations a newer version wrote that this one cannot read: kept
@@ -155,6 +168,10 @@ private:
     QList<Codificacion::Ilegible> ilegibles_;
     // The unreadable file could not be moved aside: never write over it.
     bool sinGuardar_ = false;
+    // The last failure of each writer, while it lasts.
+    std::optional<QString> errorAlmacen_;
+    std::optional<QString> errorRespuesta_;
+    Temporizador reintentar_;
     std::optional<QString> apartado_;
     bool cargado_ = false;
     // A save asked for before the file was read.

@@ -3,17 +3,20 @@
 #include "core/Registro.h"
 #include "plataforma/Apartado.h"
 #include "plataforma/ArchivoMapeado.h"
-#include "plataforma/Privado.h"
+#include "plataforma/Escritura.h"
+#include "plataforma/Ajustes.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <exception>
 
 namespace {
 
 using ArchivoLista::Carga;
+
+// The settings' failed writes go to the same log as the stores'.
+const bool anotadorPuesto = (Ajustes::setAnotador(&Registro::anotar), true);
 
 Carga apartar(const QString& archivo, const QDateTime& ahora, const QString& motivo, QString* apartado)
 {
@@ -72,20 +75,9 @@ void anotarIlegibles(const QString& archivo, const QList<Codificacion::Ilegible>
                              .arg(QString::number(x.posicion + 1), archivo, x.motivo));
 }
 
-bool guardar(const QString& archivo, const QByteArray& datos)
-{
-    const auto error = escribir(archivo, datos);
-    if (error)
-        Registro::anotar(QStringLiteral("No se pudo guardar %1: %2").arg(archivo, *error));
-    return !error;
-}
-
 std::optional<QString> escribir(const QString& archivo, const QByteArray& datos)
 {
-    QSaveFile f(archivo);
-    if (f.open(QIODevice::WriteOnly) && Privado::restringir(f) && f.write(datos) == datos.size() && f.commit())
-        return std::nullopt;
-    return f.errorString();
+    return Escritura::reemplazar(archivo, datos);
 }
 
 }

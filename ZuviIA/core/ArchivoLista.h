@@ -34,10 +34,9 @@ Carga cargar(const QString& archivo, const QDateTime& ahora, const std::function
 // Logs each element kept as read because it could not be decoded.
 void anotarIlegibles(const QString& archivo, const QList<Codificacion::Ilegible>& ilegibles);
 
-// Atomic: a new file replaces the old one whole. A failure is logged and
-// leaves the old file as it was.
-bool guardar(const QString& archivo, const QByteArray& datos);
-// As guardar, but the failure is returned, not logged; none on success.
+// Atomic: a new file replaces the old one whole, only once every byte
+// reached the disk; a failure leaves the old file as it was. Why it failed,
+// in Spanish; none on success.
 std::optional<QString> escribir(const QString& archivo, const QByteArray& datos);
 
 }

@@ -12,6 +12,7 @@
 
 struct EscritorAlmacen::Estado {
     QString archivo;
+    AlCambiarFallo alCambiarFallo;
     std::optional<Instantanea> pendiente;
     bool escribiendo = false;
     // The thread still shares the store's list it was handed.
@@ -56,6 +57,8 @@ void codificarYEscribir(EscritorAlmacen::Estado& e, const EscritorAlmacen::Insta
                              .arg(e.archivo, *error));
     else if (!error && e.fallando)
         Registro::anotar(QStringLiteral("Se volvió a guardar %1").arg(e.archivo));
+    if (error.has_value() != e.fallando && e.alCambiarFallo)
+        e.alCambiarFallo(error);
     e.fallando = error.has_value();
 }
 
@@ -95,9 +98,11 @@ void trabajar(const std::shared_ptr<EscritorAlmacen::Estado>& e)
 
 }
 
-EscritorAlmacen::EscritorAlmacen(const QString& archivo) : estado_(std::make_shared<Estado>())
+EscritorAlmacen::EscritorAlmacen(const QString& archivo, AlCambiarFallo alCambiarFallo)
+    : estado_(std::make_shared<Estado>())
 {
     estado_->archivo = archivo;
+    estado_->alCambiarFallo = std::move(alCambiarFallo);
     {
         std::lock_guard cerrojo(comun().mutex);
         comun().vivos.push_back(estado_.get());

@@ -7,7 +7,9 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 // Writes the conversation store on a thread of its own, in order. A
@@ -27,7 +29,12 @@ public:
     // left behind at a bounded exit.
     struct Estado;
 
-    explicit EscritorAlmacen(const QString& archivo);
+    // Why the last write failed, or none once one succeeds again.
+    using AlCambiarFallo = std::function<void(const std::optional<QString>& motivo)>;
+
+    // `alCambiarFallo` runs on the writing thread each time a run of
+    // failures starts or ends.
+    explicit EscritorAlmacen(const QString& archivo, AlCambiarFallo alCambiarFallo = {});
     // Writes what is still waiting, for a few seconds at most.
     ~EscritorAlmacen();
     EscritorAlmacen(const EscritorAlmacen&) = delete;

@@ -165,11 +165,29 @@ void Perfiles::guardar()
     if (sinGuardar_)
         Registro::anotar(QStringLiteral("No se guarda %1: el archivo ilegible no pudo apartarse").arg(archivo_));
     else
-        ArchivoLista::guardar(archivo_, Codificacion::codificar(todos_, ilegibles_));
+        escribirArchivo();
     QStringList nombres;
     for (const Perfil& p : todos_)
         nombres << p.nombre;
     ajustes_.escribir(claveTerminos, nombres);
+}
+
+void Perfiles::escribirArchivo()
+{
+    const auto error = ArchivoLista::escribir(archivo_, Codificacion::codificar(todos_, ilegibles_));
+    if (error && !errorGuardado_)
+        Registro::anotar(QStringLiteral("No se pudo guardar %1: %2; se volverá a intentar").arg(archivo_, *error));
+    else if (!error && errorGuardado_)
+        Registro::anotar(QStringLiteral("Se volvió a guardar %1").arg(archivo_));
+    // Space may come back with no change to save.
+    if (error)
+        reintentar_ = reloj_.despues(reintento, this, [this] { escribirArchivo(); });
+    else
+        reintentar_.cancelar();
+    if (error != errorGuardado_) {
+        errorGuardado_ = error;
+        emit errorGuardadoCambiado();
+    }
 }
 
 QString Perfiles::carpetaHuellas(const QString& carpetaDatos) { return carpetaDatos + QStringLiteral("/voz/huellas"); }

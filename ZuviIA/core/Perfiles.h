@@ -2,14 +2,15 @@
 
 #include "core/Codificacion.h"
 #include "core/Modelos.h"
+#include "plataforma/Reloj.h"
 
 #include <QObject>
 #include <QSet>
 
+#include <chrono>
 #include <optional>
 
 class Ajustes;
-class Reloj;
 
 // The people who have introduced themselves in the room, kept in
 // "perfiles.json"; their names are mirrored to "terminosPerfiles" for
@@ -19,6 +20,7 @@ class Perfiles : public QObject {
     Q_PROPERTY(QList<Perfil> todos READ todos NOTIFY todosCambiados)
     Q_PROPERTY(std::optional<Perfil> activo READ activo WRITE setActivo NOTIFY activoCambiado)
     Q_PROPERTY(QList<Perfil> presentes READ presentes WRITE setPresentes NOTIFY presentesCambiados)
+    Q_PROPERTY(std::optional<QString> errorGuardado READ errorGuardado NOTIFY errorGuardadoCambiado)
 
 public:
     struct Activacion {
@@ -48,6 +50,11 @@ public:
     void eliminar(const Perfil& perfil);
 
     QString archivo() const { return archivo_; }
+    // Why the people could not be written ("el disco está lleno"), while
+    // they cannot; the save is tried again every `reintento`.
+    const std::optional<QString>& errorGuardado() const { return errorGuardado_; }
+    static constexpr std::chrono::seconds reintento{30};
+
     static QString carpetaHuellas(const QString& carpetaDatos);
     static QString carpetaHuellas();
     static bool tieneHuella(const Perfil& perfil, const QString& carpetaDatos);
@@ -62,11 +69,13 @@ signals:
     void todosCambiados();
     void activoCambiado();
     void presentesCambiados();
+    void errorGuardadoCambiado();
 
 private:
     void cargar();
     void setTodos(QList<Perfil> todos);
     void guardar();
+    void escribirArchivo();
     void reemplazar(const Perfil& perfil);
     static QString archivoHuella(const Perfil& perfil, const QString& carpetaDatos);
 
@@ -81,4 +90,6 @@ private:
     // the list and written back in their places.
     QList<Codificacion::Ilegible> ilegibles_;
     bool sinGuardar_ = false;
+    std::optional<QString> errorGuardado_;
+    Temporizador reintentar_;
 };

@@ -3,13 +3,21 @@
 #include "core/ArchivoLista.h"
 #include "core/Codificacion.h"
 #include "core/EscritorAlmacen.h"
+#include "core/LectorJson.h"
 #include "core/Registro.h"
+#include "plataforma/Escritura.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The file's side, touched only by tasks of the one-thread pool, in order.
 struct RespuestaEnCurso::Estado {
@@ -19,6 +27,7 @@ struct RespuestaEnCurso::Estado {
     // of the store that holds them is on disk.
     QList<Copia> previas;
     bool fallando = false;
+    std::function<void(const std::optional<QString>&)> alCambiarFallo;
 
     void escribir(const QList<Copia>& copias)
     {
@@ -29,6 +38,10 @@ struct RespuestaEnCurso::Estado {
             QFile::remove(archivo);
         if (error && !fallando)
             Registro::anotar(QStringLiteral("No se pudo guardar %1: %2").arg(archivo, *error));
+        else if (!error && fallando)
+            Registro::anotar(QStringLiteral("Se volvió a guardar %1").arg(archivo));
+        if (error.has_value() != fallando && alCambiarFallo)
+            alCambiarFallo(error);
         fallando = error.has_value();
     }
 };
@@ -37,27 +50,77 @@ namespace {
 
 QString textoUuid(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
 
+// Moves the file aside, beside it, so that its words stay for the user.
+void apartar(const QString& archivo, const QDateTime& ahora, const QString& motivo)
+{
+    const QString destino = ArchivoLista::nombreApartado(archivo, ahora);
+    if (QFile::rename(archivo, destino))
+        Registro::anotar(QStringLiteral("%1 %2: se apartó como %3").arg(archivo, motivo, destino));
+    else
+        Registro::anotar(QStringLiteral("%1 %2 y no se pudo apartar: se deja donde está").arg(archivo, motivo));
+}
+
+// What the last process left: only a regular file, never waited on (a
+// pipe in its place would hold the thread, and the application's end),
+// and of a size an answer's copy can have.
+QList<RespuestaEnCurso::Copia> leerPrevias(const QString& archivo, const QDateTime& ahora)
+{
+    const QByteArray ruta = QFile::encodeName(archivo);
+    const int fd = ::open(ruta.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            apartar(archivo, ahora, QStringLiteral("no se pudo abrir (%1)").arg(Escritura::motivo(errno)));
+        return {};
+    }
+    QFile f;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        apartar(archivo, ahora, QStringLiteral("no es un archivo"));
+        return {};
+    }
+    if (info.st_size > RespuestaEnCurso::tamanoMaximo) {
+        ::close(fd);
+        apartar(archivo, ahora, QStringLiteral("es demasiado grande (%1 bytes)").arg(info.st_size));
+        return {};
+    }
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return {};
+    }
+    const QByteArray datos = f.read(RespuestaEnCurso::tamanoMaximo + 1);
+    const auto lectura = RespuestaEnCurso::decodificar(datos);
+    if (!lectura) {
+        apartar(archivo, ahora, QStringLiteral("no es una lista de respuestas"));
+        return {};
+    }
+    for (const auto& [posicion, motivo] : lectura->descartadas)
+        Registro::anotar(QStringLiteral("Respuesta a medias %1 de %2 ilegible (%3): se descarta")
+                             .arg(QString::number(posicion + 1), archivo, motivo));
+    // Its good entries are written back with the next write; the file
+    // with the bad ones stays aside.
+    if (!lectura->descartadas.isEmpty())
+        apartar(archivo, ahora, QStringLiteral("tenía respuestas ilegibles"));
+    return lectura->copias;
+}
+
 }
 
 QString RespuestaEnCurso::nota() { return QStringLiteral("La respuesta quedó a medias (Zuvi IA se cerró)."); }
 
-RespuestaEnCurso::RespuestaEnCurso(Reloj& reloj, const QString& archivoAlmacen, QObject* parent)
+RespuestaEnCurso::RespuestaEnCurso(Reloj& reloj, const QString& archivoAlmacen,
+                                   std::function<void(const std::optional<QString>&)> alCambiarFallo, QObject* parent)
     : QObject(parent), reloj_(reloj), estado_(std::make_shared<Estado>())
 {
+    estado_->alCambiarFallo = std::move(alCambiarFallo);
     archivo_ = QFileInfo(archivoAlmacen).absolutePath() + QStringLiteral("/respuesta-en-curso.json");
     estado_->archivo = archivo_;
     estado_->archivoAlmacen = archivoAlmacen;
     hilo_.setMaxThreadCount(1);
     auto promesa = std::make_shared<std::promise<QList<Copia>>>();
     previas_ = promesa->get_future().share();
-    hilo_.start([e = estado_, promesa] {
-        QFile f(e->archivo);
-        if (f.exists() && f.open(QIODevice::ReadOnly)) {
-            if (const auto leidas = decodificar(f.readAll()))
-                e->previas = *leidas;
-            else
-                Registro::anotar(QStringLiteral("Se descarta %1: no se pudo leer").arg(e->archivo));
-        }
+    hilo_.start([e = estado_, promesa, ahora = reloj_.ahora()] {
+        e->previas = leerPrevias(e->archivo, ahora);
         promesa->set_value(e->previas);
     });
 }
@@ -158,12 +221,15 @@ int RespuestaEnCurso::fusionar(QList<Conversacion>& conversaciones, const QList<
 {
     int cambiados = 0;
     for (const Copia& copia : copias) {
-        for (Conversacion& c : conversaciones) {
-            if (c.id != copia.conversacion)
-                continue;
-            cambiados += fusionarEn(c, copia) ? 1 : 0;
-            break;
-        }
+        const auto c = std::find_if(conversaciones.begin(), conversaciones.end(),
+                                    [&](const Conversacion& x) { return x.id == copia.conversacion; });
+        if (c != conversaciones.end())
+            cambiados += fusionarEn(*c, copia) ? 1 : 0;
+        else if (!copia.texto.isEmpty())
+            Registro::anotar(QStringLiteral("Se descarta una respuesta a medias (%1 caracteres): su conversación %2 "
+                                            "ya no está")
+                                 .arg(copia.texto.size())
+                                 .arg(textoUuid(copia.conversacion)));
     }
     return cambiados;
 }
@@ -184,25 +250,52 @@ QByteArray RespuestaEnCurso::codificar(const QList<Copia>& copias)
     return QJsonDocument(lista).toJson(QJsonDocument::Compact);
 }
 
-std::optional<QList<RespuestaEnCurso::Copia>> RespuestaEnCurso::decodificar(const QByteArray& datos)
+namespace {
+
+RespuestaEnCurso::Copia copiaDesde(QByteArrayView bytes)
 {
-    const QJsonDocument documento = QJsonDocument::fromJson(datos);
-    if (!documento.isArray())
+    if (!LectorJson::utf8Valido(bytes))
+        throw LectorJson::Error(QStringLiteral("texto que no es UTF-8"));
+    const QJsonDocument documento = QJsonDocument::fromJson(bytes.toByteArray());
+    if (!documento.isObject())
+        throw LectorJson::Error(QStringLiteral("no es un objeto"));
+    const QJsonObject o = documento.object();
+    const auto conversacion = Codificacion::uuidDesde(o.value(QLatin1String("conversacion")).toString());
+    const auto mensaje = Codificacion::uuidDesde(o.value(QLatin1String("mensaje")).toString());
+    const QJsonValue texto = o.value(QLatin1String("texto"));
+    if (!conversacion || !mensaje)
+        throw LectorJson::Error(QStringLiteral("identificador no válido"));
+    if (!texto.isString())
+        throw LectorJson::Error(QStringLiteral("sin texto"));
+    // Absent from older files; a bad one only loses the message's date
+    // or agent, never its words.
+    const QJsonValue fecha = o.value(QLatin1String("fecha"));
+    const auto leida = fecha.isDouble() ? Codificacion::fechaDesde2001(fecha.toDouble()) : std::nullopt;
+    return RespuestaEnCurso::Copia{*conversacion, *mensaje, texto.toString(), leida.value_or(QDateTime()),
+                                   agenteDesde(o.value(QLatin1String("agente")).toString())};
+}
+
+}
+
+std::optional<RespuestaEnCurso::Lectura> RespuestaEnCurso::decodificar(const QByteArray& datos)
+{
+    // Entry by entry: a bad one is dropped alone, and the others kept.
+    Lectura lectura;
+    try {
+        LectorJson lector(datos);
+        lector.esperar('[');
+        bool primero = true;
+        for (qsizetype i = 0; lector.otro(']', primero); ++i) {
+            const QByteArrayView bytes = lector.saltar();
+            try {
+                lectura.copias << copiaDesde(bytes);
+            } catch (const LectorJson::Error& e) {
+                lectura.descartadas << std::pair(i, QString::fromUtf8(e.what()));
+            }
+        }
+        lector.terminar();
+    } catch (const LectorJson::Error&) {
         return std::nullopt;
-    QList<Copia> copias;
-    for (const QJsonValue& valor : documento.array()) {
-        const QJsonObject o = valor.toObject();
-        const QUuid conversacion = QUuid::fromString(o.value(QLatin1String("conversacion")).toString());
-        const QUuid mensaje = QUuid::fromString(o.value(QLatin1String("mensaje")).toString());
-        const QJsonValue texto = o.value(QLatin1String("texto"));
-        if (conversacion.isNull() || mensaje.isNull() || !texto.isString())
-            return std::nullopt;
-        // Absent from older files; a bad one only loses the message's date
-        // or agent, never its words.
-        const QJsonValue fecha = o.value(QLatin1String("fecha"));
-        const auto leida = fecha.isDouble() ? Codificacion::fechaDesde2001(fecha.toDouble()) : std::nullopt;
-        copias << Copia{conversacion, mensaje, texto.toString(), leida.value_or(QDateTime()),
-                        agenteDesde(o.value(QLatin1String("agente")).toString())};
     }
-    return copias;
+    return lectura;
 }

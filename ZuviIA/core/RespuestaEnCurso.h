@@ -11,6 +11,7 @@
 #include <QUuid>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -44,8 +45,13 @@ public:
 
     // `archivoAlmacen` is the store's file: this one lies beside it, and is
     // never emptied before a save of the store asked for earlier is on disk.
-    // What a previous process left is read first, before any write.
-    RespuestaEnCurso(Reloj& reloj, const QString& archivoAlmacen, QObject* parent = nullptr);
+    // What a previous process left is read first, before any write: a file
+    // that is not one, or holds entries that do not read, is set aside
+    // beside it, and the entries that read are kept.
+    // `alCambiarFallo` runs on the file's thread each time a run of failed
+    // writes starts or ends.
+    RespuestaEnCurso(Reloj& reloj, const QString& archivoAlmacen,
+                     std::function<void(const std::optional<QString>&)> alCambiarFallo = {}, QObject* parent = nullptr);
     // Writes what is still waiting.
     ~RespuestaEnCurso() override;
 
@@ -74,9 +80,17 @@ public:
     // changed.
     static int fusionar(QList<Conversacion>& conversaciones, const QList<Copia>& copias);
 
+    // Far above any answer's copy; a larger file is set aside unread.
+    static constexpr qint64 tamanoMaximo = 16 * 1024 * 1024;
+
+    struct Lectura {
+        QList<Copia> copias;
+        // The entries that did not decode: their place and why.
+        QList<std::pair<qsizetype, QString>> descartadas;
+    };
     static QByteArray codificar(const QList<Copia>& copias);
-    // None for bytes that are not a list of copies.
-    static std::optional<QList<Copia>> decodificar(const QByteArray& datos);
+    // None for bytes that are not a JSON list at all.
+    static std::optional<Lectura> decodificar(const QByteArray& datos);
 
 private:
     struct Estado;

@@ -2,6 +2,7 @@
 
 #include "plataforma/Apartado.h"
 #include "plataforma/Carpetas.h"
+#include "plataforma/Escritura.h"
 #include "plataforma/Privado.h"
 
 #include <QCoreApplication>
@@ -10,13 +11,33 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QSaveFile>
+#include <QHash>
 #include <QStringDecoder>
 #include <QThread>
 
 namespace {
 
 using Dano = Ajustes::Dano;
+
+QMutex anotadorMutex;
+
+// Made on first use: another file's static start may set it first.
+std::function<void(const QString&)>& anotador()
+{
+    static std::function<void(const QString&)> f = [](const QString& t) { qWarning("%s", qUtf8Printable(t)); };
+    return f;
+}
+
+void anotar(const QString& texto)
+{
+    std::function<void(const QString&)> f;
+    {
+        QMutexLocker cerrojo(&anotadorMutex);
+        f = anotador();
+    }
+    if (f)
+        f(texto);
+}
 
 bool comillasCerradas(QByteArrayView valor)
 {
@@ -60,12 +81,15 @@ bool lineaLegible(QByteArrayView linea)
     return !sinComillas.startsWith(u'@') || sinComillas.endsWith(u')');
 }
 
-std::optional<QString> guardarEntero(const QString& ruta, const QByteArray& datos)
+// Whether any setting survived the cleaning.
+bool conservaLineas(const QByteArray& limpias)
 {
-    QSaveFile f(ruta);
-    if (f.open(QIODevice::WriteOnly) && f.write(datos) == datos.size() && f.commit())
-        return std::nullopt;
-    return f.errorString();
+    for (const QByteArray& linea : limpias.split('\n')) {
+        const QByteArray t = linea.trimmed();
+        if (!t.isEmpty() && !t.startsWith('[') && !t.startsWith(';') && !t.startsWith('#'))
+            return true;
+    }
+    return false;
 }
 
 Dano ilegible(const QString& motivo) { return Dano{Dano::Caso::ilegible, QString(), motivo}; }
@@ -84,7 +108,7 @@ std::optional<Dano> revisar(const QString& archivo, const QDateTime& ahora)
         // Moved whole, unread: the copy is the file itself.
         if (!QFile::rename(archivo, copia))
             return ilegible(QStringLiteral("es demasiado grande y no pude apartarlo"));
-        return Dano{Dano::Caso::apartado, copia, QStringLiteral("es demasiado grande")};
+        return Dano{Dano::Caso::apartado, copia, QStringLiteral("es demasiado grande"), false};
     }
     QFile f(archivo);
     if (!f.open(QIODevice::ReadOnly))
@@ -96,16 +120,52 @@ std::optional<Dano> revisar(const QString& archivo, const QDateTime& ahora)
     const auto limpias = Ajustes::legibles(datos);
     if (!limpias)
         return std::nullopt;
-    if (const auto error = guardarEntero(copia, datos))
+    if (const auto error = Escritura::reemplazar(copia, datos))
         return ilegible(QStringLiteral("está dañado y no pude guardar una copia (%1)").arg(*error));
     QFile::setPermissions(copia, info.permissions());
     Privado::archivo(copia);
-    if (const auto error = guardarEntero(archivo, *limpias))
+    // Beside a link, not through it: the file the link names may be
+    // another program's, and its damage stays for the user to see.
+    if (const auto error = Escritura::reemplazar(archivo, *limpias, Escritura::Enlace::reemplazar))
         return Dano{Dano::Caso::ilegible, copia, QStringLiteral("está dañado y no pude reescribirlo (%1)").arg(*error)};
-    return Dano{Dano::Caso::apartado, copia, QStringLiteral("está dañado")};
+    return Dano{Dano::Caso::apartado, copia, QStringLiteral("está dañado"), conservaLineas(*limpias)};
 }
 
 }
+
+// The working copies QSettings writes, one per settings file of the
+// process, shared so that every object on a file sees the others' writes
+// at once. QSettings itself would replace the real file even when its
+// buffered write failed on a full disk; it writes here instead, and the
+// file is then replaced from these bytes only when they reached the disk.
+class Ajustes::Sombra {
+public:
+    // Seeded with `inicial` when first made; none when no private folder
+    // could be made.
+    static std::shared_ptr<Sombra> de(const QString& archivo, const QByteArray& inicial)
+    {
+        static QMutex mutex;
+        static auto* vivas = new QHash<QString, std::weak_ptr<Sombra>>;
+        QMutexLocker cerrojo(&mutex);
+        if (auto viva = vivas->value(archivo).lock())
+            return viva;
+        auto nueva = std::make_shared<Sombra>();
+        if (!nueva->carpeta_.isValid())
+            return nullptr;
+        nueva->ruta_ = nueva->carpeta_.filePath(QFileInfo(archivo).fileName());
+        QFile f(nueva->ruta_);
+        if (!f.open(QIODevice::WriteOnly) || f.write(inicial) != inicial.size() || !f.flush())
+            return nullptr;
+        vivas->insert(archivo, nueva);
+        return nueva;
+    }
+
+    QString ruta() const { return ruta_; }
+
+private:
+    QTemporaryDir carpeta_;
+    QString ruta_;
+};
 
 std::optional<QByteArray> Ajustes::legibles(const QByteArray& datos)
 {
@@ -130,19 +190,26 @@ Ajustes::Ajustes(const QString& archivo, Reloj& reloj, QObject* parent)
 {
     // One an older version left readable by others.
     Privado::archivo(archivo);
-    QString usado = archivo;
-    if (dano_ && dano_->caso == Dano::Caso::ilegible) {
-        // Never written over: this run keeps its settings in memory.
-        memoria_ = std::make_unique<QTemporaryDir>();
-        usado = memoria_->filePath(QFileInfo(archivo).fileName());
+    soloMemoria_ = dano_ && dano_->caso == Dano::Caso::ilegible;
+    // Never read when it cannot be: this run keeps its settings apart.
+    QByteArray inicial;
+    if (!soloMemoria_) {
+        QFile f(archivo);
+        if (f.open(QIODevice::ReadOnly))
+            inicial = f.readAll();
     }
-    settings_ = std::make_unique<QSettings>(usado, QSettings::IniFormat);
+    sombra_ = Sombra::de(QFileInfo(archivo).absoluteFilePath(), inicial);
+    settings_ = std::make_unique<QSettings>(sombra_ ? sombra_->ruta() : archivo, QSettings::IniFormat);
     // QSettings would write the file on its next event-loop pass after
     // every change (two fdatasync each): the pace here is ours.
     settings_->installEventFilter(this);
 }
 
-Ajustes::~Ajustes() { volcar(); }
+Ajustes::~Ajustes()
+{
+    cerrando_ = true;
+    volcar();
+}
 
 bool Ajustes::eventFilter(QObject* objeto, QEvent* evento)
 {
@@ -158,21 +225,60 @@ void Ajustes::volcar()
     // on the same file still holds back.
     if (!std::exchange(programado_, false))
         return;
-    // QSettings keeps an existing file's mode: made private first, it stays so.
-    const QString archivo = settings_->fileName();
-    QDir().mkpath(QFileInfo(archivo).path());
-    Privado::crear(archivo);
-    Privado::archivo(archivo);
-    settings_->sync();
-    const bool fallo = settings_->status() == QSettings::AccessError;
+    std::optional<QString> error;
+    if (!sombra_ && soloMemoria_) {
+        // No working copy: the unreadable file must not be written either.
+        error = QStringLiteral("no pude preparar la copia de trabajo");
+    } else if (!sombra_) {
+        // QSettings keeps an existing file's mode: made private first, it stays so.
+        QDir().mkpath(QFileInfo(archivo_).path());
+        Privado::crear(archivo_);
+        Privado::archivo(archivo_);
+        settings_->sync();
+        if (settings_->status() == QSettings::AccessError)
+            error = QStringLiteral("no se pudo escribir");
+    } else {
+        settings_->sync();
+        QFile f(sombra_->ruta());
+        if (settings_->status() == QSettings::AccessError || !f.open(QIODevice::ReadOnly))
+            error = QStringLiteral("no pude preparar la copia de trabajo");
+        else if (!soloMemoria_) {
+            const QByteArray datos = f.readAll();
+            QDir().mkpath(QFileInfo(archivo_).path());
+            error = Escritura::reemplazar(archivo_, datos);
+        }
+    }
+    const bool antes = std::exchange(fallando_, error.has_value());
+    // Tried again until it goes through: space may come back.
+    if (error)
+        programado_ = true;
     cerrojo.unlock();
+    if (error && !antes)
+        anotar(QStringLiteral("No se pudo guardar %1: %2; se volverá a intentar").arg(archivo_, *error));
+    else if (!error && antes)
+        anotar(QStringLiteral("Se volvió a guardar %1").arg(archivo_));
+    if (cerrando_)
+        return;
+    if (QThread::currentThread() != thread()) {
+        if (error)
+            Receptor<Ajustes>::enviar(*receptor_, [](Ajustes& a) { a.reintentar(); });
+        return;
+    }
+    if (!error) {
+        // Saved after all: nothing is lost any more.
+        if (antes && dano_ && dano_->caso == Dano::Caso::sinGuardar) {
+            dano_.reset();
+            emit danoCambiado();
+        }
+        return;
+    }
+    reintentar();
     // Said once a run, on the owner's thread, where every write is made.
-    if (fallo && !std::exchange(sinGuardarDicho_, true) && !dano_ && QThread::currentThread() == thread()) {
+    if (!std::exchange(sinGuardarDicho_, true) && !dano_) {
         const QFileInfo info(archivo_);
         const bool conPermiso = info.exists() ? info.isWritable() : QFileInfo(info.absolutePath()).isWritable();
         dano_ = Dano{Dano::Caso::sinGuardar, QString(),
-                     conPermiso ? QStringLiteral("no se pudo escribir")
-                                : QStringLiteral("no tengo permiso para escribirlo")};
+                     conPermiso ? *error : QStringLiteral("no tengo permiso para escribirlo")};
         emit danoCambiado();
     }
 }
@@ -191,9 +297,20 @@ void Ajustes::pendiente()
         Receptor<Ajustes>::enviar(*receptor_, [](Ajustes& a) { a.programar(); });
 }
 
+void Ajustes::reintentar()
+{
+    volcado_ = reloj_.despues(reintento, this, [this] { volcar(); });
+}
+
 void Ajustes::programar()
 {
     volcado_ = reloj_.despues(pausaEscritura, this, [this] { volcar(); });
+}
+
+void Ajustes::setAnotador(std::function<void(const QString&)> anotar)
+{
+    QMutexLocker cerrojo(&anotadorMutex);
+    anotador() = std::move(anotar);
 }
 
 QString Ajustes::archivoPorDefecto()
@@ -201,13 +318,7 @@ QString Ajustes::archivoPorDefecto()
     return Carpetas::configuracion() + QStringLiteral("/") + QLatin1String(dominio) + QStringLiteral(".conf");
 }
 
-QString Ajustes::archivo() const
-{
-    if (memoria_)
-        return archivo_;
-    QMutexLocker cerrojo(&mutex_);
-    return settings_->fileName();
-}
+QString Ajustes::archivo() const { return archivo_; }
 
 std::optional<Ajustes::Dano> Ajustes::dano() const { return dano_; }
 

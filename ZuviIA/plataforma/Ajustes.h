@@ -12,6 +12,7 @@
 #include "plataforma/Reloj.h"
 
 #include <chrono>
+#include <functional>
 
 #include <memory>
 #include <optional>
@@ -33,6 +34,8 @@ public:
     static constexpr const char* dominio = "cl.norp.ZuviIA";
 
     static constexpr std::chrono::seconds pausaEscritura{1};
+    // Between tries of a write that failed.
+    static constexpr std::chrono::seconds reintento{30};
     // Far above any real settings file: a larger one is set aside unread.
     static constexpr qint64 tamanoMaximo = 4 * 1024 * 1024;
 
@@ -46,11 +49,16 @@ public:
         Caso caso;
         QString copia;
         QString motivo; // Spanish, for the user and the log
+        // Apartado: some settings read and were kept.
+        bool conservadas = true;
         bool operator==(const Dano&) const = default;
     };
 
     explicit Ajustes(const QString& archivo, Reloj& reloj = Reloj::sistema(), QObject* parent = nullptr);
     ~Ajustes() override;
+
+    // Where a failed write and its end are told (qWarning by default).
+    static void setAnotador(std::function<void(const QString&)> anotar);
 
     // $XDG_CONFIG_HOME/cl.norp.ZuviIA.conf.
     static QString archivoPorDefecto();
@@ -94,13 +102,19 @@ protected:
 private:
     void pendiente();
     void programar();
+    void reintentar();
 
     Reloj& reloj_;
     const QString archivo_;
     std::optional<Dano> dano_; // owner thread only
     bool sinGuardarDicho_ = false;
-    // Where the settings of a run that must not write the file go.
-    std::unique_ptr<QTemporaryDir> memoria_;
+    // Where QSettings writes; the file is replaced from it.
+    class Sombra;
+    std::shared_ptr<Sombra> sombra_;
+    // The file could not be read: it is never written this run.
+    bool soloMemoria_ = false;
+    bool cerrando_ = false;
+    bool fallando_ = false; // guarded by mutex_
     mutable QMutex mutex_;
     std::unique_ptr<QSettings> settings_;
     bool programado_ = false; // guarded by mutex_

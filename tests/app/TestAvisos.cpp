@@ -207,8 +207,8 @@ private slots:
         AvisoAjustes aviso(ilegibles, [&](const QString& r) { mostradas << r; });
         QVERIFY(!aviso.isHidden());
         QCOMPARE(aviso.tarjeta()->titulo()->text(),
-                 "No pude leer tus ajustes de ~/.config/carpeta.conf: no es un archivo. Usé los valores de fábrica "
-                 "y no cambiaré ese archivo.");
+                 "No pude leer tus ajustes de ~/.config/carpeta.conf: no es un archivo. Usé los valores de fábrica; "
+                 "no tocaré ese archivo, así que lo que cambies se perderá al cerrar Zuvi IA.");
         aviso.tarjeta()->boton()->click();
         QCOMPARE(mostradas, QStringList{archivo});
         aviso.descartar()->click();
@@ -224,7 +224,7 @@ private slots:
         QVERIFY(!sano.isHidden());
         QCOMPARE(sano.tarjeta()->titulo()->text(),
                  "No pude guardar tus ajustes en ~/no-es-carpeta/zuvi.conf: " + sinCarpeta.dano()->motivo
-                     + ". Tus cambios se perderán al cerrar Zuvi IA.");
+                     + ". Lo seguiré intentando; si cierras Zuvi IA antes, se perderán tus cambios.");
     }
 
     void accesibilidadConcedida()

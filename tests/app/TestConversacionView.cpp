@@ -46,6 +46,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -305,6 +306,47 @@ private slots:
         QVERIFY(!m.asistente->ejecutando());
         QCOMPARE(campo()->toPlainText(), texto);
         QCOMPARE(m.almacen->actual()->mensajes.size(), 0);
+    }
+
+    // A paste that would pass the instruction's limit is refused at once,
+    // with Enter's sentence, and the field keeps what it had; up to the
+    // limit it is taken, and a selection it replaces does not count.
+    void pegadoLargo_data()
+    {
+        QTest::addColumn<QString>("antes");
+        QTest::addColumn<bool>("todoSeleccionado");
+        QTest::addColumn<QString>("pegado");
+        QTest::addColumn<QString>("aviso"); // "" = taken
+        const qsizetype limite = TextosTurno::largoMaximoInstruccion;
+        QTest::newRow("un mega en una línea")
+            << "Hola " << false << QString(1 << 20, u'x')
+            << "La instrucción es demasiado larga: puede tener hasta 100.000 caracteres y esta tiene 1.048.581. "
+               "Acórtala o divídela en partes.";
+        QTest::newRow("justo al límite") << "Hola " << false << QString(limite - 5, u'x') << "";
+        QTest::newRow("uno más") << "Hola " << false << QString(limite - 4, u'x')
+                                 << "La instrucción es demasiado larga: puede tener hasta 100.000 caracteres y esta "
+                                    "tiene 100.001. Acórtala o divídela en partes.";
+        QTest::newRow("sobre una selección") << QString(limite, u'y') << true << QString(limite, u'x') << "";
+    }
+
+    void pegadoLargo()
+    {
+        QFETCH(QString, antes);
+        QFETCH(bool, todoSeleccionado);
+        QFETCH(QString, pegado);
+        QFETCH(QString, aviso);
+        campo()->setPlainText(antes);
+        if (todoSeleccionado)
+            campo()->selectAll();
+        else
+            campo()->moveCursor(QTextCursor::End);
+        QApplication::clipboard()->setText(pegado);
+        campo()->paste();
+        QCOMPARE(m.asistente->aviso().value_or(QString()), aviso);
+        const QString queda = aviso.isEmpty() ? (todoSeleccionado ? pegado : antes + pegado) : antes;
+        QCOMPARE(campo()->toPlainText().size(), queda.size());
+        QCOMPARE(campo()->toPlainText(), queda);
+        m.asistente->setAviso(std::nullopt);
     }
 
     // "Copiar" leaves the raw text, marks included, and "Leer en voz alta"

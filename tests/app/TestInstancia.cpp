@@ -367,6 +367,28 @@ private slots:
         QCOMPARE(InstanciaUnica::rutaPorDefecto(), socket());
     }
 
+    // A $XDG_RUNTIME_DIR others can write in may hold their socket at the
+    // path: the instance goes to a folder of this user's, and says why.
+    void rutaEnRuntimeCompartido()
+    {
+        QTemporaryDir compartida;
+        QVERIFY(QFile::setPermissions(compartida.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                             | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                                             | QFileDevice::WriteOther | QFileDevice::ExeOther));
+        qputenv("XDG_RUNTIME_DIR", compartida.path().toUtf8());
+        const QString ruta = InstanciaUnica::rutaPorDefecto();
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+        // A folder of its own in it, that no one else may enter.
+        QCOMPARE(ruta, compartida.path() + "/ZuviIA/zuviia.sock");
+        struct stat s {};
+        QCOMPARE(::stat(QFile::encodeName(compartida.path() + "/ZuviIA").constData(), &s), 0);
+        QCOMPARE(s.st_mode & 0777, 0700u);
+        QVERIFY(registro().contains(QStringLiteral("Instancia: no se usa XDG_RUNTIME_DIR (%1) para el socket: otros "
+                                                   "usuarios pueden escribir en ella")
+                                        .arg(compartida.path())
+                                        .toUtf8()));
+    }
+
     // Without $XDG_RUNTIME_DIR: a folder of this user's in the temporary
     // folder, or the state folder when that one cannot be trusted.
     void rutaSinRuntime_data()

@@ -138,7 +138,7 @@ class TestRespuestaTrasCaida : public QObject {
     int palabrasEnCurso() const
     {
         const auto copias = RespuestaEnCurso::decodificar(leer(archivoRespuesta()));
-        return copias && !copias->isEmpty() ? palabrasEnOrden(copias->first().texto) : 0;
+        return copias && !copias->copias.isEmpty() ? palabrasEnOrden(copias->copias.first().texto) : 0;
     }
 
 private slots:

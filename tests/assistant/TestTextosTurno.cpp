@@ -346,6 +346,13 @@ private slots:
         QTest::newRow("emojis, la mitad y uno") << emoji << qsizetype(50001) << "";
         QTest::newRow("emojis justo al límite") << emoji << TextosTurno::largoMaximoInstruccion << "";
         QTest::newRow("emojis, uno más") << emoji << TextosTurno::largoMaximoInstruccion + 1 << frase("100.001");
+        // A family is one character to whoever reads it, though it takes
+        // seven code points.
+        const QString familia = QStringLiteral("👨‍👩‍👧‍👦");
+        QTest::newRow("familias") << familia << qsizetype(20001) << "";
+        QTest::newRow("familias, una más") << familia << TextosTurno::largoMaximoInstruccion + 1 << frase("100.001");
+        QTest::newRow("acentos combinados")
+            << QStringLiteral("a\u0301") << TextosTurno::largoMaximoInstruccion + 1 << frase("100.001");
         // A half of a pair alone is still one character.
         QTest::newRow("mitades sueltas") << QString(QChar(0xD83D)) << TextosTurno::largoMaximoInstruccion + 1
                                          << frase("100.001");

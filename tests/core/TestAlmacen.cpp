@@ -169,6 +169,28 @@ private slots:
         QCOMPARE(enDisco(*almacen).at(1).toObject()["titulo"].toString(), "otro");
     }
 
+    // The clock was set back two hours after B was last used: using A now
+    // still puts it first, now and at the next start, and the stamps a
+    // normal clock makes stay as they are.
+    void relojAtrasNoInvierteElOrden()
+    {
+        const double ahora = Codificacion::segundosDesde2001(e.reloj.ahora());
+        auto almacen = abrirCon({conversacionJson(idB, ahora + 7200), conversacionJson(idA, ahora + 3600)});
+        almacen->cambiar(uuid(idA), true, [](Conversacion& c) { c.titulo = "usada ahora"; });
+        const Conversacion a = *almacen->conversacion(uuid(idA));
+        const Conversacion b = *almacen->conversacion(uuid(idB));
+        QVERIFY(a.actualizada > b.actualizada);
+        almacen->esperarGuardado();
+        almacen.reset();
+        almacen = abrir();
+        QCOMPARE(almacen->conversaciones().first().id, uuid(idA));
+
+        // Back in step: the stamp is the clock's again.
+        e.reloj.avanzar(std::chrono::hours(3));
+        almacen->cambiar(uuid(idB), false, [](Conversacion& c) { c.titulo = "después"; });
+        QCOMPARE(almacen->conversacion(uuid(idB))->actualizada, e.reloj.ahora());
+    }
+
     void cambiarIdDesconocidoNoEscribe()
     {
         auto almacen = abrirCon({conversacionJson(idA, 30)});

@@ -5,6 +5,7 @@
 #include "core/RespuestaEnCurso.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 
@@ -72,8 +74,8 @@ class TestRespuestaEnCurso : public QObject {
 
     static QList<RespuestaEnCurso::Copia> enDisco()
     {
-        return RespuestaEnCurso::decodificar(Almacenes::leer(archivoRespuesta()))
-            .value_or(QList<RespuestaEnCurso::Copia>{});
+        const auto lectura = RespuestaEnCurso::decodificar(Almacenes::leer(archivoRespuesta()));
+        return lectura ? lectura->copias : QList<RespuestaEnCurso::Copia>{};
     }
 
     std::unique_ptr<Almacen> abrir() { return std::make_unique<Almacen>(e.reloj, *e.perfiles, Carpetas::datosApp()); }
@@ -147,36 +149,59 @@ private slots:
     void decodificar_data()
     {
         QTest::addColumn<QByteArray>("datos");
-        QTest::addColumn<int>("copias"); // -1: unreadable
+        QTest::addColumn<int>("copias"); // -1: not a list at all
+        QTest::addColumn<QList<qsizetype>>("descartadas");
 
-        QTest::newRow("vacía") << QByteArray("[]") << 0;
+        const QByteArray buena = R"({"conversacion":"AAAAAAAA-0000-4000-8000-000000000001",)"
+                                 R"("mensaje":"BBBBBBBB-0000-4000-8000-000000000002","texto":"hola"})";
+        const QList<qsizetype> ninguna;
+        QTest::newRow("vacía") << QByteArray("[]") << 0 << ninguna;
         // As older versions wrote it: no date nor agent.
-        QTest::newRow("una") << QByteArray(R"([{"conversacion":"AAAAAAAA-0000-4000-8000-000000000001",)"
-                                           R"("mensaje":"BBBBBBBB-0000-4000-8000-000000000002","texto":"hola"}])")
-                             << 1;
+        QTest::newRow("una") << "[" + buena + "]" << 1 << ninguna;
         QTest::newRow("con fecha y agente")
             << QByteArray(R"([{"conversacion":"AAAAAAAA-0000-4000-8000-000000000001",)"
                           R"("mensaje":"BBBBBBBB-0000-4000-8000-000000000002","texto":"hola",)"
                           R"("fecha":818431207.5,"agente":"codex"}])")
-            << 1;
-        QTest::newRow("cortada") << QByteArray("[{\"conversacion\":\"AAAA") << -1;
-        QTest::newRow("objeto") << QByteArray("{}") << -1;
-        QTest::newRow("sin texto") << QByteArray(R"([{"conversacion":"AAAAAAAA-0000-4000-8000-000000000001",)"
-                                                 R"("mensaje":"BBBBBBBB-0000-4000-8000-000000000002"}])")
-                                   << -1;
-        QTest::newRow("id malo") << QByteArray(R"([{"conversacion":"x","mensaje":"y","texto":"hola"}])") << -1;
+            << 1 << ninguna;
+        QTest::newRow("cortada") << QByteArray("[{\"conversacion\":\"AAAA") << -1 << ninguna;
+        QTest::newRow("objeto") << QByteArray("{}") << -1 << ninguna;
+        // A bad entry goes alone; the good ones around it stay.
+        QTest::newRow("sin texto") << "[" + buena
+                                          + R"(,{"conversacion":"AAAAAAAA-0000-4000-8000-000000000001",)"
+                                            R"("mensaje":"BBBBBBBB-0000-4000-8000-000000000002"}])"
+                                   << 1 << QList<qsizetype>{1};
+        QTest::newRow("id malo") << QByteArray(R"([{"conversacion":"x","mensaje":"y","texto":"hola"},)") + buena + "]"
+                                 << 1 << QList<qsizetype>{0};
+        QTest::newRow("id como ruta")
+            << "[" + buena
+                   + R"(,{"conversacion":"../../.ssh/id","mensaje":"BBBBBBBB-0000-4000-8000-000000000002",)"
+                     R"("texto":"hola"}])"
+            << 1 << QList<qsizetype>{1};
+        QTest::newRow("UTF-8 roto") << "[" + buena
+                                           + ",{\"conversacion\":\"AAAAAAAA-0000-4000-8000-000000000001\","
+                                             "\"mensaje\":\"BBBBBBBB-0000-4000-8000-000000000003\","
+                                             "\"texto\":\"ho\xc3la\"},"
+                                           + buena + "]"
+                                    << 2 << QList<qsizetype>{1};
     }
 
     void decodificar()
     {
         QFETCH(QByteArray, datos);
         QFETCH(int, copias);
+        QFETCH(QList<qsizetype>, descartadas);
         const auto leidas = RespuestaEnCurso::decodificar(datos);
         QCOMPARE(leidas.has_value(), copias >= 0);
         if (!leidas)
             return;
-        QCOMPARE(leidas->size(), copias);
-        QCOMPARE(RespuestaEnCurso::decodificar(RespuestaEnCurso::codificar(*leidas)), leidas);
+        QCOMPARE(leidas->copias.size(), copias);
+        QList<qsizetype> posiciones;
+        for (const auto& d : leidas->descartadas)
+            posiciones << d.first;
+        QCOMPARE(posiciones, descartadas);
+        const auto otraVez = RespuestaEnCurso::decodificar(RespuestaEnCurso::codificar(leidas->copias));
+        QVERIFY(otraVez && otraVez->descartadas.isEmpty());
+        QCOMPARE(otraVez->copias, leidas->copias);
     }
 
     // The first text is written at once, later ones at most once a second
@@ -241,6 +266,66 @@ private slots:
         QVERIFY(!QFile::exists(archivoRespuesta()));
         const auto leida = Codificacion::decodificarConversaciones(Almacenes::leer(Almacenes::archivo())).elementos;
         QCOMPARE(leida.first().mensajes.last().texto, "Hola mundo");
+    }
+
+    // A crash copy that is not what this application writes never holds
+    // the start: a pipe is not waited on, a huge file is not read, and an
+    // entry that does not read goes alone, logged, while the good ones
+    // reach their messages; the file is then set aside, not deleted.
+    void copiaHostil_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("buenaLlega");
+        QTest::addColumn<int>("descartadas");
+        QTest::newRow("una tubería") << "fifo" << false << 0;
+        QTest::newRow("enorme") << "enorme" << false << 0;
+        QTest::newRow("una entrada con UTF-8 roto") << "utf8" << true << 1;
+        QTest::newRow("un id como ruta y otra de una conversación que ya no está") << "ids" << true << 1;
+    }
+
+    void copiaHostil()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, buenaLlega);
+        QFETCH(int, descartadas);
+        const Conversacion c = conRespuesta("");
+        Almacenes::escribir(Almacenes::archivo(), Codificacion::codificar(QList<Conversacion>{c}));
+        const QByteArray buena = RespuestaEnCurso::codificar({{c.id, c.mensajes.last().id, "a medio"}}).chopped(1);
+        const QByteArray ruta = QFile::encodeName(archivoRespuesta());
+        if (tipo == "fifo") {
+            QCOMPARE(::mkfifo(ruta.constData(), 0600), 0);
+        } else if (tipo == "enorme") {
+            QFile f(archivoRespuesta());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(RespuestaEnCurso::tamanoMaximo + 1));
+        } else if (tipo == "utf8") {
+            Almacenes::escribir(archivoRespuesta(), buena + ",{\"conversacion\":\""
+                                                        + Codificacion::textoUuid(c.id).toUtf8() + "\",\"mensaje\":\""
+                                                        + Codificacion::textoUuid(QUuid::createUuid()).toUtf8()
+                                                        + "\",\"texto\":\"ro\xc3to\"}]");
+        } else {
+            Almacenes::escribir(
+                archivoRespuesta(),
+                buena + R"(,{"conversacion":"../../.ssh/x","mensaje":"y","texto":"z"},)"
+                    + RespuestaEnCurso::codificar({{QUuid::createUuid(), QUuid::createUuid(), "suelta"}}).mid(1));
+        }
+        const auto descartes = [&] { return int(e.registro().count("Respuesta a medias ")); };
+        const int antes = descartes();
+        auto almacen = abrir();
+        const QString esperado = "a medio\n\n" + RespuestaEnCurso::nota();
+        QCOMPARE(almacen->conversaciones().first().mensajes.last().texto, buenaLlega ? esperado : QString());
+        almacen->esperarGuardado();
+        // Set aside whatever it is, a pipe too.
+        QVERIFY(!QFileInfo::exists(archivoRespuesta()));
+        QCOMPARE(QDir(Carpetas::datosApp())
+                     .entryList({"respuesta-en-curso.json.ilegible-*"}, QDir::Files | QDir::System)
+                     .size(),
+                 1);
+        const QString registro = e.registro();
+        QCOMPARE(descartes() - antes, descartadas);
+        if (tipo == "ids")
+            QVERIFY(registro.contains("Se descarta una respuesta a medias (6 caracteres)"));
+        QVERIFY(registro.contains("se apartó como"));
     }
 
     // What a killed process left stays in its file, beside any new answer,
