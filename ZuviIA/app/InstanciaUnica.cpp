@@ -49,7 +49,7 @@ std::optional<uid_t> uidAjeno(const QLocalSocket& socket)
     socklen_t largo = sizeof credenciales;
     if (::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credenciales, &largo) != 0)
         return uid_t(-1);
-    if (credenciales.uid == ::geteuid())
+    if (InstanciaUnica::esPropio({credenciales.uid, credenciales.gid}, {::geteuid(), ::getegid()}))
         return std::nullopt;
     return credenciales.uid;
 }
@@ -92,6 +92,8 @@ struct InstanciaUnica::Conexion {
     std::optional<QByteArray> pedido; // checked and acknowledged
     Temporizador limite;
 };
+
+bool InstanciaUnica::esPropio(Credencial otro, Credencial propio) { return otro.uid == propio.uid; }
 
 QString InstanciaUnica::rutaPorDefecto()
 {

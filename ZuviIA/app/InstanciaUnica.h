@@ -8,6 +8,8 @@
 
 #include <chrono>
 
+#include <sys/types.h>
+
 class QLocalServer;
 class QLocalSocket;
 
@@ -34,6 +36,15 @@ public:
         QString mensaje; // the instance's sentence when it refused
         explicit operator bool() const { return estado == Estado::entregada; }
     };
+
+    // Who holds an end of the socket, as the kernel tells it.
+    struct Credencial {
+        uid_t uid;
+        gid_t gid;
+    };
+    // Only this user's own processes may hold the other end: someone of
+    // the same group could read what is sent, or keep the path.
+    static bool esPropio(Credencial otro, Credencial propio);
 
     // $XDG_RUNTIME_DIR/zuviia.sock; without that folder, one of this user's
     // in the temporary folder, made 0700 and checked; when that one cannot

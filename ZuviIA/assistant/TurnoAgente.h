@@ -81,8 +81,9 @@ public:
         virtual std::shared_ptr<SesionClaude> sesionClaude() const = 0;
         virtual void soltarSesionClaude() = 0;
         // Reuses or starts the session for the current key and the turn's
-        // own conversation; throws a std::exception whose what() is a
-        // Spanish sentence.
+        // own conversation. A session that cannot start throws ErrorZuvi,
+        // its message the turn's answer; anything else thrown is only for
+        // the log, and the turn says it could not start the agent.
         virtual std::shared_ptr<SesionClaude>
         asegurarSesion(const QString& ruta, const std::optional<QString>& reanudar, const QUuid& conversacion) = 0;
     };

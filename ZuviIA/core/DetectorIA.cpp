@@ -12,6 +12,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -33,19 +34,6 @@ QString shellDePasswd()
 }
 
 QStringList lineas(const QString& texto) { return texto.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
-
-// Each probe blocks its thread for up to 13 s; a pool of its own keeps them
-// from starving the shared one and lets all five run side by side.
-QThreadPool& poolDeSondas()
-{
-    static QThreadPool pool;
-    static const bool listo = [] {
-        pool.setMaxThreadCount(std::max(8, QThread::idealThreadCount()));
-        return true;
-    }();
-    Q_UNUSED(listo);
-    return pool;
-}
 
 Deteccion buscarCLI(const HerramientaIA& h)
 {
@@ -90,9 +78,14 @@ Deteccion buscar(const HerramientaIA& herramienta)
 
 QList<Deteccion> buscarTodo(const QList<HerramientaIA>& herramientas)
 {
+    // Each probe blocks its thread for up to 13 s: a pool of this search's
+    // own keeps them from starving the shared one and runs them all side by
+    // side; it goes with this call, every probe over.
+    QThreadPool sondas;
+    sondas.setMaxThreadCount(std::max({8, QThread::idealThreadCount(), int(herramientas.size())}));
     QList<QFuture<Deteccion>> tareas;
     for (const auto& h : herramientas)
-        tareas << QtConcurrent::run(&poolDeSondas(), [h] { return buscar(h); });
+        tareas << QtConcurrent::run(&sondas, [h] { return buscar(h); });
     QList<Deteccion> resultados;
     for (auto& t : tareas)
         resultados << t.result();

@@ -89,15 +89,35 @@ static bool abrirCon(const QUrl& carpeta)
     return false;
 }
 
+namespace {
+
+// The openers an object started: it waits for them as it goes, after its
+// receivers have closed.
+class Abridores final : public QObject {
+public:
+    explicit Abridores(QObject& dueno) : QObject(&dueno) {}
+    GrupoTareas tareas;
+};
+
+GrupoTareas& abridoresDe(QObject& contexto)
+{
+    for (QObject* hijo : contexto.children()) {
+        if (auto* abridores = dynamic_cast<Abridores*>(hijo))
+            return abridores->tareas;
+    }
+    return (new Abridores(contexto))->tareas;
+}
+
+}
+
 AbrirCarpeta conAbridor(QObject* contexto, std::function<void(const QString& carpeta)> sinAbridor)
 {
     return [yo = QPointer<QObject>(contexto), sinAbridor = std::move(sinAbridor)](const QUrl& carpeta) {
         if (!yo)
             return;
         auto receptor = Receptor<QObject>::mientrasViva(*yo);
-        // Only starts an opener: the process waits for one at its end.
-        static GrupoTareas abridores;
-        abridores.lanzar([receptor, carpeta, sinAbridor] {
+        // Only starts an opener, never waits for it.
+        abridoresDe(*yo).lanzar([receptor, carpeta, sinAbridor] {
             if (!abrirCon(carpeta) && sinAbridor)
                 Receptor<QObject>::enviar(receptor,
                                           [carpeta, sinAbridor](QObject&) { sinAbridor(carpeta.toLocalFile()); });

@@ -37,7 +37,9 @@ public:
 
     // Set once, before the first start.
     virtual void avisar(Avisos avisos) = 0;
-    // Throws a std::exception whose what() is a Spanish sentence.
+    // A microphone or echo cancelling that cannot be used throws ErrorZuvi,
+    // its message the sentence to show; anything else thrown is only for
+    // the log.
     virtual void arrancar(std::optional<uint32_t> entrada, std::optional<uint32_t> salida, bool cancelacionEco) = 0;
     virtual void detener() = 0;
     virtual void nuevoSegmento() = 0;

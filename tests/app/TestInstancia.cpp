@@ -447,6 +447,27 @@ private slots:
         QCOMPARE(ajeno.conexion(), QByteArray()); // the check whether it lived
     }
 
+    // Who may hold the other end: this user only, whatever the group;
+    // someone of the same group would read what is sent.
+    void esPropio_data()
+    {
+        QTest::addColumn<uint>("uid");
+        QTest::addColumn<uint>("gid");
+        QTest::addColumn<bool>("propio");
+        QTest::newRow("mismo usuario y grupo") << 1000u << 1000u << true;
+        QTest::newRow("mismo usuario, otro grupo") << 1000u << 2000u << true;
+        QTest::newRow("otro usuario, mismo grupo") << 1001u << 1000u << false;
+        QTest::newRow("otro usuario, otro grupo") << 1001u << 2000u << false;
+        QTest::newRow("root del mismo grupo") << 0u << 1000u << false;
+    }
+
+    void esPropio()
+    {
+        QFETCH(uint, uid);
+        QFETCH(uint, gid);
+        QTEST(InstanciaUnica::esPropio({uid_t(uid), gid_t(gid)}, {1000, 1000}), "propio");
+    }
+
     // The real application with the path taken by another user: it starts
     // all the same, and a later start reaches it, not the listener.
     void arranqueConSocketAjeno()

@@ -3,6 +3,7 @@
 #include "assistant/TextosTurno.h"
 #include "assistant/TurnoAgente.h"
 #include "core/Almacen.h"
+#include "core/EjecutorProceso.h"
 #include "core/Perfiles.h"
 #include "core/Registro.h"
 #include "core/Texto.h"
@@ -16,11 +17,17 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -90,6 +97,33 @@ class TestTurnoAgente : public QObject {
 
     // The turn has its reply and its watchdog.
     void esperarEnMarcha() { QTRY_VERIFY(turno->enCurso().has_value()); }
+
+    // What agent `proceso` has written to standard error has reached the
+    // turn: the process runner read its pipe empty, and a task queued there
+    // after that read came back to this thread behind what the read sent.
+    void drenarErrores(int proceso)
+    {
+        const qint64 pid = agente->inicio(proceso).value("pid").toInteger();
+        const int tuberia = ::open(qPrintable(QStringLiteral("/proc/%1/fd/2").arg(pid)), O_RDONLY | O_NONBLOCK);
+        QVERIFY2(tuberia >= 0, "no se pudo abrir la salida de errores del agente");
+        const auto cerrar = qScopeGuard([tuberia] { ::close(tuberia); });
+        const auto sinLeer = [tuberia] {
+            int bytes = 0;
+            return ::ioctl(tuberia, FIONREAD, &bytes) == 0 ? bytes : -1;
+        };
+        QTRY_COMPARE(sinLeer(), 0);
+        auto vuelta = std::make_shared<std::atomic_bool>(false);
+        EjecutorProceso::Opciones opciones;
+        opciones.aparte = true;
+        EjecutorProceso::lanzar(
+            QStandardPaths::findExecutable(QStringLiteral("true")), {}, hogar->ruta(), {}, {},
+            [vuelta](int) {
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [vuelta] { *vuelta = true; }, Qt::QueuedConnection);
+            },
+            opciones);
+        QTRY_VERIFY(vuelta->load());
+    }
 
 private slots:
     void init()
@@ -457,13 +491,14 @@ private slots:
         QFETCH(AgenteCLI, elegido);
         QFETCH(QString, errores);
         anfitrion->agenteElegido = elegido;
-        QJsonArray pasos{QJsonObject{{"error", errores}}, QJsonObject{{"atascar", true}}};
+        QJsonArray pasos{QJsonObject{{"error", errores}}, QJsonObject{{"puerta", "escrito"}},
+                         QJsonObject{{"atascar", true}}};
         agente->turnos({pasos});
         QVERIFY(turno->enviar(QStringLiteral("Hola")));
         esperarEnMarcha();
-        // The error text arrives on its own pipe; give it time to land.
-        QTRY_COMPARE_WITH_TIMEOUT(agente->procesos(), 1, 10000);
-        QTest::qWait(500);
+        // The error text arrives on its own pipe, apart from the clock.
+        QTRY_VERIFY_WITH_TIMEOUT(agente->enPuerta("escrito"), 10000);
+        drenarErrores(0);
         reloj->avanzar(190s);
         QCOMPARE(fines.size(), 1);
         QTEST(fines.first().texto, "texto");
@@ -650,7 +685,7 @@ private slots:
         agente->abrirPuerta("a");
         QTRY_VERIFY(agente->enPuerta("b"));
         // What Codex wrote before the gate reaches the turn on its own pipe.
-        QTest::qWait(500);
+        drenarErrores(0);
         reloj->avanzar(100s);
         QVERIFY(turno->ejecutando());
         agente->abrirPuerta("b");

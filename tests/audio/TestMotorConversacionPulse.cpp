@@ -109,10 +109,16 @@ private slots:
         QVERIFY(id);
         // RMS 0.012: above the 0.006 minimum, under 2.5 times the first floor.
         const std::vector<float> zumbido = HablaSintetica::seno(3.0, 0.017f);
-        HablaSintetica::Escritor escritor(unir({zumbido, HablaSintetica::silencio(1.5), zumbido}));
+        const size_t porSegundo = 16000; // what the recognizer gets
+        // The writer goes on with silence after the hum.
+        std::optional<HablaSintetica::Escritor> escritor(std::in_place, zumbido);
         b.motor.arrancar(id, std::nullopt, false);
-        QTest::qWait(2500);
+        // The whole hum heard, and a little of the silence behind it.
+        QTRY_VERIFY_WITH_TIMEOUT(b.voz->muestras() >= porSegundo * 7 / 2, 15000);
         QVERIFY(!hayVoz(b.motor));
+        QTRY_VERIFY_WITH_TIMEOUT(b.voz->muestras() >= porSegundo * 9 / 2, 15000);
+        escritor.reset();
+        escritor.emplace(zumbido);
         QTRY_VERIFY_WITH_TIMEOUT(hayVoz(b.motor), 5000);
         b.motor.detener();
     }
@@ -126,7 +132,8 @@ private slots:
         QVERIFY(id);
         HablaSintetica::Escritor escritor(HablaSintetica::seno(10, 0.3f));
         b.motor.arrancar(id, std::nullopt, false);
-        QTest::qWait(1500);
+        // More than the second asked for has been captured.
+        QTRY_VERIFY_WITH_TIMEOUT(b.voz->muestras() >= 16000 * 3 / 2, 15000);
         const size_t antes = b.voz->muestras();
         b.motor.nuevoSegmentoConLoUltimo(1.0);
         const size_t huella = b.motor.tomarAudioSegmento().size();

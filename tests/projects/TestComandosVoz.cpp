@@ -172,6 +172,44 @@ private slots:
         QTEST(ComandosVoz::reconocer(texto, {llamada, ejecutando, interrumpido, inmersivo}), "esperado");
     }
 
+    // The phrases that are also ordinary words of a request: alone they are
+    // the command; with one word after them, with or without the name, the
+    // words are a request ("Zuvi, otra vez falla" is no "repite").
+    void frasesAmbiguas_data()
+    {
+        QTest::addColumn<QString>("dicho");
+        QTest::addColumn<Comando>("esperado");
+        struct Ambigua {
+            const char* frase;
+            Comando sola;
+            Comando llamada;
+        };
+        const Ambigua ambiguas[] = {
+            {"para", Comando::parar, Comando::parar},           {"alto", Comando::parar, Comando::parar},
+            {"para todo", Comando::parar, Comando::pararTodo},  {"alto todo", Comando::parar, Comando::pararTodo},
+            {"un segundo", Comando::esperar, Comando::esperar}, {"otra vez", Comando::repetir, Comando::repetir},
+        };
+        for (const Ambigua& a : ambiguas) {
+            for (const bool nombre : {false, true}) {
+                const QString frase = QString::fromUtf8(a.frase);
+                const QString dicho = nombre ? QStringLiteral("Zuvi, ") + frase : frase;
+                QTest::addRow("%s", qPrintable(dicho)) << dicho << (nombre ? a.llamada : a.sola);
+                for (const char* cola : {"falla", "mañana"}) {
+                    const QString conCola = dicho + QLatin1Char(' ') + QString::fromUtf8(cola);
+                    QTest::addRow("%s", qPrintable(conCola)) << conCola << Comando::ninguno;
+                }
+            }
+        }
+    }
+
+    // As the room hears it: folded, the name split off, then the table.
+    void frasesAmbiguas()
+    {
+        QFETCH(QString, dicho);
+        const auto oido = ComandosVoz::separarLlamada(ComandosVoz::normalizar(dicho));
+        QTEST(ComandosVoz::reconocer(oido.resto, {oido.llamada, false, false, false}), "esperado");
+    }
+
     void velocidad_data()
     {
         QTest::addColumn<double>("actual");

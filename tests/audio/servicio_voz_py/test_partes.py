@@ -33,7 +33,8 @@ class Frases(unittest.TestCase):
                 for i, p in enumerate(partes):
                     self.assertEqual(p, p.strip())
                     if " " in p:
-                        self.assertLessEqual(len(p), habla.MAX_PRIMERA if i == 0 else habla.MAX_FRASE)
+                        # The first piece speaks soon: a raised limit shows here.
+                        self.assertLessEqual(len(p), 60 if i == 0 else 120)
                     else:
                         self.assertTrue(p in texto.split(), p)
 
