@@ -324,6 +324,26 @@ private slots:
             m.reloj, [&] { return m.registro().contains(QStringLiteral("Frase reconocida (1 palabras")); }));
     }
 
+    // The room's own words as a final result while the guard runs: dropped
+    // at once, and the next segment is re-fed with the voice going on only,
+    // so they never come back in front of what the person says next.
+    void finalDeLaSala()
+    {
+        salaDice(QStringLiteral("Respuesta número 2."));
+        motor->parcial(QStringLiteral("respuesta número 2"));
+        motor->finDelReconocedor();
+        avanzar(100ms);
+        QCOMPARE(motor->realimentados, std::vector<double>{});
+        QCOMPARE(motor->realimentadosConVoz, std::vector<double>{1.0});
+        QVERIFY(m.registro().contains(QStringLiteral("Eco propio descartado (2 palabras)")));
+        avanzar(3000ms);
+        QCOMPARE(modo->transcripcion(), QString());
+        motor->usuario(QStringLiteral("crea un archivo hola con un saludo"));
+        avanzar(1500ms);
+        QVERIFY(AvanceReloj::hastaQue(m.reloj, [&] { return !enviados().isEmpty(); }));
+        QCOMPARE(enviados(), QStringList{QStringLiteral("crea un archivo hola con un saludo")});
+    }
+
     // With two people present each utterance is identified; answers that
     // come back out of order are still handled in close order, and an
     // answer after the session ended does nothing.
