@@ -4,6 +4,8 @@
 // is the fake one, and what the room says is recorded from the speaker.
 #include "SalaReal.h"
 
+#include <QElapsedTimer>
+
 namespace {
 
 // Interrupts ignored: the rest keeps streaming in, as from an agent slow to stop.
@@ -128,6 +130,59 @@ private slots:
     {
         QFETCH(Escenario, e);
         recorrer(e);
+    }
+
+    // Music goes on playing under a question addressed to the room: the
+    // music state holds all along, and the question is closed by the
+    // recognizer's end of speech, not by the voice detector (which hears
+    // the music as voice) at its longest wait. The time from the end of
+    // the question to the agent is printed.
+    void preguntaSobreMusica()
+    {
+        const QString instruccion = QStringLiteral("oye zuvi revisa las pruebas del modulo de audio");
+        QStringList guion;
+        for (const Frase& f : individual)
+            guion << f.oido;
+        guion << instruccion;
+        SalaReal sala(guion, {QStringLiteral("ignorarMusica=true")});
+        VERIFICAR(sala.arrancar(), sala.fallo);
+        VERIFICAR(sala.esperarRegistro(QStringLiteral("Voz: dice «Bienvenidos")), "no saludó");
+        for (const Frase& f : individual) {
+            VERIFICAR(sala.esperarQueHableYCalle(), "antes de «" + f.dicho.toUtf8() + "»");
+            const int oidas = sala.frasesCerradas();
+            sala.decir(f.dicho);
+            VERIFICAR(SalaReal::esperar([&] { return sala.frasesCerradas() > oidas; }, 90000),
+                      "«" + f.dicho.toUtf8() + "» no se oyó");
+        }
+        VERIFICAR(sala.esperarQueHableYCalle(), "la sala no calló tras el saludo");
+        const qsizetype conMusica = sala.fin();
+        sala.ponerMusica(0.4f);
+        VERIFICAR(sala.esperarRegistro(QStringLiteral("Música de fondo: empezó"), conMusica), "sin música");
+        // Music alone a while, as a room with music on has it.
+        QThread::sleep(8);
+        const qsizetype pregunta = sala.fin();
+        sala.decir(QStringLiteral("Oye Zuvi, revisa las pruebas del módulo de audio"));
+        VERIFICAR(SalaReal::esperar([&] { return sala.callado(); }, 90000), "la pregunta no sonó");
+        QElapsedTimer reloj;
+        reloj.start();
+        VERIFICAR(SalaReal::esperar(
+                      [&] {
+                          return sala.entradasAgente().join('\n').contains(
+                              QStringLiteral("revisa las pruebas del modulo de audio"));
+                      },
+                      90000),
+                  "al agente no llegó la pregunta");
+        qInfo("Del fin de la pregunta al agente: %lld ms", reloj.elapsed());
+        VERIFICAR(sala.veces(QStringLiteral("Cierre por fin del reconocedor"), pregunta)
+                          + sala.veces(QStringLiteral("Cierre sobre música"), pregunta)
+                      > 0,
+                  "la cerró el detector de voz, que oye la música como voz");
+        VERIFICAR(sala.esperarQueHableYCalle(2.0), "la sala no calló");
+        // The same music played all along: it began once and never ended.
+        VERIFICAR(sala.veces(QStringLiteral("Música de fondo: empezó"), conMusica) == 1
+                      && sala.veces(QStringLiteral("Música de fondo: terminó"), conMusica) == 0,
+                  "la música cambió de estado mientras sonaba");
+        VERIFICAR(sala.vivo(), "zuviia terminó antes de tiempo");
     }
 
     // A request after the room has been quiet a good while: the silence
