@@ -111,6 +111,17 @@ private slots:
             .enRegistro = {QStringLiteral("Música de fondo: frase ignorada")},
         };
 
+        // The conversation is titled by the request, without the name
+        // the room was called by.
+        QTest::newRow("título sin «Oye Zuvi»") << Escenario{
+            .frases = individual
+                      + QList<Frase>{{QStringLiteral("Oye Zuvi, revisa las pruebas del módulo de audio"),
+                                      QStringLiteral("oye zuvi revisa las pruebas del modulo de audio"),
+                                      {}}},
+            .alAgente = {instruccion},
+            .enConversacion = {QStringLiteral("Revisa las pruebas del modulo de audio")},
+        };
+
         // Codex takes one request at a time: the second, said while the
         // first still works, waits for it and then goes, once.
         QTest::newRow("pedido mientras el agente trabaja") << Escenario{
