@@ -5,6 +5,9 @@
 #include "SalaReal.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace {
 
@@ -193,6 +196,86 @@ private slots:
         VERIFICAR(sala.veces(QStringLiteral("Música de fondo: empezó"), conMusica) == 1
                       && sala.veces(QStringLiteral("Música de fondo: terminó"), conMusica) == 0,
                   "la música cambió de estado mientras sonaba");
+        VERIFICAR(sala.vivo(), "zuviia terminó antes de tiempo");
+    }
+
+    // A meeting of two people, each in an espeak-ng voice of their own,
+    // with the room's real voice service taking their voice prints: no
+    // remark in the minutes goes under the other person's name.
+    void reunionDeDosVoces_data()
+    {
+        QTest::addColumn<QStringList>("vozAna");
+        QTest::addColumn<QStringList>("vozPedro");
+        QTest::newRow("dos hombres") << QStringList{"-v", "es-419"} << QStringList{"-v", "es", "-p", "30"};
+        QTest::newRow("hombre y mujer") << QStringList{"-v", "es+f3"} << QStringList{"-v", "es+m3"};
+    }
+
+    void reunionDeDosVoces()
+    {
+        QFETCH(QStringList, vozAna);
+        QFETCH(QStringList, vozPedro);
+        struct Dicho {
+            QString texto;
+            QString oido;
+            bool ana;
+        };
+        const QList<Dicho> dichos{
+            {QStringLiteral("en grupo"), QStringLiteral("en grupo"), true},
+            {QStringLiteral("Me llamo Ana y soy diseñadora."), QStringLiteral("me llamo ana y soy diseñadora"), true},
+            {QStringLiteral("Me llamo Pedro y soy programador."), QStringLiteral("me llamo pedro y soy programador"),
+             false},
+            {QStringLiteral("listo"), QStringLiteral("listo"), true},
+            {QStringLiteral("Creo que el botón debería ser azul."),
+             QStringLiteral("creo que el boton deberia ser azul"), true},
+            {QStringLiteral("Sí, y la tipografía más grande."), QStringLiteral("si y la tipografia mas grande"), false},
+            {QStringLiteral("Podemos revisarlo mañana por la tarde."),
+             QStringLiteral("podemos revisarlo mañana por la tarde"), true},
+            {QStringLiteral("Me parece bien, lo dejamos así."), QStringLiteral("me parece bien lo dejamos asi"), false},
+        };
+        QStringList guion;
+        for (const Dicho& d : dichos)
+            guion << d.oido;
+        SalaReal sala(guion);
+        sala.instalarServicioVoz();
+        VERIFICAR(sala.arrancar(), sala.fallo);
+        VERIFICAR(sala.esperarRegistro(QStringLiteral("Voz: dice «Bienvenidos")), "no saludó");
+        for (qsizetype i = 0; i < dichos.size(); ++i) {
+            const Dicho& d = dichos[i];
+            // The room answers up to the first remark; remarks go to the
+            // minutes without a word.
+            VERIFICAR(sala.esperarQueHableYCalle(1.2, i <= 4), "antes de «" + d.texto.toUtf8() + "»");
+            const int oidas = sala.frasesCerradas();
+            sala.decir(d.texto, 1, d.ana ? vozAna : vozPedro);
+            VERIFICAR(SalaReal::esperar([&] { return sala.frasesCerradas() > oidas; }, 90000),
+                      "«" + d.texto.toUtf8() + "» no se oyó");
+        }
+        // The four remarks reach the minutes, each under its speaker's
+        // name or under none.
+        QList<QJsonObject> notas;
+        VERIFICAR(SalaReal::esperar(
+                      [&] {
+                          notas.clear();
+                          const QJsonArray conversaciones = QJsonDocument::fromJson(sala.almacen().toUtf8()).array();
+                          for (const QJsonValue& c : conversaciones)
+                              for (const QJsonValue& m : c.toObject().value("mensajes").toArray())
+                                  if (m.toObject().value("rol").toString() == QLatin1String("acta")
+                                      && !m.toObject().value("texto").toString().startsWith(QLatin1String("me llamo")))
+                                      notas << m.toObject();
+                          return notas.size() >= 4;
+                      },
+                      90000),
+                  "el acta tiene " + QByteArray::number(notas.size()) + " notas");
+        for (const QJsonObject& n : notas) {
+            const QString texto = n.value("texto").toString();
+            const QString autor = n.value("autor").toString();
+            bool deAna = false;
+            for (const Dicho& d : dichos)
+                if (d.oido == texto)
+                    deAna = d.ana;
+            qInfo("«%s»: %s", qPrintable(texto), autor.isEmpty() ? "sin nombre" : qPrintable(autor));
+            VERIFICAR(autor != (deAna ? QStringLiteral("Pedro") : QStringLiteral("Ana")),
+                      "«" + texto.toUtf8() + "» quedó a nombre de " + autor.toUtf8());
+        }
         VERIFICAR(sala.vivo(), "zuviia terminó antes de tiempo");
     }
 
