@@ -1,6 +1,7 @@
 #include "assistant/TextosTurno.h"
 
 #include "core/Texto.h"
+#include "plataforma/TerminosReconocimiento.h"
 
 #include <QLocale>
 #include <QTextBoundaryFinder>
@@ -388,7 +389,49 @@ QString noInstalado(AgenteCLI agente)
 
 QString sinCodex() { return nombre(AgenteCLI::codex) + QStringLiteral(" no está instalado: se usa Claude"); }
 
-QString titulo(const QString& mostrado) { return Texto::primeros(mostrado, 48); }
+QString sinLlamada(const QString& texto)
+{
+    static const QRegularExpression palabra(QStringLiteral("[\\p{L}\\p{N}]+"));
+    static const QStringList saludos{"oye", "hola", "ey"};
+    QList<QRegularExpressionMatch> p;
+    for (auto it = palabra.globalMatch(texto); it.hasNext();)
+        p << it.next();
+    const auto plegada = [&](qsizetype i, qsizetype n) {
+        QStringList w;
+        for (qsizetype k = i; k < i + n; ++k)
+            w << Texto::plegar(p[k].captured());
+        return w.join(QLatin1Char(' '));
+    };
+    qsizetype i = 0;
+    bool nombrado = false;
+    while (i < p.size() && !nombrado) {
+        qsizetype n = 0;
+        for (qsizetype largo : {2, 1}) {
+            if (i + largo > p.size())
+                continue;
+            const QString w = plegada(i, largo);
+            // A spelling that is also a Spanish word is the name only after a greeting.
+            if (w == QLatin1String("zuviia")
+                || (TerminosReconocimiento::suenaZuvi(w) && (i > 0 || !TerminosReconocimiento::esPalabraComun(w)))) {
+                n = largo;
+                break;
+            }
+        }
+        if (n == 0 && !saludos.contains(plegada(i, 1)))
+            break;
+        nombrado = n > 0;
+        i += std::max<qsizetype>(n, 1);
+    }
+    while (nombrado && i < p.size() && plegada(i, 1) == QLatin1String("ia"))
+        ++i;
+    if (!nombrado || i >= p.size())
+        return texto;
+    QString resto = texto.mid(p[i].capturedStart());
+    resto[0] = resto[0].toUpper();
+    return resto;
+}
+
+QString titulo(const QString& mostrado) { return Texto::primeros(sinLlamada(mostrado), 48); }
 
 QString tituloFondo(const QString& pedido) { return Texto::primeros(pedido, 60); }
 

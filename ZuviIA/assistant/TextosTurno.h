@@ -124,8 +124,12 @@ QString noInstalado(AgenteCLI agente);
 // The log line of the Codex fallback.
 QString sinCodex();
 
-// A conversation's title from the first shown text.
+// A conversation's title from the first shown text, without the
+// assistant's name (and a greeting before it) said in front.
 QString titulo(const QString& mostrado);
+// The text without the name called at its start: "Oye Zuvi, qué hora es"
+// gives "Qué hora es"; a text that is only the call stays whole.
+QString sinLlamada(const QString& texto);
 
 // A background task's title from its instruction.
 QString tituloFondo(const QString& pedido);

@@ -4,6 +4,11 @@ bool EstadoMusica::leer(qint64 ms, double musica)
 {
     if (musica > umbral)
         ultimaMusical_ = ms;
-    hay_ = ultimaMusical_ && ms - *ultimaMusical_ < msSostenida;
+    if (musica > umbralTenue)
+        ultimaTenue_ = ms;
+    const bool reciente = ultimaMusical_ && ms - *ultimaMusical_ < msSostenida;
+    const bool sigue = hay_ && ultimaMusical_ && ms - *ultimaMusical_ < msSostenidaTenue && ultimaTenue_
+                       && ms - *ultimaTenue_ < msSostenida;
+    hay_ = reciente || sigue;
     return hay_;
 }

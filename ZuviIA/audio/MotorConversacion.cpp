@@ -353,9 +353,8 @@ void MotorConversacion::alBloque(const BloqueAudio& entrada)
     }
     const int64_t calladoAntes = callado_;
     callado_ = x > pisoVoz ? 0 : callado_ + bloque.frames();
-    guardarReciente(bloque, calladoAntes);
     registrarNivel(x);
-    detectarVoz(x);
+    guardarReciente(bloque, calladoAntes, detectarVoz(x), hablando);
     // The canceller's residual comes in bursts while it adapts, above any
     // coupling learned from it; the raw echo keeps a steady ratio to the
     // output, so a person over the room is told from it by the raw level.
@@ -370,17 +369,17 @@ void MotorConversacion::alBloque(const BloqueAudio& entrada)
         avisos->nivel(n);
 }
 
-void MotorConversacion::guardarReciente(const BloqueAudio& bloque, int64_t calladoAntes)
+void MotorConversacion::guardarReciente(const BloqueAudio& bloque, int64_t calladoAntes, bool voz, bool sala)
 {
     auto copia = std::make_shared<const BloqueAudio>(bloque);
     if (clasificador_)
         clasificar(copia, calladoAntes);
     const double duracion = double(copia->frames()) / double(copia->frecuencia);
     std::lock_guard g(lock_);
-    recientes_.push_back(std::move(copia));
+    recientes_.push_back({std::move(copia), voz, sala});
     duracionRecientes_ += duracion;
     while (duracionRecientes_ > segundosRecientes && recientes_.size() >= 2) {
-        duracionRecientes_ -= double(recientes_.front()->frames()) / double(recientes_.front()->frecuencia);
+        duracionRecientes_ -= recientes_.front().segundos();
         recientes_.pop_front();
     }
 }
@@ -422,7 +421,7 @@ void MotorConversacion::registrarNivel(float x)
 }
 
 // The wall clock is read only for a block of voice.
-void MotorConversacion::detectarVoz(float x)
+bool MotorConversacion::detectarVoz(float x)
 {
     bool voz;
     {
@@ -431,11 +430,12 @@ void MotorConversacion::detectarVoz(float x)
         voz = esVoz(x, pisoRuido_) && !hablando_;
     }
     if (!voz)
-        return;
+        return false;
     const QDateTime ahora = reloj_.ahora();
     std::lock_guard g(lock_);
     if (!hablando_)
         ultimaVozDetectada_ = ahora;
+    return true;
 }
 
 // Voice-print audio at 16 kHz; `numero` is the segment the block belongs to,

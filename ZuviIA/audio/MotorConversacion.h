@@ -105,6 +105,10 @@ public:
     // A new segment fed first with the newest kept audio covering at least
     // `segundos`.
     void nuevoSegmentoConLoUltimo(double segundos);
+    // The same with only the voice still going on: nothing from before its
+    // last pause, nor what was heard while the room spoke, so that what an
+    // ended segment already heard is not heard again.
+    void nuevoSegmentoConLaVoz(double segundos);
     // The voice-print audio (16 kHz mono) of the current segment; empties it.
     std::vector<float> tomarAudioSegmento();
     // One speech turn (see SalidaVoz::hablar): `voz` and `velocidad` serve
@@ -190,6 +194,19 @@ public:
     // re-feed so that they cover `segundos`: blocks are taken from the newest
     // until the sum reaches it.
     static size_t cuantosRecientes(const std::vector<double>& duraciones, double segundos);
+    // A kept block: its length, whether it was voice, and whether it was
+    // heard while the room spoke.
+    struct TramoReciente {
+        double segundos;
+        bool voz;
+        bool sala;
+    };
+    // A pause this long ends the voice going on.
+    static constexpr double segundosPausa = 0.3;
+    // How many of the newest blocks (oldest first) to re-feed with the
+    // voice still going on: taken from the newest until they cover
+    // `segundos`, a pause of segundosPausa, or a block the room spoke over.
+    static size_t cuantosDeLaVoz(const std::vector<TramoReciente>& tramos, double segundos);
     // The box average to 16 kHz of the first channel, for inputs at or
     // above 16 kHz.
     static std::vector<float> promediar16k(const BloqueAudio& bloque);
@@ -208,6 +225,16 @@ private:
     struct Nivel {
         qint64 ms;
         float rms;
+    };
+    struct Reciente {
+        std::shared_ptr<const BloqueAudio> bloque;
+        bool voz;
+        bool sala;
+        double segundos() const { return double(bloque->frames()) / double(bloque->frecuencia); }
+    };
+    struct Realimentar {
+        double segundos;
+        bool soloLaVoz;
     };
     struct Clasificacion {
         qint64 ms;
@@ -230,10 +257,11 @@ private:
     void avisarMicrofono(const QString& texto);
     void cambioDeDispositivos();
     void alBloque(const BloqueAudio& entrada);
-    void guardarReciente(const BloqueAudio& bloque, int64_t calladoAntes);
+    void guardarReciente(const BloqueAudio& bloque, int64_t calladoAntes, bool voz, bool sala);
     void clasificar(const std::shared_ptr<const BloqueAudio>& copia, int64_t calladoAntes);
     void registrarNivel(float x);
-    void detectarVoz(float x);
+    // Whether the block is voice while the room is quiet.
+    bool detectarVoz(float x);
     void acumularAudio(const BloqueAudio& bloque, int numero);
     void registrarClasificacion(double musica, double habla);
 
@@ -245,8 +273,8 @@ private:
     qint64 msMonotonos(const QDateTime& desde) const;
 
     // Recognition side (MotorConversacionSegmentos.cpp).
-    void empezarSegmento(std::optional<double> segundos);
-    void abrirSegmento(std::optional<double> segundos);
+    void empezarSegmento(std::optional<Realimentar> realimentar);
+    void abrirSegmento(std::optional<Realimentar> realimentar);
     void retirarTareaBloqueado();
     void alTextoSegmento(int numero, const QString& texto, bool final);
     void alErrorSegmento(int numero, const QString& descripcion);
@@ -290,7 +318,7 @@ private:
     QDateTime inicioSegmento_;
     AnilloMuestras audioSegmento_{maxMuestrasHuella};
     std::unique_ptr<Remuestreador> remuestreadorHuella_;
-    std::deque<std::shared_ptr<const BloqueAudio>> recientes_;
+    std::deque<Reciente> recientes_;
     double duracionRecientes_ = 0;
     std::deque<Nivel> nivelesRecientes_;
     std::deque<Clasificacion> clasificaciones_;

@@ -71,6 +71,20 @@ size_t MotorConversacion::cuantosRecientes(const std::vector<double>& duraciones
     return n;
 }
 
+size_t MotorConversacion::cuantosDeLaVoz(const std::vector<TramoReciente>& tramos, double segundos)
+{
+    double suma = 0;
+    double pausa = 0;
+    size_t n = 0;
+    for (auto it = tramos.rbegin(); it != tramos.rend() && suma < segundos && pausa < segundosPausa && !it->sala;
+         ++it) {
+        suma += it->segundos;
+        pausa = it->voz ? 0 : pausa + it->segundos;
+        ++n;
+    }
+    return n;
+}
+
 BloqueAudio MotorConversacion::primerCanal(const BloqueAudio& bloque)
 {
     BloqueAudio mono;
@@ -92,11 +106,13 @@ void MotorConversacion::restringirA(const QStringList& frases)
 
 void MotorConversacion::nuevoSegmento() { empezarSegmento(std::nullopt); }
 
-void MotorConversacion::nuevoSegmentoConLoUltimo(double segundos) { empezarSegmento(segundos); }
+void MotorConversacion::nuevoSegmentoConLoUltimo(double segundos) { empezarSegmento(Realimentar{segundos, false}); }
+
+void MotorConversacion::nuevoSegmentoConLaVoz(double segundos) { empezarSegmento(Realimentar{segundos, true}); }
 
 // After repeated errors with no text the next segment waits a second: the
 // owner starts one on every error, and the errors would loop at full speed.
-void MotorConversacion::empezarSegmento(std::optional<double> segundos)
+void MotorConversacion::empezarSegmento(std::optional<Realimentar> realimentar)
 {
     if (!reconocedor_.disponible())
         return;
@@ -114,19 +130,19 @@ void MotorConversacion::empezarSegmento(std::optional<double> segundos)
         }
     }
     if (numero < 0) {
-        abrirSegmento(segundos);
+        abrirSegmento(realimentar);
         return;
     }
     retiro_.retirar(std::move(vieja));
     // The timer belongs to the owner's thread, whichever thread asked.
-    Receptor<MotorConversacion>::enviar(receptor_, [numero, segundos](MotorConversacion& m) {
-        Temporizador t = m.reloj_.despues(esperaTrasErrores, m.contexto_.get(), [&m, numero, segundos] {
+    Receptor<MotorConversacion>::enviar(receptor_, [numero, realimentar](MotorConversacion& m) {
+        Temporizador t = m.reloj_.despues(esperaTrasErrores, m.contexto_.get(), [&m, numero, realimentar] {
             {
                 std::lock_guard g(m.lock_);
                 if (numero != m.segmento_)
                     return;
             }
-            m.abrirSegmento(segundos);
+            m.abrirSegmento(realimentar);
         });
         std::lock_guard g(m.lock_);
         if (numero == m.segmento_)
@@ -134,17 +150,26 @@ void MotorConversacion::empezarSegmento(std::optional<double> segundos)
     });
 }
 
-void MotorConversacion::abrirSegmento(std::optional<double> segundos)
+void MotorConversacion::abrirSegmento(std::optional<Realimentar> realimentar)
 {
     // The re-fed blocks are chosen before the new segment changes anything.
     std::vector<std::shared_ptr<const BloqueAudio>> llevar;
-    if (segundos) {
+    if (realimentar) {
         std::lock_guard g(lock_);
-        std::vector<double> duraciones;
-        for (const auto& b : recientes_)
-            duraciones.push_back(double(b->frames()) / double(b->frecuencia));
-        const size_t n = cuantosRecientes(duraciones, *segundos);
-        llevar.assign(recientes_.end() - std::ptrdiff_t(n), recientes_.end());
+        size_t n;
+        if (realimentar->soloLaVoz) {
+            std::vector<TramoReciente> tramos;
+            for (const Reciente& r : recientes_)
+                tramos.push_back({r.segundos(), r.voz, r.sala});
+            n = cuantosDeLaVoz(tramos, realimentar->segundos);
+        } else {
+            std::vector<double> duraciones;
+            for (const Reciente& r : recientes_)
+                duraciones.push_back(r.segundos());
+            n = cuantosRecientes(duraciones, realimentar->segundos);
+        }
+        for (auto it = recientes_.end() - std::ptrdiff_t(n); it != recientes_.end(); ++it)
+            llevar.push_back(it->bloque);
     }
     const auto diccionario = std::make_shared<const TerminosReconocimiento>(terminos(ajustes_));
     const QDateTime ahora = reloj_.ahora();

@@ -3,6 +3,7 @@
 #include "plataforma/Ajustes.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace TextosVoz {
 
@@ -42,6 +43,11 @@ Vista vista(bool instalada, bool activada, const EstadoVoz& e, const QString& aq
     if (!activada)
         return {basica, QStringLiteral("La voz natural está apagada en Configuración; habla la ") + b + u'.',
                 QStringLiteral("Apagada")};
+    if (!e.listaParaHablar() && e.caida)
+        return {basica,
+                QStringLiteral("El servicio de la voz natural no arrancó: ") + *e.caida
+                    + QStringLiteral(". Reinstálala; mientras tanto habla la ") + b + u'.',
+                QStringLiteral("No arrancó"), true};
     if (!e.listaParaHablar())
         return {cargando, QStringLiteral("La voz natural se está cargando; mientras tanto habla la ") + b + u'.',
                 QStringLiteral("Cargando…")};
@@ -63,6 +69,16 @@ Vista vista(bool instalada, bool activada, const EstadoVoz& e, const QString& aq
                 QStringLiteral("Lista (lenta en este computador)")};
     return {natural, QStringLiteral("La voz natural (Qwen3-TTS) habla desde tu computador, sin internet."),
             QStringLiteral("Lista")};
+}
+
+QString caida(int codigo, const QString& ultimaLinea)
+{
+    static const QRegularExpression modulo(QStringLiteral("No module named '([^'.]+)"));
+    if (const auto m = modulo.match(ultimaLinea); m.hasMatch())
+        return QStringLiteral("le falta el paquete de Python «%1»").arg(m.captured(1));
+    if (ultimaLinea.contains(QLatin1String("Error")) || ultimaLinea.contains(QLatin1String("error")))
+        return QStringLiteral("falló al empezar; el motivo quedó en el registro");
+    return QStringLiteral("terminó al empezar, con el código %1").arg(codigo);
 }
 
 }

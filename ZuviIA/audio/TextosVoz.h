@@ -39,4 +39,8 @@ std::optional<int> medida(const Ajustes& ajustes);
 Vista vista(bool instalada, bool activada, const EstadoVoz& estado, const QString& aqui = {},
             std::optional<int> primeraMs = {}, int descargaGB = VozNeural::descargaGB);
 
+// Why the voice service ended before it was ready, for the user: from its
+// exit code and the last line it wrote on its standard error.
+QString caida(int codigo, const QString& ultimaLinea);
+
 }

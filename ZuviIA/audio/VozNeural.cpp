@@ -1,5 +1,7 @@
 #include "audio/VozNeural.h"
 
+#include "audio/TextosVoz.h"
+
 #include "core/EjecutorProceso.h"
 #include "core/Registro.h"
 #include "plataforma/Ajustes.h"
@@ -125,7 +127,7 @@ void VozNeural::prepararReferencia(bool forzar, const QString& recursos)
 EstadoVoz VozNeural::estado() const
 {
     QMutexLocker guardia(&lock_);
-    return {lista_, puerto_, reintentos_, motor_, lenta_, fallo_};
+    return {lista_, puerto_, reintentos_, motor_, lenta_, fallo_, caida_};
 }
 
 bool VozNeural::enMiHilo(void (VozNeural::*metodo)())
@@ -188,13 +190,17 @@ void VozNeural::lanzar()
     const auto alSalida = [receptor = receptor_, generacion](const QString& trozo) {
         Receptor<VozNeural>::enviar(receptor, [generacion, trozo](VozNeural& v) { v.leerSalida(generacion, trozo); });
     };
-    const auto alFin = [receptor = receptor_, generacion](int) {
-        Receptor<VozNeural>::enviar(receptor, [generacion](VozNeural& v) { v.servidorTermino(generacion); });
+    const auto alError = [receptor = receptor_, generacion](const QString& trozo) {
+        Receptor<VozNeural>::enviar(receptor, [generacion, trozo](VozNeural& v) { v.leerError(generacion, trozo); });
+    };
+    const auto alFin = [receptor = receptor_, generacion](int codigo) {
+        Receptor<VozNeural>::enviar(receptor,
+                                    [generacion, codigo](VozNeural& v) { v.servidorTermino(generacion, codigo); });
     };
     std::shared_ptr<ProcesoEnMarcha> p;
     try {
         p = EjecutorProceso::lanzar(carpeta() + QStringLiteral("/.venv/bin/python"), {script(recursos_)},
-                                    QDir::currentPath(), alSalida, {}, alFin, opciones);
+                                    QDir::currentPath(), alSalida, alError, alFin, opciones);
     } catch (const ErrorProceso&) {
         return;
     }
@@ -239,13 +245,29 @@ void VozNeural::leerSalida(quint64 generacion, const QString& trozo)
     if (a.listo) {
         lista_ = true;
         reintentos_ = 0;
+        caida_.reset();
     }
 }
 
-void VozNeural::servidorTermino(quint64 generacion)
+void VozNeural::leerError(quint64 generacion, const QString& trozo)
+{
+    QString& ultimo = ultimoError_[generacion];
+    ultimo += trozo;
+    // Only the last line is kept, and the one being written: a traceback
+    // ends with its reason.
+    const QStringList lineas = ultimo.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const bool entera = ultimo.endsWith(QLatin1Char('\n'));
+    ultimo = lineas.isEmpty() ? QString() : lineas.last().right(400);
+    if (entera)
+        ultimo += QLatin1Char('\n');
+}
+
+void VozNeural::servidorTermino(quint64 generacion, int codigo)
 {
     procesos_.erase(generacion);
     saludos_.erase(generacion);
+    const QString ultimo = ultimoError_[generacion].trimmed();
+    ultimoError_.erase(generacion);
     int cuenta;
     {
         QMutexLocker guardia(&lock_);
@@ -253,6 +275,14 @@ void VozNeural::servidorTermino(quint64 generacion)
         // restart the old one's exit must leave the new one alone.
         if (generacion != generacion_)
             return;
+        // Stopped on purpose (proceso_ already 0) or after it was ready:
+        // not a failure to start.
+        if (proceso_ == generacion && !lista_) {
+            caida_ = TextosVoz::caida(codigo, ultimo);
+            Registro::anotar(QStringLiteral("Voz: el servicio de voz terminó sin arrancar (código %1): %2")
+                                 .arg(codigo)
+                                 .arg(ultimo.isEmpty() ? QStringLiteral("sin mensaje") : ultimo));
+        }
         puerto_.reset();
         lista_ = false;
         motor_ = MotorVoz::ninguno;

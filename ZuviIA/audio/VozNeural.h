@@ -61,6 +61,9 @@ struct EstadoVoz {
     bool lenta = false;
     // Why the natural voice did not load, as the service said it.
     std::optional<QString> fallo;
+    // Why the service itself ended before it was ready, in Spanish; kept
+    // until a launch gets ready.
+    std::optional<QString> caida;
     bool listaParaHablar() const { return lista && puerto.has_value(); }
 };
 
@@ -137,7 +140,8 @@ private:
     QFuture<std::optional<QJsonObject>> pedir(const QString& ruta, const QJsonObject& cuerpo);
     void lanzar();
     void leerSalida(quint64 generacion, const QString& trozo);
-    void servidorTermino(quint64 generacion);
+    void leerError(quint64 generacion, const QString& trozo);
+    void servidorTermino(quint64 generacion, int codigo);
     bool enMiHilo(void (VozNeural::*metodo)());
 
     Ajustes& ajustes_;
@@ -151,6 +155,8 @@ private:
     // current one is the last launched unless it was stopped. GUI thread.
     std::map<quint64, std::shared_ptr<ProcesoEnMarcha>> procesos_;
     std::map<quint64, std::shared_ptr<SaludoVoz>> saludos_;
+    // The last line each process wrote on its standard error.
+    std::map<quint64, QString> ultimoError_;
 
     mutable QMutex lock_;
     // Guarded by lock_:
@@ -159,6 +165,7 @@ private:
     MotorVoz motor_ = MotorVoz::ninguno;
     bool lenta_ = false;
     std::optional<QString> fallo_;
+    std::optional<QString> caida_;
     std::optional<int> puerto_;
     bool lista_ = false;
     int reintentos_ = 0;

@@ -496,9 +496,19 @@ void ModoProyectos::segmentoTerminado()
     if (!valores_.transcripcion.isEmpty()) {
         Registro::anotar(QStringLiteral("Cierre por fin del reconocedor"));
         cerrarFrase();
-    } else {
-        motor_->nuevoSegmentoConLoUltimo(1.0);
+        return;
     }
+    // A text held back as the room's own voice is final now: no later word
+    // of its segment can make it a person's.
+    if (cierre_.ignorado) {
+        Registro::anotar(
+            QStringLiteral("Eco propio descartado (%1 palabras)").arg(palabras(normalizar(*cierre_.ignorado)).size()));
+        cierre_.ignorado.reset();
+        cierre_.revisionIgnorado.cancelar();
+    }
+    // Words the person began as the segment ended go on in the next one;
+    // what the ended segment heard before them is not heard twice.
+    motor_->nuevoSegmentoConLaVoz(1.0);
 }
 
 void ModoProyectos::vozEncima()

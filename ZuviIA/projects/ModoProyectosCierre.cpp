@@ -132,6 +132,13 @@ void ModoProyectos::revisarSilencio(quint64 sesion)
         return;
     const QDateTime voz = motor_->ultimaVozDetectada();
     const double silencio = voz.isValid() ? double(voz.msecsTo(reloj_.ahora())) / 1000.0 : 1e9;
+    // Over music the voice detector hears voice all along: the words'
+    // silence, which this check waited for, ends the utterance.
+    if (valores_.musicaDeFondo) {
+        Registro::anotar(QStringLiteral("Cierre sobre música (sin palabras nuevas)"));
+        cerrarFrase();
+        return;
+    }
     if (CierreSala::sigueLaVoz(silencio, cierre_.esperaSilencio)
         && reloj_.monotono() - cierre_.inicioRevision < CierreSala::revisionMaxima) {
         cierre_.silencio = reloj_.despues(std::chrono::milliseconds(150), this,
@@ -167,7 +174,11 @@ void ModoProyectos::cerrarFrase()
     const Llamada llamada = separarLlamada(n);
     if (AjustesSala::ignorarMusica(ajustes_) && motor_->musicaDominante(inicio.addMSecs(-500))
         && !esperaRespuesta(ruta_.fase)) {
-        const float cercania = motor_->cercaniaDeVoz(inicio);
+        // From just before the first words: a segment open since before the
+        // music began would measure the voice against the silence then.
+        const QDateTime desde = cierre_.inicioFrase.isValid() ? std::max(inicio, cierre_.inicioFrase.addSecs(-1))
+                                                              : inicio;
+        const float cercania = motor_->cercaniaDeVoz(desde);
         if (!llamada.llamada) {
             if (llamadaAntes) {
                 texto = QStringLiteral("Zuvi, ") + texto;

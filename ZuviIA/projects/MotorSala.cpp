@@ -25,6 +25,7 @@ void MotorSalaReal::arrancar(std::optional<uint32_t> entrada, std::optional<uint
 void MotorSalaReal::detener() { motor_->detener(); }
 void MotorSalaReal::nuevoSegmento() { motor_->nuevoSegmento(); }
 void MotorSalaReal::nuevoSegmentoConLoUltimo(double segundos) { motor_->nuevoSegmentoConLoUltimo(segundos); }
+void MotorSalaReal::nuevoSegmentoConLaVoz(double segundos) { motor_->nuevoSegmentoConLaVoz(segundos); }
 std::vector<float> MotorSalaReal::tomarAudioSegmento() { return motor_->tomarAudioSegmento(); }
 
 int MotorSalaReal::hablar(const QString& texto, const std::optional<QString>& voz, float velocidad,

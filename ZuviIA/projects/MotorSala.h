@@ -44,6 +44,9 @@ public:
     virtual void detener() = 0;
     virtual void nuevoSegmento() = 0;
     virtual void nuevoSegmentoConLoUltimo(double segundos) = 0;
+    // Re-fed with only the voice going on since its last pause, none heard
+    // while the room spoke.
+    virtual void nuevoSegmentoConLaVoz(double segundos) = 0;
     virtual std::vector<float> tomarAudioSegmento() = 0;
     // Returns the turn's number; a newer turn or callar() cuts the older.
     virtual int hablar(const QString& texto, const std::optional<QString>& voz, float velocidad,
@@ -76,6 +79,7 @@ public:
     void detener() override;
     void nuevoSegmento() override;
     void nuevoSegmentoConLoUltimo(double segundos) override;
+    void nuevoSegmentoConLaVoz(double segundos) override;
     std::vector<float> tomarAudioSegmento() override;
     int hablar(const QString& texto, const std::optional<QString>& voz, float velocidad,
                AlTerminarHabla alTerminar) override;

@@ -544,6 +544,35 @@ private slots:
         QTEST(TextosTurno::sinSenales(errores, AgenteCLI::claude), "texto");
     }
 
+    void sinLlamada_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("titulo");
+        QTest::newRow("oye zuvi") << "Oye Zuvi, qué hora es."
+                                  << "Qué hora es.";
+        QTest::newRow("el nombre solo") << "zuvi abre el informe"
+                                        << "Abre el informe";
+        QTest::newRow("zuvi ia") << "Hola Zuvi IA: revisa las pruebas"
+                                 << "Revisa las pruebas";
+        QTest::newRow("como lo oye el reconocedor") << "oye subi crea un archivo"
+                                                    << "Crea un archivo";
+        QTest::newRow("subí sin saludo es una palabra") << "Subí el archivo"
+                                                        << "Subí el archivo";
+        QTest::newRow("un saludo sin el nombre") << "Hola, revisa esto"
+                                                 << "Hola, revisa esto";
+        QTest::newRow("solo la llamada") << "Oye Zuvi"
+                                         << "Oye Zuvi";
+        QTest::newRow("el nombre más adelante") << "Dile a Zuvi que pare"
+                                                << "Dile a Zuvi que pare";
+    }
+
+    void sinLlamada()
+    {
+        QFETCH(QString, texto);
+        QTEST(TextosTurno::sinLlamada(texto), "titulo");
+        QTEST(TextosTurno::titulo(texto), "titulo");
+    }
+
     void textosFijos()
     {
         QCOMPARE(noInstalado(AgenteCLI::claude),

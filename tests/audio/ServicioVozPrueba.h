@@ -19,8 +19,9 @@
 
 // A temporary home whose voice folder has a ".venv/bin/python" that notes
 // each launch's process id and runs the system's Python (Debian's, which
-// has numpy). With a file "fallar" in the voice folder it exits at once,
-// like a service that dies before it is ready; with "sordo" it announces
+// has numpy). With a file "fallar" in the voice folder it writes that file
+// on its standard error and exits at once, like a service that dies before
+// it is ready; with "sordo" it announces
 // itself and then ignores SIGTERM, like a service busy in its model. With
 // `natural` the stand-ins of the neural voice's packages are on its path,
 // so the service loads its neural engine over them from the models'
@@ -36,7 +37,7 @@ public:
         python.open(QIODevice::WriteOnly);
         python.write("#!/bin/sh\n"
                      "echo $$ >> \"$ZUVIIA_VOZ_DIR/lanzamientos\"\n"
-                     "[ -e \"$ZUVIIA_VOZ_DIR/fallar\" ] && exit 3\n"
+                     "[ -e \"$ZUVIIA_VOZ_DIR/fallar\" ] && { cat \"$ZUVIIA_VOZ_DIR/fallar\" >&2; exit 3; }\n"
                      "if [ -e \"$ZUVIIA_VOZ_DIR/sordo\" ]; then\n"
                      "  trap '' TERM; echo PUERTO=1; echo LISTO\n"
                      "  while :; do sleep 1; done\n"

@@ -87,6 +87,34 @@ private slots:
         QCOMPARE(e.hay(), estados.last());
     }
 
+    // Readings every second: music (0.6) until `musicaHasta`, some music
+    // (0.25) until `tenueHasta`, then a voice alone (0.1) until 40 s; the
+    // last second the state holds.
+    void tenue_data()
+    {
+        QTest::addColumn<int>("musicaHasta");
+        QTest::addColumn<int>("tenueHasta");
+        QTest::addColumn<int>("ultimoConMusica");
+        // The test music reads so between its chords: 20 s at most.
+        QTest::newRow("la misma música, suave entre acordes") << 2 << 40 << 21;
+        QTest::newRow("alguien habla cuando termina") << 12 << 12 << 16;
+        QTest::newRow("baja y calla") << 2 << 5 << 9;
+    }
+
+    void tenue()
+    {
+        QFETCH(int, musicaHasta);
+        QFETCH(int, tenueHasta);
+        QFETCH(int, ultimoConMusica);
+        EstadoMusica e;
+        int ultimo = -1;
+        for (int s = 0; s <= 40; ++s) {
+            if (e.leer(qint64(s) * 1000, s <= musicaHasta ? 0.6 : s <= tenueHasta ? 0.25 : 0.1))
+                ultimo = s;
+        }
+        QCOMPARE(ultimo, ultimoConMusica);
+    }
+
     // The real classifier's readings, one every 0.75 s: once music is
     // heard the state never drops while it plays, however quiet.
     void musicaReal_data()

@@ -161,6 +161,34 @@ private slots:
         QCOMPARE(int(MotorConversacion::cuantosRecientes(duraciones, segundos)), cuantos);
     }
 
+    // Kept blocks of 0.125 s, oldest first: "v" voice, "." quiet, "s" heard
+    // while the room spoke; how many of the newest are re-fed with the
+    // voice going on.
+    void cuantosDeLaVoz_data()
+    {
+        QTest::addColumn<QString>("bloques");
+        QTest::addColumn<double>("segundos");
+        QTest::addColumn<int>("cuantos");
+        QTest::newRow("la voz sigue") << "vvvvvvvvvvvv" << 1.0 << 8;
+        QTest::newRow("empezó tras una pausa") << "vvv...vvv" << 1.0 << 6;
+        QTest::newRow("una pausa corta no la corta") << "vv..vv" << 1.0 << 6;
+        QTest::newRow("solo silencio tras lo dicho") << "vvvv......" << 1.0 << 3;
+        QTest::newRow("nada de lo que se oyó con la sala") << "sssvv" << 1.0 << 2;
+        QTest::newRow("la sala acaba de hablar") << "vvs" << 1.0 << 0;
+        QTest::newRow("nada guardado") << "" << 1.0 << 0;
+    }
+
+    void cuantosDeLaVoz()
+    {
+        QFETCH(QString, bloques);
+        QFETCH(double, segundos);
+        QFETCH(int, cuantos);
+        std::vector<MotorConversacion::TramoReciente> tramos;
+        for (QChar c : bloques)
+            tramos.push_back({0.125, c == QLatin1Char('v'), c == QLatin1Char('s')});
+        QCOMPARE(int(MotorConversacion::cuantosDeLaVoz(tramos, segundos)), cuantos);
+    }
+
     void promediar16k_data()
     {
         QTest::addColumn<int>("frecuencia");

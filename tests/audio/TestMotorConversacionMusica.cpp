@@ -50,7 +50,8 @@ class TestMotorConversacionMusica : public QObject {
 private slots:
     // Readings as (second, music confidence). Only changes are reported;
     // exactly 0.4 is no music; the state holds five seconds after the last
-    // musical reading, so music read now and then is music throughout.
+    // musical reading, so music read now and then is music throughout, and
+    // longer while readings still hear some music (above 0.2).
     void anunciaLosCambios_data()
     {
         QTest::addColumn<QList<QPointF>>("lecturas");
@@ -59,7 +60,13 @@ private slots:
             << QList<QPointF>{{0, 0.5}, {0.75, 0.5}, {1.5, 0.3}} << QList<bool>{true};
         QTest::newRow("0.4 no es música") << QList<QPointF>{{0, 0.4}, {6, 0.4}} << QList<bool>{};
         QTest::newRow("termina cinco segundos después")
-            << QList<QPointF>{{0, 0.5}, {0.75, 0.5}, {4, 0.3}, {5.74, 0.3}, {5.75, 0.3}} << QList<bool>{true, false};
+            << QList<QPointF>{{0, 0.5}, {0.75, 0.5}, {4, 0.1}, {5.74, 0.1}, {5.75, 0.1}} << QList<bool>{true, false};
+        // The test music between its chords reads 0.22 to 0.32 for more
+        // than five seconds: it is the same music all along.
+        QTest::newRow("la misma música entre acordes")
+            << QList<QPointF>{{0, 1.0},     {0.75, 0.85}, {1.5, 0.4},   {2.25, 0.22}, {3, 0.22},
+                              {3.75, 0.25}, {4.5, 0.25},  {5.25, 0.32}, {6, 0.28},    {6.75, 0.86}}
+            << QList<bool>{true};
         QTest::newRow("música tenue que va y viene")
             << QList<QPointF>{{0, 0.9}, {1, 0.1}, {3, 0.2}, {4, 0.41}, {6, 0.1}, {8.5, 0.1}, {9, 0.1}, {10, 0.5}}
             << QList<bool>{true, false, true};
@@ -161,11 +168,11 @@ private slots:
         QVERIFY(b.motor.hayMusicaAhora());
         b.reloj.avanzar(std::chrono::milliseconds(1));
         QVERIFY(!b.motor.hayMusicaAhora());
-        // A quiet reading while the music state holds still hears it.
-        b.clasificador->resultado(0.4, 0);
+        // A reading of no music while the music state holds still hears it.
+        b.clasificador->resultado(0.1, 0);
         QVERIFY(b.motor.hayMusicaAhora());
         b.reloj.avanzar(std::chrono::milliseconds(2500));
-        b.clasificador->resultado(0.4, 0);
+        b.clasificador->resultado(0.1, 0);
         QVERIFY(!b.motor.hayMusicaAhora());
     }
 

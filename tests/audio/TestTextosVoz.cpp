@@ -47,6 +47,35 @@ private slots:
                                                "apágala en Configuración y hablará la voz básica (espeak-ng)."
                                             << false;
     }
+    // A service that died at start: its reason on the card and in the
+    // settings, and a reinstall offered.
+    void caida_data()
+    {
+        QTest::addColumn<int>("codigo");
+        QTest::addColumn<QString>("linea");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("un paquete falta") << 1 << "ModuleNotFoundError: No module named 'numpy.linalg'"
+                                          << "le falta el paquete de Python «numpy»";
+        QTest::newRow("otro error") << 1 << "SyntaxError: invalid syntax"
+                                    << "falló al empezar; el motivo quedó en el registro";
+        QTest::newRow("sin mensaje") << 3 << ""
+                                     << "terminó al empezar, con el código 3";
+    }
+
+    void caida()
+    {
+        QFETCH(int, codigo);
+        QFETCH(QString, linea);
+        QFETCH(QString, motivo);
+        QCOMPARE(TextosVoz::caida(codigo, linea), motivo);
+        EstadoVoz e;
+        e.caida = motivo;
+        const TextosVoz::Vista v = TextosVoz::vista(true, true, e);
+        QCOMPARE(v.estado, QStringLiteral("No arrancó"));
+        QVERIFY2(v.tarjeta.contains(QStringLiteral("no arrancó: ") + motivo), qPrintable(v.tarjeta));
+        QVERIFY(v.reinstalar);
+    }
+
     void vista()
     {
         QFETCH(bool, instalada);

@@ -1,6 +1,7 @@
 #include "HablaVoz.h"
 #include "ServicioVozPrueba.h"
 #include "comun/Vigia.h"
+#include "core/Registro.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -139,6 +140,29 @@ private slots:
         }
         asentar();
         QCOMPARE(s->lanzamientos().size(), 8);
+    }
+
+    // A service that dies at start says why, in the log and in its state
+    // (which the settings show); a launch that gets ready forgets it.
+    void caidaAlArrancar()
+    {
+        QFile fallar(s->voz("fallar"));
+        QVERIFY(fallar.open(QIODevice::WriteOnly));
+        fallar.write("Traceback (most recent call last):\n  File \"servidor_voz.py\", line 3\n"
+                     "ModuleNotFoundError: No module named 'numpy'\n");
+        fallar.close();
+        voz->arrancar();
+        QTRY_VERIFY(voz->estado().caida.has_value());
+        QCOMPARE(*voz->estado().caida, QStringLiteral("le falta el paquete de Python «numpy»"));
+        Registro::vaciar();
+        QFile registro(Registro::archivo());
+        QVERIFY(registro.open(QIODevice::ReadOnly));
+        QVERIFY(registro.readAll().contains("Voz: el servicio de voz terminó sin arrancar (código 3): "
+                                            "ModuleNotFoundError: No module named 'numpy'"));
+        QVERIFY(fallar.remove());
+        s->reloj.avanzar(3s);
+        esperarLista();
+        QCOMPARE(voz->estado().caida, std::nullopt);
     }
 
     // A ready service that is killed comes back, and "LISTO" resets the count.

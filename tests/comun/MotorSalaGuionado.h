@@ -44,6 +44,7 @@ public:
     int callados = 0;
     int segmentosNuevos = 0;
     std::vector<double> realimentados;
+    std::vector<double> realimentadosConVoz;
     // Each spoken character lasts this long when set; else completar().
     std::optional<std::chrono::milliseconds> porLetra;
     bool musica = false;
@@ -151,6 +152,11 @@ public:
     void nuevoSegmentoConLoUltimo(double segundos) override
     {
         realimentados.push_back(segundos);
+        nuevoSegmento();
+    }
+    void nuevoSegmentoConLaVoz(double segundos) override
+    {
+        realimentadosConVoz.push_back(segundos);
         nuevoSegmento();
     }
     std::vector<float> tomarAudioSegmento() override { return audio; }

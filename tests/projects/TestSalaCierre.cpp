@@ -72,18 +72,22 @@ private slots:
     }
 
     // The utterance closes once the wait is over and the voice has been
-    // quiet for 70 % of it; voice that never stops closes 8 s later.
+    // quiet for 70 % of it; voice that never stops closes 8 s later. Over
+    // music, which the voice detector takes for voice, the words' silence
+    // closes it.
     void cierre_data()
     {
         QTest::addColumn<QString>("texto");
         QTest::addColumn<int>("voz");
         QTest::addColumn<int>("antes");
         QTest::addColumn<int>("despues");
-        QTest::newRow("1000 ms") << "abre el archivo del proyecto" << 0 << 980 << 1040;
-        QTest::newRow("1300 ms") << "hola amiga" << 0 << 1280 << 1340;
-        QTest::newRow("1900 ms") << "busca el archivo y" << 0 << 1880 << 1940;
-        QTest::newRow("voz que sigue") << "abre el archivo del proyecto" << 3000 << 3650 << 3760;
-        QTest::newRow("a lo más 8 s") << "abre el archivo del proyecto" << 20000 << 8980 << 9200;
+        QTest::addColumn<bool>("musica");
+        QTest::newRow("1000 ms") << "abre el archivo del proyecto" << 0 << 980 << 1040 << false;
+        QTest::newRow("1300 ms") << "hola amiga" << 0 << 1280 << 1340 << false;
+        QTest::newRow("1900 ms") << "busca el archivo y" << 0 << 1880 << 1940 << false;
+        QTest::newRow("voz que sigue") << "abre el archivo del proyecto" << 3000 << 3650 << 3760 << false;
+        QTest::newRow("a lo más 8 s") << "abre el archivo del proyecto" << 20000 << 8980 << 9200 << false;
+        QTest::newRow("sobre música") << "abre el archivo del proyecto" << 20000 << 900 << 1040 << true;
     }
 
     void cierre()
@@ -92,6 +96,11 @@ private slots:
         QFETCH(int, voz);
         QFETCH(int, antes);
         QFETCH(int, despues);
+        QFETCH(bool, musica);
+        if (musica) {
+            motor->cambiaMusica(true);
+            avanzar();
+        }
         motor->usuario(texto);
         const int segmento = motor->segmento();
         // Voice goes on for `voz` ms after the last word.
@@ -107,7 +116,8 @@ private slots:
             avanzar(std::chrono::milliseconds(despues - antes));
         QVERIFY(motor->segmento() > segmento);
         QCOMPARE(modo->transcripcion(), QString());
-        QVERIFY(m.registro().contains(QStringLiteral("Cierre por silencio (sin voz hace ")));
+        QVERIFY(m.registro().contains(musica ? QStringLiteral("Cierre sobre música (sin palabras nuevas)")
+                                             : QStringLiteral("Cierre por silencio (sin voz hace ")));
         AvanceReloj::hastaQue(m.reloj, [&] { return !enviados().isEmpty(); });
         QCOMPARE(enviados(), QStringList{texto});
     }
@@ -322,6 +332,26 @@ private slots:
         // the room's own echo).
         QVERIFY(AvanceReloj::hastaQue(
             m.reloj, [&] { return m.registro().contains(QStringLiteral("Frase reconocida (1 palabras")); }));
+    }
+
+    // The room's own words as a final result while the guard runs: dropped
+    // at once, and the next segment is re-fed with the voice going on only,
+    // so they never come back in front of what the person says next.
+    void finalDeLaSala()
+    {
+        salaDice(QStringLiteral("Respuesta número 2."));
+        motor->parcial(QStringLiteral("respuesta número 2"));
+        motor->finDelReconocedor();
+        avanzar(100ms);
+        QCOMPARE(motor->realimentados, std::vector<double>{});
+        QCOMPARE(motor->realimentadosConVoz, std::vector<double>{1.0});
+        QVERIFY(m.registro().contains(QStringLiteral("Eco propio descartado (2 palabras)")));
+        avanzar(3000ms);
+        QCOMPARE(modo->transcripcion(), QString());
+        motor->usuario(QStringLiteral("crea un archivo hola con un saludo"));
+        avanzar(1500ms);
+        QVERIFY(AvanceReloj::hastaQue(m.reloj, [&] { return !enviados().isEmpty(); }));
+        QCOMPARE(enviados(), QStringList{QStringLiteral("crea un archivo hola con un saludo")});
     }
 
     // With two people present each utterance is identified; answers that

@@ -34,13 +34,14 @@ inline bool herramientasSala()
     return true;
 }
 
-// Speech made by espeak-ng, as 48 kHz mono float for the pipe microphone.
-inline std::vector<float> hablaEspeak(const QString& texto, const QString& carpeta)
+// Speech made by espeak-ng, as 48 kHz mono float for the pipe microphone;
+// `voz`, espeak-ng's options for the voice.
+inline std::vector<float> hablaEspeak(const QString& texto, const QString& carpeta,
+                                      const QStringList& voz = {QStringLiteral("-v"), QStringLiteral("es")})
 {
     const QString wav = carpeta + QStringLiteral("/habla.wav"), crudo = carpeta + QStringLiteral("/habla.raw");
     QProcess p;
-    p.start(QStringLiteral("espeak-ng"),
-            {QStringLiteral("-v"), QStringLiteral("es"), QStringLiteral("-w"), wav, texto});
+    p.start(QStringLiteral("espeak-ng"), voz + QStringList{QStringLiteral("-w"), wav, texto});
     p.waitForFinished(60000);
     p.start(QStringLiteral("sox"),
             {wav, QStringLiteral("-r"), QStringLiteral("48000"), QStringLiteral("-c"), QStringLiteral("1"),
@@ -144,6 +145,20 @@ public:
 
     ~SalaReal() { terminar(); }
 
+    // The local voice service installed, on Debian's Python (which has
+    // numpy) without its speech models: it speaks with espeak-ng and takes
+    // voice prints with its MFCC code, as a computer without the natural
+    // voice's packages does. Before arrancar().
+    void instalarServicioVoz()
+    {
+        const QString voz = hogar_.en(".local/share/ZuviIA/voz");
+        QDir().mkpath(voz + QStringLiteral("/.venv/bin"));
+        escribir(voz + QStringLiteral("/.venv/bin/python"), "#!/bin/sh\nexec /usr/bin/python3 \"$@\"\n");
+        QFile::setPermissions(voz + QStringLiteral("/.venv/bin/python"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        escribir(voz + QStringLiteral("/.instalacion-completa"), {});
+    }
+
     // How zuviia is started: which build, its options, and the Qt
     // platform it draws on.
     QString ejecutable = QStringLiteral(ZUVI_EJECUTABLE);
@@ -215,10 +230,11 @@ public:
     }
 
     // The person says `texto` into the microphone, `volumen` times as loud
-    // as a voice close to it.
-    void decir(const QString& texto, float volumen = 1)
+    // as a voice close to it, in the espeak-ng voice `voz` when given.
+    void decir(const QString& texto, float volumen = 1, const QStringList& voz = {})
     {
-        std::vector<float> habla = hablaEspeak(texto, hogar_.ruta());
+        std::vector<float> habla = voz.isEmpty() ? hablaEspeak(texto, hogar_.ruta())
+                                                 : hablaEspeak(texto, hogar_.ruta(), voz);
         for (float& m : habla)
             m *= volumen;
         microfono_->decir(habla);

@@ -5,6 +5,11 @@
 #include "comun/Requisitos.h"
 #include "SalaReal.h"
 
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace {
 
 // Interrupts ignored: the rest keeps streaming in, as from an agent slow to stop.
@@ -106,6 +111,17 @@ private slots:
             .enRegistro = {QStringLiteral("Música de fondo: frase ignorada")},
         };
 
+        // The conversation is titled by the request, without the name
+        // the room was called by.
+        QTest::newRow("título sin «Oye Zuvi»") << Escenario{
+            .frases = individual
+                      + QList<Frase>{{QStringLiteral("Oye Zuvi, revisa las pruebas del módulo de audio"),
+                                      QStringLiteral("oye zuvi revisa las pruebas del modulo de audio"),
+                                      {}}},
+            .alAgente = {instruccion},
+            .enConversacion = {QStringLiteral("Revisa las pruebas del modulo de audio")},
+        };
+
         // Codex takes one request at a time: the second, said while the
         // first still works, waits for it and then goes, once.
         QTest::newRow("pedido mientras el agente trabaja") << Escenario{
@@ -125,6 +141,139 @@ private slots:
     {
         QFETCH(Escenario, e);
         recorrer(e);
+    }
+
+    // Music goes on playing under a question addressed to the room: the
+    // music state holds all along, and the question is closed by the
+    // recognizer's end of speech, not by the voice detector (which hears
+    // the music as voice) at its longest wait. The time from the end of
+    // the question to the agent is printed.
+    void preguntaSobreMusica()
+    {
+        const QString instruccion = QStringLiteral("oye zuvi revisa las pruebas del modulo de audio");
+        QStringList guion;
+        for (const Frase& f : individual)
+            guion << f.oido;
+        guion << instruccion;
+        SalaReal sala(guion, {QStringLiteral("ignorarMusica=true")});
+        VERIFICAR(sala.arrancar(), sala.fallo);
+        VERIFICAR(sala.esperarRegistro(QStringLiteral("Voz: dice «Bienvenidos")), "no saludó");
+        for (const Frase& f : individual) {
+            VERIFICAR(sala.esperarQueHableYCalle(), "antes de «" + f.dicho.toUtf8() + "»");
+            const int oidas = sala.frasesCerradas();
+            sala.decir(f.dicho);
+            VERIFICAR(SalaReal::esperar([&] { return sala.frasesCerradas() > oidas; }, 90000),
+                      "«" + f.dicho.toUtf8() + "» no se oyó");
+        }
+        VERIFICAR(sala.esperarQueHableYCalle(), "la sala no calló tras el saludo");
+        const qsizetype conMusica = sala.fin();
+        sala.ponerMusica(0.4f);
+        VERIFICAR(sala.esperarRegistro(QStringLiteral("Música de fondo: empezó"), conMusica), "sin música");
+        // Music alone a while, as a room with music on has it.
+        QThread::sleep(8);
+        const qsizetype pregunta = sala.fin();
+        sala.decir(QStringLiteral("Oye Zuvi, revisa las pruebas del módulo de audio"));
+        VERIFICAR(SalaReal::esperar([&] { return sala.callado(); }, 90000), "la pregunta no sonó");
+        QElapsedTimer reloj;
+        reloj.start();
+        VERIFICAR(SalaReal::esperar(
+                      [&] {
+                          return sala.entradasAgente().join('\n').contains(
+                              QStringLiteral("revisa las pruebas del modulo de audio"));
+                      },
+                      90000),
+                  "al agente no llegó la pregunta");
+        qInfo("Del fin de la pregunta al agente: %lld ms", reloj.elapsed());
+        VERIFICAR(sala.veces(QStringLiteral("Cierre por fin del reconocedor"), pregunta)
+                          + sala.veces(QStringLiteral("Cierre sobre música"), pregunta)
+                      > 0,
+                  "la cerró el detector de voz, que oye la música como voz");
+        VERIFICAR(sala.esperarQueHableYCalle(2.0), "la sala no calló");
+        // The same music played all along: it began once and never ended.
+        VERIFICAR(sala.veces(QStringLiteral("Música de fondo: empezó"), conMusica) == 1
+                      && sala.veces(QStringLiteral("Música de fondo: terminó"), conMusica) == 0,
+                  "la música cambió de estado mientras sonaba");
+        VERIFICAR(sala.vivo(), "zuviia terminó antes de tiempo");
+    }
+
+    // A meeting of two people, each in an espeak-ng voice of their own,
+    // with the room's real voice service taking their voice prints: no
+    // remark in the minutes goes under the other person's name.
+    void reunionDeDosVoces_data()
+    {
+        QTest::addColumn<QStringList>("vozAna");
+        QTest::addColumn<QStringList>("vozPedro");
+        QTest::newRow("dos hombres") << QStringList{"-v", "es-419"} << QStringList{"-v", "es", "-p", "30"};
+        QTest::newRow("hombre y mujer") << QStringList{"-v", "es+f3"} << QStringList{"-v", "es+m3"};
+    }
+
+    void reunionDeDosVoces()
+    {
+        QFETCH(QStringList, vozAna);
+        QFETCH(QStringList, vozPedro);
+        struct Dicho {
+            QString texto;
+            QString oido;
+            bool ana;
+        };
+        const QList<Dicho> dichos{
+            {QStringLiteral("en grupo"), QStringLiteral("en grupo"), true},
+            {QStringLiteral("Me llamo Ana y soy diseñadora."), QStringLiteral("me llamo ana y soy diseñadora"), true},
+            {QStringLiteral("Me llamo Pedro y soy programador."), QStringLiteral("me llamo pedro y soy programador"),
+             false},
+            {QStringLiteral("listo"), QStringLiteral("listo"), true},
+            {QStringLiteral("Creo que el botón debería ser azul."),
+             QStringLiteral("creo que el boton deberia ser azul"), true},
+            {QStringLiteral("Sí, y la tipografía más grande."), QStringLiteral("si y la tipografia mas grande"), false},
+            {QStringLiteral("Podemos revisarlo mañana por la tarde."),
+             QStringLiteral("podemos revisarlo mañana por la tarde"), true},
+            {QStringLiteral("Me parece bien, lo dejamos así."), QStringLiteral("me parece bien lo dejamos asi"), false},
+        };
+        QStringList guion;
+        for (const Dicho& d : dichos)
+            guion << d.oido;
+        SalaReal sala(guion);
+        sala.instalarServicioVoz();
+        VERIFICAR(sala.arrancar(), sala.fallo);
+        VERIFICAR(sala.esperarRegistro(QStringLiteral("Voz: dice «Bienvenidos")), "no saludó");
+        for (qsizetype i = 0; i < dichos.size(); ++i) {
+            const Dicho& d = dichos[i];
+            // The room answers up to the first remark; remarks go to the
+            // minutes without a word.
+            VERIFICAR(sala.esperarQueHableYCalle(1.2, i <= 4), "antes de «" + d.texto.toUtf8() + "»");
+            const int oidas = sala.frasesCerradas();
+            sala.decir(d.texto, 1, d.ana ? vozAna : vozPedro);
+            VERIFICAR(SalaReal::esperar([&] { return sala.frasesCerradas() > oidas; }, 90000),
+                      "«" + d.texto.toUtf8() + "» no se oyó");
+        }
+        // The four remarks reach the minutes, each under its speaker's
+        // name or under none.
+        QList<QJsonObject> notas;
+        VERIFICAR(SalaReal::esperar(
+                      [&] {
+                          notas.clear();
+                          const QJsonArray conversaciones = QJsonDocument::fromJson(sala.almacen().toUtf8()).array();
+                          for (const QJsonValue& c : conversaciones)
+                              for (const QJsonValue& m : c.toObject().value("mensajes").toArray())
+                                  if (m.toObject().value("rol").toString() == QLatin1String("acta")
+                                      && !m.toObject().value("texto").toString().startsWith(QLatin1String("me llamo")))
+                                      notas << m.toObject();
+                          return notas.size() >= 4;
+                      },
+                      90000),
+                  "el acta tiene " + QByteArray::number(notas.size()) + " notas");
+        for (const QJsonObject& n : notas) {
+            const QString texto = n.value("texto").toString();
+            const QString autor = n.value("autor").toString();
+            bool deAna = false;
+            for (const Dicho& d : dichos)
+                if (d.oido == texto)
+                    deAna = d.ana;
+            qInfo("«%s»: %s", qPrintable(texto), autor.isEmpty() ? "sin nombre" : qPrintable(autor));
+            VERIFICAR(autor != (deAna ? QStringLiteral("Pedro") : QStringLiteral("Ana")),
+                      "«" + texto.toUtf8() + "» quedó a nombre de " + autor.toUtf8());
+        }
+        VERIFICAR(sala.vivo(), "zuviia terminó antes de tiempo");
     }
 
     // A request after the room has been quiet a good while: the silence

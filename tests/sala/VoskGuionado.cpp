@@ -1,8 +1,11 @@
 // A stand-in for libvosk that hears a script instead of a language. The
 // script (ZUVI_GUION_RECONOCEDOR: one utterance per line) is heard in order:
-// the words of the current utterance come out as voiced audio arrives, and
-// the utterance closes after half a second of silence, as an endpoint of the
-// real library does; the next voice is the next line. The person speaks
+// the words of the current utterance come out as voiced audio arrives, the
+// last once the person has finished, and the utterance closes after half a
+// second of silence, as an endpoint of the real library does; the next
+// voice is the next line. Sound that goes on after the person has finished
+// (music) holds no words: like the real library, the endpoint comes as if
+// it were silence. The person speaks
 // while the file "<script>.persona" exists; voice heard otherwise is the
 // room's own through the microphone, and like the real library it hears the
 // words being said: the sentences the room's log (ZUVI_GUION_ECO) shows it
@@ -11,8 +14,10 @@
 // signatures; like the real one it refuses a model path that is not a model
 // folder.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -30,6 +35,9 @@ constexpr double silencioDeCierre = 0.5;
 // Less voice than this is a click or the tail of the last utterance fed
 // again, never an utterance of its own.
 constexpr double vozMinima = 0.1;
+// The person's last audio reaches the recognizer this long after the flag
+// goes, at most: the pipe, the sound server and the capture in between.
+constexpr auto retrasoCaptura = std::chrono::milliseconds(300);
 
 struct Modelo {
     std::vector<std::string> guion;
@@ -40,6 +48,8 @@ struct Reconocedor {
     Modelo* modelo;
     float frecuencia;
     int ligada = -1; // the script line this recognizer is hearing
+    // When the person's flag was first seen gone while hearing the line.
+    std::optional<std::chrono::steady_clock::time_point> terminada;
     // Hearing the room's own voice, from this sentence of `dichas` on.
     std::optional<size_t> eco;
     double voz = 0;
@@ -170,6 +180,7 @@ std::string cerrar(Reconocedor& r)
             ++siguiente;
     }
     r.ligada = -1;
+    r.terminada.reset();
     r.voz = r.silencio = 0;
     return texto;
 }
@@ -192,10 +203,24 @@ int lineaDeLaPersona(const Modelo& m)
     return int(siguiente);
 }
 
+// Mutex held. Whether the person has finished the line `r` hears: the flag
+// is gone, and long enough for the last of the voice to have come.
+bool terminoLaPersona(Reconocedor& r, bool yaDicha)
+{
+    if (r.ligada < 0 || ::access(persona.c_str(), F_OK) == 0) {
+        r.terminada.reset();
+        return false;
+    }
+    const auto ahora = std::chrono::steady_clock::now();
+    if (!r.terminada)
+        r.terminada = ahora;
+    return yaDicha || ahora - *r.terminada >= retrasoCaptura;
+}
+
 // Mutex held. One 10 ms frame; true at an endpoint.
 bool oir(Reconocedor& r, double rms, double segundos)
 {
-    if (rms >= suelo) {
+    if (rms >= suelo && !terminoLaPersona(r, false)) {
         // The person's voice over the room's is what is heard.
         if (r.ligada < 0)
             r.ligada = lineaDeLaPersona(*r.modelo);
@@ -296,8 +321,13 @@ const char* vosk_recognizer_partial_result(void* p)
     auto& r = *static_cast<Reconocedor*>(p);
     std::lock_guard g(mutex);
     std::string oido;
-    if (r.ligada >= 0 && r.voz >= vozMinima)
-        oido = primeras(r.modelo->guion[size_t(r.ligada)], 1 + size_t(r.voz / segundosPorPalabra));
+    if (r.ligada >= 0 && r.voz >= vozMinima) {
+        const std::string& linea = r.modelo->guion[size_t(r.ligada)];
+        size_t n = 1 + size_t(r.voz / segundosPorPalabra);
+        if (!terminoLaPersona(r, true))
+            n = std::min(n, std::max<size_t>(1, palabras(linea).size() - 1));
+        oido = primeras(linea, n);
+    }
     if (r.eco && r.voz >= vozMinima) {
         leerDichas();
         oido = textoEco(r);

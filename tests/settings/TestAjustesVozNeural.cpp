@@ -193,6 +193,30 @@ private slots:
         QCOMPARE(reinstalaciones, 1);
     }
 
+    // The service dies as it starts (a Python package missing): the panel
+    // says it did not start and why, and offers the install again.
+    void servicioNoArranca()
+    {
+        b.abrirCon();
+        instalar();
+        QFile python(VozNeural::carpeta() + "/.venv/bin/python");
+        QVERIFY(python.open(QIODevice::WriteOnly));
+        python.write("#!/bin/sh\necho \"ModuleNotFoundError: No module named 'numpy'\" >&2\nexit 1\n");
+        python.close();
+        b.voz->arrancar();
+        QTRY_VERIFY(b.voz->estado().caida.has_value());
+        AjustesVozNeural p(b.entorno());
+        p.resize(560, p.sizeHint().height());
+        QCOMPARE(p.estado()->text(), QStringLiteral("No arrancó"));
+        QVERIFY(p.aviso()->isVisibleTo(&p));
+        QVERIFY2(p.aviso()->text().startsWith(QStringLiteral(
+                     "El servicio de la voz natural no arrancó: le falta el paquete de Python «numpy». Reinstálala")),
+                 qPrintable(p.aviso()->text()));
+        QVERIFY(p.reinstalar()->isVisibleTo(&p));
+        QVERIFY(!p.probar()->isEnabled());
+        p.grab().save(Capturas::ruta(QStringLiteral("ajustes-voz-no-arranca.png")));
+    }
+
     void apagada()
     {
         b.abrirCon({{"vozNeural", false}});

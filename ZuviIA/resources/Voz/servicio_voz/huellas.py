@@ -18,9 +18,18 @@ MIN_MUESTRAS_HUELLA = 9600
 # las voces ajenas y el 4 % de las propias: se prefiere "nadie" a
 # atribuir la frase a otra persona.
 UMBRAL_HUELLA = 0.90
+# Dos voces parecidas (dos hombres de espeak-ng, la misma voz en otro tono
+# o a otra velocidad) dan a la frase de una 0,94 con la huella de la otra:
+# se nombra a alguien solo si su puntaje supera al segundo por este margen.
+# Con 14 voces de espeak-ng de a pares, 4 frases cada una, la ajena llegó a
+# superar a la propia por 0,04: con 0,05 ninguna quedó a nombre ajeno, y
+# entre un hombre y una mujer casi todas se nombran.
+MARGEN_HUELLA = 0.05
 # Las huellas del modelo de hablantes (CAM++) se comparan con el umbral de
-# los ejemplos de sherpa-onnx.
+# los ejemplos de sherpa-onnx; sus puntajes se reparten en una escala más
+# ancha que los de MFCC, y el margen con ellos.
 UMBRAL_HUELLA_NEURAL = 0.6
+MARGEN_HUELLA_NEURAL = 0.1
 UUID = re.compile(r"^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$")
 
 
@@ -70,6 +79,7 @@ def huella_mfcc(audio):
 class HuellaMfcc:
     nombre = "mfcc"
     umbral = UMBRAL_HUELLA
+    margen = MARGEN_HUELLA
 
     def huella(self, audio):
         return huella_mfcc(audio)
@@ -79,6 +89,7 @@ class HuellaNeural:
     """Huellas de un modelo de hablantes (CAM++) con sherpa-onnx."""
     nombre = "sherpa-onnx"
     umbral = UMBRAL_HUELLA_NEURAL
+    margen = MARGEN_HUELLA_NEURAL
 
     def __init__(self, ruta):
         import sherpa_onnx
@@ -143,7 +154,7 @@ def identificar(conf, cuerpo, huellas):
     if not isinstance(candidatos, list):
         raise ErrorPeticion(400, "Faltan los candidatos.")
     vector = huellas.huella(audio_de(cuerpo))
-    mejor, puntaje = None, -1.0
+    puntajes = {}
     if vector is not None:
         for candidato in candidatos:
             ident = uuid_de(candidato)
@@ -156,11 +167,18 @@ def identificar(conf, cuerpo, huellas):
             # Una huella de otro motor no se puede comparar.
             if motor != huellas.nombre or guardada.shape != vector.shape:
                 continue
-            s = similitud(vector, guardada)
-            if s > puntaje:
-                mejor, puntaje = ident, s
-    if mejor is None:
+            puntajes[ident] = similitud(vector, guardada)
+    return elegir(puntajes, huellas.umbral, huellas.margen)
+
+
+def elegir(puntajes, umbral, margen):
+    """La respuesta a quién habla: el mejor puntaje, con su id solo si pasa
+    el umbral y supera al segundo por el margen; es preferible no nombrar a
+    nadie que poner la frase a nombre de otra persona."""
+    if not puntajes:
         return {}
-    if puntaje < huellas.umbral:
+    orden = sorted(puntajes.items(), key=lambda par: par[1], reverse=True)
+    mejor, puntaje = orden[0]
+    if puntaje < umbral or (len(orden) > 1 and puntaje - orden[1][1] < margen):
         return {"puntaje": puntaje}
     return {"id": mejor, "puntaje": puntaje}
