@@ -53,7 +53,8 @@ bool leer(Reproductor& r, Medida& m, Productor productor)
             // The natural voice: its first piece after 50 ms, then pieces
             // at 0.9 times the speed they play at.
             if (productor == enTrozos)
-                std::this_thread::sleep_until(inicio + milliseconds(50) + duration<double>(0.1 / 0.9 * double(i / trozo)));
+                std::this_thread::sleep_until(inicio + milliseconds(50)
+                                              + duration<double>(0.1 / 0.9 * double(i / trozo)));
             r.programar(TonoPrueba::seno(i, trozo));
         }
         r.programarFin([&](bool) { oido = true; });

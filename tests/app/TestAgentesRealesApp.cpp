@@ -124,8 +124,9 @@ class TestAgentesRealesApp : public QObject {
 private slots:
     void initTestCase()
     {
-        EXIGIR(AgentesReales::instalados(), "Faltan claude y codex reales: instálalos con «bash tools/instalar-agentes.sh "
-                                            "build/agentes» o indica su carpeta en ZUVI_AGENTES.");
+        EXIGIR(AgentesReales::instalados(),
+               "Faltan claude y codex reales: instálalos con «bash tools/instalar-agentes.sh "
+               "build/agentes» o indica su carpeta en ZUVI_AGENTES.");
     }
 
     // Longer than the watchdog's three minutes without a word: a model that
