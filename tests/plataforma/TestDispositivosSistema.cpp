@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -318,6 +319,9 @@ private slots:
     void servidorQueVuelve()
     {
         EXIGIR_DISPOSITIVOS();
+        // Its configuration is PulseAudio's; a desktop on PipeWire alone has
+        // no such daemon (CI installs both).
+        EXIGIR(!QStandardPaths::findExecutable("pulseaudio").isEmpty(), "Sin el programa pulseaudio");
         QTemporaryDir carpeta;
         const QString socket = carpeta.filePath("native");
         QFile conf(carpeta.filePath("vuelta.pa"));
