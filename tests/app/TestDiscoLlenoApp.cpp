@@ -5,6 +5,7 @@
 #include "app/AvisoGuardado.h"
 #include "app/TarjetaAviso.h"
 #include "app/ZuviIAApp.h"
+#include "comun/Requisitos.h"
 #include "comun/DiscoLleno.h"
 #include "comun/EjecutableZuvi.h"
 #include "core/Codificacion.h"
@@ -70,11 +71,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(hogar.isValid());
-        if (!sinAislar)
-            return;
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))
-            QFAIL(qPrintable("Sin sistema de archivos propio para llenarlo: " + *sinAislar));
-        QSKIP(qPrintable(*sinAislar));
+        EXIGIR(!sinAislar,
+               qPrintable("Sin sistema de archivos propio para llenarlo: " + sinAislar.value_or(QString())));
     }
 
     void cleanup() { DiscoLleno::desmontar(datos()); }

@@ -1,4 +1,5 @@
 #include "Almacenes.h"
+#include "comun/Requisitos.h"
 #include "comun/DiscoLleno.h"
 #include "core/Almacen.h"
 #include "core/Codificacion.h"
@@ -132,11 +133,8 @@ class TestDiscoLleno : public QObject {
 private slots:
     void initTestCase()
     {
-        if (!sinAislar)
-            return;
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))
-            QFAIL(qPrintable("Sin sistema de archivos propio para llenarlo: " + *sinAislar));
-        QSKIP(qPrintable(*sinAislar));
+        EXIGIR(!sinAislar,
+               qPrintable("Sin sistema de archivos propio para llenarlo: " + sinAislar.value_or(QString())));
     }
 
     void init()
