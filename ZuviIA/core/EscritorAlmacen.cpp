@@ -38,7 +38,8 @@ struct Comun {
 
 Comun& comun()
 {
-    // Never destroyed: a writer left behind at exit may still use it.
+    // Never destroyed: a writer owned by a static object may end after
+    // this file's statics.
     static Comun* c = new Comun;
     return *c;
 }
@@ -121,14 +122,12 @@ EscritorAlmacen::~EscritorAlmacen()
     const bool hecho = c.cambio.wait_for(cerrojo, std::chrono::seconds(5),
                                          [&] { return std::find(c.vivos.begin(), c.vivos.end(), e) == c.vivos.end(); });
     cerrojo.unlock();
-    if (hecho) {
-        hilo_.join();
-        return;
-    }
-    // A stuck disk must not hold the caller: the thread keeps its own state
-    // and ends, or goes with the process.
-    Registro::anotar(QStringLiteral("No se terminó de guardar %1 a tiempo").arg(estado_->archivo));
-    hilo_.detach();
+    // Left behind, the thread would write on into the log's and Qt's
+    // teardown; a disk that never answers holds the process's end in the
+    // kernel all the same. The owner goes after the windows have closed.
+    if (!hecho)
+        Registro::anotar(QStringLiteral("Todavía se guarda %1; se espera a que termine").arg(estado_->archivo));
+    hilo_.join();
 }
 
 void EscritorAlmacen::pedir(Instantanea instantanea)

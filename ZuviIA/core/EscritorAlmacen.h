@@ -25,8 +25,7 @@ public:
         QList<Codificacion::Ilegible> ilegibles;
     };
 
-    // The thread's side, shared with it so that it may outlive a writer
-    // left behind at a bounded exit.
+    // The thread's side.
     struct Estado;
 
     // Why the last write failed, or none once one succeeds again.
@@ -35,7 +34,8 @@ public:
     // `alCambiarFallo` runs on the writing thread each time a run of
     // failures starts or ends.
     explicit EscritorAlmacen(const QString& archivo, AlCambiarFallo alCambiarFallo = {});
-    // Writes what is still waiting, for a few seconds at most.
+    // Writes what is still waiting, however long the disk takes (a line in
+    // the log says so after a few seconds).
     ~EscritorAlmacen();
     EscritorAlmacen(const EscritorAlmacen&) = delete;
     EscritorAlmacen& operator=(const EscritorAlmacen&) = delete;

@@ -136,22 +136,18 @@ private:
     BibliotecaVosk::Reconocedor* r_ = nullptr;
 };
 
-class MotorVosk final : public MotorReconocimiento, public std::enable_shared_from_this<MotorVosk> {
+class MotorVosk final : public MotorReconocimiento {
 public:
     MotorVosk() = default;
     MotorVosk(const MotorVosk&) = delete;
     MotorVosk& operator=(const MotorVosk&) = delete;
 
-    // A model still loading is waited for: its thread uses the library.
-    // The loader itself may hold the last reference.
+    // A model still loading is waited for: its thread uses the library
+    // and this engine, which it never holds.
     ~MotorVosk() override
     {
-        for (std::thread& t : cargas_) {
-            if (t.get_id() == std::this_thread::get_id())
-                t.detach();
-            else
-                t.join();
-        }
+        for (std::thread& t : cargas_)
+            t.join();
     }
 
     // Never waits for a model: the first call starts loading it on a
@@ -270,13 +266,13 @@ private:
         auto promesa = std::make_shared<std::promise<ModeloCompartido>>();
         ModeloEnCarga carga = promesa->get_future().share();
         modelos_[ruta] = carga;
-        cargas_.emplace_back([yo = weak_from_this(), b = biblioteca_, ruta, promesa] {
+        cargas_.emplace_back([this, b = biblioteca_, ruta, promesa] {
             BibliotecaVosk::Modelo* m = b->model_new(QFile::encodeName(ruta).constData());
             const QString fallo = QStringLiteral("no se pudo cargar el modelo %1").arg(ruta);
-            if (auto motor = yo.lock()) {
-                std::lock_guard g(motor->mutex_);
-                motor->motivo_ = m ? QString() : fallo;
-                motor->falta_ = m ? FaltaReconocimiento::nada : FaltaReconocimiento::modeloRoto;
+            {
+                std::lock_guard g(mutex_);
+                motivo_ = m ? QString() : fallo;
+                falta_ = m ? FaltaReconocimiento::nada : FaltaReconocimiento::modeloRoto;
             }
             if (!m)
                 anotar(QStringLiteral("Reconocimiento no disponible: ") + fallo);

@@ -1,6 +1,7 @@
 #include "Almacenes.h"
 #include "core/Almacen.h"
 #include "core/Codificacion.h"
+#include "core/EscritorAlmacen.h"
 #include "core/Perfiles.h"
 
 #include <QCoreApplication>
@@ -8,10 +9,13 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <semaphore>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -212,6 +216,33 @@ private slots:
         }
         QCOMPARE(lectura.elementos.size(), conversacionesHijo);
         QVERIFY(lectura.ilegibles.isEmpty());
+    }
+
+    // The writer's end waits for the write under way, however long it takes:
+    // a thread left behind would write on into the process's teardown. The
+    // write here fails (its folder is a file) and its failure's callback
+    // holds the thread until the log says the end is still waiting.
+    void elFinEsperaLaEscritura()
+    {
+        QFile tapon(e.hogar.en("tapon"));
+        QVERIFY(tapon.open(QIODevice::WriteOnly));
+        const QString ruta = e.hogar.en("tapon/conversaciones.json");
+        std::binary_semaphore soltar(0);
+        std::atomic<bool> terminada = false;
+        std::thread vigia([&] {
+            while (!Almacenes::registro().contains("Todavía se guarda " + ruta))
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            soltar.release();
+        });
+        {
+            EscritorAlmacen escritor(ruta, [&](const std::optional<QString>&) {
+                soltar.acquire();
+                terminada = true;
+            });
+            escritor.pedir({});
+        }
+        QVERIFY(terminada);
+        vigia.join();
     }
 
     // What a turn makes while the file is still being read is kept in front

@@ -12,6 +12,7 @@
 #include <clocale>
 
 #include <mutex>
+#include <thread>
 
 Q_DECLARE_METATYPE(FaltaReconocimiento)
 
@@ -399,6 +400,27 @@ private slots:
             std::lock_guard g(mutex);
             return finales == QStringList{"hola mundo"};
         }());
+    }
+
+    // The engine's end waits for the model still loading: the loader uses
+    // the engine when it is done, and must not be left running on.
+    void elFinDelMotorEsperaLaCarga()
+    {
+        HogarTemporal hogar;
+        VariableTemporal biblioteca("ZUVI_LIBVOSK", ZUVI_VOSK_LENTO);
+        const QString modelo = Vosk::carpetaModelos() + "/vosk-model-small-es-0.42";
+        QDir().mkpath(modelo);
+        auto motor = Vosk::motor();
+        QVERIFY(motor->disponible());
+        QTRY_VERIFY(QFileInfo::exists(modelo + "/cargando"));
+        // Let go while the engine is being destroyed, or just before.
+        std::thread soltar([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            QFile(modelo + "/soltar").open(QIODevice::WriteOnly);
+        });
+        motor.reset();
+        QVERIFY(QFileInfo::exists(modelo + "/cargado"));
+        soltar.join();
     }
 
     void bibliotecaQueNoEsVosk()
