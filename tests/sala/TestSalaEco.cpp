@@ -44,6 +44,8 @@ private slots:
     // The room's own voice reaches the microphone, as from a laptop's
     // speakers: it never cuts itself off, none of it reaches the agent, and
     // a person speaking over it still stops it.
+    // ctest runs these rows by name, split over two processes
+    // (tests/sala/CMakeLists.txt): a row added here is added there too.
     void eco_data()
     {
         QTest::addColumn<double>("db");

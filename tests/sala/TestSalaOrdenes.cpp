@@ -10,6 +10,8 @@ class TestSalaOrdenes : public QObject {
 private slots:
     void initTestCase() { EXIGIR(herramientasSala(), "Faltan pulseaudio, parec, espeak-ng, sox o dbus-daemon"); }
 
+    // ctest runs these rows by name, split over two processes
+    // (tests/sala/CMakeLists.txt): a row added here is added there too.
     void ordenes_data()
     {
         QTest::addColumn<Escenario>("e");
