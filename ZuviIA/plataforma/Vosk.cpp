@@ -1,5 +1,6 @@
 #include "plataforma/Vosk.h"
 
+#include "plataforma/Apagado.h"
 #include "plataforma/Carpetas.h"
 
 #include <QDir>
@@ -144,9 +145,17 @@ public:
 
     // A model still loading is waited for: its thread uses the library
     // and this engine, which it never holds.
-    ~MotorVosk() override
+    ~MotorVosk() override { esperarCargas(); }
+
+    // Until every model asked for so far has loaded or failed.
+    void esperarCargas()
     {
-        for (std::thread& t : cargas_)
+        std::vector<std::thread> lista;
+        {
+            std::lock_guard g(mutex_);
+            lista.swap(cargas_);
+        }
+        for (std::thread& t : lista)
             t.join();
     }
 
@@ -531,6 +540,17 @@ QString notaGramatica(const Gramatica& g)
     return nota;
 }
 
-std::shared_ptr<MotorReconocimiento> motor() { return std::make_shared<MotorVosk>(); }
+std::shared_ptr<MotorReconocimiento> motor()
+{
+    auto m = std::make_shared<MotorVosk>();
+    // The system's engine lives until the process's exit: a load still
+    // under way is waited for at the application's end instead, in the
+    // root's order, before the log and Qt go.
+    Apagado::alApagar([debil = std::weak_ptr<MotorVosk>(m)] {
+        if (const auto vivo = debil.lock())
+            vivo->esperarCargas();
+    });
+    return m;
+}
 
 } // namespace Vosk

@@ -1,4 +1,5 @@
 #include "comun/HogarTemporal.h"
+#include "plataforma/Apagado.h"
 #include "plataforma/Vosk.h"
 
 #include <QDir>
@@ -44,6 +45,25 @@ void escribir(const QString& ruta, const QByteArray& contenido)
     f.open(QIODevice::WriteOnly);
     f.write(contenido);
 }
+
+// A model folder in a home of its own, which the slow stand-in of the
+// library loads until soltar().
+struct CargaLenta {
+    HogarTemporal hogar;
+    VariableTemporal biblioteca{"ZUVI_LIBVOSK", ZUVI_VOSK_LENTO};
+    QString modelo = Vosk::carpetaModelos() + "/vosk-model-small-es-0.42";
+    std::shared_ptr<MotorReconocimiento> motor;
+
+    // A new engine, its load under way.
+    bool empezar()
+    {
+        QDir().mkpath(modelo);
+        motor = Vosk::motor();
+        return motor->disponible() && QTest::qWaitFor([&] { return QFileInfo::exists(modelo + "/cargando"); });
+    }
+    void soltar() const { QFile(modelo + "/soltar").open(QIODevice::WriteOnly); }
+    bool cargado() const { return QFileInfo::exists(modelo + "/cargado"); }
+};
 
 } // namespace
 
@@ -366,13 +386,9 @@ private slots:
     // opening a stream, never waits for it; the stream's first audio does.
     void elModeloSeCargaEnOtroHilo()
     {
-        HogarTemporal hogar;
-        VariableTemporal biblioteca("ZUVI_LIBVOSK", ZUVI_VOSK_LENTO);
-        const QString modelo = Vosk::carpetaModelos() + "/vosk-model-small-es-0.42";
-        QDir().mkpath(modelo);
-        auto motor = Vosk::motor();
-        QVERIFY(motor->disponible());
-        QTRY_VERIFY(QFileInfo::exists(modelo + "/cargando"));
+        CargaLenta carga;
+        QVERIFY(carga.empezar());
+        const auto& motor = carga.motor;
         QVERIFY(motor->disponible());
         QCOMPARE(motor->locales(), QStringList{"es"});
         QVERIFY(motor->motivo().isEmpty());
@@ -394,32 +410,40 @@ private slots:
         tarea->anadir(bloque);
         tarea->terminar();
         QTest::qWait(100);
-        QVERIFY(!QFileInfo::exists(modelo + "/cargado"));
-        QFile(modelo + "/soltar").open(QIODevice::WriteOnly);
+        QVERIFY(!carga.cargado());
+        carga.soltar();
         QTRY_VERIFY([&] {
             std::lock_guard g(mutex);
             return finales == QStringList{"hola mundo"};
         }());
     }
 
-    // The engine's end waits for the model still loading: the loader uses
-    // the engine when it is done, and must not be left running on.
-    void elFinDelMotorEsperaLaCarga()
+    // The end of the engine, or the application's end for the engine the
+    // system keeps until exit, waits for the model still loading: the
+    // loader uses the engine and the library when it is done, and must not
+    // run on into the teardown.
+    void elFinEsperaLaCarga_data()
     {
-        HogarTemporal hogar;
-        VariableTemporal biblioteca("ZUVI_LIBVOSK", ZUVI_VOSK_LENTO);
-        const QString modelo = Vosk::carpetaModelos() + "/vosk-model-small-es-0.42";
-        QDir().mkpath(modelo);
-        auto motor = Vosk::motor();
-        QVERIFY(motor->disponible());
-        QTRY_VERIFY(QFileInfo::exists(modelo + "/cargando"));
-        // Let go while the engine is being destroyed, or just before.
+        QTest::addColumn<bool>("apagado");
+        QTest::newRow("el motor se destruye") << false;
+        QTest::newRow("la aplicación se apaga") << true;
+    }
+
+    void elFinEsperaLaCarga()
+    {
+        QFETCH(bool, apagado);
+        CargaLenta carga;
+        QVERIFY(carga.empezar());
+        // Let go while the end waits, or just before.
         std::thread soltar([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            QFile(modelo + "/soltar").open(QIODevice::WriteOnly);
+            carga.soltar();
         });
-        motor.reset();
-        QVERIFY(QFileInfo::exists(modelo + "/cargado"));
+        if (apagado)
+            Apagado::apagar();
+        else
+            carga.motor.reset();
+        QVERIFY(carga.cargado());
         soltar.join();
     }
 
