@@ -461,7 +461,8 @@ private slots:
         const QString registro = p.instalador->registro();
         QVERIFY2(registro.contains("Aviso: sherpa-onnx no se pudo instalar; las huellas de voz usarán MFCC."),
                  qPrintable(registro));
-        QVERIFY(registro.contains("Aviso: el modelo de huellas de voz no cargó; las huellas de voz usan MFCC."));
+        QVERIFY(registro.contains(
+            "Aviso: el modelo de huellas de voz no cargó (ModuleNotFoundError); las huellas de voz usan MFCC."));
         QVERIFY(registro.endsWith("Voz neural instalada.\n"));
     }
 

@@ -1,13 +1,16 @@
 """The voice service's pure parts, without a model or a server."""
 
+import contextlib
+import io
 import json
 import os
+import re
 import tempfile
 import unittest
 
 import numpy as np
 
-from servicio_voz import comun, diseno, habla, huellas
+from servicio_voz import comun, diseno, habla, huellas, principal
 from servicio_voz.configuracion import Configuracion
 
 
@@ -138,3 +141,22 @@ class Audio(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class Arranque(unittest.TestCase):
+    # A voice-print model that does not load leaves the prints on MFCC and
+    # says why, in a notice the application writes to its log.
+    def test_huellas_que_no_cargan_se_avisan(self):
+        with tempfile.TemporaryDirectory() as d:
+            conf = Configuracion.desde_entorno({"ZUVIIA_VOZ_DIR": d}, d)
+            os.makedirs(os.path.dirname(conf.modelo_huella))
+            with open(conf.modelo_huella, "w") as f:
+                f.write("no es un modelo")
+            motores = principal.Motores(conf)
+            salida = io.StringIO()
+            with contextlib.redirect_stdout(salida):
+                motores.cargar()
+        self.assertIsInstance(motores.huellas, huellas.HuellaMfcc)
+        avisos = [l for l in salida.getvalue().splitlines() if l.startswith("AVISO=")]
+        self.assertEqual(len(avisos), 1, salida.getvalue())
+        self.assertRegex(avisos[0], r"^AVISO=las huellas de voz usan MFCC: su modelo no cargó \(\w+\)$")

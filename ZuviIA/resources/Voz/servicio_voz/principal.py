@@ -44,9 +44,9 @@ class Motores:
             try:
                 self.huellas = HuellaNeural(self.conf.modelo_huella)
             # sherpa-onnx raises its own errors from C++; any of them
-            # leaves the prints on MFCC, which work too.
-            except Exception:
-                pass
+            # leaves the prints on MFCC, which work too, and the log says why.
+            except Exception as e:
+                anunciar("AVISO=las huellas de voz usan MFCC: su modelo no cargó (%s)" % type(e).__name__)
         self.cargado.set()
 
     def nombre(self):
@@ -128,16 +128,17 @@ def comprobar(conf):
         except Exception as e:
             print("Aviso: no se diseñó la voz original (%s); la voz natural usa la voz de referencia." % motivo(e))
     huellas = "mfcc"
+    fallo_huellas = ""
     if os.path.isfile(conf.modelo_huella):
         try:
             prueba = np.sin(2 * np.pi * 180 * np.arange(TASA_HUELLA) / TASA_HUELLA).astype(np.float32)
             if HuellaNeural(conf.modelo_huella).huella(prueba) is not None:
                 huellas = "sherpa-onnx"
         # sherpa-onnx raises its own errors from C++; any of them means MFCC.
-        except Exception:
-            pass
+        except Exception as e:
+            fallo_huellas = " (%s)" % type(e).__name__
     if huellas == "mfcc":
-        print("Aviso: el modelo de huellas de voz no cargó; las huellas de voz usan MFCC.")
+        print("Aviso: el modelo de huellas de voz no cargó%s; las huellas de voz usan MFCC." % fallo_huellas)
     else:
         print("Huellas de voz: listas.")
     return 0
