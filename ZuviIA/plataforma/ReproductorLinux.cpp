@@ -95,12 +95,7 @@ public:
     {
         tic_.stop();
         sink_.reset();
-        escritos_ = 0;
-        finAudio_ = 0;
-        empezada_ = false;
-        niveles_.clear();
-        sumaNivel_ = 0;
-        framesNivel_ = 0;
+        empezarSesion();
     }
 
     // Empty when ready; otherwise the Spanish reason, also logged.
@@ -174,14 +169,21 @@ public:
                 return QStringLiteral("No se encontró la salida de sonido.");
             return QStringLiteral("No se pudo abrir la salida de sonido (%1).").arg(error);
         }
+        empezarSesion();
+        tic_.start();
+        return {};
+    }
+
+    // The counts of an output session, from nothing: what was written and
+    // the level measured over it.
+    void empezarSesion()
+    {
         escritos_ = 0;
         finAudio_ = 0;
         empezada_ = false;
         niveles_.clear();
         sumaNivel_ = 0;
         framesNivel_ = 0;
-        tic_.start();
-        return {};
     }
 
     // The player is going away: nothing more will play, and every marker
