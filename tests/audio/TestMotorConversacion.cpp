@@ -1,5 +1,6 @@
 #include "audio/ErrorDictado.h"
 #include "audio/MotorConversacion.h"
+#include "comun/Anotadas.h"
 #include "comun/CapasMotorFalsas.h"
 #include "core/Registro.h"
 
@@ -13,53 +14,23 @@ namespace {
 
 using Paso = MotorReconocimientoGuionado::Paso;
 
-// What the engine reported, from whichever thread.
+// What the engine reported, from whichever thread: each text with its
+// segment.
 struct Informes {
-    std::mutex mutex;
-    QStringList textos;
-    QList<int> segmentosTexto;
-    QList<int> fines;
-    std::vector<float> niveles;
-    QStringList avisos;
+    Anotadas<std::pair<QString, int>> textos;
+    Anotadas<int> fines;
+    Anotadas<float> niveles;
+    Anotadas<QString> avisos;
 
     void conectar(MotorConversacion& m)
     {
-        m.alTexto([this](const QString& t, int n) {
-            std::lock_guard g(mutex);
-            textos << t;
-            segmentosTexto << n;
-        });
-        m.alFinSegmento([this](int n) {
-            std::lock_guard g(mutex);
-            fines << n;
-        });
-        m.alNivel([this](float n) {
-            std::lock_guard g(mutex);
-            niveles.push_back(n);
-        });
-        m.alAviso([this](const QString& a) {
-            std::lock_guard g(mutex);
-            avisos << a;
-        });
-    }
-    int cuantosTextos()
-    {
-        std::lock_guard g(mutex);
-        return int(textos.size());
-    }
-    int cuantosFines()
-    {
-        std::lock_guard g(mutex);
-        return int(fines.size());
-    }
-    size_t cuantosNiveles()
-    {
-        std::lock_guard g(mutex);
-        return niveles.size();
+        m.alTexto([this](const QString& t, int n) { textos.anotar({t, n}); });
+        m.alFinSegmento(fines.anotador());
+        m.alNivel(niveles.anotador());
+        m.alAviso(avisos.anotador());
     }
 };
 
-// Echo cancellation that silences every block, so its work is visible.
 struct EcoFalso final : CancelacionEco {
     bool fallar = false;
     bool activo = false;
@@ -246,7 +217,7 @@ private slots:
         QVERIFY(motor.cancelaEco());
         QVERIFY(b.empujar(0.5f));
         // The level is taken after echo cancellation cleaned the block.
-        QCOMPARE(informes.niveles, std::vector<float>{0.0f});
+        QCOMPARE(informes.niveles.lista(), QList<float>{0.0f});
         motor.detener();
         QVERIFY(!b.eco->activo);
         QVERIFY(!b.empujar());
@@ -360,12 +331,12 @@ private slots:
         motor.arrancar(3, std::nullopt, false);
         for (qsizetype i = 0; i < guion.size(); ++i)
             QVERIFY(b.empujar());
-        QTRY_COMPARE(informes.cuantosTextos() + informes.cuantosFines(), int(textos.size()) + fines);
+        QTRY_COMPARE(informes.textos.cuantas() + informes.fines.cuantas(), int(textos.size()) + fines);
         QTest::qWait(50);
-        std::lock_guard g(informes.mutex);
-        QCOMPARE(informes.textos, textos);
-        QCOMPARE(informes.fines.size(), fines);
-        for (int n : informes.segmentosTexto + informes.fines)
+        const auto [dichos, segmentos] = mitades(informes.textos.lista());
+        QCOMPARE(dichos, textos);
+        QCOMPARE(informes.fines.cuantas(), fines);
+        for (int n : segmentos + informes.fines.lista())
             QCOMPARE(n, motor.segmento());
     }
 
@@ -387,13 +358,14 @@ private slots:
         motor.nuevoSegmento();
         b.voz->abrirCompuerta();
         QVERIFY(b.empujar());
-        QTRY_COMPARE(informes.cuantosTextos(), 1);
+        QTRY_COMPARE(informes.textos.cuantas(), 1);
         QTest::qWait(100);
-        QCOMPARE(informes.textos, QStringList{"nuevo"});
-        QCOMPARE(informes.segmentosTexto, QList<int>{motor.segmento()});
-        QVERIFY(informes.segmentosTexto.first() > primero);
+        const auto [dichos, segmentos] = mitades(informes.textos.lista());
+        QCOMPARE(dichos, QStringList{"nuevo"});
+        QCOMPARE(segmentos, QList<int>{motor.segmento()});
+        QVERIFY(segmentos.first() > primero);
         motor.nuevoSegmento();
-        QVERIFY(informes.segmentosTexto.first() != motor.segmento());
+        QVERIFY(segmentos.first() != motor.segmento());
     }
 
     // An owner that starts the next segment from inside the end callback
@@ -409,10 +381,7 @@ private slots:
         Informes informes;
         informes.conectar(motor);
         motor.alFinSegmento([&](int n) {
-            {
-                std::lock_guard g(informes.mutex);
-                informes.fines << n;
-            }
+            informes.fines.anotar(n);
             motor.nuevoSegmento();
         });
         const int lineasAntes = int(leerRegistro().count("El reconocedor falló"));
@@ -420,7 +389,7 @@ private slots:
         for (int i = 1; i <= 3; ++i) {
             QTRY_COMPARE(b.voz->abiertos.size(), i);
             QVERIFY(b.empujar());
-            QTRY_COMPARE(informes.cuantosFines(), i);
+            QTRY_COMPARE(informes.fines.cuantas(), i);
         }
         // The fourth segment waits for the clock.
         QCoreApplication::processEvents();
@@ -432,16 +401,16 @@ private slots:
         b.reloj.avanzar(std::chrono::milliseconds(1));
         QCOMPARE(b.voz->abiertos.size(), 4);
         QVERIFY(b.empujar());
-        QTRY_COMPARE(informes.cuantosFines(), 4);
+        QTRY_COMPARE(informes.fines.cuantas(), 4);
         QCoreApplication::processEvents();
         b.reloj.avanzar(std::chrono::milliseconds(1000));
         QCOMPARE(b.voz->abiertos.size(), 5);
         // A text ends the streak: the next error's segment starts at once.
         QVERIFY(b.empujar());
-        QTRY_COMPARE(informes.cuantosTextos(), 1);
+        QTRY_COMPARE(informes.textos.cuantas(), 1);
         motor.nuevoSegmento();
         QCOMPARE(b.voz->abiertos.size(), 6);
-        QCOMPARE(informes.avisos.size(), 1);
+        QCOMPARE(informes.avisos.cuantas(), 1);
         QCOMPARE(int(leerRegistro().count("El reconocedor falló")) - lineasAntes, 3);
         QVERIFY(leerRegistro().contains("Reconocimiento: 3 errores seguidos, espero 1 s entre segmentos"));
     }

@@ -1,6 +1,7 @@
 #include "comun/DispositivosPrueba.h"
 #include "audio/MotorDictado.h"
 #include "comun/Vigia.h"
+#include "comun/Anotadas.h"
 #include "comun/DispositivosSistemaFalso.h"
 #include "comun/EscritorTuberia.h"
 #include "comun/HogarTemporal.h"
@@ -10,46 +11,33 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <mutex>
 #include <thread>
 
 namespace {
 
-// What a dictation reported, from whichever thread.
+// What a dictation reported, from whichever thread: each text with
+// whether it was the final one.
 struct Informes {
-    std::mutex mutex;
-    QStringList textos;
-    QList<bool> finales;
-    std::vector<float> niveles;
-    QStringList errores;
+    Anotadas<std::pair<QString, bool>> textos;
+    Anotadas<float> niveles;
+    Anotadas<QString> errores;
 
     void iniciar(MotorDictado& m, std::optional<uint32_t> dispositivo)
     {
         m.iniciar(
             dispositivo,
-            [this](const QString& t, bool f) {
-                std::lock_guard g(mutex);
-                textos << t;
-                finales << f;
+            [this](const QString& t, bool final) {
+                textos.anotar({t, final});
             },
-            [this](float n) {
-                std::lock_guard g(mutex);
-                niveles.push_back(n);
-            },
-            [this](const QString& e) {
-                std::lock_guard g(mutex);
-                errores << e;
-            });
+            niveles.anotador(), errores.anotador());
     }
-    int textosRecibidos()
+
+    float nivelMaximo() const
     {
-        std::lock_guard g(mutex);
-        return int(textos.size());
-    }
-    float nivelMaximo()
-    {
-        std::lock_guard g(mutex);
-        return niveles.empty() ? -1 : *std::max_element(niveles.begin(), niveles.end());
+        const QList<float> l = niveles.lista();
+        return l.isEmpty() ? -1 : *std::max_element(l.begin(), l.end());
     }
 };
 
@@ -206,7 +194,7 @@ private slots:
         b.voz->abrirCompuerta();
         QTRY_COMPARE(b.voz->vivos(), 0);
         QTest::qWait(50);
-        QCOMPARE(informes.textosRecibidos(), 0);
+        QCOMPARE(informes.textos.cuantas(), 0);
     }
 
     void dictadoDeUnMicrofonoElegido()
@@ -223,13 +211,14 @@ private slots:
         QCOMPARE(b.voz->abiertos, QStringList{"es-MX"});
         QVERIFY(b.microfono.empujar(Senales::seno(1024, 16000, 0.5f)));
         QVERIFY(b.microfono.empujar(Senales::seno(1024, 16000, 0.5f)));
-        QTRY_COMPARE(informes.textosRecibidos(), 2);
+        QTRY_COMPARE(informes.textos.cuantas(), 2);
         motor.terminar();
         QVERIFY(!b.microfono.empujar(Senales::seno(1024, 16000, 0.5f)));
-        QTRY_COMPARE(informes.textosRecibidos(), 3);
-        QCOMPARE(informes.textos, (QStringList{"hola", "hola Zuvi", "hola Zuvi"}));
-        QCOMPARE(informes.finales, (QList<bool>{false, false, true}));
-        QCOMPARE(informes.niveles.size(), size_t(2));
+        QTRY_COMPARE(informes.textos.cuantas(), 3);
+        const auto [dichos, finales] = mitades(informes.textos.lista());
+        QCOMPARE(dichos, (QStringList{"hola", "hola Zuvi", "hola Zuvi"}));
+        QCOMPARE(finales, (QList<bool>{false, false, true}));
+        QCOMPARE(informes.niveles.cuantas(), 2);
         motor.cancelar();
         QTRY_COMPARE(b.voz->vivos(), 0);
 
@@ -254,7 +243,7 @@ private slots:
         });
         motor.cancelar();
         soltar.join();
-        QCOMPARE(informes.textosRecibidos(), 0);
+        QCOMPARE(informes.textos.cuantas(), 0);
     }
 
     void permisos()
@@ -288,12 +277,12 @@ private slots:
         {
             const PulsePrueba::MicrofonoDesenchufado desenchufado;
             QVERIFY(desenchufado.hecho());
-            QTRY_COMPARE_WITH_TIMEOUT(informes.errores.size(), 1, 5000);
-            QCOMPARE(informes.errores.first(), QStringLiteral("El micrófono dejó de entregar audio."));
-            const size_t niveles = informes.niveles.size();
+            QTRY_COMPARE_WITH_TIMEOUT(informes.errores.cuantas(), 1, 5000);
+            QCOMPARE(informes.errores.lista().first(), QStringLiteral("El micrófono dejó de entregar audio."));
+            const int niveles = informes.niveles.cuantas();
             QTest::qWait(700);
-            QCOMPARE(informes.errores.size(), 1);
-            QCOMPARE(informes.niveles.size(), niveles);
+            QCOMPARE(informes.errores.cuantas(), 1);
+            QCOMPARE(informes.niveles.cuantas(), niveles);
         }
         motor.cancelar();
         QTRY_VERIFY(microfonoPrueba());
@@ -317,7 +306,7 @@ private slots:
         // The recognizer hears it, resampled.
         QTRY_VERIFY(voz->muestras() > 0);
         motor.terminar();
-        QTRY_VERIFY(informes.finales.contains(true));
+        QTRY_VERIFY(mitades(informes.textos.lista()).second.contains(true));
         motor.cancelar();
 
         // An id that is not listed (any more).
