@@ -6,14 +6,9 @@
 #include "assistant/TurnoAgente.h"
 #include "comun/AgenteFalso.h"
 #include "comun/AgentesReales.h"
-#include "comun/DispositivosSistemaFalso.h"
+#include "comun/AsistenteConAgente.h"
 #include "comun/HogarTemporal.h"
 #include "comun/ProcesoVivo.h"
-#include "comun/SonidosFalsos.h"
-#include "core/Almacen.h"
-#include "core/EstadoIA.h"
-#include "core/Perfiles.h"
-#include "plataforma/Ajustes.h"
 #include "plataforma/Carpetas.h"
 #include "plataforma/Reloj.h"
 
@@ -51,18 +46,11 @@ QList<qint64> procesosEn(const QString& carpeta, const QByteArray& linea)
 
 // Turns through the real `claude` and `codex` programs, against loopback
 // stand-ins of their services, with the real clock.
-class TestAgentesReales : public QObject {
+class TestAgentesReales : public QObject, AsistenteConAgente {
     Q_OBJECT
 
     std::unique_ptr<HogarTemporal> hogar;
     std::unique_ptr<AgentesReales> agentes;
-    DispositivosSistemaFalso sistema;
-    SonidosFalsos sonidos;
-    std::unique_ptr<Ajustes> ajustes;
-    std::unique_ptr<Perfiles> perfiles;
-    std::unique_ptr<Almacen> almacen;
-    std::unique_ptr<EstadoIA> deteccion;
-    std::unique_ptr<AsistenteVoz> asistente;
     QList<QPair<QString, bool>> fines;
     QString proyecto;
 
@@ -117,12 +105,7 @@ private slots:
         QFile::remove(Carpetas::datosApp() + QStringLiteral("/conversaciones.json"));
         agentes->escenario(QJsonObject());
         agentes->vaciarRegistro();
-        ajustes = std::make_unique<Ajustes>(hogar->en(".config/cl.norp.ZuviIA.conf"));
-        perfiles = std::make_unique<Perfiles>(*ajustes, Reloj::sistema(), Carpetas::datosApp());
-        almacen = std::make_unique<Almacen>(Reloj::sistema(), *perfiles, Carpetas::datosApp());
-        deteccion = std::make_unique<EstadoIA>(Reloj::sistema(), &AgenteFalso::detectar, EstadoIA::Agente{});
-        asistente = std::make_unique<AsistenteVoz>(*ajustes, Reloj::sistema(), *almacen, sistema, *deteccion, sonidos,
-                                                   &TestAgentesReales::comoRoot);
+        abrir(Reloj::sistema(), &AgenteFalso::detectar, &TestAgentesReales::comoRoot);
         asistente->setCarpeta(proyecto);
         fines.clear();
         connect(&asistente->turno(), &TurnoAgente::turnoTerminado, this,
@@ -134,11 +117,7 @@ private slots:
         if (!asistente)
             return;
         terminarProcesos(asistente->turno(), asistente->sesionClaude());
-        asistente.reset();
-        deteccion.reset();
-        almacen.reset();
-        perfiles.reset();
-        ajustes.reset();
+        cerrar();
     }
 
     void respuestaSimple_data()

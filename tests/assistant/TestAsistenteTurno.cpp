@@ -5,16 +5,10 @@
 #include "assistant/TurnoAgente.h"
 #include "AnfitrionPrueba.h"
 #include "comun/AgenteFalso.h"
-#include "comun/DispositivosSistemaFalso.h"
+#include "comun/AsistenteConAgente.h"
 #include "comun/HogarTemporal.h"
 #include "comun/RelojFalso.h"
-#include "comun/SonidosFalsos.h"
-#include "core/Almacen.h"
-#include "core/EstadoIA.h"
-#include "core/Perfiles.h"
 #include "core/Registro.h"
-#include "plataforma/Ajustes.h"
-#include "plataforma/Carpetas.h"
 #include "plataforma/Sonidos.h"
 
 #include <QJsonArray>
@@ -40,20 +34,13 @@ QStringList textos(const QList<Mensaje>& lista)
 
 // Typed instructions through the assistant, with the real detection
 // finding the fake agent in the temporary home and real pipes to it.
-class TestAsistenteTurno : public QObject {
+class TestAsistenteTurno : public QObject, AsistenteConAgente {
     Q_OBJECT
 
     // One home for the whole run: the log file is worked out once.
     HogarTemporal hogar;
     RelojFalso reloj;
-    DispositivosSistemaFalso sistema;
-    SonidosFalsos sonidos;
     std::unique_ptr<AgenteFalso> agente;
-    std::unique_ptr<Ajustes> ajustes;
-    std::unique_ptr<Perfiles> perfiles;
-    std::unique_ptr<Almacen> almacen;
-    std::unique_ptr<EstadoIA> deteccion;
-    std::unique_ptr<AsistenteVoz> asistente;
 
     QStringList fragmentos, actividades;
     QList<QPair<QString, bool>> fines;
@@ -99,12 +86,7 @@ private slots:
         comoRoot = false;
         QFile::remove(Carpetas::datosApp() + QStringLiteral("/conversaciones.json"));
         agente = std::make_unique<AgenteFalso>(hogar);
-        ajustes = std::make_unique<Ajustes>(hogar.en(".config/cl.norp.ZuviIA.conf"));
-        perfiles = std::make_unique<Perfiles>(*ajustes, reloj, Carpetas::datosApp());
-        almacen = std::make_unique<Almacen>(reloj, *perfiles, Carpetas::datosApp());
-        deteccion = std::make_unique<EstadoIA>(reloj, &AgenteFalso::detectar, EstadoIA::Agente{});
-        asistente = std::make_unique<AsistenteVoz>(*ajustes, reloj, *almacen, sistema, *deteccion, sonidos,
-                                                   [this] { return comoRoot; });
+        abrir(reloj, &AgenteFalso::detectar, [this] { return comoRoot; });
         asistente->setCarpeta(hogar.ruta());
         fragmentos.clear();
         actividades.clear();
@@ -125,11 +107,7 @@ private slots:
     {
         // Every agent process ends before the next test starts.
         terminarProcesos(asistente->turno(), asistente->sesionClaude());
-        asistente.reset();
-        deteccion.reset();
-        almacen.reset();
-        perfiles.reset();
-        ajustes.reset();
+        cerrar();
         agente.reset();
     }
 

@@ -1,22 +1,15 @@
 #pragma once
 
-#include "assistant/AsistenteVoz.h"
 #include "audio/VozNeural.h"
 #include "comun/AgenteFalso.h"
+#include "comun/AsistenteConAgente.h"
 #include "comun/AvanceReloj.h"
-#include "comun/DispositivosSistemaFalso.h"
 #include "comun/HogarTemporal.h"
 #include "comun/MotorSalaGuionado.h"
 #include "comun/RelojFalso.h"
-#include "comun/SonidosFalsos.h"
-#include "core/Almacen.h"
 #include "core/DetectorIA.h"
-#include "core/EstadoIA.h"
 #include "core/HerramientaIA.h"
-#include "core/Perfiles.h"
 #include "core/Registro.h"
-#include "plataforma/Ajustes.h"
-#include "plataforma/Carpetas.h"
 #include "projects/ModoProyectos.h"
 
 #include <QFileInfo>
@@ -26,23 +19,19 @@
 // The room over the scripted engine with the real assistant, store and
 // people, the fake agent found by the real detection, and voice prints
 // through `voz` when a test gives one.
-struct SalaConAgente {
+struct SalaConAgente : AsistenteConAgente {
     HogarTemporal hogar;
     RelojFalso reloj{QDateTime(QDate(2026, 12, 10), QTime(15, 30, 0))};
-    DispositivosSistemaFalso sistema;
-    SonidosFalsos sonidos;
     std::unique_ptr<AgenteFalso> agente;
-    std::unique_ptr<Ajustes> ajustes;
-    std::unique_ptr<Perfiles> perfiles;
-    std::unique_ptr<Almacen> almacen;
-    std::unique_ptr<EstadoIA> deteccion;
-    std::unique_ptr<AsistenteVoz> asistente;
     std::unique_ptr<ModoProyectos> modo;
     MotorSalaGuionado* motor = nullptr;
     VozNeural* voz = nullptr;
     qint64 inicioRegistro = 0;
     // Voice-print enrolments the room asked for.
     int huellasPedidas = 0;
+
+    // The assistant below goes before the clock and home it was built over.
+    ~SalaConAgente() { cerrar(); }
 
     static QList<Deteccion> buscarAgentes()
     {
@@ -62,16 +51,14 @@ struct SalaConAgente {
         QFile::remove(hogar.en("agente-registro.jsonl"));
         agente = std::make_unique<AgenteFalso>(hogar);
         if (!propios) {
-            QFile::remove(hogar.en(".config/cl.norp.ZuviIA.conf"));
-            ajustes = std::make_unique<Ajustes>(hogar.en(".config/cl.norp.ZuviIA.conf"));
+            QFile::remove(Ajustes::archivoPorDefecto());
+            ajustes = std::make_unique<Ajustes>(Ajustes::archivoPorDefecto());
         }
         Ajustes& a = propios ? *propios : *ajustes;
         Reloj& r = relojPropio ? *relojPropio : reloj;
         a.escribir(QStringLiteral("configuracionCompleta"), true);
-        perfiles = std::make_unique<Perfiles>(a, r, Carpetas::datosApp());
-        almacen = std::make_unique<Almacen>(r, *perfiles, Carpetas::datosApp());
-        deteccion = std::make_unique<EstadoIA>(r, &buscarAgentes, EstadoIA::Agente{});
-        asistente = std::make_unique<AsistenteVoz>(a, r, *almacen, sistema, *deteccion, sonidos, [] { return false; });
+        AsistenteConAgente::abrir(
+            r, &buscarAgentes, [] { return false; }, &a);
         asistente->setLeerRespuesta(false);
         asistente->setAgente(AgenteCLI::codex);
         // Claude refuses full control to a root process, as the tests may run.
@@ -104,11 +91,7 @@ struct SalaConAgente {
             AvanceReloj::hastaQue(reloj, [this] { return !asistente->ejecutando(); });
         motor = nullptr;
         modo.reset();
-        asistente.reset();
-        deteccion.reset();
-        almacen.reset();
-        perfiles.reset();
-        ajustes.reset();
+        AsistenteConAgente::cerrar();
         agente.reset();
     }
 
