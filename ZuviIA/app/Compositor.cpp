@@ -280,7 +280,7 @@ Compositor::Compositor(const Entorno& entorno, QWidget* parent)
             seguirEstado();
     });
     // The volume keys change the output without any device coming or going.
-    voz_.dispositivosSistema().observarSalidas([receptor = receptor_] {
+    voz_.dispositivosSistema().observarSalidas([receptor = *receptor_] {
         if (Compositor* c = receptor->destino())
             c->seguirAviso();
     });
@@ -293,7 +293,7 @@ Compositor::Compositor(const Entorno& entorno, QWidget* parent)
     ajustarAltura();
 }
 
-Compositor::~Compositor() { receptor_->cerrar(); }
+Compositor::~Compositor() = default;
 
 void Compositor::enviar()
 {

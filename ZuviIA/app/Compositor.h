@@ -87,5 +87,5 @@ private:
     QLabel* agente_ = nullptr;
     QLabel* nivel_ = nullptr;
     // The output watch outlives this strip.
-    std::shared_ptr<Receptor<Compositor>> receptor_ = Receptor<Compositor>::para(*this);
+    ReceptorPropio<Compositor> receptor_{*this};
 };

@@ -87,7 +87,7 @@ AsistenteVoz::AsistenteVoz(Ajustes& ajustes, Reloj& reloj, Almacen& almacen, Dis
     refrescarDispositivos();
     // The registration outlives a test's assistant; the guard drops late notices.
     AudioDispositivos::observarCambios(
-        [receptor = receptor_] {
+        [receptor = *receptor_] {
             if (AsistenteVoz* a = receptor->destino())
                 a->alCambiarDispositivos();
         },
@@ -98,7 +98,6 @@ AsistenteVoz::AsistenteVoz(Ajustes& ajustes, Reloj& reloj, Almacen& almacen, Dis
 
 AsistenteVoz::~AsistenteVoz()
 {
-    receptor_->cerrar();
     motorDictado_.reset();
     // Detection may outlive a test's assistant: its agent rule then rests.
     deteccion_.fijarAgente({});

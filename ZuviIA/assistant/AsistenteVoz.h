@@ -307,7 +307,7 @@ private:
     Temporizador vigiaAudio_;
     // Every result that comes back (dictation, device notices, searches)
     // reaches this object through it.
-    std::shared_ptr<Receptor<AsistenteVoz>> receptor_ = Receptor<AsistenteVoz>::para(*this);
+    ReceptorPropio<AsistenteVoz> receptor_{*this};
     // Last, so its threads end before the fields above go.
     std::unique_ptr<MotorDictado> motorDictado_;
     // The permission checks.

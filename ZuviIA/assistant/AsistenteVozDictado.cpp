@@ -90,10 +90,10 @@ void AsistenteVoz::arrancarDictado()
     try {
         motorDictado().iniciar(
             DispositivoAudio::idDe(dispositivos_, dispositivoUID_),
-            [receptor = receptor_, captura](const QString& texto, bool final) {
+            [receptor = *receptor_, captura](const QString& texto, bool final) {
                 Receptor<AsistenteVoz>::enviar(receptor, [=](AsistenteVoz& a) { a.recibir(captura, texto, final); });
             },
-            [receptor = receptor_, captura](float nivel) {
+            [receptor = *receptor_, captura](float nivel) {
                 Receptor<AsistenteVoz>::enviar(receptor, [=](AsistenteVoz& a) {
                     if (captura != a.captura_ || !a.escuchando_)
                         return;
@@ -101,7 +101,7 @@ void AsistenteVoz::arrancarDictado()
                     a.setNivelAudio(nivel);
                 });
             },
-            [receptor = receptor_, captura](const QString&) {
+            [receptor = *receptor_, captura](const QString&) {
                 Receptor<AsistenteVoz>::enviar(receptor, [=](AsistenteVoz& a) { a.errorDictado(captura); });
             });
     } catch (const std::exception& e) {

@@ -41,7 +41,7 @@ void AsistenteVoz::precalentar()
     // A session Claude Code refuses at start is not worth starting.
     if (agente_ != AgenteCLI::claude || turno_->ejecutando() || TextosTurno::rechazaNivel(agente_, nivel_, comoRoot()))
         return;
-    anfitrion_->buscarEjecutable(AgenteCLI::claude, [receptor = receptor_](std::optional<QString> ruta) {
+    anfitrion_->buscarEjecutable(AgenteCLI::claude, [receptor = *receptor_](std::optional<QString> ruta) {
         AsistenteVoz* yo = receptor->destino();
         // A turn that started during the search opens its own session.
         if (!yo || !ruta || yo->turno_->ejecutando())

@@ -7,15 +7,11 @@
 #include "plataforma/Reloj.h"
 
 GestorSesion::GestorSesion(Ajustes& ajustes, Reloj& reloj, QObject* parent)
-    : QObject(parent), ajustes_(ajustes), reloj_(reloj), receptor_(Receptor<GestorSesion>::para(*this))
+    : QObject(parent), ajustes_(ajustes), reloj_(reloj)
 {
 }
 
-GestorSesion::~GestorSesion()
-{
-    // Sessions may outlive this object: what they say later is dropped.
-    receptor_->cerrar();
-}
+GestorSesion::~GestorSesion() = default;
 
 ClaveSesion GestorSesion::clave(const Pedido& pedido, const std::optional<QString>& reanudar) const
 {
@@ -53,7 +49,7 @@ std::shared_ptr<SesionClaude> GestorSesion::asegurar(const QString& ruta, const 
                                                                     copia, ajustes_);
     // The callbacks come on the runner's thread and reach this object
     // through its receiver, one queued call each, so they keep their order.
-    const auto receptor = receptor_;
+    const auto receptor = *receptor_;
     using R = Receptor<GestorSesion>;
     actual_ = std::make_shared<SesionClaude>(
         id, deseada, ruta, argumentos, pedido.carpeta,

@@ -56,5 +56,6 @@ private:
     Ajustes& ajustes_;
     Reloj& reloj_;
     std::shared_ptr<SesionClaude> actual_;
-    std::shared_ptr<Receptor<GestorSesion>> receptor_;
+    // Sessions may outlive this object: what they say later is dropped.
+    ReceptorPropio<GestorSesion> receptor_{*this};
 };

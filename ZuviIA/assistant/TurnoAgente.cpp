@@ -32,15 +32,11 @@ bool soloActas(const Conversacion& conversacion)
 
 TurnoAgente::TurnoAgente(Anfitrion& anfitrion, Almacen& almacen, Ajustes& ajustes, Reloj& reloj, QObject* parent)
     : QObject(parent), anfitrion_(anfitrion), almacen_(almacen), ajustes_(ajustes), reloj_(reloj),
-      ultimoEvento_(reloj.monotono()), receptor_(Receptor<TurnoAgente>::para(*this))
+      ultimoEvento_(reloj.monotono())
 {
 }
 
-TurnoAgente::~TurnoAgente()
-{
-    // A Codex process may outlive the turn: what it says later is dropped.
-    receptor_->cerrar();
-}
+TurnoAgente::~TurnoAgente() = default;
 
 Mensaje* TurnoAgente::mensajeDe(Conversacion& conversacion, const QUuid& id)
 {
@@ -100,7 +96,7 @@ void TurnoAgente::ejecutar(const QString& instruccion, quint64 numero)
         return;
     }
     // The search answers on the GUI thread, maybe after this turn is gone.
-    const auto receptor = receptor_;
+    const auto receptor = *receptor_;
     anfitrion_.buscarEjecutable(agenteTurno_,
                                 [receptor, instruccion, numero, conversacion](std::optional<QString> ruta) {
                                     Receptor<TurnoAgente>::enviar(receptor, [=](TurnoAgente& t) {
@@ -234,7 +230,7 @@ void TurnoAgente::turnoCodex(const QString& instruccion, const QString& ruta, qu
     }
     // Each callback reaches the turn through its receiver and carries the
     // number of its turn (see numero_).
-    const auto receptor = receptor_;
+    const auto receptor = *receptor_;
     const auto hacia = [receptor, numero](auto accion) {
         Receptor<TurnoAgente>::enviar(receptor, [numero, accion](TurnoAgente& t) {
             if (t.numero_ == numero)

@@ -238,5 +238,6 @@ private:
     // "Para" came before the reply existed: the agent never gets the turn.
     bool detenerAlEmpezar_ = false;
     // Codex callbacks reach the turn only through it.
-    std::shared_ptr<Receptor<TurnoAgente>> receptor_;
+    // A Codex process may outlive the turn: what it says later is dropped.
+    ReceptorPropio<TurnoAgente> receptor_{*this};
 };

@@ -39,7 +39,7 @@ EscuchaZuvi::EscuchaZuvi(Capas capas, QObject* parent)
 {
     // The engine calls from its own threads; the numbers drop what a newer
     // segment made stale by the time the call lands here.
-    motor_->alTexto([receptor = receptor_](const QString& texto, int segmento) {
+    motor_->alTexto([receptor = *receptor_](const QString& texto, int segmento) {
         Receptor<EscuchaZuvi>::enviar(receptor, [texto, segmento](EscuchaZuvi& e) {
             if (segmento == e.motor_->segmento())
                 e.oir(texto);
@@ -50,14 +50,14 @@ EscuchaZuvi::EscuchaZuvi(Capas capas, QObject* parent)
     motor_->restringirA(TerminosReconocimiento::formasDespertar());
     // Deaf while listening (no model, a microphone that stopped): the
     // settings and the activation step show why.
-    motor_->alAviso([receptor = receptor_](const QString& aviso) {
+    motor_->alAviso([receptor = *receptor_](const QString& aviso) {
         Receptor<EscuchaZuvi>::enviar(receptor, [aviso](EscuchaZuvi& e) {
             if (e.escuchando_)
                 e.setAviso(aviso);
         });
     });
     // A microphone that delivers again ends its notice.
-    motor_->alMicrofono([receptor = receptor_](bool entrega) {
+    motor_->alMicrofono([receptor = *receptor_](bool entrega) {
         if (!entrega)
             return;
         Receptor<EscuchaZuvi>::enviar(receptor, [](EscuchaZuvi& e) {
@@ -65,14 +65,13 @@ EscuchaZuvi::EscuchaZuvi(Capas capas, QObject* parent)
                 e.setAviso(std::nullopt);
         });
     });
-    motor_->alFinSegmento([receptor = receptor_](int segmento) {
+    motor_->alFinSegmento([receptor = *receptor_](int segmento) {
         Receptor<EscuchaZuvi>::enviar(receptor, [segmento](EscuchaZuvi& e) { e.finSegmento(segmento); });
     });
 }
 
 EscuchaZuvi::~EscuchaZuvi()
 {
-    receptor_->cerrar();
     // Its threads end before the fields they read go.
     motor_.reset();
 }

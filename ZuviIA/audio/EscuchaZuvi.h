@@ -125,7 +125,7 @@ private:
     bool trasFrase_ = false;
     Temporizador retomar_;
     // The engine's calls reach this object through it.
-    std::shared_ptr<Receptor<EscuchaZuvi>> receptor_ = Receptor<EscuchaZuvi>::para(*this);
+    ReceptorPropio<EscuchaZuvi> receptor_{*this};
     std::unique_ptr<MotorConversacion> motor_;
     // The permission reads; they end before the members above go.
     GrupoTareas tareas_;

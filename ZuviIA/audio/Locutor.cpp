@@ -12,16 +12,11 @@ Locutor::Locutor(Capas capas, QObject* parent)
     : QObject(parent), dispositivos_(capas.dispositivos), reproductor_(capas.reproductor),
       sintetizador_(capas.sintetizador),
       salida_(std::make_unique<SalidaVoz>(
-          SalidaVoz::Capas{capas.ajustes, std::move(capas.reproductor), std::move(capas.sintetizador), capas.voz})),
-      receptor_(Receptor<Locutor>::para(*this))
+          SalidaVoz::Capas{capas.ajustes, std::move(capas.reproductor), std::move(capas.sintetizador), capas.voz}))
 {
 }
 
-Locutor::~Locutor()
-{
-    receptor_->cerrar();
-    salida_.reset();
-}
+Locutor::~Locutor() { salida_.reset(); }
 
 void Locutor::decir(const QString& texto, const std::optional<VozSistema>& vozApple, std::optional<uint32_t> salida)
 {
@@ -58,7 +53,7 @@ void Locutor::hablar(const QString& texto, const std::optional<VozSistema>& vozA
             voz = mejor->identificador;
     }
     // The system voice keeps its own pace: the user's rate comes from the player.
-    salida_->hablar(texto, voz, 0.5f, [receptor = receptor_, numero](FinHabla fin) {
+    salida_->hablar(texto, voz, 0.5f, [receptor = *receptor_, numero](FinHabla fin) {
         Receptor<Locutor>::enviar(receptor, [numero, fin](Locutor& l) {
             if (l.numero_ != numero)
                 return;

@@ -63,7 +63,7 @@ private:
     std::shared_ptr<Reproductor> reproductor_;
     std::shared_ptr<Sintetizador> sintetizador_;
     std::unique_ptr<SalidaVoz> salida_;
-    std::shared_ptr<Receptor<Locutor>> receptor_;
+    ReceptorPropio<Locutor> receptor_{*this};
     bool preparado_ = false;
     std::optional<QString> salidaActual_; // the output last asked for
     int numero_ = 0;                      // of the last decir or callar

@@ -20,13 +20,12 @@ MotorConversacion::MotorConversacion(Capas capas, const QString& localeActual)
       clasificador_(std::move(capas.clasificador)), eco_(std::move(capas.eco)),
 
       locale_(elegirLocale(localeActual, reconocedor_.localesSoportados())), contexto_(std::make_unique<QObject>()),
-      receptor_(Receptor<MotorConversacion>::para(*this)), ultimaVozDetectada_(QDateTime::fromMSecsSinceEpoch(0)),
-      inicioSegmento_(reloj_.ahora())
+      ultimaVozDetectada_(QDateTime::fromMSecsSinceEpoch(0)), inicioSegmento_(reloj_.ahora())
 {
     salida_ = std::make_unique<SalidaVoz>(
         SalidaVoz::Capas{ajustes_, reproductor_, std::move(capas.sintetizador), capas.voz});
     // Device notices already arrive on the GUI thread.
-    dispositivos_.observar([receptor = receptor_] {
+    dispositivos_.observar([receptor = *receptor_] {
         if (MotorConversacion* m = receptor->destino())
             m->cambioDeDispositivos();
     });
@@ -34,7 +33,6 @@ MotorConversacion::MotorConversacion(Capas capas, const QString& localeActual)
 
 MotorConversacion::~MotorConversacion()
 {
-    receptor_->cerrar();
     detener();
     // Nothing of the player or of a speech turn calls in after this.
     tapSalida_.reset();

@@ -292,7 +292,7 @@ private:
     // Timers and device notices run on the owner's thread through it.
     std::unique_ptr<QObject> contexto_;
     // Device notices reach the engine only through it.
-    std::shared_ptr<Receptor<MotorConversacion>> receptor_;
+    ReceptorPropio<MotorConversacion> receptor_{*this};
 
     // Owner's thread only.
     std::unique_ptr<CapturaAudio> captura_;

@@ -64,7 +64,6 @@ VozNeural::VozNeural(Ajustes& ajustes, Reloj& reloj, QString recursos, QObject* 
 // Killed, never waited for: the runner reaps what is left.
 VozNeural::~VozNeural()
 {
-    receptor_->cerrar();
     relanzar_.cancelar();
     for (const auto& [generacion, p] : procesos_)
         p->matar();
@@ -187,13 +186,13 @@ void VozNeural::lanzar()
         QMutexLocker guardia(&lock_);
         generacion = generacion_ + 1;
     }
-    const auto alSalida = [receptor = receptor_, generacion](const QString& trozo) {
+    const auto alSalida = [receptor = *receptor_, generacion](const QString& trozo) {
         Receptor<VozNeural>::enviar(receptor, [generacion, trozo](VozNeural& v) { v.leerSalida(generacion, trozo); });
     };
-    const auto alError = [receptor = receptor_, generacion](const QString& trozo) {
+    const auto alError = [receptor = *receptor_, generacion](const QString& trozo) {
         Receptor<VozNeural>::enviar(receptor, [generacion, trozo](VozNeural& v) { v.leerError(generacion, trozo); });
     };
-    const auto alFin = [receptor = receptor_, generacion](int codigo) {
+    const auto alFin = [receptor = *receptor_, generacion](int codigo) {
         Receptor<VozNeural>::enviar(receptor,
                                     [generacion, codigo](VozNeural& v) { v.servidorTermino(generacion, codigo); });
     };

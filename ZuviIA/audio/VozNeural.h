@@ -172,5 +172,5 @@ private:
     bool arrancando_ = false;
 
     // The service's output and exit reach this object through it.
-    std::shared_ptr<Receptor<VozNeural>> receptor_ = Receptor<VozNeural>::para(*this);
+    ReceptorPropio<VozNeural> receptor_{*this};
 };

@@ -76,6 +76,12 @@ auto luego(QFuture<X> f, std::shared_ptr<Receptor<T>> dueno, F fn)
     return resultado;
 }
 
+template <typename X, typename T, typename F>
+auto luego(QFuture<X> f, const ReceptorPropio<T>& dueno, F fn)
+{
+    return luego(std::move(f), *dueno, std::move(fn));
+}
+
 // Runs `paso` for each item, the next one only once the previous ended;
 // every step starts on the GUI thread, none once the object is gone.
 template <typename T, typename I, typename F>
@@ -88,6 +94,12 @@ QFuture<void> enSerie(const std::shared_ptr<Receptor<T>>& dueno, const QList<I>&
     for (qsizetype i = 1; i < items.size(); ++i)
         f = luego(f, dueno, [paso, item = items.at(i)] { return QFuture<void>(paso(item)); }).unwrap();
     return f;
+}
+
+template <typename T, typename I, typename F>
+QFuture<void> enSerie(const ReceptorPropio<T>& dueno, const QList<I>& items, F paso)
+{
+    return enSerie(*dueno, items, std::move(paso));
 }
 
 }

@@ -61,7 +61,7 @@ TarjetaVozNeural::TarjetaVozNeural(Instalador& ins, AsistenteVoz& voz, Reloj& re
     mostrar();
 }
 
-TarjetaVozNeural::~TarjetaVozNeural() { receptor_->cerrar(); }
+TarjetaVozNeural::~TarjetaVozNeural() = default;
 
 void TarjetaVozNeural::empezarInstalacion()
 {

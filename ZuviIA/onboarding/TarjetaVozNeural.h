@@ -50,5 +50,5 @@ private:
     QPushButton* cancelar_ = nullptr;
     Temporizador sondeo_;
     // The install's end reaches the card only while it is shown.
-    std::shared_ptr<Receptor<TarjetaVozNeural>> receptor_ = Receptor<TarjetaVozNeural>::para(*this);
+    ReceptorPropio<TarjetaVozNeural> receptor_{*this};
 };

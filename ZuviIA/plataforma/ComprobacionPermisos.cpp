@@ -3,11 +3,11 @@
 #include <QPointer>
 
 ComprobacionPermisos::ComprobacionPermisos(Permisos& permisos, GrupoTareas& tareas, QObject* parent)
-    : QObject(parent), permisos_(permisos), tareas_(tareas), receptor_(Receptor<ComprobacionPermisos>::para(*this))
+    : QObject(parent), permisos_(permisos), tareas_(tareas)
 {
 }
 
-ComprobacionPermisos::~ComprobacionPermisos() { receptor_->cerrar(); }
+ComprobacionPermisos::~ComprobacionPermisos() = default;
 
 void ComprobacionPermisos::comprobar(QObject* contexto, std::function<void(Respuesta)> alResponder)
 {
@@ -17,7 +17,7 @@ void ComprobacionPermisos::comprobar(QObject* contexto, std::function<void(Respu
     Permisos* permisos = &permisos_;
     // The pool thread only reads Permisos; the answer is handled here, and
     // not at all once this object is gone.
-    tareas_.lanzar([permisos, receptor = receptor_, numero, destino, conDestino,
+    tareas_.lanzar([permisos, receptor = *receptor_, numero, destino, conDestino,
                     alResponder = std::move(alResponder)]() mutable {
         Respuesta r{permisos->microfono(), permisos->reconocimiento()};
         if (!r.voz)

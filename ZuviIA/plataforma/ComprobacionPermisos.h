@@ -53,5 +53,5 @@ private:
     std::optional<Respuesta> ultima_;
     quint64 pregunta_ = 0;
     // Answers reach this object only through it.
-    std::shared_ptr<Receptor<ComprobacionPermisos>> receptor_;
+    ReceptorPropio<ComprobacionPermisos> receptor_{*this};
 };

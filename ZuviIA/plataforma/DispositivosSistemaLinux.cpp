@@ -76,7 +76,6 @@ public:
 
     ~DispositivosPulse() override
     {
-        receptor_->cerrar();
         apagar();
         pa_threaded_mainloop_free(lazo_);
     }
@@ -536,7 +535,7 @@ private:
     std::vector<std::function<void()>> observadores_;
     std::vector<std::function<void()>> observadoresSalidas_;
     // The notices reach the observers on the GUI thread.
-    std::shared_ptr<Receptor<DispositivosPulse>> receptor_ = Receptor<DispositivosPulse>::para(*this);
+    ReceptorPropio<DispositivosPulse> receptor_{*this};
 };
 
 } // namespace

@@ -92,20 +92,21 @@ static bool abrirCon(const QUrl& carpeta)
 namespace {
 
 // The openers an object started: it waits for them as it goes, after its
-// receivers have closed.
+// receiver has closed.
 class Abridores final : public QObject {
 public:
     explicit Abridores(QObject& dueno) : QObject(&dueno) {}
     GrupoTareas tareas;
+    ReceptorPropio<Abridores> receptor{*this};
 };
 
-GrupoTareas& abridoresDe(QObject& contexto)
+Abridores& abridoresDe(QObject& contexto)
 {
     for (QObject* hijo : contexto.children()) {
         if (auto* abridores = dynamic_cast<Abridores*>(hijo))
-            return abridores->tareas;
+            return *abridores;
     }
-    return (new Abridores(contexto))->tareas;
+    return *new Abridores(contexto);
 }
 
 }
@@ -115,12 +116,12 @@ AbrirCarpeta conAbridor(QObject* contexto, std::function<void(const QString& car
     return [yo = QPointer<QObject>(contexto), sinAbridor = std::move(sinAbridor)](const QUrl& carpeta) {
         if (!yo)
             return;
-        auto receptor = Receptor<QObject>::mientrasViva(*yo);
+        Abridores& abridores = abridoresDe(*yo);
         // Only starts an opener, never waits for it.
-        abridoresDe(*yo).lanzar([receptor, carpeta, sinAbridor] {
+        abridores.tareas.lanzar([receptor = *abridores.receptor, carpeta, sinAbridor] {
             if (!abrirCon(carpeta) && sinAbridor)
-                Receptor<QObject>::enviar(receptor,
-                                          [carpeta, sinAbridor](QObject&) { sinAbridor(carpeta.toLocalFile()); });
+                Receptor<Abridores>::enviar(receptor,
+                                            [carpeta, sinAbridor](Abridores&) { sinAbridor(carpeta.toLocalFile()); });
         });
     };
 }

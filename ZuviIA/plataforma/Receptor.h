@@ -7,34 +7,19 @@
 #include <QObject>
 
 #include <memory>
-#include <type_traits>
+#include <utility>
+
+template <typename T>
+class ReceptorPropio;
 
 // Hands work from any thread to an object of the GUI thread. The callbacks
-// of other threads hold the receiver, so it outlives the object; the object
-// closes it when it goes. The object pointer is read and cleared only on
-// the GUI thread, and work posted from one thread keeps its order.
+// of other threads hold the receiver, so it outlives the object; the
+// object's ReceptorPropio closes it when the object goes. The object
+// pointer is read and cleared only on the GUI thread, and work posted from
+// one thread keeps its order.
 template <typename T>
 class Receptor {
 public:
-    static std::shared_ptr<Receptor> para(T& destino) { return std::make_shared<Receptor>(destino); }
-    explicit Receptor(T& destino) : destino_(&destino) {}
-
-    // For an object with no receptor of its own: one that closes when the
-    // object is destroyed.
-    static std::shared_ptr<Receptor> mientrasViva(T& destino) requires std::is_base_of_v<QObject, T>
-    {
-        auto receptor = para(destino);
-        QObject::connect(&destino, &QObject::destroyed, [receptor] { receptor->cerrar(); });
-        return receptor;
-    }
-
-    // GUI thread, from the object's destructor: nothing is delivered after.
-    void cerrar()
-    {
-        SOLO_HILO_GUI();
-        destino_ = nullptr;
-    }
-
     // GUI thread, for a callback that already runs there: the object, or
     // none once it is gone.
     T* destino() const
@@ -61,16 +46,32 @@ public:
             Qt::QueuedConnection);
     }
 
+    template <typename F>
+    static void enviar(const ReceptorPropio<T>& receptor, F accion)
+    {
+        enviar(*receptor, std::move(accion));
+    }
+
 private:
+    friend class ReceptorPropio<T>;
+    explicit Receptor(T& destino) : destino_(&destino) {}
+
+    // GUI thread: nothing is delivered after.
+    void cerrar()
+    {
+        SOLO_HILO_GUI();
+        destino_ = nullptr;
+    }
+
     T* destino_;
 };
 
-// The receptor as a member: it closes when its object goes, for an object
-// with nothing else to do in its destructor.
+// The one way to make a receptor: a member of its object, closed when the
+// object's members go, after its destructor's body; nothing to remember.
 template <typename T>
 class ReceptorPropio {
 public:
-    explicit ReceptorPropio(T& destino) : receptor_(Receptor<T>::para(destino)) {}
+    explicit ReceptorPropio(T& destino) : receptor_(new Receptor<T>(destino)) {}
     ~ReceptorPropio() { receptor_->cerrar(); }
     ReceptorPropio(const ReceptorPropio&) = delete;
     ReceptorPropio& operator=(const ReceptorPropio&) = delete;

@@ -62,7 +62,6 @@ ModoProyectos::ModoProyectos(Reloj& reloj, Ajustes& ajustes, Almacen& almacen, P
 
 ModoProyectos::~ModoProyectos()
 {
-    receptor_->cerrar();
     soltarAsistente();
     if (motor_)
         motor_->detener();
@@ -74,7 +73,7 @@ void ModoProyectos::avisarMotor()
         return;
     // The engine calls from its own threads; each notice hops here and is
     // checked against the current session (and segment) there.
-    const auto hacia = [receptor = receptor_](std::function<void(ModoProyectos&)> accion) {
+    const auto hacia = [receptor = *receptor_](std::function<void(ModoProyectos&)> accion) {
         Receptor<ModoProyectos>::enviar(receptor, std::move(accion));
     };
     MotorSala::Avisos avisos;
@@ -279,7 +278,7 @@ void ModoProyectos::entrar()
     setSinMicrofono(false);
     setAviso(std::nullopt);
     // The permission answer comes on the GUI thread.
-    const AlPermisos listo = [receptor = receptor_, sesion](bool microfono, bool voz, FaltaReconocimiento falta) {
+    const AlPermisos listo = [receptor = *receptor_, sesion](bool microfono, bool voz, FaltaReconocimiento falta) {
         if (ModoProyectos* m = receptor->destino())
             m->continuarEntrada(sesion, microfono, voz, falta);
     };
@@ -359,7 +358,7 @@ void ModoProyectos::conectarAsistente()
     const quint64 sesion = sesion_.numero;
     // The assistant calls on the GUI thread; a call of an ended session is
     // dropped.
-    const auto vigente = [receptor = receptor_, sesion] {
+    const auto vigente = [receptor = *receptor_, sesion] {
         const ModoProyectos* m = receptor->destino();
         return m && m->sesion_.numero == sesion && m->valores_.activo;
     };

@@ -281,7 +281,7 @@ private:
 
     // Every hop back to the room (engine notices, speech ends, deferred
     // steps) goes through it.
-    std::shared_ptr<Receptor<ModoProyectos>> receptor_ = Receptor<ModoProyectos>::para(*this);
+    ReceptorPropio<ModoProyectos> receptor_{*this};
     // The last level the engine's thread sent here, or −1 to send the next
     // one whatever it is: the same level again, buffer after buffer, would
     // wake this thread for nothing.

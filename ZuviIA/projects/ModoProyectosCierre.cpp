@@ -220,7 +220,7 @@ void ModoProyectos::identificarYProcesar(CierreSala::Cerrada cerrada)
     const std::vector<float> audio = cerrada.audio;
     cierre_.encolar(std::move(cerrada));
     // The answer comes on the GUI thread.
-    const AlIdentificar listo = [receptor = receptor_, numero, sesion](std::optional<Identificacion> respuesta) {
+    const AlIdentificar listo = [receptor = *receptor_, numero, sesion](std::optional<Identificacion> respuesta) {
         ModoProyectos* yo = receptor->destino();
         // An answer of an ended session, or for an utterance already gone,
         // is dropped.

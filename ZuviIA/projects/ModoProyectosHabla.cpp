@@ -18,7 +18,7 @@ void ModoProyectos::decir(const QString& texto, std::function<void(bool)> alTerm
     const int turno = ++habla_.turno;
     // The engine ends a text on its own thread.
     motor_->hablar(texto, voz, velocidad,
-                   [receptor = receptor_, turno, texto, alTerminar = std::move(alTerminar)](int, bool oido) {
+                   [receptor = *receptor_, turno, texto, alTerminar = std::move(alTerminar)](int, bool oido) {
                        Receptor<ModoProyectos>::enviar(receptor, [turno, texto, oido, alTerminar](ModoProyectos& m) {
                            m.finDecir(turno, texto, oido, alTerminar);
                        });

@@ -58,7 +58,6 @@ struct Instalador::Ejecucion {
 
 Instalador::~Instalador()
 {
-    receptor_->cerrar();
     for (const auto& ej : ejecuciones_) {
         ej->limite.cancelar();
         if (ej->grupo > 0)
@@ -162,7 +161,7 @@ QFuture<ResultadoShell> Instalador::shellConSalida(const QString& comando, bool 
     };
 
     // The script's handle is dropped either way.
-    const auto receptor = receptor_;
+    const auto receptor = *receptor_;
     const auto alTexto = [receptor, ej, registrar](const QString& trozo) {
         Receptor<Instalador>::enviar(receptor, [ej, registrar, trozo](Instalador& yo) {
             ej->texto += trozo;

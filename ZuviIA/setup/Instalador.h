@@ -252,7 +252,7 @@ private:
     bool apoyoFaltante_ = false;
     // Scripts' output and ends reach the installer only through it: a script
     // may outlive it.
-    std::shared_ptr<Receptor<Instalador>> receptor_ = Receptor<Instalador>::para(*this);
+    ReceptorPropio<Instalador> receptor_{*this};
     // Detections and copies; they end before the members above go.
     GrupoTareas tareas_;
 };

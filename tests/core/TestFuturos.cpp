@@ -9,10 +9,9 @@
 
 namespace {
 
-// An owner as the application's objects are: it closes its receptor when it goes.
+// An owner as the application's objects are: its receptor closes when it goes.
 struct Dueno {
-    std::shared_ptr<Receptor<Dueno>> receptor = Receptor<Dueno>::para(*this);
-    ~Dueno() { receptor->cerrar(); }
+    ReceptorPropio<Dueno> receptor{*this};
 };
 
 }

@@ -15,18 +15,18 @@ const char* const variable = "ZUVI_PRUEBA_HILO_AJENO";
 
 struct Dueno {
     int valor = 0;
+    ReceptorPropio<Dueno> receptor{*this};
 };
 
 // Run in the child: the wrong-thread call the parent names.
 int llamarDesdeOtroHilo(const QByteArray& caso)
 {
     Dueno dueno;
-    auto receptor = Receptor<Dueno>::para(dueno);
     std::thread([&] {
         if (caso == "cambiar")
             cambiar(dueno.valor, 1);
         else
-            (void)receptor->destino();
+            (void)(*dueno.receptor)->destino();
     }).join();
     return 0;
 }
