@@ -6,6 +6,7 @@
 #include "plataforma/Receptor.h"
 #include "setup/EstadoPaso.h"
 #include "setup/MaquinaVoz.h"
+#include "setup/ShellInstalador.h"
 
 #include <QFuture>
 #include <QObject>
@@ -21,14 +22,6 @@ class Ajustes;
 class Permisos;
 class Reloj;
 class VozNeural;
-
-// What one script run in the login shell gave.
-struct ResultadoShell {
-    bool ok = false;      // exit status 0
-    QString salida;       // standard output and error, as they arrived
-    QString soloSalida;   // standard output alone (Codex echoes its prompt on the error)
-    bool agotado = false; // stopped at its time limit
-};
 
 // Checks, installs and connects the outside tools the assistant relies on:
 // the agents, the skills pack, the connections and the neural voice. The
@@ -57,16 +50,7 @@ class Instalador : public QObject {
 public:
     using ms = std::chrono::milliseconds;
 
-    // Time limits: at the limit the script's whole process group is killed.
-    struct Limites {
-        ms agente = std::chrono::minutes(15);
-        // A signed-in agent answers in seconds; one that is not keeps
-        // retrying in silence, so the test gives up early and says why.
-        ms prueba = std::chrono::seconds(30);
-        ms sonda = std::chrono::seconds(30);
-        ms blender = std::chrono::minutes(30);
-        ms voz = std::chrono::minutes(120);
-    };
+    using Limites = LimitesInstalador;
 
     // The edges tests replace.
     struct Bordes {
@@ -96,8 +80,8 @@ public:
     const EstadosAgentes& sesion() const { return sesion_; }
     const EstadoPaso& estadoVoz() const { return estadoVoz_; }
     void setEstadoVoz(const EstadoPaso& valor);
-    const QString& registro() const { return registro_; }
-    bool trabajando() const { return trabajos_ > 0; }
+    const QString& registro() const { return shell_.registro(); }
+    bool trabajando() const { return shell_.trabajando(); }
     // The neural voice installs in the background: it holds neither the
     // setup's navigation nor `trabajando`.
     bool instalandoVoz() const { return instalandoVoz_; }
@@ -105,15 +89,13 @@ public:
     const QStringList& carpetasApoyo() const { return carpetasApoyo_; }
     bool apoyoFaltante() const { return apoyoFaltante_; }
 
-    // Runs one script in the login shell ("-l", "-c"), in the home folder,
-    // after the PATH line; `parametros` become $1, $2... With `registrar`
-    // its output also streams into `registro`. The script's TMPDIR is a
-    // folder of its own, removed when it ends; so is anything the script
-    // left running in its process group. `alLanzar` hears the process
-    // group of the running script (0 once it ended).
+    // ShellInstalador::correr of the steps' shared runner.
     QFuture<ResultadoShell> shellConSalida(const QString& comando, bool registrar, const QStringList& parametros = {},
                                            ms limite = std::chrono::minutes(5),
-                                           std::function<void(qint64 grupo)> alLanzar = {});
+                                           std::function<void(qint64 grupo)> alLanzar = {})
+    {
+        return shell_.correr(comando, registrar, parametros, limite, std::move(alLanzar));
+    }
 
     // Re-checks the voice, the agents, the skills and the connections.
     QFuture<void> comprobarTodo();
@@ -186,13 +168,6 @@ public:
 
 private:
     struct Copia;
-    struct Ejecucion;
-    void cerrarEjecucion(const std::shared_ptr<Ejecucion>& ej);
-
-    void agregarRegistro(const QString& texto);
-    // `trabajando` counts running jobs, so one ending never clears another.
-    void empezarTrabajo();
-    void terminarTrabajo();
 
     void fijarAgente(Agente a, const EstadoPaso& e);
     void fijarSesion(Agente a, const EstadoPaso& e);
@@ -228,6 +203,8 @@ private:
     const QString recursos_;
     const QString home_;
     Bordes bordes_;
+    // The steps' one runner and log; it outlives them, and stops what still runs.
+    ShellInstalador shell_;
 
     EstadosAgentes agentes_;
     AgentesElegidos agentesElegidos_{Agente::claudeCode, Agente::codex};
@@ -245,9 +222,6 @@ private:
     bool vozCancelada_ = false;
     std::optional<MaquinaVoz::Plan> planVoz_;
     bool midiendoVoz_ = false;
-    QString registro_;
-    int trabajos_ = 0;
-    std::vector<std::shared_ptr<Ejecucion>> ejecuciones_;
     QStringList carpetasApoyo_;
     bool apoyoFaltante_ = false;
     // Scripts' output and ends reach the installer only through it: a script

@@ -53,7 +53,7 @@ QFuture<void> Instalador::instalarAgente(Agente a)
 
 QFuture<void> Instalador::instalarAgentes()
 {
-    empezarTrabajo();
+    shell_.empezarTrabajo();
     QList<Agente> porInstalar;
     for (Agente a : Agentes::todos())
         if (agentesElegidos_.contains(a) && ScriptsInstalador::instalable(a)
@@ -64,7 +64,7 @@ QFuture<void> Instalador::instalarAgentes()
         bordes_.refrescarDeteccion();
         // The skill folders depend on whether Codex is now installed.
         comprobarSkills();
-        terminarTrabajo();
+        shell_.terminarTrabajo();
     });
 }
 

@@ -159,7 +159,7 @@ QFuture<std::optional<QString>> Instalador::accionConexion(Conexion c)
 
 QFuture<void> Instalador::configurar(Conexion conexion)
 {
-    empezarTrabajo();
+    shell_.empezarTrabajo();
     fijarConexion(conexion, EstadoPaso::trabajando());
     QFuture<void> antes = estadoSkills_.es(EstadoPaso::Tipo::falta) ? instalarSkills() : Futuros::hecho();
     const auto accion = Futuros::luego(antes, receptor_, [this, conexion] {
@@ -172,6 +172,6 @@ QFuture<void> Instalador::configurar(Conexion conexion)
     });
     return Futuros::luego(estado.unwrap(), receptor_, [this, conexion](const EstadoPaso& e) {
         fijarConexion(conexion, e);
-        terminarTrabajo();
+        shell_.terminarTrabajo();
     });
 }

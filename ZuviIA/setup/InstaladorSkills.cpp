@@ -80,7 +80,7 @@ QFuture<void> Instalador::instalarSkills()
         fijarEstadoSkills(EstadoPaso::error(QStringLiteral("La app no incluye el paquete de skills.")));
         return Futuros::hecho();
     }
-    empezarTrabajo();
+    shell_.empezarTrabajo();
     fijarEstadoSkills(EstadoPaso::trabajando());
     fijarProgreso(0);
     auto copia = std::make_shared<Copia>();
@@ -124,14 +124,14 @@ void Instalador::terminarCopia(std::shared_ptr<Copia> copia)
 {
     anotar(PaqueteSkills::lineaResultado(copia->skills, copia->fallosSkills, carpetasApoyo_));
     for (const QString& f : copia->fallos)
-        agregarRegistro(QStringLiteral("  ✗ ") + f + QLatin1Char('\n'));
+        shell_.agregar(QStringLiteral("  ✗ ") + f + QLatin1Char('\n'));
     // The copy's own result replaces the `trabajando` it set.
     fijarEstadoSkills(EstadoPaso::comprobando());
     comprobarSkills();
     if (!copia->fallos.isEmpty())
         fijarEstadoSkills(EstadoPaso::error(
             PaqueteSkills::textoError(copia->fallosSkills, int(copia->fallos.size()) - copia->fallosSkills)));
-    terminarTrabajo();
+    shell_.terminarTrabajo();
     // Connection states depend on the skills.
     Futuros::luego(comprobarConexiones(), receptor_, [copia] { copia->promesa.finish(); });
 }
