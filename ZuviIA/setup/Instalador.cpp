@@ -19,9 +19,12 @@
 
 Instalador::Instalador(Ajustes& ajustes, Reloj& reloj, VozNeural& voz, Permisos& permisos, QString recursos,
                        QString home, Bordes bordes, QObject* parent)
-    : QObject(parent), ajustes_(ajustes), reloj_(reloj), voz_(voz), permisos_(permisos), recursos_(std::move(recursos)),
-      home_(std::move(home)), bordes_(std::move(bordes)), shell_(reloj, home_)
+    : QObject(parent), permisos_(permisos), recursos_(std::move(recursos)), home_(std::move(home)),
+      bordes_(std::move(bordes)), shell_(reloj, home_), voz_(shell_, ajustes, voz, bordes_.limites)
 {
+    connect(&voz_, &InstaladorVoz::estadoCambiado, this, &Instalador::estadoVozCambiado);
+    connect(&voz_, &InstaladorVoz::instalandoCambiado, this, &Instalador::instalandoVozCambiado);
+    connect(&voz_, &InstaladorVoz::planCambiado, this, &Instalador::planVozCambiado);
     connect(&shell_, &ShellInstalador::registroCambiado, this, &Instalador::registroCambiado);
     connect(&shell_, &ShellInstalador::trabajandoCambiado, this, &Instalador::trabajandoCambiado);
     if (!bordes_.detectar)
@@ -39,12 +42,19 @@ void Instalador::setAgentesElegidos(const AgentesElegidos& valor)
         emit agentesElegidosCambiados();
 }
 
-void Instalador::setEstadoVoz(const EstadoPaso& valor)
-{
-    SOLO_HILO_GUI();
-    if (cambiar(estadoVoz_, valor))
-        emit estadoVozCambiado();
-}
+void Instalador::setEstadoVoz(const EstadoPaso& valor) { voz_.setEstado(valor); }
+
+QFuture<void> Instalador::instalarVozNeural() { return voz_.instalar(); }
+
+void Instalador::cancelarVozNeural() { voz_.cancelar(); }
+
+bool Instalador::vozNeuralLista() const { return voz_.lista(); }
+
+TextosVoz::Vista Instalador::vistaVoz() const { return voz_.vista(); }
+
+void Instalador::medirMaquinaVoz() { voz_.medirMaquina(); }
+
+void Instalador::refrescarVozNeural() { voz_.refrescar(); }
 
 void Instalador::fijarAgente(Agente a, const EstadoPaso& e)
 {
@@ -78,15 +88,9 @@ void Instalador::fijarProgreso(double p)
 
 void Instalador::anotar(const QString& linea) { shell_.anotar(linea); }
 
-void Instalador::comprobarVoz()
-{
-    const EstadoPaso visto = estadoVozVisto();
-    setEstadoVoz(EstadoPaso::refrescado(estadoVoz_, visto));
-}
-
 QFuture<void> Instalador::comprobarTodo()
 {
-    comprobarVoz();
+    voz_.comprobar();
     return Futuros::luego(comprobarAgentes(), receptor_,
                           [this] {
                               comprobarSkills();

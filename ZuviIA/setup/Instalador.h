@@ -5,6 +5,7 @@
 #include "plataforma/GrupoTareas.h"
 #include "plataforma/Receptor.h"
 #include "setup/EstadoPaso.h"
+#include "setup/InstaladorVoz.h"
 #include "setup/MaquinaVoz.h"
 #include "setup/ShellInstalador.h"
 
@@ -78,13 +79,13 @@ public:
     const EstadoPaso& estadoSkills() const { return estadoSkills_; }
     double progresoSkills() const { return progresoSkills_; }
     const EstadosAgentes& sesion() const { return sesion_; }
-    const EstadoPaso& estadoVoz() const { return estadoVoz_; }
+    const EstadoPaso& estadoVoz() const { return voz_.estado(); }
     void setEstadoVoz(const EstadoPaso& valor);
     const QString& registro() const { return shell_.registro(); }
     bool trabajando() const { return shell_.trabajando(); }
     // The neural voice installs in the background: it holds neither the
     // setup's navigation nor `trabajando`.
-    bool instalandoVoz() const { return instalandoVoz_; }
+    bool instalandoVoz() const { return voz_.instalando(); }
     const QString& home() const { return home_; }
     const QStringList& carpetasApoyo() const { return carpetasApoyo_; }
     bool apoyoFaltante() const { return apoyoFaltante_; }
@@ -130,7 +131,7 @@ public:
     // The voice's texts for its card, from what the service announced.
     TextosVoz::Vista vistaVoz() const;
     // What this computer can run of the natural voice, once measured.
-    const std::optional<MaquinaVoz::Plan>& planVoz() const { return planVoz_; }
+    const std::optional<MaquinaVoz::Plan>& planVoz() const { return voz_.plan(); }
     // Measures the computer in the background, once.
     void medirMaquinaVoz();
     // Re-reads the voice for its card: installed (ready or loading) or
@@ -174,9 +175,6 @@ private:
     void fijarConexion(Conexion c, const EstadoPaso& e);
     void fijarEstadoSkills(const EstadoPaso& e);
     void fijarProgreso(double p);
-    void comprobarVoz();
-    // Installed (ready or loading) or missing, worded by the voice speaking.
-    EstadoPaso estadoVozVisto() const;
 
     QFuture<Deteccion> detectar(Agente a);
     QFuture<void> instalarAgente(Agente a);
@@ -189,22 +187,14 @@ private:
     QFuture<EstadoPaso> estadoConexion(Conexion c);
     bool skillInstalada(const QString& skill) const;
     QFuture<std::optional<QString>> accionConexion(Conexion c);
-    void esperarVoz(std::shared_ptr<QPromise<void>> promesa, int vueltas);
-    void setInstalandoVoz(bool valor);
-    void terminarVoz(std::shared_ptr<QPromise<void>> promesa, const EstadoPaso& estado);
-    QFuture<MaquinaVoz::Plan> planearVoz();
-    void correrScriptVoz(std::shared_ptr<QPromise<void>> promesa, const MaquinaVoz::Plan& plan);
-    void terminarScriptVoz(std::shared_ptr<QPromise<void>> promesa, const ResultadoShell& r);
 
-    Ajustes& ajustes_;
-    Reloj& reloj_;
-    VozNeural& voz_;
     Permisos& permisos_;
     const QString recursos_;
     const QString home_;
     Bordes bordes_;
     // The steps' one runner and log; it outlives them, and stops what still runs.
     ShellInstalador shell_;
+    InstaladorVoz voz_;
 
     EstadosAgentes agentes_;
     AgentesElegidos agentesElegidos_{Agente::claudeCode, Agente::codex};
@@ -216,12 +206,6 @@ private:
     EstadoPaso estadoSkills_ = EstadoPaso::comprobando();
     double progresoSkills_ = 0;
     EstadosAgentes sesion_;
-    EstadoPaso estadoVoz_ = EstadoPaso::comprobando();
-    bool instalandoVoz_ = false;
-    qint64 grupoVoz_ = 0; // the running voice script's process group
-    bool vozCancelada_ = false;
-    std::optional<MaquinaVoz::Plan> planVoz_;
-    bool midiendoVoz_ = false;
     QStringList carpetasApoyo_;
     bool apoyoFaltante_ = false;
     // Scripts' output and ends reach the installer only through it: a script
