@@ -19,9 +19,19 @@
 
 Instalador::Instalador(Ajustes& ajustes, Reloj& reloj, VozNeural& voz, Permisos& permisos, QString recursos,
                        QString home, Bordes bordes, QObject* parent)
-    : QObject(parent), permisos_(permisos), recursos_(std::move(recursos)), home_(std::move(home)),
-      bordes_(std::move(bordes)), shell_(reloj, home_), voz_(shell_, ajustes, voz, bordes_.limites)
+    : QObject(parent), permisos_(permisos), home_(std::move(home)), bordes_(std::move(bordes)), shell_(reloj, home_),
+      voz_(shell_, ajustes, voz, bordes_.limites),
+      skills_(
+          shell_, std::move(recursos), [this] { return agentes_.value(Agente::codex).es(EstadoPaso::Tipo::listo); },
+          // Connection states depend on the skills.
+          [this] { return comprobarConexiones(); })
 {
+    connect(&skills_, &InstaladorSkills::packCambiado, this, &Instalador::skillsPackCambiado);
+    connect(&skills_, &InstaladorSkills::faltantesCambiadas, this, &Instalador::skillsFaltantesCambiadas);
+    connect(&skills_, &InstaladorSkills::estadoCambiado, this, &Instalador::estadoSkillsCambiado);
+    connect(&skills_, &InstaladorSkills::progresoCambiado, this, &Instalador::progresoSkillsCambiado);
+    connect(&skills_, &InstaladorSkills::carpetasApoyoCambiadas, this, &Instalador::carpetasApoyoCambiadas);
+    connect(&skills_, &InstaladorSkills::apoyoFaltanteCambiado, this, &Instalador::apoyoFaltanteCambiado);
     connect(&voz_, &InstaladorVoz::estadoCambiado, this, &Instalador::estadoVozCambiado);
     connect(&voz_, &InstaladorVoz::instalandoCambiado, this, &Instalador::instalandoVozCambiado);
     connect(&voz_, &InstaladorVoz::planCambiado, this, &Instalador::planVozCambiado);
@@ -74,17 +84,11 @@ void Instalador::fijarConexion(Conexion c, const EstadoPaso& e)
         emit conexionesCambiadas();
 }
 
-void Instalador::fijarEstadoSkills(const EstadoPaso& e)
-{
-    if (cambiar(estadoSkills_, e))
-        emit estadoSkillsCambiado();
-}
+void Instalador::comprobarSkills() { skills_.comprobar(); }
 
-void Instalador::fijarProgreso(double p)
-{
-    if (cambiar(progresoSkills_, p))
-        emit progresoSkillsCambiado();
-}
+QFuture<void> Instalador::instalarSkills() { return skills_.instalar(); }
+
+void Instalador::actualizarSkillsPropias() { InstaladorSkills::actualizarPropias(); }
 
 void Instalador::anotar(const QString& linea) { shell_.anotar(linea); }
 

@@ -5,6 +5,7 @@
 #include "plataforma/GrupoTareas.h"
 #include "plataforma/Receptor.h"
 #include "setup/EstadoPaso.h"
+#include "setup/InstaladorSkills.h"
 #include "setup/InstaladorVoz.h"
 #include "setup/MaquinaVoz.h"
 #include "setup/ShellInstalador.h"
@@ -74,10 +75,10 @@ public:
     const EstadosConexiones& conexiones() const { return conexiones_; }
     const AppsConexiones& appsConexion() const { return appsConexion_; }
     const QStringList& faltaControlEquipo() const { return faltaControlEquipo_; }
-    const QStringList& skillsPack() const { return skillsPack_; }
-    const QStringList& skillsFaltantes() const { return skillsFaltantes_; }
-    const EstadoPaso& estadoSkills() const { return estadoSkills_; }
-    double progresoSkills() const { return progresoSkills_; }
+    const QStringList& skillsPack() const { return skills_.pack(); }
+    const QStringList& skillsFaltantes() const { return skills_.faltantes(); }
+    const EstadoPaso& estadoSkills() const { return skills_.estado(); }
+    double progresoSkills() const { return skills_.progreso(); }
     const EstadosAgentes& sesion() const { return sesion_; }
     const EstadoPaso& estadoVoz() const { return voz_.estado(); }
     void setEstadoVoz(const EstadoPaso& valor);
@@ -87,8 +88,8 @@ public:
     // setup's navigation nor `trabajando`.
     bool instalandoVoz() const { return voz_.instalando(); }
     const QString& home() const { return home_; }
-    const QStringList& carpetasApoyo() const { return carpetasApoyo_; }
-    bool apoyoFaltante() const { return apoyoFaltante_; }
+    const QStringList& carpetasApoyo() const { return skills_.carpetasApoyo(); }
+    bool apoyoFaltante() const { return skills_.apoyoFaltante(); }
 
     // ShellInstalador::correr of the steps' shared runner.
     QFuture<ResultadoShell> shellConSalida(const QString& comando, bool registrar, const QStringList& parametros = {},
@@ -168,20 +169,12 @@ public:
     void anotar(const QString& linea);
 
 private:
-    struct Copia;
-
     void fijarAgente(Agente a, const EstadoPaso& e);
     void fijarSesion(Agente a, const EstadoPaso& e);
     void fijarConexion(Conexion c, const EstadoPaso& e);
-    void fijarEstadoSkills(const EstadoPaso& e);
-    void fijarProgreso(double p);
 
     QFuture<Deteccion> detectar(Agente a);
     QFuture<void> instalarAgente(Agente a);
-    QString packURL() const;
-    QStringList destinosSkills() const;
-    void copiarSiguiente(std::shared_ptr<Copia> copia);
-    void terminarCopia(std::shared_ptr<Copia> copia);
 
     QStringList buscarApps(Conexion c) const;
     QFuture<EstadoPaso> estadoConexion(Conexion c);
@@ -189,25 +182,19 @@ private:
     QFuture<std::optional<QString>> accionConexion(Conexion c);
 
     Permisos& permisos_;
-    const QString recursos_;
     const QString home_;
     Bordes bordes_;
     // The steps' one runner and log; it outlives them, and stops what still runs.
     ShellInstalador shell_;
     InstaladorVoz voz_;
+    InstaladorSkills skills_;
 
     EstadosAgentes agentes_;
     AgentesElegidos agentesElegidos_{Agente::claudeCode, Agente::codex};
     EstadosConexiones conexiones_;
     AppsConexiones appsConexion_;
     QStringList faltaControlEquipo_;
-    QStringList skillsPack_;
-    QStringList skillsFaltantes_;
-    EstadoPaso estadoSkills_ = EstadoPaso::comprobando();
-    double progresoSkills_ = 0;
     EstadosAgentes sesion_;
-    QStringList carpetasApoyo_;
-    bool apoyoFaltante_ = false;
     // Scripts' output and ends reach the installer only through it: a script
     // may outlive it.
     std::shared_ptr<Receptor<Instalador>> receptor_ = Receptor<Instalador>::para(*this);

@@ -161,7 +161,7 @@ QFuture<void> Instalador::configurar(Conexion conexion)
 {
     shell_.empezarTrabajo();
     fijarConexion(conexion, EstadoPaso::trabajando());
-    QFuture<void> antes = estadoSkills_.es(EstadoPaso::Tipo::falta) ? instalarSkills() : Futuros::hecho();
+    QFuture<void> antes = skills_.estado().es(EstadoPaso::Tipo::falta) ? instalarSkills() : Futuros::hecho();
     const auto accion = Futuros::luego(antes, receptor_, [this, conexion] {
                             return accionConexion(conexion);
                         }).unwrap();
