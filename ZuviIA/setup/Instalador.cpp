@@ -19,13 +19,18 @@
 
 Instalador::Instalador(Ajustes& ajustes, Reloj& reloj, VozNeural& voz, Permisos& permisos, QString recursos,
                        QString home, Bordes bordes, QObject* parent)
-    : QObject(parent), permisos_(permisos), home_(std::move(home)), bordes_(std::move(bordes)), shell_(reloj, home_),
+    : QObject(parent), home_(std::move(home)), bordes_(std::move(bordes)), shell_(reloj, home_),
       voz_(shell_, ajustes, voz, bordes_.limites),
       skills_(
           shell_, std::move(recursos), [this] { return agentes_.value(Agente::codex).es(EstadoPaso::Tipo::listo); },
           // Connection states depend on the skills.
-          [this] { return comprobarConexiones(); })
+          [this] { return comprobarConexiones(); }),
+      conexiones_(shell_, permisos, skills_, bordes_.limites)
 {
+    connect(&conexiones_, &InstaladorConexiones::estadosCambiados, this, &Instalador::conexionesCambiadas);
+    connect(&conexiones_, &InstaladorConexiones::appsCambiadas, this, &Instalador::appsConexionCambiadas);
+    connect(&conexiones_, &InstaladorConexiones::faltaControlEquipoCambiada, this,
+            &Instalador::faltaControlEquipoCambiada);
     connect(&skills_, &InstaladorSkills::packCambiado, this, &Instalador::skillsPackCambiado);
     connect(&skills_, &InstaladorSkills::faltantesCambiadas, this, &Instalador::skillsFaltantesCambiadas);
     connect(&skills_, &InstaladorSkills::estadoCambiado, this, &Instalador::estadoSkillsCambiado);
@@ -78,11 +83,9 @@ void Instalador::fijarSesion(Agente a, const EstadoPaso& e)
         emit sesionCambiada();
 }
 
-void Instalador::fijarConexion(Conexion c, const EstadoPaso& e)
-{
-    if (cambiar(conexiones_, c, e))
-        emit conexionesCambiadas();
-}
+QFuture<void> Instalador::comprobarConexiones() { return conexiones_.comprobar(); }
+
+QFuture<void> Instalador::configurar(Conexion conexion) { return conexiones_.configurar(conexion); }
 
 void Instalador::comprobarSkills() { skills_.comprobar(); }
 

@@ -5,6 +5,7 @@
 #include "plataforma/GrupoTareas.h"
 #include "plataforma/Receptor.h"
 #include "setup/EstadoPaso.h"
+#include "setup/InstaladorConexiones.h"
 #include "setup/InstaladorSkills.h"
 #include "setup/InstaladorVoz.h"
 #include "setup/MaquinaVoz.h"
@@ -72,9 +73,9 @@ public:
     const EstadosAgentes& agentes() const { return agentes_; }
     const AgentesElegidos& agentesElegidos() const { return agentesElegidos_; }
     void setAgentesElegidos(const AgentesElegidos& valor);
-    const EstadosConexiones& conexiones() const { return conexiones_; }
-    const AppsConexiones& appsConexion() const { return appsConexion_; }
-    const QStringList& faltaControlEquipo() const { return faltaControlEquipo_; }
+    const EstadosConexiones& conexiones() const { return conexiones_.estados(); }
+    const AppsConexiones& appsConexion() const { return conexiones_.apps(); }
+    const QStringList& faltaControlEquipo() const { return conexiones_.faltaControlEquipo(); }
     const QStringList& skillsPack() const { return skills_.pack(); }
     const QStringList& skillsFaltantes() const { return skills_.faltantes(); }
     const EstadoPaso& estadoSkills() const { return skills_.estado(); }
@@ -171,29 +172,20 @@ public:
 private:
     void fijarAgente(Agente a, const EstadoPaso& e);
     void fijarSesion(Agente a, const EstadoPaso& e);
-    void fijarConexion(Conexion c, const EstadoPaso& e);
 
     QFuture<Deteccion> detectar(Agente a);
     QFuture<void> instalarAgente(Agente a);
 
-    QStringList buscarApps(Conexion c) const;
-    QFuture<EstadoPaso> estadoConexion(Conexion c);
-    bool skillInstalada(const QString& skill) const;
-    QFuture<std::optional<QString>> accionConexion(Conexion c);
-
-    Permisos& permisos_;
     const QString home_;
     Bordes bordes_;
     // The steps' one runner and log; it outlives them, and stops what still runs.
     ShellInstalador shell_;
     InstaladorVoz voz_;
     InstaladorSkills skills_;
+    InstaladorConexiones conexiones_;
 
     EstadosAgentes agentes_;
     AgentesElegidos agentesElegidos_{Agente::claudeCode, Agente::codex};
-    EstadosConexiones conexiones_;
-    AppsConexiones appsConexion_;
-    QStringList faltaControlEquipo_;
     EstadosAgentes sesion_;
     // Scripts' output and ends reach the installer only through it: a script
     // may outlive it.
