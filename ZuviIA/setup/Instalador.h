@@ -2,9 +2,9 @@
 
 #include "audio/TextosVoz.h"
 #include "core/HerramientaIA.h"
-#include "plataforma/GrupoTareas.h"
 #include "plataforma/Receptor.h"
 #include "setup/EstadoPaso.h"
+#include "setup/InstaladorAgentes.h"
 #include "setup/InstaladorConexiones.h"
 #include "setup/InstaladorSkills.h"
 #include "setup/InstaladorVoz.h"
@@ -13,13 +13,11 @@
 
 #include <QFuture>
 #include <QObject>
-#include <QPromise>
 #include <QStringList>
 
 #include <chrono>
 #include <functional>
-#include <memory>
-#include <vector>
+#include <optional>
 
 class Ajustes;
 class Permisos;
@@ -29,7 +27,9 @@ class VozNeural;
 // Checks, installs and connects the outside tools the assistant relies on:
 // the agents, the skills pack, the connections and the neural voice. The
 // setup assistant and the settings window show its state and call its
-// operations. Every install script runs in the user's login shell.
+// operations. Each step is a class of its own over one shell runner, where
+// every install script runs in the user's login shell; this is what ties
+// them together.
 class Instalador : public QObject {
     Q_OBJECT
     Q_PROPERTY(EstadosAgentes agentes READ agentes NOTIFY agentesCambiados)
@@ -52,7 +52,6 @@ class Instalador : public QObject {
 
 public:
     using ms = std::chrono::milliseconds;
-
     using Limites = LimitesInstalador;
 
     // The edges tests replace.
@@ -70,9 +69,9 @@ public:
     // their temporary folders.
     ~Instalador() override;
 
-    const EstadosAgentes& agentes() const { return agentes_; }
-    const AgentesElegidos& agentesElegidos() const { return agentesElegidos_; }
-    void setAgentesElegidos(const AgentesElegidos& valor);
+    const EstadosAgentes& agentes() const { return agentes_.estados(); }
+    const AgentesElegidos& agentesElegidos() const { return agentes_.elegidos(); }
+    void setAgentesElegidos(const AgentesElegidos& valor) { agentes_.setElegidos(valor); }
     const EstadosConexiones& conexiones() const { return conexiones_.estados(); }
     const AppsConexiones& appsConexion() const { return conexiones_.apps(); }
     const QStringList& faltaControlEquipo() const { return conexiones_.faltaControlEquipo(); }
@@ -80,15 +79,15 @@ public:
     const QStringList& skillsFaltantes() const { return skills_.faltantes(); }
     const EstadoPaso& estadoSkills() const { return skills_.estado(); }
     double progresoSkills() const { return skills_.progreso(); }
-    const EstadosAgentes& sesion() const { return sesion_; }
+    const EstadosAgentes& sesion() const { return agentes_.sesion(); }
     const EstadoPaso& estadoVoz() const { return voz_.estado(); }
-    void setEstadoVoz(const EstadoPaso& valor);
+    void setEstadoVoz(const EstadoPaso& valor) { voz_.setEstado(valor); }
     const QString& registro() const { return shell_.registro(); }
     bool trabajando() const { return shell_.trabajando(); }
     // The neural voice installs in the background: it holds neither the
     // setup's navigation nor `trabajando`.
     bool instalandoVoz() const { return voz_.instalando(); }
-    const QString& home() const { return home_; }
+    const QString& home() const { return shell_.home(); }
     const QStringList& carpetasApoyo() const { return skills_.carpetasApoyo(); }
     bool apoyoFaltante() const { return skills_.apoyoFaltante(); }
 
@@ -103,48 +102,39 @@ public:
     // Re-checks the voice, the agents, the skills and the connections.
     QFuture<void> comprobarTodo();
 
-    // Agents.
-    QFuture<void> comprobarAgentes();
-    QFuture<void> instalarAgentes();
-    QFuture<void> probar(Agente agente);
-    // Opens a terminal that signs the agent in; false (logged) when none
-    // starts. The sentence that says so.
-    bool iniciarSesion(Agente agente);
-    static QString sinTerminal(Agente agente);
+    // Agents (InstaladorAgentes).
+    QFuture<void> comprobarAgentes() { return agentes_.comprobar(); }
+    QFuture<void> instalarAgentes() { return agentes_.instalar(); }
+    QFuture<void> probar(Agente agente) { return agentes_.probar(agente); }
+    bool iniciarSesion(Agente agente) { return agentes_.iniciarSesion(agente); }
+    static QString sinTerminal(Agente agente) { return InstaladorAgentes::sinTerminal(agente); }
 
-    // Skills pack.
-    void comprobarSkills();
-    QFuture<void> instalarSkills();
-    // At launch: refreshes the application's own skills in the agents'
-    // skill folders that already exist.
-    static void actualizarSkillsPropias();
+    // Skills pack (InstaladorSkills).
+    void comprobarSkills() { skills_.comprobar(); }
+    QFuture<void> instalarSkills() { return skills_.instalar(); }
+    static void actualizarSkillsPropias() { InstaladorSkills::actualizarPropias(); }
 
-    // Connections.
-    QFuture<void> comprobarConexiones();
-    QFuture<void> configurar(Conexion conexion);
+    // Connections (InstaladorConexiones).
+    QFuture<void> comprobarConexiones() { return conexiones_.comprobar(); }
+    QFuture<void> configurar(Conexion conexion) { return conexiones_.configurar(conexion); }
 
-    // The local neural voice.
-    QFuture<void> instalarVozNeural();
-    // Stops a running voice install with everything it started; the voice
-    // is then missing again (or stays as an earlier install left it).
-    void cancelarVozNeural();
-    // The service has announced its port and "vozNeural" is on.
-    bool vozNeuralLista() const;
-    // The voice's texts for its card, from what the service announced.
-    TextosVoz::Vista vistaVoz() const;
-    // What this computer can run of the natural voice, once measured.
+    // The local neural voice (InstaladorVoz).
+    QFuture<void> instalarVozNeural() { return voz_.instalar(); }
+    void cancelarVozNeural() { voz_.cancelar(); }
+    bool vozNeuralLista() const { return voz_.lista(); }
+    TextosVoz::Vista vistaVoz() const { return voz_.vista(); }
     const std::optional<MaquinaVoz::Plan>& planVoz() const { return voz_.plan(); }
-    // Measures the computer in the background, once.
-    void medirMaquinaVoz();
-    // Re-reads the voice for its card: installed (ready or loading) or
-    // missing. A running install keeps its status.
-    void refrescarVozNeural();
+    void medirMaquinaVoz() { voz_.medirMaquina(); }
+    void refrescarVozNeural() { voz_.refrescar(); }
 
     // Opens the desktop's settings closest to a privacy pane
     // ("panel-microfono", "panel-accesibilidad"...).
     static void abrirPrivacidad(const QString& panel);
     // Starts this executable again one second later and quits.
     static void reabrirApp();
+
+    // One line into `registro`.
+    void anotar(const QString& linea) { shell_.anotar(linea); }
 
 signals:
     void agentesCambiados();
@@ -165,31 +155,13 @@ signals:
     void carpetasApoyoCambiadas();
     void apoyoFaltanteCambiado();
 
-public:
-    // One line into `registro`.
-    void anotar(const QString& linea);
-
 private:
-    void fijarAgente(Agente a, const EstadoPaso& e);
-    void fijarSesion(Agente a, const EstadoPaso& e);
-
-    QFuture<Deteccion> detectar(Agente a);
-    QFuture<void> instalarAgente(Agente a);
-
-    const QString home_;
-    Bordes bordes_;
-    // The steps' one runner and log; it outlives them, and stops what still runs.
+    // The steps' one runner and log: it goes after them, and stops what
+    // still runs.
     ShellInstalador shell_;
-    InstaladorVoz voz_;
+    InstaladorAgentes agentes_;
     InstaladorSkills skills_;
     InstaladorConexiones conexiones_;
-
-    EstadosAgentes agentes_;
-    AgentesElegidos agentesElegidos_{Agente::claudeCode, Agente::codex};
-    EstadosAgentes sesion_;
-    // Scripts' output and ends reach the installer only through it: a script
-    // may outlive it.
-    std::shared_ptr<Receptor<Instalador>> receptor_ = Receptor<Instalador>::para(*this);
-    // Detections and copies; they end before the members above go.
-    GrupoTareas tareas_;
+    InstaladorVoz voz_;
+    ReceptorPropio<Instalador> receptor_{*this};
 };

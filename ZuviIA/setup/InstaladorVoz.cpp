@@ -104,7 +104,11 @@ void InstaladorVoz::correrScript(Promesa promesa, const MaquinaVoz::Plan& plan)
                                  QString::fromLatin1(MaquinaVoz::torchaudio),
                                  plan.disenador ? QStringLiteral("1") : QStringLiteral("0")};
     const auto script = shell_.correr(ScriptsInstalador::instalarVoz(), true, argumentos, limites_.voz,
-                                      [this](qint64 grupo) { grupo_ = grupo; });
+                                      [receptor = *receptor_](qint64 grupo) {
+                                          // The runner outlives the step: it may tell of the end too late.
+                                          if (InstaladorVoz* yo = receptor->destino())
+                                              yo->grupo_ = grupo;
+                                      });
     Futuros::luego(script, *receptor_, [this, promesa](const ResultadoShell& r) { terminarScript(promesa, r); });
 }
 
