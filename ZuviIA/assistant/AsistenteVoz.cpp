@@ -62,6 +62,11 @@ QString carpetaGuardada(const Ajustes& ajustes)
     return guardada;
 }
 
+GestorSesion::Pedido pedidoDe(const AsistenteVoz& asistente)
+{
+    return {asistente.carpeta(), asistente.nivel(), asistente.contextoPersona()};
+}
+
 }
 
 AsistenteVoz::AsistenteVoz(Ajustes& ajustes, Reloj& reloj, Almacen& almacen, DispositivosSistema& sistema,
@@ -162,6 +167,45 @@ void AsistenteVoz::cancelar()
 bool AsistenteVoz::pasarASegundoPlano() { return turno_->pasarASegundoPlano(); }
 void AsistenteVoz::cancelarFondo() { turno_->cancelarFondo(); }
 QString AsistenteVoz::resumenTrabajo() const { return turno_->resumenTrabajo(); }
+
+// The Claude Code session: its key, reuse and start, kept by its
+// GestorSesion, and the warm-up ahead of the first instruction.
+ClaveSesion AsistenteVoz::claveSesion(const std::optional<QString>& reanudar) const
+{
+    return sesiones_->clave(pedidoDe(*this), reanudar);
+}
+
+std::shared_ptr<SesionClaude> AsistenteVoz::asegurarSesion(const QString& ruta, const std::optional<QString>& reanudar,
+                                                           const std::optional<QUuid>& conversacion)
+{
+    std::optional<QUuid> de = conversacion;
+    if (!de)
+        if (const auto actual = almacen_.actual())
+            de = actual->id;
+    return sesiones_->asegurar(ruta, reanudar, de && turno_->fondoEn(*de), pedidoDe(*this));
+}
+
+std::shared_ptr<SesionClaude> AsistenteVoz::sesionClaude() const { return sesiones_->actual(); }
+void AsistenteVoz::soltarSesionClaude() { sesiones_->soltar(); }
+
+void AsistenteVoz::precalentar()
+{
+    // A session Claude Code refuses at start is not worth starting.
+    if (agente_ != AgenteCLI::claude || turno_->ejecutando() || TextosTurno::rechazaNivel(agente_, nivel_, comoRoot()))
+        return;
+    anfitrion_->buscarEjecutable(AgenteCLI::claude, [receptor = receptor_](std::optional<QString> ruta) {
+        AsistenteVoz* yo = receptor->destino();
+        // A turn that started during the search opens its own session.
+        if (!yo || !ruta || yo->turno_->ejecutando())
+            return;
+        const auto actual = yo->almacen_.actual();
+        try {
+            yo->asegurarSesion(*ruta, actual ? actual->sesionClaude : std::nullopt);
+        } catch (const std::exception&) {
+            // The next turn starts its own session and reports the failure.
+        }
+    });
+}
 
 QString AsistenteVoz::carpetaRaiz() { return CarpetasMemoria::raiz(); }
 
