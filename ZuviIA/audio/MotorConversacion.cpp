@@ -19,9 +19,12 @@ MotorConversacion::MotorConversacion(Capas capas, const QString& localeActual)
       dispositivos_(capas.dispositivos), reproductor_(std::move(capas.reproductor)),
       clasificador_(std::move(capas.clasificador)), eco_(std::move(capas.eco)),
 
-      locale_(elegirLocale(localeActual, reconocedor_.localesSoportados())), contexto_(std::make_unique<QObject>()),
+      locale_(elegirLocale(localeActual, reconocedor_.localesSoportados())),
       receptor_(Receptor<MotorConversacion>::para(*this)), ultimaVozDetectada_(QDateTime::fromMSecsSinceEpoch(0)),
-      inicioSegmento_(reloj_.ahora())
+      segmentos_(reloj_, reconocedor_, ajustes_, locale_,
+                 {.texto = [this](const QString& texto, int segmento) { avisarTexto(texto, segmento); },
+                  .fin = [this](int segmento) { avisarFin(segmento); },
+                  .aviso = [this](const QString& aviso) { avisarAviso(aviso); }})
 {
     salida_ = std::make_unique<SalidaVoz>(
         SalidaVoz::Capas{ajustes_, reproductor_, std::move(capas.sintetizador), capas.voz});
@@ -55,28 +58,6 @@ float MotorConversacion::pisoSiguiente(float rms, float piso)
 }
 
 bool MotorConversacion::esVoz(float rms, float piso) { return rms > std::max(2.5f * piso, pisoVoz); }
-
-std::vector<float> MotorConversacion::promediar16k(const BloqueAudio& bloque)
-{
-    const int frames = bloque.frames();
-    std::vector<float> salida;
-    if (frames <= 0 || bloque.frecuencia <= 0)
-        return salida;
-    const double paso = double(bloque.frecuencia) / 16000.0;
-    const size_t c = size_t(std::max(bloque.canales, 1));
-    salida.reserve(size_t(double(frames) / paso) + 2);
-    double posicion = 0;
-    for (int i = int(posicion); i < frames; i = int(posicion)) {
-        posicion += paso;
-        const int fin = std::min(int(posicion), frames);
-        const int hasta = std::max(fin, i + 1);
-        float suma = 0;
-        for (int k = i; k < hasta; ++k)
-            suma += bloque.muestras[size_t(k) * c];
-        salida.push_back(suma / float(std::max(fin - i, 1)));
-    }
-    return salida;
-}
 
 std::optional<QString> MotorConversacion::uidSalida(std::optional<uint32_t> salida)
 {
@@ -118,12 +99,8 @@ void MotorConversacion::arrancar(std::optional<uint32_t> dispositivo, std::optio
         {
             std::lock_guard g(lock_);
             corriendo_ = true;
-            audioSegmento_.vaciar();
         }
-        {
-            std::lock_guard g(lock_);
-            avisado_ = false;
-        }
+        segmentos_.arrancar();
         sinAudio_ = false;
         iniciarCaptura();
     } catch (...) {
@@ -163,18 +140,21 @@ void MotorConversacion::avisarMicrofono(const QString& texto)
         a->aviso(texto + QStringLiteral(" Revisa que esté conectado y elegido en Ajustes."));
 }
 
-// Once per run: the same trouble is not repeated while it lasts.
-void MotorConversacion::avisar(const QString& texto)
+void MotorConversacion::avisarTexto(const QString& texto, int segmento)
 {
-    std::shared_ptr<const Avisos> a;
-    {
-        std::lock_guard g(lock_);
-        if (avisado_)
-            return;
-        avisado_ = true;
-        a = avisos_;
-    }
-    if (a->aviso)
+    if (const auto a = avisos(); a->texto)
+        a->texto(texto, segmento);
+}
+
+void MotorConversacion::avisarFin(int segmento)
+{
+    if (const auto a = avisos(); a->finSegmento)
+        a->finSegmento(segmento);
+}
+
+void MotorConversacion::avisarAviso(const QString& texto)
+{
+    if (const auto a = avisos(); a->aviso)
         a->aviso(texto);
 }
 
@@ -191,14 +171,7 @@ void MotorConversacion::detener()
     }
     if (eco_ && cancelaEco_)
         eco_->desactivar();
-    std::shared_ptr<TareaReconocimiento> vieja;
-    {
-        std::lock_guard g(lock_);
-        ++segmento_;
-        vieja = std::move(tarea_);
-        espera_.cancelar();
-    }
-    retiro_.retirar(std::move(vieja));
+    segmentos_.detener();
 }
 
 // A device came, went or became the default: the input is opened again (the
@@ -239,17 +212,19 @@ QDateTime MotorConversacion::ultimaVozDetectada() const
     return ultimaVozDetectada_;
 }
 
-QDateTime MotorConversacion::inicioSegmento() const
-{
-    std::lock_guard g(lock_);
-    return inicioSegmento_;
-}
+QDateTime MotorConversacion::inicioSegmento() const { return segmentos_.inicio(); }
 
-int MotorConversacion::segmento() const
-{
-    std::lock_guard g(lock_);
-    return segmento_;
-}
+int MotorConversacion::segmento() const { return segmentos_.numero(); }
+
+void MotorConversacion::nuevoSegmento() { segmentos_.empezar(std::nullopt); }
+
+void MotorConversacion::nuevoSegmentoConLoUltimo(double segundos) { segmentos_.empezar({{segundos, false}}); }
+
+void MotorConversacion::nuevoSegmentoConLaVoz(double segundos) { segmentos_.empezar({{segundos, true}}); }
+
+std::vector<float> MotorConversacion::tomarAudioSegmento() { return segmentos_.tomarAudio(); }
+
+void MotorConversacion::restringirA(const QStringList& frases) { segmentos_.restringirA(frases); }
 
 std::shared_ptr<const MotorConversacion::Avisos> MotorConversacion::avisos() const
 {
@@ -329,16 +304,13 @@ void MotorConversacion::alBloque(const BloqueAudio& entrada)
                 .arg(bloquesTarde(entrada, std::chrono::steady_clock::now())));
         nivelMax_ = 0;
     }
-    std::shared_ptr<TareaReconocimiento> tarea;
+    const auto [tarea, numero] = segmentos_.actual();
     std::shared_ptr<const Avisos> avisos;
     bool hablando;
-    int numero;
     {
         std::lock_guard g(lock_);
-        tarea = tarea_;
         avisos = avisos_;
         hablando = hablando_;
-        numero = segmento_;
     }
     // Audio flows again after the microphone was said to have stopped.
     if (sinAudio_.load(std::memory_order_relaxed) && sinAudio_.exchange(false)) {
@@ -361,9 +333,9 @@ void MotorConversacion::alBloque(const BloqueAudio& entrada)
     detectarVozEncima(eco ? EntradaVoz::rms(entrada) : x, bloquesTarde(entrada, std::chrono::steady_clock::now()),
                       *avisos);
     if (!hablando)
-        acumularAudio(bloque, numero);
+        segmentos_.acumularAudio(bloque, numero);
     if (tarea)
-        tarea->anadir(bloque.canales == 1 ? bloque : primerCanal(bloque),
+        tarea->anadir(bloque.canales == 1 ? bloque : SegmentosVoz::primerCanal(bloque),
                       reconocerPorLotes(callado_, bloque.frecuencia));
     if (avisos->nivel)
         avisos->nivel(n);
@@ -374,14 +346,7 @@ void MotorConversacion::guardarReciente(const BloqueAudio& bloque, int64_t calla
     auto copia = std::make_shared<const BloqueAudio>(bloque);
     if (clasificador_)
         clasificar(copia, calladoAntes);
-    const double duracion = double(copia->frames()) / double(copia->frecuencia);
-    std::lock_guard g(lock_);
-    recientes_.push_back({std::move(copia), voz, sala});
-    duracionRecientes_ += duracion;
-    while (duracionRecientes_ > segundosRecientes && recientes_.size() >= 2) {
-        duracionRecientes_ -= recientes_.front().segundos();
-        recientes_.pop_front();
-    }
+    segmentos_.guardarReciente(std::move(copia), voz, sala);
 }
 
 // A room at rest is mostly silence, and analysing it would cost more than
@@ -436,38 +401,6 @@ bool MotorConversacion::detectarVoz(float x)
     if (!hablando_)
         ultimaVozDetectada_ = ahora;
     return true;
-}
-
-// Voice-print audio at 16 kHz; `numero` is the segment the block belongs to,
-// so a block of an ended segment never lands in the next one's audio.
-void MotorConversacion::acumularAudio(const BloqueAudio& bloque, int numero)
-{
-    if (bloque.frames() <= 0 || bloque.frecuencia <= 0)
-        return;
-    std::vector<float> muestras;
-    const bool lenta = bloque.frecuencia < 16000;
-    if (!lenta)
-        muestras = promediar16k(bloque);
-    const BloqueAudio mono = lenta && bloque.canales != 1 ? primerCanal(bloque) : BloqueAudio();
-    std::lock_guard g(lock_);
-    if (numero != segmento_)
-        return;
-    if (lenta) {
-        // A slow input (a Bluetooth headset at 8 kHz) is resampled, in one
-        // stream per segment.
-        if (!remuestreadorHuella_)
-            remuestreadorHuella_ = std::make_unique<Remuestreador>(bloque.frecuencia, 16000);
-        muestras = remuestreadorHuella_->procesar(bloque.canales == 1 ? bloque.muestras : mono.muestras);
-    }
-    audioSegmento_.anadir(muestras.data(), muestras.size());
-}
-
-std::vector<float> MotorConversacion::tomarAudioSegmento()
-{
-    std::lock_guard g(lock_);
-    std::vector<float> r = audioSegmento_.copia();
-    audioSegmento_.vaciar();
-    return r;
 }
 
 void MotorConversacion::registrarClasificacion(double musica, double habla)
