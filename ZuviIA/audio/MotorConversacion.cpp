@@ -3,8 +3,10 @@
 #include "audio/AudioDispositivos.h"
 #include "audio/EntradaVoz.h"
 #include "audio/ErrorDictado.h"
+#include "audio/VozNeural.h"
 #include "core/Registro.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -26,7 +28,7 @@ MotorConversacion::MotorConversacion(Capas capas, const QString& localeActual)
                   .fin = [this](int segmento) { avisarFin(segmento); },
                   .aviso = [this](const QString& aviso) { avisarAviso(aviso); }})
 {
-    salida_ = std::make_unique<SalidaVoz>(
+    habla_ = std::make_unique<HablaConversacion>(
         SalidaVoz::Capas{ajustes_, reproductor_, std::move(capas.sintetizador), capas.voz});
     // Device notices already arrive on the GUI thread.
     dispositivos_.observar([receptor = receptor_] {
@@ -41,7 +43,7 @@ MotorConversacion::~MotorConversacion()
     detener();
     // Nothing of the player or of a speech turn calls in after this.
     tapSalida_.reset();
-    salida_.reset();
+    habla_.reset();
 }
 
 QString MotorConversacion::elegirLocale(const QString& actual, const QStringList& soportados)
@@ -200,11 +202,7 @@ void MotorConversacion::cambioDeDispositivos()
     nuevoSegmento();
 }
 
-bool MotorConversacion::hablando() const
-{
-    std::lock_guard g(lock_);
-    return hablando_;
-}
+bool MotorConversacion::hablando() const { return habla_->hablando(); }
 
 QDateTime MotorConversacion::ultimaVozDetectada() const
 {
@@ -290,7 +288,7 @@ void MotorConversacion::alBloque(const BloqueAudio& entrada)
         float salida;
         {
             std::lock_guard g(lock_);
-            hablando = hablando_;
+            hablando = habla_->hablando();
             salida = nivelSalidaBloqueado();
         }
         Registro::anotar(
@@ -310,7 +308,7 @@ void MotorConversacion::alBloque(const BloqueAudio& entrada)
     {
         std::lock_guard g(lock_);
         avisos = avisos_;
-        hablando = hablando_;
+        hablando = habla_->hablando();
     }
     // Audio flows again after the microphone was said to have stopped.
     if (sinAudio_.load(std::memory_order_relaxed) && sinAudio_.exchange(false)) {
@@ -392,13 +390,13 @@ bool MotorConversacion::detectarVoz(float x)
     {
         std::lock_guard g(lock_);
         pisoRuido_ = pisoSiguiente(x, pisoRuido_);
-        voz = esVoz(x, pisoRuido_) && !hablando_;
+        voz = esVoz(x, pisoRuido_) && !habla_->hablando();
     }
     if (!voz)
         return false;
     const QDateTime ahora = reloj_.ahora();
     std::lock_guard g(lock_);
-    if (!hablando_)
+    if (!habla_->hablando())
         ultimaVozDetectada_ = ahora;
     return true;
 }
@@ -422,3 +420,112 @@ void MotorConversacion::registrarClasificacion(double musica, double habla)
     if (cambio && avisos->musica)
         avisos->musica(hayMusica);
 }
+
+MotorConversacion::Capas MotorConversacion::conHabla(Capas base, VozNeural& voz)
+{
+    Capas c = std::move(base);
+    c.reproductor = Reproductor::crear([](const QString& l) { Registro::anotar(l); });
+    c.clasificador = ClasificadorSonido::crear();
+    c.eco = CancelacionEco::crear(c.reproductor);
+    c.sintetizador = Sintetizador::crear();
+    c.voz = &voz;
+    return c;
+}
+
+void MotorConversacion::prepararVoz(std::optional<uint32_t> salida)
+{
+    if (!reproductor_)
+        return;
+    if (!tapSalida_) {
+        tapSalida_ = reproductor_->observarNivel([this](float rms) {
+            const qint64 ahora = reloj_.monotono().count();
+            std::lock_guard g(lock_);
+            nivelSalida_ = nivelSalidaSiguiente(rms, nivelSalidaBloqueado());
+            msNivelSalida_ = ahora;
+            picoSalida_ = std::max(picoSalida_, nivelSalida_);
+        });
+    }
+    reproductor_->preparar(uidSalida(salida));
+}
+
+void MotorConversacion::hablar(const QString& texto, const std::optional<QString>& voz, float velocidad,
+                               AlTerminarHabla alTerminar)
+{
+    habla_->hablar(texto, voz, velocidad, std::move(alTerminar));
+}
+
+void MotorConversacion::callar() { habla_->callar(); }
+
+float MotorConversacion::nivelSalida() const
+{
+    std::lock_guard g(lock_);
+    return nivelSalidaBloqueado();
+}
+
+// The player reports blocks only while something plays: after the speech
+// the level falls with the time, as if silent blocks went on.
+float MotorConversacion::nivelSalidaBloqueado() const
+{
+    return nivelSalidaTras(nivelSalida_, reloj_.monotono().count() - msNivelSalida_);
+}
+
+float MotorConversacion::nivelSalidaTras(float nivel, qint64 ms)
+{
+    constexpr double msBloque = 1000.0 * Reproductor::framesNivel / Reproductor::frecuencia;
+    const auto bloques = qint64(double(std::max<qint64>(ms, 0)) / msBloque);
+    return bloques > 0 ? float(nivel * std::pow(0.9, double(bloques))) : nivel;
+}
+
+int MotorConversacion::rangoRegion(const QString& idioma)
+{
+    const QString i = idioma.toLower().replace(QLatin1Char('_'), QLatin1Char('-'));
+    if (i == QLatin1String("es-cl"))
+        return 0;
+    if (i == QLatin1String("es-mx") || i == QLatin1String("es-419"))
+        return 1;
+    if (i == QLatin1String("es-us"))
+        return 2;
+    if (i == QLatin1String("es-es") || i == QLatin1String("es"))
+        return 3;
+    return 9;
+}
+
+std::vector<VozSistema> MotorConversacion::vocesEspanol(const std::vector<VozSistema>& voces)
+{
+    std::vector<VozSistema> candidatas;
+    for (const VozSistema& v : voces) {
+        if (v.idioma.startsWith(QLatin1String("es")) && !v.identificador.contains(QLatin1String("eloquence"))
+            && !v.novedad)
+            candidatas.push_back(v);
+    }
+    std::stable_sort(candidatas.begin(), candidatas.end(),
+                     [](const VozSistema& a, const VozSistema& b) { return a.calidad > b.calidad; });
+    return candidatas;
+}
+
+std::optional<VozSistema> MotorConversacion::mejorVoz(const std::optional<QString>& preferida,
+                                                      const std::vector<VozSistema>& voces)
+{
+    if (preferida) {
+        for (const VozSistema& v : voces) {
+            if (v.idioma.startsWith(QLatin1String("es")) && v.identificador == *preferida)
+                return v;
+        }
+    }
+    std::vector<VozSistema> candidatas = vocesEspanol(voces);
+    std::stable_sort(candidatas.begin(), candidatas.end(), [](const VozSistema& a, const VozSistema& b) {
+        if (a.calidad != b.calidad)
+            return a.calidad > b.calidad;
+        return rangoRegion(a.idioma) < rangoRegion(b.idioma);
+    });
+    if (candidatas.empty())
+        return std::nullopt;
+    return candidatas.front();
+}
+
+std::optional<VozSistema> MotorConversacion::mejorVoz(const std::optional<QString>& preferida)
+{
+    return mejorVoz(preferida, Sintetizador::crear()->voces());
+}
+
+std::vector<VozSistema> MotorConversacion::vocesEspanol() { return vocesEspanol(Sintetizador::crear()->voces()); }

@@ -2,6 +2,7 @@
 
 #include "audio/DetectorVozEncima.h"
 #include "audio/EstadoMusica.h"
+#include "audio/HablaConversacion.h"
 #include "audio/SalidaVoz.h"
 #include "audio/SegmentosVoz.h"
 #include "plataforma/Ajustes.h"
@@ -223,10 +224,7 @@ private:
     std::shared_ptr<const Avisos> avisos() const;
     void cambiarAvisos(const std::function<void(Avisos&)>& cambio);
 
-    // Playback side (MotorConversacionHabla.cpp).
     void prepararVoz(std::optional<uint32_t> salida);
-
-    // Capture side (MotorConversacion.cpp).
     std::optional<QString> uidSalida(std::optional<uint32_t> salida);
     void abrirCaptura();
     void iniciarCaptura();
@@ -272,8 +270,6 @@ private:
     // Guarded by lock_.
     std::shared_ptr<const Avisos> avisos_ = std::make_shared<Avisos>();
     bool corriendo_ = false;
-    int turnoVoz_ = 0;
-    bool hablando_ = false;
     float nivelSalida_ = 0;
     qint64 msNivelSalida_ = 0; // monotonic stamp of its last block
     // The highest output level since barge-in last looked: a late player
@@ -299,7 +295,7 @@ private:
     int64_t callado_ = 0;
 
     // Speech and the output-level tap; both let go in the destructor.
-    std::unique_ptr<SalidaVoz> salida_;
+    std::unique_ptr<HablaConversacion> habla_;
     std::unique_ptr<Reproductor::Observacion> tapSalida_;
 
     // Last, so it is destroyed first: its recognition tasks call back into
