@@ -174,8 +174,6 @@ public:
     // Candidates in order (current locale, es-CL, es-ES, es-MX, es-US), the
     // first Spanish one supported; else "es-ES".
     static QString elegirLocale(const QString& actual, const QStringList& soportados);
-    // The segments' rules (see SegmentosVoz), by the engine's name.
-    static QStringList terminos(const Ajustes& ajustes) { return SegmentosVoz::terminos(ajustes); }
     // The running noise floor after a block of that RMS.
     static float pisoSiguiente(float rms, float piso);
     // Below it no block is voice, whatever the noise floor.
@@ -188,6 +186,8 @@ public:
     // Whether a block that follows `callado` frames below the voice floor
     // (itself included) may reach the recognizer in a batch.
     static bool reconocerPorLotes(int64_t callado, int frecuencia);
+    // The segments' rules (see SegmentosVoz), by the engine's name.
+    static QStringList terminos(const Ajustes& ajustes) { return SegmentosVoz::terminos(ajustes); }
     static size_t cuantosRecientes(const std::vector<double>& duraciones, double segundos)
     {
         return SegmentosVoz::cuantosRecientes(duraciones, segundos);
