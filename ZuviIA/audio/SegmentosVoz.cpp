@@ -1,9 +1,9 @@
-// The recognition side of the conversation engine: numbered segments, their
-// results, the re-fed segment and the pause after repeated errors.
-#include "audio/MotorConversacion.h"
+#include "audio/SegmentosVoz.h"
 
 #include "core/ConsejoEscucha.h"
 #include "core/Registro.h"
+#include "plataforma/Ajustes.h"
+#include "plataforma/TerminosReconocimiento.h"
 #include "plataforma/Vosk.h"
 
 namespace {
@@ -55,12 +55,19 @@ const QStringList terminosFijos = {"Zuvi IA",
 
 } // namespace
 
-QStringList MotorConversacion::terminos(const Ajustes& ajustes)
+SegmentosVoz::SegmentosVoz(Reloj& reloj, Reconocedor& reconocedor, const Ajustes& ajustes, QString locale,
+                           Avisos avisos)
+    : reloj_(reloj), reconocedor_(reconocedor), ajustes_(ajustes), locale_(std::move(locale)),
+      avisos_(std::move(avisos)), inicio_(reloj_.ahora())
+{
+}
+
+QStringList SegmentosVoz::terminos(const Ajustes& ajustes)
 {
     return terminosFijos + ajustes.listaTextos(QStringLiteral("terminosPerfiles"));
 }
 
-size_t MotorConversacion::cuantosRecientes(const std::vector<double>& duraciones, double segundos)
+size_t SegmentosVoz::cuantosRecientes(const std::vector<double>& duraciones, double segundos)
 {
     double suma = 0;
     size_t n = 0;
@@ -71,7 +78,7 @@ size_t MotorConversacion::cuantosRecientes(const std::vector<double>& duraciones
     return n;
 }
 
-size_t MotorConversacion::cuantosDeLaVoz(const std::vector<TramoReciente>& tramos, double segundos)
+size_t SegmentosVoz::cuantosDeLaVoz(const std::vector<TramoReciente>& tramos, double segundos)
 {
     double suma = 0;
     double pausa = 0;
@@ -85,7 +92,7 @@ size_t MotorConversacion::cuantosDeLaVoz(const std::vector<TramoReciente>& tramo
     return n;
 }
 
-BloqueAudio MotorConversacion::primerCanal(const BloqueAudio& bloque)
+BloqueAudio SegmentosVoz::primerCanal(const BloqueAudio& bloque)
 {
     BloqueAudio mono;
     mono.canales = 1;
@@ -98,21 +105,74 @@ BloqueAudio MotorConversacion::primerCanal(const BloqueAudio& bloque)
     return mono;
 }
 
-void MotorConversacion::restringirA(const QStringList& frases)
+std::vector<float> SegmentosVoz::promediar16k(const BloqueAudio& bloque)
+{
+    const int frames = bloque.frames();
+    std::vector<float> salida;
+    if (frames <= 0 || bloque.frecuencia <= 0)
+        return salida;
+    const double paso = double(bloque.frecuencia) / 16000.0;
+    const size_t c = size_t(std::max(bloque.canales, 1));
+    salida.reserve(size_t(double(frames) / paso) + 2);
+    double posicion = 0;
+    for (int i = int(posicion); i < frames; i = int(posicion)) {
+        posicion += paso;
+        const int fin = std::min(int(posicion), frames);
+        const int hasta = std::max(fin, i + 1);
+        float suma = 0;
+        for (int k = i; k < hasta; ++k)
+            suma += bloque.muestras[size_t(k) * c];
+        salida.push_back(suma / float(std::max(fin - i, 1)));
+    }
+    return salida;
+}
+
+void SegmentosVoz::restringirA(const QStringList& frases)
 {
     std::lock_guard g(lock_);
     frases_ = frases;
 }
 
-void MotorConversacion::nuevoSegmento() { empezarSegmento(std::nullopt); }
+SegmentosVoz::Actual SegmentosVoz::actual() const
+{
+    std::lock_guard g(lock_);
+    return {tarea_, numero_};
+}
 
-void MotorConversacion::nuevoSegmentoConLoUltimo(double segundos) { empezarSegmento(Realimentar{segundos, false}); }
+int SegmentosVoz::numero() const
+{
+    std::lock_guard g(lock_);
+    return numero_;
+}
 
-void MotorConversacion::nuevoSegmentoConLaVoz(double segundos) { empezarSegmento(Realimentar{segundos, true}); }
+QDateTime SegmentosVoz::inicio() const
+{
+    std::lock_guard g(lock_);
+    return inicio_;
+}
+
+void SegmentosVoz::arrancar()
+{
+    std::lock_guard g(lock_);
+    audio_.vaciar();
+    avisado_ = false;
+}
+
+void SegmentosVoz::detener()
+{
+    std::shared_ptr<TareaReconocimiento> vieja;
+    {
+        std::lock_guard g(lock_);
+        ++numero_;
+        vieja = std::move(tarea_);
+        espera_.cancelar();
+    }
+    retiro_.retirar(std::move(vieja));
+}
 
 // After repeated errors with no text the next segment waits a second: the
 // owner starts one on every error, and the errors would loop at full speed.
-void MotorConversacion::empezarSegmento(std::optional<Realimentar> realimentar)
+void SegmentosVoz::empezar(std::optional<Realimentar> realimentar)
 {
     if (!reconocedor_.disponible())
         return;
@@ -124,33 +184,33 @@ void MotorConversacion::empezarSegmento(std::optional<Realimentar> realimentar)
             espera_.cancelar();
             numero = -1;
         } else {
-            numero = ++segmento_;
+            numero = ++numero_;
             vieja = std::move(tarea_);
-            audioSegmento_.vaciar();
+            audio_.vaciar();
         }
     }
     if (numero < 0) {
-        abrirSegmento(realimentar);
+        abrir(realimentar);
         return;
     }
     retiro_.retirar(std::move(vieja));
     // The timer belongs to the owner's thread, whichever thread asked.
-    Receptor<MotorConversacion>::enviar(receptor_, [numero, realimentar](MotorConversacion& m) {
-        Temporizador t = m.reloj_.despues(esperaTrasErrores, m.contexto_.get(), [&m, numero, realimentar] {
+    Receptor<SegmentosVoz>::enviar(*receptor_, [numero, realimentar](SegmentosVoz& s) {
+        Temporizador t = s.reloj_.despues(esperaTrasErrores, s.contexto_.get(), [&s, numero, realimentar] {
             {
-                std::lock_guard g(m.lock_);
-                if (numero != m.segmento_)
+                std::lock_guard g(s.lock_);
+                if (numero != s.numero_)
                     return;
             }
-            m.abrirSegmento(realimentar);
+            s.abrir(realimentar);
         });
-        std::lock_guard g(m.lock_);
-        if (numero == m.segmento_)
-            m.espera_ = std::move(t);
+        std::lock_guard g(s.lock_);
+        if (numero == s.numero_)
+            s.espera_ = std::move(t);
     });
 }
 
-void MotorConversacion::abrirSegmento(std::optional<Realimentar> realimentar)
+void SegmentosVoz::abrir(std::optional<Realimentar> realimentar)
 {
     // The re-fed blocks are chosen before the new segment changes anything.
     std::vector<std::shared_ptr<const BloqueAudio>> llevar;
@@ -179,20 +239,20 @@ void MotorConversacion::abrirSegmento(std::optional<Realimentar> realimentar)
     {
         std::lock_guard g(lock_);
         frases = frases_;
-        numero = ++segmento_;
-        inicioSegmento_ = ahora;
+        numero = ++numero_;
+        inicio_ = ahora;
         vieja = std::move(tarea_);
-        audioSegmento_.vaciar();
-        remuestreadorHuella_.reset();
+        audio_.vaciar();
+        remuestreador_.reset();
         espera_.cancelar();
     }
     retiro_.retirar(std::move(vieja));
     std::shared_ptr<TareaReconocimiento> nueva = reconocedor_.iniciar(
         locale_,
         [this, numero, diccionario](const QString& texto, bool final) {
-            alTextoSegmento(numero, diccionario->reescribir(texto), final);
+            alTexto(numero, diccionario->reescribir(texto), final);
         },
-        [this, numero](const QString& descripcion) { alErrorSegmento(numero, descripcion); }, frases);
+        [this, numero](const QString& descripcion) { alError(numero, descripcion); }, frases);
     if (!nueva) {
         // The model failed to load: no later segment can hear anything.
         int seguidos;
@@ -208,7 +268,7 @@ void MotorConversacion::abrirSegmento(std::optional<Realimentar> realimentar)
     }
     {
         std::lock_guard g(lock_);
-        if (numero == segmento_)
+        if (numero == numero_)
             tarea_ = nueva;
         else
             vieja = std::move(nueva); // a newer segment started meanwhile
@@ -223,33 +283,29 @@ void MotorConversacion::abrirSegmento(std::optional<Realimentar> realimentar)
     }
 }
 
-void MotorConversacion::alTextoSegmento(int numero, const QString& texto, bool final)
+void SegmentosVoz::alTexto(int numero, const QString& texto, bool final)
 {
-    std::shared_ptr<const Avisos> avisos;
     {
         std::lock_guard g(lock_);
-        if (numero != segmento_)
+        if (numero != numero_)
             return;
         if (!texto.isEmpty())
             erroresSeguidos_ = 0;
-        avisos = avisos_;
     }
-    if (avisos->texto)
-        avisos->texto(texto, numero);
-    if (final && avisos->finSegmento)
-        avisos->finSegmento(numero);
+    if (avisos_.texto)
+        avisos_.texto(texto, numero);
+    if (final && avisos_.fin)
+        avisos_.fin(numero);
 }
 
-void MotorConversacion::alErrorSegmento(int numero, const QString& descripcion)
+void SegmentosVoz::alError(int numero, const QString& descripcion)
 {
-    std::shared_ptr<const Avisos> avisos;
     int seguidos;
     {
         std::lock_guard g(lock_);
-        if (numero != segmento_)
+        if (numero != numero_)
             return;
         seguidos = ++erroresSeguidos_;
-        avisos = avisos_;
     }
     if (seguidos <= erroresAntesDeEsperar)
         Registro::anotar(QStringLiteral("Reconocimiento: ") + descripcion);
@@ -259,6 +315,62 @@ void MotorConversacion::alErrorSegmento(int numero, const QString& descripcion)
         avisar(QStringLiteral("El reconocimiento de voz está fallando. Vuelvo a intentarlo cada segundo; "
                               "si sigue, revisa el modelo de voz en español."));
     }
-    if (avisos->finSegmento)
-        avisos->finSegmento(numero);
+    if (avisos_.fin)
+        avisos_.fin(numero);
+}
+
+void SegmentosVoz::avisar(const QString& texto)
+{
+    {
+        std::lock_guard g(lock_);
+        if (avisado_)
+            return;
+        avisado_ = true;
+    }
+    if (avisos_.aviso)
+        avisos_.aviso(texto);
+}
+
+void SegmentosVoz::guardarReciente(std::shared_ptr<const BloqueAudio> bloque, bool voz, bool sala)
+{
+    const double duracion = double(bloque->frames()) / double(bloque->frecuencia);
+    std::lock_guard g(lock_);
+    recientes_.push_back({std::move(bloque), voz, sala});
+    duracionRecientes_ += duracion;
+    while (duracionRecientes_ > segundosRecientes && recientes_.size() >= 2) {
+        duracionRecientes_ -= recientes_.front().segundos();
+        recientes_.pop_front();
+    }
+}
+
+// Voice-print audio at 16 kHz; `numero` is the segment the block belongs to,
+// so a block of an ended segment never lands in the next one's audio.
+void SegmentosVoz::acumularAudio(const BloqueAudio& bloque, int numero)
+{
+    if (bloque.frames() <= 0 || bloque.frecuencia <= 0)
+        return;
+    std::vector<float> muestras;
+    const bool lenta = bloque.frecuencia < 16000;
+    if (!lenta)
+        muestras = promediar16k(bloque);
+    const BloqueAudio mono = lenta && bloque.canales != 1 ? primerCanal(bloque) : BloqueAudio();
+    std::lock_guard g(lock_);
+    if (numero != numero_)
+        return;
+    if (lenta) {
+        // A slow input (a Bluetooth headset at 8 kHz) is resampled, in one
+        // stream per segment.
+        if (!remuestreador_)
+            remuestreador_ = std::make_unique<Remuestreador>(bloque.frecuencia, 16000);
+        muestras = remuestreador_->procesar(bloque.canales == 1 ? bloque.muestras : mono.muestras);
+    }
+    audio_.anadir(muestras.data(), muestras.size());
+}
+
+std::vector<float> SegmentosVoz::tomarAudio()
+{
+    std::lock_guard g(lock_);
+    std::vector<float> r = audio_.copia();
+    audio_.vaciar();
+    return r;
 }
