@@ -2,7 +2,7 @@
 // window's would be, at 1 and 2 pixels per point: quiet listening, a loud
 // voice (halos at their widest), speaking, and working (with its arc).
 // The time moves by a frame between frames, so each is drawn in full.
-#include "app/Orbe.h"
+#include "sala/Orbe.h"
 
 #include <QApplication>
 #include <QImage>

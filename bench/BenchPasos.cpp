@@ -4,7 +4,7 @@
 // the longest change (the click, the new step built and laid out, the
 // first frame) and the longest frame of the fades that follow (the
 // longest single turn of the event loop), in the GUI thread's CPU time.
-#include "ConfiguracionPrueba.h"
+#include "comun/ConfiguracionPrueba.h"
 #include "onboarding/OnboardingView.h"
 #include "onboarding/Stepper.h"
 #include "vistas/Fundido.h"

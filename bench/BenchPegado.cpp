@@ -3,7 +3,7 @@
 // characters on one line (the most an instruction may hold, taken and laid
 // out) and a megabyte on one line (refused before the field takes it).
 // Each iteration starts from an empty field.
-#include "app/CampoTexto.h"
+#include "ventana/CampoTexto.h"
 
 #include <QApplication>
 #include <QClipboard>

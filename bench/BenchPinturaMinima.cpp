@@ -5,7 +5,7 @@
 // xvfb-run, as bench_sala_real is.
 #include "CpuProceso.h"
 
-#include "app/Orbe.h"
+#include "sala/Orbe.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -10,7 +10,7 @@
 #include "AlmacenPrueba.h"
 #include "vistas/Entorno.h"
 #include "vistas/Iconos.h"
-#include "app/ModoProyectosView.h"
+#include "sala/ModoProyectosView.h"
 #include "assistant/AsistenteVoz.h"
 #include "comun/DispositivosSistemaFalso.h"
 #include "comun/ModoProyectosPrueba.h"

@@ -1,6 +1,6 @@
 #include "app/Intents.h"
 
-#include "app/AppRouter.h"
+#include "ventana/AppRouter.h"
 #include "app/Enlaces.h"
 #include "assistant/AsistenteVoz.h"
 #include "assistant/TextosTurno.h"

@@ -1,8 +1,8 @@
 #include "app/Nucleo.h"
 
 #include "app/ActualizadorCompartido.h"
-#include "app/AppRouter.h"
-#include "app/GloboEscucha.h"
+#include "ventana/AppRouter.h"
+#include "ventana/GloboEscucha.h"
 #include "assistant/AsistenteVoz.h"
 #include "audio/EscuchaZuvi.h"
 #include "audio/Locutor.h"

@@ -12,7 +12,7 @@
 #include "app/ServicioIntents.h"
 #include "app/TraduccionQt.h"
 #include "vistas/Estilo.h"
-#include "app/VentanaPrincipal.h"
+#include "ventana/VentanaPrincipal.h"
 #include "assistant/AsistenteVoz.h"
 #include "audio/EscuchaZuvi.h"
 #include "core/Almacen.h"

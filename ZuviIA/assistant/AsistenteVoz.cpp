@@ -2,6 +2,7 @@
 #include "assistant/SesionClaude.h"
 
 #include "assistant/AnfitrionAsistente.h"
+#include "assistant/DictadoAsistente.h"
 #include "assistant/GestorSesion.h"
 #include "assistant/TextosTurno.h"
 #include "assistant/TurnoAgente.h"
@@ -9,13 +10,14 @@
 #include "assistant/EleccionDispositivos.h"
 #include "audio/Locutor.h"
 #include "audio/MotorConversacion.h"
-#include "audio/MotorDictado.h"
 #include "audio/AudioDispositivos.h"
+#include "audio/EscuchaZuvi.h"
 #include "core/Almacen.h"
 #include "core/Cambiar.h"
 #include "core/CarpetasMemoria.h"
 #include "core/EstadoIA.h"
 #include "core/Registro.h"
+#include "core/TextoHablado.h"
 #include "plataforma/Ajustes.h"
 #include "plataforma/DispositivosSistema.h"
 #include "plataforma/Reloj.h"
@@ -35,6 +37,9 @@ const QString claveLeer = QStringLiteral("leerRespuesta");
 const QString claveEnviar = QStringLiteral("enviarAlCallar");
 const QString claveMic = QStringLiteral("micUID");
 const QString claveSalida = QStringLiteral("salidaUID");
+
+const QString avisoNoSeOyo = QStringLiteral(
+    "No pude leer la respuesta en voz alta: la salida de sonido no respondió. Revisa el sonido del computador.");
 
 // An empty UID means the system default, the same as none.
 std::optional<QString> uidONada(std::optional<QString> uid)
@@ -62,6 +67,11 @@ QString carpetaGuardada(const Ajustes& ajustes)
     return guardada;
 }
 
+GestorSesion::Pedido pedidoDe(const AsistenteVoz& asistente)
+{
+    return {asistente.carpeta(), asistente.nivel(), asistente.contextoPersona()};
+}
+
 }
 
 AsistenteVoz::AsistenteVoz(Ajustes& ajustes, Reloj& reloj, Almacen& almacen, DispositivosSistema& sistema,
@@ -83,6 +93,19 @@ AsistenteVoz::AsistenteVoz(Ajustes& ajustes, Reloj& reloj, Almacen& almacen, Dis
     nivel_ = nivelDesde(ajustes_.texto(claveNivel)).value_or(NivelPermiso::total);
     leerRespuesta_ = ajustes_.booleano(claveLeer, true);
     enviarAlCallar_ = ajustes_.booleano(claveEnviar, true);
+    dictado_ = std::make_unique<DictadoAsistente>(
+        DictadoAsistente::Capas{reloj_, sistema_, sonidos_, voz_.reconocedor, voz_.microfono, voz_.permisos,
+                                voz_.escucha, voz_.callar},
+        DictadoAsistente::Dueno{.escuchando = [this] { return escuchando_; },
+                                .fijarEscuchando = [this](bool valor) { setEscuchando(valor); },
+                                .fijarNivel = [this](float nivel) { setNivelAudio(nivel); },
+                                .texto = [this] { return texto_; },
+                                .fijarTexto = [this](const QString& texto) { setTexto(texto); },
+                                .fijarAviso = [this](const std::optional<QString>& aviso) { setAviso(aviso); },
+                                // The setup's voice test shows what is heard and sends nothing.
+                                .enviaAlCallar = [this] { return enviarAlCallar_ && !modoPrueba_; },
+                                .microfono = [this] { return DispositivoAudio::idDe(dispositivos_, dispositivoUID_); },
+                                .enviar = [this] { return enviar(); }});
     conectarTurno();
     refrescarDispositivos();
     // The registration outlives a test's assistant; the guard drops late notices.
@@ -98,7 +121,7 @@ AsistenteVoz::AsistenteVoz(Ajustes& ajustes, Reloj& reloj, Almacen& almacen, Dis
 
 AsistenteVoz::~AsistenteVoz()
 {
-    motorDictado_.reset();
+    dictado_.reset();
     // Detection may outlive a test's assistant: its agent rule then rests.
     deteccion_.fijarAgente({});
 }
@@ -162,7 +185,100 @@ bool AsistenteVoz::pasarASegundoPlano() { return turno_->pasarASegundoPlano(); }
 void AsistenteVoz::cancelarFondo() { turno_->cancelarFondo(); }
 QString AsistenteVoz::resumenTrabajo() const { return turno_->resumenTrabajo(); }
 
+// The Claude Code session: its key, reuse and start, kept by its
+// GestorSesion, and the warm-up ahead of the first instruction.
+ClaveSesion AsistenteVoz::claveSesion(const std::optional<QString>& reanudar) const
+{
+    return sesiones_->clave(pedidoDe(*this), reanudar);
+}
+
+std::shared_ptr<SesionClaude> AsistenteVoz::asegurarSesion(const QString& ruta, const std::optional<QString>& reanudar,
+                                                           const std::optional<QUuid>& conversacion)
+{
+    std::optional<QUuid> de = conversacion;
+    if (!de)
+        if (const auto actual = almacen_.actual())
+            de = actual->id;
+    return sesiones_->asegurar(ruta, reanudar, de && turno_->fondoEn(*de), pedidoDe(*this));
+}
+
+std::shared_ptr<SesionClaude> AsistenteVoz::sesionClaude() const { return sesiones_->actual(); }
+void AsistenteVoz::soltarSesionClaude() { sesiones_->soltar(); }
+
+void AsistenteVoz::precalentar()
+{
+    // A session Claude Code refuses at start is not worth starting.
+    if (agente_ != AgenteCLI::claude || turno_->ejecutando() || TextosTurno::rechazaNivel(agente_, nivel_, comoRoot()))
+        return;
+    anfitrion_->buscarEjecutable(AgenteCLI::claude, [receptor = *receptor_](std::optional<QString> ruta) {
+        AsistenteVoz* yo = receptor->destino();
+        // A turn that started during the search opens its own session.
+        if (!yo || !ruta || yo->turno_->ejecutando())
+            return;
+        const auto actual = yo->almacen_.actual();
+        try {
+            yo->asegurarSesion(*ruta, actual ? actual->sesionClaude : std::nullopt);
+        } catch (const std::exception&) {
+            // The next turn starts its own session and reports the failure.
+        }
+    });
+}
+
 QString AsistenteVoz::carpetaRaiz() { return CarpetasMemoria::raiz(); }
+
+void AsistenteVoz::alternarDictado() { dictado_->alternar(); }
+void AsistenteVoz::iniciarDictado() { dictado_->iniciar(); }
+void AsistenteVoz::detenerDictado() { dictado_->detener(); }
+std::optional<QString> AsistenteVoz::idiomaReconocimiento() { return dictado_->idioma(); }
+
+void AsistenteVoz::reiniciarEscuchaSiCambioMicrofono()
+{
+    EscuchaZuvi* e = voz_.escucha;
+    if (!e || !e->escuchando())
+        return;
+    e->detener();
+    e->iniciar();
+}
+
+bool AsistenteVoz::avisoDeLectura() const { return aviso_ == avisoNoSeOyo; }
+
+void AsistenteVoz::hablar(const QString& respuesta, const QUuid& mensaje)
+{
+    const QString texto = TextoHablado::respuestaLeida(respuesta);
+    const std::optional<QString> voz = ajustes_.textoOpcional(QStringLiteral("vozID"));
+    const std::optional<uint32_t> salida = DispositivoAudio::idDe(salidas_, salidaUID_);
+    if (!voz_.decir)
+        return;
+    if (voz_.seguir && !siguiendoHabla_) {
+        siguiendoHabla_ = true;
+        voz_.seguir(this, [this](bool hablando) {
+            if (!hablando)
+                setLeyendo(std::nullopt);
+        });
+        if (voz_.noSeOyo)
+            voz_.noSeOyo(this, [this] { setAviso(avisoNoSeOyo); });
+    }
+    // A new reading clears the last one's failure; its own says so again.
+    if (aviso_ == avisoNoSeOyo)
+        setAviso(std::nullopt);
+    voz_.decir(texto, voz, salida);
+    if (voz_.seguir)
+        setLeyendo(respuesta, mensaje);
+}
+
+void AsistenteVoz::callarLectura()
+{
+    if (voz_.callar)
+        voz_.callar();
+    setLeyendo(std::nullopt);
+}
+
+void AsistenteVoz::setLeyendo(const std::optional<QString>& respuesta, const QUuid& mensaje)
+{
+    const bool otroTexto = cambiar(leyendo_, respuesta);
+    if (cambiar(leyendoMensaje_, respuesta ? mensaje : QUuid()) || otroTexto)
+        emit leyendoCambiado();
+}
 
 void AsistenteVoz::setDispositivoUID(std::optional<QString> uid)
 {

@@ -3,7 +3,6 @@
 #include "assistant/ClaveSesion.h"
 #include "audio/DispositivoAudio.h"
 #include "core/Modelos.h"
-#include "plataforma/GrupoTareas.h"
 #include "plataforma/Receptor.h"
 #include "plataforma/Reloj.h"
 
@@ -12,18 +11,17 @@
 #include <QString>
 #include <QUuid>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 
 class Ajustes;
 class Almacen;
+class DictadoAsistente;
 class DispositivosSistema;
 class EscuchaZuvi;
 class EstadoIA;
 class Microfono;
-class MotorDictado;
 class Permisos;
 class Reconocedor;
 class Reloj;
@@ -212,9 +210,6 @@ public:
     // The locale dictation recognizes; none without a speech model.
     std::optional<QString> idiomaReconocimiento();
 
-    // A dictation that hears no audio for this long ends as unheard.
-    static constexpr std::chrono::seconds sinAudio{3};
-
 signals:
     void dispositivosCambiados();
     void dispositivoUIDCambiado();
@@ -250,13 +245,6 @@ private:
     void alCambiarDispositivos();
     void conectarTurno();
 
-    // Dictation (AsistenteVozDictado.cpp).
-    MotorDictado& motorDictado();
-    EscuchaZuvi* escucha();
-    void arrancarDictado();
-    void recibir(quint64 captura, const QString& texto, bool final);
-    void errorDictado(quint64 captura);
-    void vigilarAudio(quint64 captura);
     void reiniciarEscuchaSiCambioMicrofono();
     void setLeyendo(const std::optional<QString>& respuesta, const QUuid& mensaje = {});
 
@@ -293,23 +281,9 @@ private:
     std::optional<QString> leyendo_;
     QUuid leyendoMensaje_;
     bool siguiendoHabla_ = false;
-    std::optional<bool> permisosOK_;
-    QString textoPrevio_;
-    Temporizador silencio_;
-    bool iniciandoDictado_ = false;
-    // Stale-work number of the permission check a start waits on.
-    quint64 inicioDictado_ = 0;
-    // Every capture gets a number: results of an earlier one, or of one
-    // whose text was already sent, are dropped.
-    quint64 captura_ = 0;
-    quint64 capturaEnviada_ = 0;
-    std::chrono::milliseconds ultimoAudio_{0};
-    Temporizador vigiaAudio_;
-    // Every result that comes back (dictation, device notices, searches)
-    // reaches this object through it.
+    // Every result that comes back (device notices, searches) reaches this
+    // object through it.
     ReceptorPropio<AsistenteVoz> receptor_{*this};
     // Last, so its threads end before the fields above go.
-    std::unique_ptr<MotorDictado> motorDictado_;
-    // The permission checks.
-    GrupoTareas tareas_;
+    std::unique_ptr<DictadoAsistente> dictado_;
 };

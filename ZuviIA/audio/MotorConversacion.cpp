@@ -3,8 +3,10 @@
 #include "audio/AudioDispositivos.h"
 #include "audio/EntradaVoz.h"
 #include "audio/ErrorDictado.h"
+#include "audio/VozNeural.h"
 #include "core/Registro.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -19,10 +21,14 @@ MotorConversacion::MotorConversacion(Capas capas, const QString& localeActual)
       dispositivos_(capas.dispositivos), reproductor_(std::move(capas.reproductor)),
       clasificador_(std::move(capas.clasificador)), eco_(std::move(capas.eco)),
 
-      locale_(elegirLocale(localeActual, reconocedor_.localesSoportados())), contexto_(std::make_unique<QObject>()),
-      ultimaVozDetectada_(QDateTime::fromMSecsSinceEpoch(0)), inicioSegmento_(reloj_.ahora())
+      locale_(elegirLocale(localeActual, reconocedor_.localesSoportados())),
+      ultimaVozDetectada_(QDateTime::fromMSecsSinceEpoch(0)),
+      segmentos_(reloj_, reconocedor_, ajustes_, locale_,
+                 {.texto = [this](const QString& texto, int segmento) { avisarTexto(texto, segmento); },
+                  .fin = [this](int segmento) { avisarFin(segmento); },
+                  .aviso = [this](const QString& aviso) { avisarAviso(aviso); }})
 {
-    salida_ = std::make_unique<SalidaVoz>(
+    habla_ = std::make_unique<HablaConversacion>(
         SalidaVoz::Capas{ajustes_, reproductor_, std::move(capas.sintetizador), capas.voz});
     // Device notices already arrive on the GUI thread.
     dispositivos_.observar([receptor = *receptor_] {
@@ -36,7 +42,7 @@ MotorConversacion::~MotorConversacion()
     detener();
     // Nothing of the player or of a speech turn calls in after this.
     tapSalida_.reset();
-    salida_.reset();
+    habla_.reset();
 }
 
 QString MotorConversacion::elegirLocale(const QString& actual, const QStringList& soportados)
@@ -53,28 +59,6 @@ float MotorConversacion::pisoSiguiente(float rms, float piso)
 }
 
 bool MotorConversacion::esVoz(float rms, float piso) { return rms > std::max(2.5f * piso, pisoVoz); }
-
-std::vector<float> MotorConversacion::promediar16k(const BloqueAudio& bloque)
-{
-    const int frames = bloque.frames();
-    std::vector<float> salida;
-    if (frames <= 0 || bloque.frecuencia <= 0)
-        return salida;
-    const double paso = double(bloque.frecuencia) / 16000.0;
-    const size_t c = size_t(std::max(bloque.canales, 1));
-    salida.reserve(size_t(double(frames) / paso) + 2);
-    double posicion = 0;
-    for (int i = int(posicion); i < frames; i = int(posicion)) {
-        posicion += paso;
-        const int fin = std::min(int(posicion), frames);
-        const int hasta = std::max(fin, i + 1);
-        float suma = 0;
-        for (int k = i; k < hasta; ++k)
-            suma += bloque.muestras[size_t(k) * c];
-        salida.push_back(suma / float(std::max(fin - i, 1)));
-    }
-    return salida;
-}
 
 std::optional<QString> MotorConversacion::uidSalida(std::optional<uint32_t> salida)
 {
@@ -116,12 +100,8 @@ void MotorConversacion::arrancar(std::optional<uint32_t> dispositivo, std::optio
         {
             std::lock_guard g(lock_);
             corriendo_ = true;
-            audioSegmento_.vaciar();
         }
-        {
-            std::lock_guard g(lock_);
-            avisado_ = false;
-        }
+        segmentos_.arrancar();
         sinAudio_ = false;
         iniciarCaptura();
     } catch (...) {
@@ -161,18 +141,21 @@ void MotorConversacion::avisarMicrofono(const QString& texto)
         a->aviso(texto + QStringLiteral(" Revisa que esté conectado y elegido en Ajustes."));
 }
 
-// Once per run: the same trouble is not repeated while it lasts.
-void MotorConversacion::avisar(const QString& texto)
+void MotorConversacion::avisarTexto(const QString& texto, int segmento)
 {
-    std::shared_ptr<const Avisos> a;
-    {
-        std::lock_guard g(lock_);
-        if (avisado_)
-            return;
-        avisado_ = true;
-        a = avisos_;
-    }
-    if (a->aviso)
+    if (const auto a = avisos(); a->texto)
+        a->texto(texto, segmento);
+}
+
+void MotorConversacion::avisarFin(int segmento)
+{
+    if (const auto a = avisos(); a->finSegmento)
+        a->finSegmento(segmento);
+}
+
+void MotorConversacion::avisarAviso(const QString& texto)
+{
+    if (const auto a = avisos(); a->aviso)
         a->aviso(texto);
 }
 
@@ -189,14 +172,7 @@ void MotorConversacion::detener()
     }
     if (eco_ && cancelaEco_)
         eco_->desactivar();
-    std::shared_ptr<TareaReconocimiento> vieja;
-    {
-        std::lock_guard g(lock_);
-        ++segmento_;
-        vieja = std::move(tarea_);
-        espera_.cancelar();
-    }
-    retiro_.retirar(std::move(vieja));
+    segmentos_.detener();
 }
 
 // A device came, went or became the default: the input is opened again (the
@@ -225,11 +201,7 @@ void MotorConversacion::cambioDeDispositivos()
     nuevoSegmento();
 }
 
-bool MotorConversacion::hablando() const
-{
-    std::lock_guard g(lock_);
-    return hablando_;
-}
+bool MotorConversacion::hablando() const { return habla_->hablando(); }
 
 QDateTime MotorConversacion::ultimaVozDetectada() const
 {
@@ -237,17 +209,19 @@ QDateTime MotorConversacion::ultimaVozDetectada() const
     return ultimaVozDetectada_;
 }
 
-QDateTime MotorConversacion::inicioSegmento() const
-{
-    std::lock_guard g(lock_);
-    return inicioSegmento_;
-}
+QDateTime MotorConversacion::inicioSegmento() const { return segmentos_.inicio(); }
 
-int MotorConversacion::segmento() const
-{
-    std::lock_guard g(lock_);
-    return segmento_;
-}
+int MotorConversacion::segmento() const { return segmentos_.numero(); }
+
+void MotorConversacion::nuevoSegmento() { segmentos_.empezar(std::nullopt); }
+
+void MotorConversacion::nuevoSegmentoConLoUltimo(double segundos) { segmentos_.empezar({{segundos, false}}); }
+
+void MotorConversacion::nuevoSegmentoConLaVoz(double segundos) { segmentos_.empezar({{segundos, true}}); }
+
+std::vector<float> MotorConversacion::tomarAudioSegmento() { return segmentos_.tomarAudio(); }
+
+void MotorConversacion::restringirA(const QStringList& frases) { segmentos_.restringirA(frases); }
 
 std::shared_ptr<const MotorConversacion::Avisos> MotorConversacion::avisos() const
 {
@@ -313,7 +287,7 @@ void MotorConversacion::alBloque(const BloqueAudio& entrada)
         float salida;
         {
             std::lock_guard g(lock_);
-            hablando = hablando_;
+            hablando = habla_->hablando();
             salida = nivelSalidaBloqueado();
         }
         Registro::anotar(
@@ -327,16 +301,13 @@ void MotorConversacion::alBloque(const BloqueAudio& entrada)
                 .arg(bloquesTarde(entrada, std::chrono::steady_clock::now())));
         nivelMax_ = 0;
     }
-    std::shared_ptr<TareaReconocimiento> tarea;
+    const auto [tarea, numero] = segmentos_.actual();
     std::shared_ptr<const Avisos> avisos;
     bool hablando;
-    int numero;
     {
         std::lock_guard g(lock_);
-        tarea = tarea_;
         avisos = avisos_;
-        hablando = hablando_;
-        numero = segmento_;
+        hablando = habla_->hablando();
     }
     // Audio flows again after the microphone was said to have stopped.
     if (sinAudio_.load(std::memory_order_relaxed) && sinAudio_.exchange(false)) {
@@ -359,9 +330,9 @@ void MotorConversacion::alBloque(const BloqueAudio& entrada)
     detectarVozEncima(eco ? EntradaVoz::rms(entrada) : x, bloquesTarde(entrada, std::chrono::steady_clock::now()),
                       *avisos);
     if (!hablando)
-        acumularAudio(bloque, numero);
+        segmentos_.acumularAudio(bloque, numero);
     if (tarea)
-        tarea->anadir(bloque.canales == 1 ? bloque : primerCanal(bloque),
+        tarea->anadir(bloque.canales == 1 ? bloque : SegmentosVoz::primerCanal(bloque),
                       reconocerPorLotes(callado_, bloque.frecuencia));
     if (avisos->nivel)
         avisos->nivel(n);
@@ -372,14 +343,7 @@ void MotorConversacion::guardarReciente(const BloqueAudio& bloque, int64_t calla
     auto copia = std::make_shared<const BloqueAudio>(bloque);
     if (clasificador_)
         clasificar(copia, calladoAntes);
-    const double duracion = double(copia->frames()) / double(copia->frecuencia);
-    std::lock_guard g(lock_);
-    recientes_.push_back({std::move(copia), voz, sala});
-    duracionRecientes_ += duracion;
-    while (duracionRecientes_ > segundosRecientes && recientes_.size() >= 2) {
-        duracionRecientes_ -= recientes_.front().segundos();
-        recientes_.pop_front();
-    }
+    segmentos_.guardarReciente(std::move(copia), voz, sala);
 }
 
 // A room at rest is mostly silence, and analysing it would cost more than
@@ -425,47 +389,15 @@ bool MotorConversacion::detectarVoz(float x)
     {
         std::lock_guard g(lock_);
         pisoRuido_ = pisoSiguiente(x, pisoRuido_);
-        voz = esVoz(x, pisoRuido_) && !hablando_;
+        voz = esVoz(x, pisoRuido_) && !habla_->hablando();
     }
     if (!voz)
         return false;
     const QDateTime ahora = reloj_.ahora();
     std::lock_guard g(lock_);
-    if (!hablando_)
+    if (!habla_->hablando())
         ultimaVozDetectada_ = ahora;
     return true;
-}
-
-// Voice-print audio at 16 kHz; `numero` is the segment the block belongs to,
-// so a block of an ended segment never lands in the next one's audio.
-void MotorConversacion::acumularAudio(const BloqueAudio& bloque, int numero)
-{
-    if (bloque.frames() <= 0 || bloque.frecuencia <= 0)
-        return;
-    std::vector<float> muestras;
-    const bool lenta = bloque.frecuencia < 16000;
-    if (!lenta)
-        muestras = promediar16k(bloque);
-    const BloqueAudio mono = lenta && bloque.canales != 1 ? primerCanal(bloque) : BloqueAudio();
-    std::lock_guard g(lock_);
-    if (numero != segmento_)
-        return;
-    if (lenta) {
-        // A slow input (a Bluetooth headset at 8 kHz) is resampled, in one
-        // stream per segment.
-        if (!remuestreadorHuella_)
-            remuestreadorHuella_ = std::make_unique<Remuestreador>(bloque.frecuencia, 16000);
-        muestras = remuestreadorHuella_->procesar(bloque.canales == 1 ? bloque.muestras : mono.muestras);
-    }
-    audioSegmento_.anadir(muestras.data(), muestras.size());
-}
-
-std::vector<float> MotorConversacion::tomarAudioSegmento()
-{
-    std::lock_guard g(lock_);
-    std::vector<float> r = audioSegmento_.copia();
-    audioSegmento_.vaciar();
-    return r;
 }
 
 void MotorConversacion::registrarClasificacion(double musica, double habla)
@@ -487,3 +419,112 @@ void MotorConversacion::registrarClasificacion(double musica, double habla)
     if (cambio && avisos->musica)
         avisos->musica(hayMusica);
 }
+
+MotorConversacion::Capas MotorConversacion::conHabla(Capas base, VozNeural& voz)
+{
+    Capas c = std::move(base);
+    c.reproductor = Reproductor::crear([](const QString& l) { Registro::anotar(l); });
+    c.clasificador = ClasificadorSonido::crear();
+    c.eco = CancelacionEco::crear(c.reproductor);
+    c.sintetizador = Sintetizador::crear();
+    c.voz = &voz;
+    return c;
+}
+
+void MotorConversacion::prepararVoz(std::optional<uint32_t> salida)
+{
+    if (!reproductor_)
+        return;
+    if (!tapSalida_) {
+        tapSalida_ = reproductor_->observarNivel([this](float rms) {
+            const qint64 ahora = reloj_.monotono().count();
+            std::lock_guard g(lock_);
+            nivelSalida_ = nivelSalidaSiguiente(rms, nivelSalidaBloqueado());
+            msNivelSalida_ = ahora;
+            picoSalida_ = std::max(picoSalida_, nivelSalida_);
+        });
+    }
+    reproductor_->preparar(uidSalida(salida));
+}
+
+void MotorConversacion::hablar(const QString& texto, const std::optional<QString>& voz, float velocidad,
+                               AlTerminarHabla alTerminar)
+{
+    habla_->hablar(texto, voz, velocidad, std::move(alTerminar));
+}
+
+void MotorConversacion::callar() { habla_->callar(); }
+
+float MotorConversacion::nivelSalida() const
+{
+    std::lock_guard g(lock_);
+    return nivelSalidaBloqueado();
+}
+
+// The player reports blocks only while something plays: after the speech
+// the level falls with the time, as if silent blocks went on.
+float MotorConversacion::nivelSalidaBloqueado() const
+{
+    return nivelSalidaTras(nivelSalida_, reloj_.monotono().count() - msNivelSalida_);
+}
+
+float MotorConversacion::nivelSalidaTras(float nivel, qint64 ms)
+{
+    constexpr double msBloque = 1000.0 * Reproductor::framesNivel / Reproductor::frecuencia;
+    const auto bloques = qint64(double(std::max<qint64>(ms, 0)) / msBloque);
+    return bloques > 0 ? float(nivel * std::pow(0.9, double(bloques))) : nivel;
+}
+
+int MotorConversacion::rangoRegion(const QString& idioma)
+{
+    const QString i = idioma.toLower().replace(QLatin1Char('_'), QLatin1Char('-'));
+    if (i == QLatin1String("es-cl"))
+        return 0;
+    if (i == QLatin1String("es-mx") || i == QLatin1String("es-419"))
+        return 1;
+    if (i == QLatin1String("es-us"))
+        return 2;
+    if (i == QLatin1String("es-es") || i == QLatin1String("es"))
+        return 3;
+    return 9;
+}
+
+std::vector<VozSistema> MotorConversacion::vocesEspanol(const std::vector<VozSistema>& voces)
+{
+    std::vector<VozSistema> candidatas;
+    for (const VozSistema& v : voces) {
+        if (v.idioma.startsWith(QLatin1String("es")) && !v.identificador.contains(QLatin1String("eloquence"))
+            && !v.novedad)
+            candidatas.push_back(v);
+    }
+    std::stable_sort(candidatas.begin(), candidatas.end(),
+                     [](const VozSistema& a, const VozSistema& b) { return a.calidad > b.calidad; });
+    return candidatas;
+}
+
+std::optional<VozSistema> MotorConversacion::mejorVoz(const std::optional<QString>& preferida,
+                                                      const std::vector<VozSistema>& voces)
+{
+    if (preferida) {
+        for (const VozSistema& v : voces) {
+            if (v.idioma.startsWith(QLatin1String("es")) && v.identificador == *preferida)
+                return v;
+        }
+    }
+    std::vector<VozSistema> candidatas = vocesEspanol(voces);
+    std::stable_sort(candidatas.begin(), candidatas.end(), [](const VozSistema& a, const VozSistema& b) {
+        if (a.calidad != b.calidad)
+            return a.calidad > b.calidad;
+        return rangoRegion(a.idioma) < rangoRegion(b.idioma);
+    });
+    if (candidatas.empty())
+        return std::nullopt;
+    return candidatas.front();
+}
+
+std::optional<VozSistema> MotorConversacion::mejorVoz(const std::optional<QString>& preferida)
+{
+    return mejorVoz(preferida, Sintetizador::crear()->voces());
+}
+
+std::vector<VozSistema> MotorConversacion::vocesEspanol() { return vocesEspanol(Sintetizador::crear()->voces()); }

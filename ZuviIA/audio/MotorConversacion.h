@@ -1,10 +1,10 @@
 #pragma once
 
-#include "audio/AnilloMuestras.h"
 #include "audio/DetectorVozEncima.h"
 #include "audio/EstadoMusica.h"
-#include "audio/RetiroTareas.h"
+#include "audio/HablaConversacion.h"
 #include "audio/SalidaVoz.h"
+#include "audio/SegmentosVoz.h"
 #include "plataforma/Ajustes.h"
 #include "plataforma/CancelacionEco.h"
 #include "plataforma/ClasificadorSonido.h"
@@ -13,7 +13,6 @@
 #include "plataforma/Receptor.h"
 #include "plataforma/Reconocedor.h"
 #include "plataforma/Reloj.h"
-#include "plataforma/Remuestreador.h"
 #include "plataforma/Reproductor.h"
 #include "plataforma/Sintetizador.h"
 #include "plataforma/TerminosReconocimiento.h"
@@ -82,8 +81,8 @@ public:
     // and the voice service `voz`. On the GUI thread.
     static Capas conHabla(Capas base, VozNeural& voz);
 
-    static constexpr size_t maxMuestrasHuella = 480000; // 30 s at 16 kHz
-    static constexpr double segundosRecientes = 1.2;
+    static constexpr size_t maxMuestrasHuella = SegmentosVoz::maxMuestrasHuella;
+    static constexpr double segundosRecientes = SegmentosVoz::segundosRecientes;
 
     // Chooses the recognizer's locale and watches device changes; starts
     // nothing. Create it on the thread its owner lives on (timers run there).
@@ -175,9 +174,6 @@ public:
     // Candidates in order (current locale, es-CL, es-ES, es-MX, es-US), the
     // first Spanish one supported; else "es-ES".
     static QString elegirLocale(const QString& actual, const QStringList& soportados);
-    // The contextual strings of every segment: the fixed terms, then the
-    // people's names stored under "terminosPerfiles".
-    static QStringList terminos(const Ajustes& ajustes);
     // The running noise floor after a block of that RMS.
     static float pisoSiguiente(float rms, float piso);
     // Below it no block is voice, whatever the noise floor.
@@ -190,26 +186,18 @@ public:
     // Whether a block that follows `callado` frames below the voice floor
     // (itself included) may reach the recognizer in a batch.
     static bool reconocerPorLotes(int64_t callado, int frecuencia);
-    // How many of the newest blocks (durations in seconds, oldest first) to
-    // re-feed so that they cover `segundos`: blocks are taken from the newest
-    // until the sum reaches it.
-    static size_t cuantosRecientes(const std::vector<double>& duraciones, double segundos);
-    // A kept block: its length, whether it was voice, and whether it was
-    // heard while the room spoke.
-    struct TramoReciente {
-        double segundos;
-        bool voz;
-        bool sala;
-    };
-    // A pause this long ends the voice going on.
-    static constexpr double segundosPausa = 0.3;
-    // How many of the newest blocks (oldest first) to re-feed with the
-    // voice still going on: taken from the newest until they cover
-    // `segundos`, a pause of segundosPausa, or a block the room spoke over.
-    static size_t cuantosDeLaVoz(const std::vector<TramoReciente>& tramos, double segundos);
-    // The box average to 16 kHz of the first channel, for inputs at or
-    // above 16 kHz.
-    static std::vector<float> promediar16k(const BloqueAudio& bloque);
+    // The segments' rules (see SegmentosVoz), by the engine's name.
+    static QStringList terminos(const Ajustes& ajustes) { return SegmentosVoz::terminos(ajustes); }
+    static size_t cuantosRecientes(const std::vector<double>& duraciones, double segundos)
+    {
+        return SegmentosVoz::cuantosRecientes(duraciones, segundos);
+    }
+    using TramoReciente = SegmentosVoz::TramoReciente;
+    static size_t cuantosDeLaVoz(const std::vector<TramoReciente>& tramos, double segundos)
+    {
+        return SegmentosVoz::cuantosDeLaVoz(tramos, segundos);
+    }
+    static std::vector<float> promediar16k(const BloqueAudio& bloque) { return SegmentosVoz::promediar16k(bloque); }
 
 private:
     struct Avisos {
@@ -226,16 +214,6 @@ private:
         qint64 ms;
         float rms;
     };
-    struct Reciente {
-        std::shared_ptr<const BloqueAudio> bloque;
-        bool voz;
-        bool sala;
-        double segundos() const { return double(bloque->frames()) / double(bloque->frecuencia); }
-    };
-    struct Realimentar {
-        double segundos;
-        bool soloLaVoz;
-    };
     struct Clasificacion {
         qint64 ms;
         double musica;
@@ -246,15 +224,15 @@ private:
     std::shared_ptr<const Avisos> avisos() const;
     void cambiarAvisos(const std::function<void(Avisos&)>& cambio);
 
-    // Playback side (MotorConversacionHabla.cpp).
     void prepararVoz(std::optional<uint32_t> salida);
-
-    // Capture side (MotorConversacion.cpp).
     std::optional<QString> uidSalida(std::optional<uint32_t> salida);
     void abrirCaptura();
     void iniciarCaptura();
-    void avisar(const QString& texto);
     void avisarMicrofono(const QString& texto);
+    // What the segments tell, handed to the callbacks of the moment.
+    void avisarTexto(const QString& texto, int segmento);
+    void avisarFin(int segmento);
+    void avisarAviso(const QString& texto);
     void cambioDeDispositivos();
     void alBloque(const BloqueAudio& entrada);
     void guardarReciente(const BloqueAudio& bloque, int64_t calladoAntes, bool voz, bool sala);
@@ -262,7 +240,6 @@ private:
     void registrarNivel(float x);
     // Whether the block is voice while the room is quiet.
     bool detectarVoz(float x);
-    void acumularAudio(const BloqueAudio& bloque, int numero);
     void registrarClasificacion(double musica, double habla);
 
     // Barge-in (MotorConversacionInterrupcion.cpp).
@@ -271,14 +248,6 @@ private:
     float nivelSalidaBloqueado() const;
     // `desde` on the monotonic clock of the stamps.
     qint64 msMonotonos(const QDateTime& desde) const;
-
-    // Recognition side (MotorConversacionSegmentos.cpp).
-    void empezarSegmento(std::optional<Realimentar> realimentar);
-    void abrirSegmento(std::optional<Realimentar> realimentar);
-    void retirarTareaBloqueado();
-    void alTextoSegmento(int numero, const QString& texto, bool final);
-    void alErrorSegmento(int numero, const QString& descripcion);
-    static BloqueAudio primerCanal(const BloqueAudio& bloque);
 
     Reloj& reloj_;
     Microfono& microfono_;
@@ -289,8 +258,6 @@ private:
     std::shared_ptr<ClasificadorSonido> clasificador_;
     std::shared_ptr<CancelacionEco> eco_;
     QString locale_;
-    // Timers and device notices run on the owner's thread through it.
-    std::unique_ptr<QObject> contexto_;
     // Device notices reach the engine only through it.
     ReceptorPropio<MotorConversacion> receptor_{*this};
 
@@ -303,10 +270,6 @@ private:
     // Guarded by lock_.
     std::shared_ptr<const Avisos> avisos_ = std::make_shared<Avisos>();
     bool corriendo_ = false;
-    std::shared_ptr<TareaReconocimiento> tarea_;
-    int segmento_ = 0;
-    int turnoVoz_ = 0;
-    bool hablando_ = false;
     float nivelSalida_ = 0;
     qint64 msNivelSalida_ = 0; // monotonic stamp of its last block
     // The highest output level since barge-in last looked: a late player
@@ -315,22 +278,13 @@ private:
     float picoSalida_ = 0;
     float pisoRuido_ = 0.01f;
     QDateTime ultimaVozDetectada_;
-    QDateTime inicioSegmento_;
-    AnilloMuestras audioSegmento_{maxMuestrasHuella};
-    std::unique_ptr<Remuestreador> remuestreadorHuella_;
-    std::deque<Reciente> recientes_;
-    double duracionRecientes_ = 0;
     std::deque<Nivel> nivelesRecientes_;
     std::deque<Clasificacion> clasificaciones_;
     bool musicaAnunciada_ = false;
     EstadoMusica estadoMusica_;
-    int erroresSeguidos_ = 0;
-    bool avisado_ = false;
     // The microphone's notice was given and no block has come since; read
     // by the capture thread on every block.
     std::atomic<bool> sinAudio_ = false;
-    QStringList frases_;
-    Temporizador espera_;
 
     // Capture thread only.
     long bufferesRecibidos_ = 0;
@@ -341,10 +295,10 @@ private:
     int64_t callado_ = 0;
 
     // Speech and the output-level tap; both let go in the destructor.
-    std::unique_ptr<SalidaVoz> salida_;
+    std::unique_ptr<HablaConversacion> habla_;
     std::unique_ptr<Reproductor::Observacion> tapSalida_;
 
-    // Last, so it is destroyed first: the tasks it still holds call back
-    // into the fields above until it has joined them.
-    RetiroTareas retiro_;
+    // Last, so it is destroyed first: its recognition tasks call back into
+    // the fields above until it has joined them.
+    SegmentosVoz segmentos_;
 };

@@ -51,7 +51,7 @@ void MotorConversacion::detectarVozEncima(float mic, std::size_t tarde, const Av
     bool musica;
     {
         std::lock_guard g(lock_);
-        hablando = hablando_;
+        hablando = habla_->hablando();
         salida = std::max(nivelSalidaBloqueado(), std::exchange(picoSalida_, 0.0f));
         musica = hayMusicaAhoraBloqueado();
     }

@@ -2,38 +2,34 @@
 
 #include "audio/TextosVoz.h"
 #include "core/HerramientaIA.h"
-#include "plataforma/GrupoTareas.h"
 #include "plataforma/Receptor.h"
 #include "setup/EstadoPaso.h"
+#include "setup/InstaladorAgentes.h"
+#include "setup/InstaladorConexiones.h"
+#include "setup/InstaladorSkills.h"
+#include "setup/InstaladorVoz.h"
 #include "setup/MaquinaVoz.h"
+#include "setup/ShellInstalador.h"
 
 #include <QFuture>
 #include <QObject>
-#include <QPromise>
 #include <QStringList>
 
 #include <chrono>
 #include <functional>
-#include <memory>
-#include <vector>
+#include <optional>
 
 class Ajustes;
 class Permisos;
 class Reloj;
 class VozNeural;
 
-// What one script run in the login shell gave.
-struct ResultadoShell {
-    bool ok = false;      // exit status 0
-    QString salida;       // standard output and error, as they arrived
-    QString soloSalida;   // standard output alone (Codex echoes its prompt on the error)
-    bool agotado = false; // stopped at its time limit
-};
-
 // Checks, installs and connects the outside tools the assistant relies on:
 // the agents, the skills pack, the connections and the neural voice. The
 // setup assistant and the settings window show its state and call its
-// operations. Every install script runs in the user's login shell.
+// operations. Each step is a class of its own over one shell runner, where
+// every install script runs in the user's login shell; this is what ties
+// them together.
 class Instalador : public QObject {
     Q_OBJECT
     Q_PROPERTY(EstadosAgentes agentes READ agentes NOTIFY agentesCambiados)
@@ -56,17 +52,7 @@ class Instalador : public QObject {
 
 public:
     using ms = std::chrono::milliseconds;
-
-    // Time limits: at the limit the script's whole process group is killed.
-    struct Limites {
-        ms agente = std::chrono::minutes(15);
-        // A signed-in agent answers in seconds; one that is not keeps
-        // retrying in silence, so the test gives up early and says why.
-        ms prueba = std::chrono::seconds(30);
-        ms sonda = std::chrono::seconds(30);
-        ms blender = std::chrono::minutes(30);
-        ms voz = std::chrono::minutes(120);
-    };
+    using Limites = LimitesInstalador;
 
     // The edges tests replace.
     struct Bordes {
@@ -83,83 +69,72 @@ public:
     // their temporary folders.
     ~Instalador() override;
 
-    const EstadosAgentes& agentes() const { return agentes_; }
-    const AgentesElegidos& agentesElegidos() const { return agentesElegidos_; }
-    void setAgentesElegidos(const AgentesElegidos& valor);
-    const EstadosConexiones& conexiones() const { return conexiones_; }
-    const AppsConexiones& appsConexion() const { return appsConexion_; }
-    const QStringList& faltaControlEquipo() const { return faltaControlEquipo_; }
-    const QStringList& skillsPack() const { return skillsPack_; }
-    const QStringList& skillsFaltantes() const { return skillsFaltantes_; }
-    const EstadoPaso& estadoSkills() const { return estadoSkills_; }
-    double progresoSkills() const { return progresoSkills_; }
-    const EstadosAgentes& sesion() const { return sesion_; }
-    const EstadoPaso& estadoVoz() const { return estadoVoz_; }
-    void setEstadoVoz(const EstadoPaso& valor);
-    const QString& registro() const { return registro_; }
-    bool trabajando() const { return trabajos_ > 0; }
+    const EstadosAgentes& agentes() const { return agentes_.estados(); }
+    const AgentesElegidos& agentesElegidos() const { return agentes_.elegidos(); }
+    void setAgentesElegidos(const AgentesElegidos& valor) { agentes_.setElegidos(valor); }
+    const EstadosConexiones& conexiones() const { return conexiones_.estados(); }
+    const AppsConexiones& appsConexion() const { return conexiones_.apps(); }
+    const QStringList& faltaControlEquipo() const { return conexiones_.faltaControlEquipo(); }
+    const QStringList& skillsPack() const { return skills_.pack(); }
+    const QStringList& skillsFaltantes() const { return skills_.faltantes(); }
+    const EstadoPaso& estadoSkills() const { return skills_.estado(); }
+    double progresoSkills() const { return skills_.progreso(); }
+    const EstadosAgentes& sesion() const { return agentes_.sesion(); }
+    const EstadoPaso& estadoVoz() const { return voz_.estado(); }
+    void setEstadoVoz(const EstadoPaso& valor) { voz_.setEstado(valor); }
+    const QString& registro() const { return shell_.registro(); }
+    bool trabajando() const { return shell_.trabajando(); }
     // The neural voice installs in the background: it holds neither the
     // setup's navigation nor `trabajando`.
-    bool instalandoVoz() const { return instalandoVoz_; }
-    const QString& home() const { return home_; }
-    const QStringList& carpetasApoyo() const { return carpetasApoyo_; }
-    bool apoyoFaltante() const { return apoyoFaltante_; }
+    bool instalandoVoz() const { return voz_.instalando(); }
+    const QString& home() const { return shell_.home(); }
+    const QStringList& carpetasApoyo() const { return skills_.carpetasApoyo(); }
+    bool apoyoFaltante() const { return skills_.apoyoFaltante(); }
 
-    // Runs one script in the login shell ("-l", "-c"), in the home folder,
-    // after the PATH line; `parametros` become $1, $2... With `registrar`
-    // its output also streams into `registro`. The script's TMPDIR is a
-    // folder of its own, removed when it ends; so is anything the script
-    // left running in its process group. `alLanzar` hears the process
-    // group of the running script (0 once it ended).
+    // ShellInstalador::correr of the steps' shared runner.
     QFuture<ResultadoShell> shellConSalida(const QString& comando, bool registrar, const QStringList& parametros = {},
                                            ms limite = std::chrono::minutes(5),
-                                           std::function<void(qint64 grupo)> alLanzar = {});
+                                           std::function<void(qint64 grupo)> alLanzar = {})
+    {
+        return shell_.correr(comando, registrar, parametros, limite, std::move(alLanzar));
+    }
 
     // Re-checks the voice, the agents, the skills and the connections.
     QFuture<void> comprobarTodo();
 
-    // Agents.
-    QFuture<void> comprobarAgentes();
-    QFuture<void> instalarAgentes();
-    QFuture<void> probar(Agente agente);
-    // Opens a terminal that signs the agent in; false (logged) when none
-    // starts. The sentence that says so.
-    bool iniciarSesion(Agente agente);
-    static QString sinTerminal(Agente agente);
+    // Agents (InstaladorAgentes).
+    QFuture<void> comprobarAgentes() { return agentes_.comprobar(); }
+    QFuture<void> instalarAgentes() { return agentes_.instalar(); }
+    QFuture<void> probar(Agente agente) { return agentes_.probar(agente); }
+    bool iniciarSesion(Agente agente) { return agentes_.iniciarSesion(agente); }
+    static QString sinTerminal(Agente agente) { return InstaladorAgentes::sinTerminal(agente); }
 
-    // Skills pack.
-    void comprobarSkills();
-    QFuture<void> instalarSkills();
-    // At launch: refreshes the application's own skills in the agents'
-    // skill folders that already exist.
-    static void actualizarSkillsPropias();
+    // Skills pack (InstaladorSkills).
+    void comprobarSkills() { skills_.comprobar(); }
+    QFuture<void> instalarSkills() { return skills_.instalar(); }
+    static void actualizarSkillsPropias() { InstaladorSkills::actualizarPropias(); }
 
-    // Connections.
-    QFuture<void> comprobarConexiones();
-    QFuture<void> configurar(Conexion conexion);
+    // Connections (InstaladorConexiones).
+    QFuture<void> comprobarConexiones() { return conexiones_.comprobar(); }
+    QFuture<void> configurar(Conexion conexion) { return conexiones_.configurar(conexion); }
 
-    // The local neural voice.
-    QFuture<void> instalarVozNeural();
-    // Stops a running voice install with everything it started; the voice
-    // is then missing again (or stays as an earlier install left it).
-    void cancelarVozNeural();
-    // The service has announced its port and "vozNeural" is on.
-    bool vozNeuralLista() const;
-    // The voice's texts for its card, from what the service announced.
-    TextosVoz::Vista vistaVoz() const;
-    // What this computer can run of the natural voice, once measured.
-    const std::optional<MaquinaVoz::Plan>& planVoz() const { return planVoz_; }
-    // Measures the computer in the background, once.
-    void medirMaquinaVoz();
-    // Re-reads the voice for its card: installed (ready or loading) or
-    // missing. A running install keeps its status.
-    void refrescarVozNeural();
+    // The local neural voice (InstaladorVoz).
+    QFuture<void> instalarVozNeural() { return voz_.instalar(); }
+    void cancelarVozNeural() { voz_.cancelar(); }
+    bool vozNeuralLista() const { return voz_.lista(); }
+    TextosVoz::Vista vistaVoz() const { return voz_.vista(); }
+    const std::optional<MaquinaVoz::Plan>& planVoz() const { return voz_.plan(); }
+    void medirMaquinaVoz() { voz_.medirMaquina(); }
+    void refrescarVozNeural() { voz_.refrescar(); }
 
     // Opens the desktop's settings closest to a privacy pane
     // ("panel-microfono", "panel-accesibilidad"...).
     static void abrirPrivacidad(const QString& panel);
     // Starts this executable again one second later and quits.
     static void reabrirApp();
+
+    // One line into `registro`.
+    void anotar(const QString& linea) { shell_.anotar(linea); }
 
 signals:
     void agentesCambiados();
@@ -180,79 +155,13 @@ signals:
     void carpetasApoyoCambiadas();
     void apoyoFaltanteCambiado();
 
-public:
-    // One line into `registro`.
-    void anotar(const QString& linea);
-
 private:
-    struct Copia;
-    struct Ejecucion;
-    void cerrarEjecucion(const std::shared_ptr<Ejecucion>& ej);
-
-    void agregarRegistro(const QString& texto);
-    // `trabajando` counts running jobs, so one ending never clears another.
-    void empezarTrabajo();
-    void terminarTrabajo();
-
-    void fijarAgente(Agente a, const EstadoPaso& e);
-    void fijarSesion(Agente a, const EstadoPaso& e);
-    void fijarConexion(Conexion c, const EstadoPaso& e);
-    void fijarEstadoSkills(const EstadoPaso& e);
-    void fijarProgreso(double p);
-    void comprobarVoz();
-    // Installed (ready or loading) or missing, worded by the voice speaking.
-    EstadoPaso estadoVozVisto() const;
-
-    QFuture<Deteccion> detectar(Agente a);
-    QFuture<void> instalarAgente(Agente a);
-    QString packURL() const;
-    QStringList destinosSkills() const;
-    void copiarSiguiente(std::shared_ptr<Copia> copia);
-    void terminarCopia(std::shared_ptr<Copia> copia);
-
-    QStringList buscarApps(Conexion c) const;
-    QFuture<EstadoPaso> estadoConexion(Conexion c);
-    bool skillInstalada(const QString& skill) const;
-    QFuture<std::optional<QString>> accionConexion(Conexion c);
-    void esperarVoz(std::shared_ptr<QPromise<void>> promesa, int vueltas);
-    void setInstalandoVoz(bool valor);
-    void terminarVoz(std::shared_ptr<QPromise<void>> promesa, const EstadoPaso& estado);
-    QFuture<MaquinaVoz::Plan> planearVoz();
-    void correrScriptVoz(std::shared_ptr<QPromise<void>> promesa, const MaquinaVoz::Plan& plan);
-    void terminarScriptVoz(std::shared_ptr<QPromise<void>> promesa, const ResultadoShell& r);
-
-    Ajustes& ajustes_;
-    Reloj& reloj_;
-    VozNeural& voz_;
-    Permisos& permisos_;
-    const QString recursos_;
-    const QString home_;
-    Bordes bordes_;
-
-    EstadosAgentes agentes_;
-    AgentesElegidos agentesElegidos_{Agente::claudeCode, Agente::codex};
-    EstadosConexiones conexiones_;
-    AppsConexiones appsConexion_;
-    QStringList faltaControlEquipo_;
-    QStringList skillsPack_;
-    QStringList skillsFaltantes_;
-    EstadoPaso estadoSkills_ = EstadoPaso::comprobando();
-    double progresoSkills_ = 0;
-    EstadosAgentes sesion_;
-    EstadoPaso estadoVoz_ = EstadoPaso::comprobando();
-    bool instalandoVoz_ = false;
-    qint64 grupoVoz_ = 0; // the running voice script's process group
-    bool vozCancelada_ = false;
-    std::optional<MaquinaVoz::Plan> planVoz_;
-    bool midiendoVoz_ = false;
-    QString registro_;
-    int trabajos_ = 0;
-    std::vector<std::shared_ptr<Ejecucion>> ejecuciones_;
-    QStringList carpetasApoyo_;
-    bool apoyoFaltante_ = false;
-    // Scripts' output and ends reach the installer only through it: a script
-    // may outlive it.
+    // The steps' one runner and log: it goes after them, and stops what
+    // still runs.
+    ShellInstalador shell_;
+    InstaladorAgentes agentes_;
+    InstaladorSkills skills_;
+    InstaladorConexiones conexiones_;
+    InstaladorVoz voz_;
     ReceptorPropio<Instalador> receptor_{*this};
-    // Detections and copies; they end before the members above go.
-    GrupoTareas tareas_;
 };

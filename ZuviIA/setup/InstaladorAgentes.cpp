@@ -1,15 +1,45 @@
-// The agent tools: detection, install, the answer test and the sign-in.
-#include "setup/Instalador.h"
+#include "setup/InstaladorAgentes.h"
 
+#include "core/Cambiar.h"
 #include "core/DetectorIA.h"
-#include "core/Registro.h"
 #include "core/Futuros.h"
+#include "plataforma/HiloGui.h"
 #include "setup/ScriptsInstalador.h"
 
 #include <QProcess>
 #include <QStandardPaths>
 
-QFuture<Deteccion> Instalador::detectar(Agente a)
+InstaladorAgentes::InstaladorAgentes(ShellInstalador& shell, Bordes bordes, LimitesInstalador limites,
+                                     std::function<void()> trasInstalar, QObject* parent)
+    : QObject(parent), shell_(shell), bordes_(std::move(bordes)), limites_(limites),
+      trasInstalar_(std::move(trasInstalar))
+{
+    if (!bordes_.detectar)
+        bordes_.detectar = DetectorIA::buscar;
+    if (!bordes_.refrescarDeteccion)
+        bordes_.refrescarDeteccion = [] {};
+}
+
+void InstaladorAgentes::setElegidos(const AgentesElegidos& valor)
+{
+    SOLO_HILO_GUI();
+    if (cambiar(elegidos_, valor))
+        emit elegidosCambiados();
+}
+
+void InstaladorAgentes::fijar(Agente a, const EstadoPaso& e)
+{
+    if (cambiar(estados_, a, e))
+        emit estadosCambiados();
+}
+
+void InstaladorAgentes::fijarSesion(Agente a, const EstadoPaso& e)
+{
+    if (cambiar(sesion_, a, e))
+        emit sesionCambiada();
+}
+
+QFuture<Deteccion> InstaladorAgentes::detectar(Agente a)
 {
     const auto herramienta = HerramientaIA::porId(Agentes::herramienta(a));
     if (!herramienta)
@@ -17,90 +47,88 @@ QFuture<Deteccion> Instalador::detectar(Agente a)
     return tareas_.lanzar([detectar = bordes_.detectar, h = *herramienta] { return detectar(h); });
 }
 
-QFuture<void> Instalador::comprobarAgentes()
+QFuture<void> InstaladorAgentes::comprobar()
 {
-    const EstadosAgentes previos = agentes_;
+    const EstadosAgentes previos = estados_;
     for (Agente a : Agentes::todos())
-        if (!agentes_.value(a).es(EstadoPaso::Tipo::trabajando))
-            fijarAgente(a, EstadoPaso::comprobando());
-    const auto comprobar = [this, previos](Agente a) {
-        return Futuros::luego(detectar(a), receptor_, [this, a, previos](const Deteccion& d) {
+        if (!estados_.value(a).es(EstadoPaso::Tipo::trabajando))
+            fijar(a, EstadoPaso::comprobando());
+    const auto comprobarUno = [this, previos](Agente a) {
+        return Futuros::luego(detectar(a), *receptor_, [this, a, previos](const Deteccion& d) {
             const EstadoPaso visto = d.instalada() ? EstadoPaso::listo(d.version) : EstadoPaso::falta();
-            const EstadoPaso ahora = agentes_.value(a);
+            const EstadoPaso ahora = estados_.value(a);
             const EstadoPaso base = ahora.es(EstadoPaso::Tipo::comprobando) ? previos.value(a, ahora) : ahora;
-            fijarAgente(a, EstadoPaso::refrescado(base, visto));
+            fijar(a, EstadoPaso::refrescado(base, visto));
         });
     };
-    const auto vistos = Futuros::enSerie(receptor_, Agentes::todos(), comprobar);
-    return Futuros::luego(vistos, receptor_, [this] { bordes_.refrescarDeteccion(); });
+    const auto vistos = Futuros::enSerie(*receptor_, Agentes::todos(), comprobarUno);
+    return Futuros::luego(vistos, *receptor_, [this] { bordes_.refrescarDeteccion(); });
 }
 
-QFuture<void> Instalador::instalarAgente(Agente a)
+QFuture<void> InstaladorAgentes::instalarUno(Agente a)
 {
-    fijarAgente(a, EstadoPaso::trabajando());
-    anotar(QStringLiteral("▸ Instalando %1…").arg(Agentes::nombre(a)));
-    const ms limite = bordes_.limites.agente;
-    const auto instalado = shellConSalida(ScriptsInstalador::instalarAgente(a), true, {}, limite);
-    return Futuros::luego(instalado, receptor_,
-                          [this, a, limite](const ResultadoShell& r) {
-                              return Futuros::luego(detectar(a), receptor_, [this, a, r, limite](const Deteccion& d) {
-                                  fijarAgente(a, ScriptsInstalador::trasInstalar(d.instalada(), d.version, r.ok,
-                                                                                 r.agotado, limite));
-                              });
-                          })
+    fijar(a, EstadoPaso::trabajando());
+    shell_.anotar(QStringLiteral("▸ Instalando %1…").arg(Agentes::nombre(a)));
+    const auto limite = limites_.agente;
+    const auto instalado = shell_.correr(ScriptsInstalador::instalarAgente(a), true, {}, limite);
+    return Futuros::luego(
+               instalado, *receptor_,
+               [this, a, limite](const ResultadoShell& r) {
+                   return Futuros::luego(detectar(a), *receptor_, [this, a, r, limite](const Deteccion& d) {
+                       fijar(a, ScriptsInstalador::trasInstalar(d.instalada(), d.version, r.ok, r.agotado, limite));
+                   });
+               })
         .unwrap();
 }
 
-QFuture<void> Instalador::instalarAgentes()
+QFuture<void> InstaladorAgentes::instalar()
 {
-    empezarTrabajo();
+    shell_.empezarTrabajo();
     QList<Agente> porInstalar;
     for (Agente a : Agentes::todos())
-        if (agentesElegidos_.contains(a) && ScriptsInstalador::instalable(a)
-            && !agentes_.value(a).es(EstadoPaso::Tipo::listo))
+        if (elegidos_.contains(a) && ScriptsInstalador::instalable(a) && !estados_.value(a).es(EstadoPaso::Tipo::listo))
             porInstalar << a;
-    const auto instalados = Futuros::enSerie(receptor_, porInstalar, [this](Agente a) { return instalarAgente(a); });
-    return Futuros::luego(instalados, receptor_, [this] {
+    const auto instalados = Futuros::enSerie(*receptor_, porInstalar, [this](Agente a) { return instalarUno(a); });
+    return Futuros::luego(instalados, *receptor_, [this] {
         bordes_.refrescarDeteccion();
-        // The skill folders depend on whether Codex is now installed.
-        comprobarSkills();
-        terminarTrabajo();
+        trasInstalar_();
+        shell_.terminarTrabajo();
     });
 }
 
-QFuture<void> Instalador::probar(Agente agente)
+QFuture<void> InstaladorAgentes::probar(Agente agente)
 {
     fijarSesion(agente, EstadoPaso::trabajando());
-    const ms limite = bordes_.limites.prueba;
-    const auto prueba = shellConSalida(ScriptsInstalador::prueba(agente), false, {}, limite);
-    return Futuros::luego(prueba, receptor_, [this, agente, limite](const ResultadoShell& r) {
+    const auto limite = limites_.prueba;
+    const auto prueba = shell_.correr(ScriptsInstalador::prueba(agente), false, {}, limite);
+    return Futuros::luego(prueba, *receptor_, [this, agente, limite](const ResultadoShell& r) {
         // The answer alone: Codex echoes the prompt, "OK" and all, on
         // its standard error.
         if (r.ok && ScriptsInstalador::respondioOk(r.soloSalida))
             fijarSesion(agente, EstadoPaso::listo());
         else {
             if (const QString aviso = ScriptsInstalador::avisoPrueba(r.salida); !aviso.isEmpty())
-                anotar(QStringLiteral("▸ La prueba falló: ") + aviso);
+                shell_.anotar(QStringLiteral("▸ La prueba falló: ") + aviso);
             fijarSesion(agente, EstadoPaso::error(ScriptsInstalador::falloPrueba(r.salida, r.agotado, limite)));
         }
     });
 }
 
-bool Instalador::iniciarSesion(Agente agente)
+bool InstaladorAgentes::iniciarSesion(Agente agente)
 {
     const QStringList programa{DetectorIA::shellDelUsuario(), QStringLiteral("-l"), QStringLiteral("-c"),
                                ScriptsInstalador::inicioSesion(agente)};
     for (const QString& terminal : ScriptsInstalador::terminales()) {
         const QString ruta = QStandardPaths::findExecutable(terminal);
         if (!ruta.isEmpty()
-            && QProcess::startDetached(ruta, ScriptsInstalador::argumentosTerminal(terminal, programa), home_))
+            && QProcess::startDetached(ruta, ScriptsInstalador::argumentosTerminal(terminal, programa), shell_.home()))
             return true;
     }
-    anotar(QStringLiteral("▸ ") + sinTerminal(agente));
+    shell_.anotar(QStringLiteral("▸ ") + sinTerminal(agente));
     return false;
 }
 
-QString Instalador::sinTerminal(Agente agente)
+QString InstaladorAgentes::sinTerminal(Agente agente)
 {
     return QStringLiteral("No encontré una terminal para iniciar sesión. Instala una (por ejemplo xterm) "
                           "o ejecuta «%1» en la tuya.")

@@ -1,9 +1,10 @@
-// The connections: desktop control, LibreOffice, Blender and the slicers.
-#include "setup/Instalador.h"
+#include "setup/InstaladorConexiones.h"
 
+#include "core/Cambiar.h"
+#include "core/Futuros.h"
 #include "plataforma/EntradaEscritorio.h"
 #include "plataforma/Permisos.h"
-#include "core/Futuros.h"
+#include "setup/InstaladorSkills.h"
 #include "setup/ScriptsInstalador.h"
 
 #include <QFileInfo>
@@ -33,7 +34,19 @@ void agregarUnico(QStringList& lista, const QString& nombre)
 
 }
 
-QStringList Instalador::buscarApps(Conexion c) const
+InstaladorConexiones::InstaladorConexiones(ShellInstalador& shell, Permisos& permisos, InstaladorSkills& skills,
+                                           LimitesInstalador limites, QObject* parent)
+    : QObject(parent), shell_(shell), permisos_(permisos), skills_(skills), limites_(limites)
+{
+}
+
+void InstaladorConexiones::fijar(Conexion c, const EstadoPaso& e)
+{
+    if (cambiar(estados_, c, e))
+        emit estadosCambiados();
+}
+
+QStringList InstaladorConexiones::buscarApps(Conexion c) const
 {
     QStringList nombres;
     for (const QString& archivo : Conexiones::apps(c)) {
@@ -47,14 +60,14 @@ QStringList Instalador::buscarApps(Conexion c) const
     return nombres;
 }
 
-bool Instalador::skillInstalada(const QString& skill) const
+bool InstaladorConexiones::skillInstalada(const QString& skill) const
 {
-    return QFileInfo::exists(home_ + QStringLiteral("/.claude/skills/") + skill + QStringLiteral("/SKILL.md"));
+    return QFileInfo::exists(shell_.home() + QStringLiteral("/.claude/skills/") + skill + QStringLiteral("/SKILL.md"));
 }
 
-QFuture<EstadoPaso> Instalador::estadoConexion(Conexion c)
+QFuture<EstadoPaso> InstaladorConexiones::estado(Conexion c)
 {
-    const QStringList apps = appsConexion_.value(c);
+    const QStringList apps = apps_.value(c);
     const auto porSkill = [this, c] {
         return QtFuture::makeReadyFuture(skillInstalada(skillDe(c)) ? EstadoPaso::listo() : EstadoPaso::falta());
     };
@@ -67,10 +80,8 @@ QFuture<EstadoPaso> Instalador::estadoConexion(Conexion c)
             faltan << QStringLiteral("Grabación de pantalla");
         if (!skillInstalada(skillDe(c)))
             faltan << QStringLiteral("skill de control");
-        if (faltaControlEquipo_ != faltan) {
-            faltaControlEquipo_ = faltan;
+        if (cambiar(faltaControlEquipo_, faltan))
             emit faltaControlEquipoCambiada();
-        }
         // No setting grants the rest on Wayland: what Linux allows is done
         // once the skill is there.
         if (faltan.contains(QStringLiteral("skill de control")))
@@ -90,57 +101,58 @@ QFuture<EstadoPaso> Instalador::estadoConexion(Conexion c)
     case Conexion::blender:
         if (apps.isEmpty())
             return QtFuture::makeReadyFuture(EstadoPaso::error(QStringLiteral("Blender no está instalado")));
-        return shellConSalida(QStringLiteral("claude mcp get blender >/dev/null 2>&1"), false, {},
-                              bordes_.limites.sonda)
+        return shell_.correr(QStringLiteral("claude mcp get blender >/dev/null 2>&1"), false, {}, limites_.sonda)
             .then([](const ResultadoShell& r) { return r.ok ? EstadoPaso::listo() : EstadoPaso::falta(); });
     }
     return QtFuture::makeReadyFuture(EstadoPaso::falta());
 }
 
-QFuture<void> Instalador::comprobarConexiones()
+QFuture<void> InstaladorConexiones::comprobar()
 {
-    return Futuros::enSerie(receptor_, Conexiones::todas(), [this](Conexion c) {
+    return Futuros::enSerie(*receptor_, Conexiones::todas(), [this](Conexion c) {
         QFuture<QStringList> apps = QtFuture::makeReadyFuture(buscarApps(c));
         // Blender also comes as a program on PATH, a flatpak or a snap.
         if (c == Conexion::blender)
-            apps = Futuros::luego(shellConSalida(ScriptsInstalador::sondaBlender(), false, {}, bordes_.limites.sonda),
-                                  receptor_, [this](const ResultadoShell& r) {
+            apps = Futuros::luego(shell_.correr(ScriptsInstalador::sondaBlender(), false, {}, limites_.sonda),
+                                  *receptor_, [this](const ResultadoShell& r) {
                                       QStringList nombres = buscarApps(Conexion::blender);
                                       if (r.ok && !r.salida.trimmed().isEmpty())
                                           agregarUnico(nombres, QStringLiteral("Blender"));
                                       return nombres;
                                   });
-        auto estado = Futuros::luego(apps, receptor_, [this, c](const QStringList& nombres) {
-            if (!appsConexion_.contains(c) || appsConexion_.value(c) != nombres) {
-                appsConexion_.insert(c, nombres);
-                emit appsConexionCambiadas();
+        auto visto = Futuros::luego(apps, *receptor_, [this, c](const QStringList& nombres) {
+            if (!apps_.contains(c) || apps_.value(c) != nombres) {
+                apps_.insert(c, nombres);
+                emit appsCambiadas();
             }
-            return estadoConexion(c);
+            return estado(c);
         });
-        return Futuros::luego(estado.unwrap(), receptor_, [this, c](const EstadoPaso& e) {
+        return Futuros::luego(visto.unwrap(), *receptor_, [this, c](const EstadoPaso& e) {
             // A configuration still running keeps its state.
-            const bool enCurso = conexiones_.value(c, e).es(EstadoPaso::Tipo::trabajando);
-            fijarConexion(c, enCurso ? conexiones_.value(c) : e);
+            const bool enCurso = estados_.value(c, e).es(EstadoPaso::Tipo::trabajando);
+            fijar(c, enCurso ? estados_.value(c) : e);
         });
     });
 }
 
-QFuture<std::optional<QString>> Instalador::accionConexion(Conexion c)
+QFuture<std::optional<QString>> InstaladorConexiones::accion(Conexion c)
 {
     using Fallo = std::optional<QString>;
     switch (c) {
     case Conexion::mac:
         if (!permisos_.accesibilidad() || !permisos_.grabacionPantalla())
-            anotar(QStringLiteral("▸ En Wayland ninguna aplicación puede controlar el escritorio ni ver la pantalla "
-                                  "por su cuenta: para el control del computador entra con una sesión X11 (Xorg)."));
+            shell_.anotar(
+                QStringLiteral("▸ En Wayland ninguna aplicación puede controlar el escritorio ni ver la pantalla "
+                               "por su cuenta: para el control del computador entra con una sesión X11 (Xorg)."));
         break;
     case Conexion::blender: {
-        anotar(QStringLiteral("▸ Conectando Blender (Blender Lab MCP)…"));
-        const ms limite = bordes_.limites.blender;
-        return shellConSalida(ScriptsInstalador::conectarBlender(), true,
-                              {QString::fromLatin1(ScriptsInstalador::repositorioBlenderMcp),
-                               QString::fromLatin1(ScriptsInstalador::etiquetaBlenderMcp)},
-                              limite)
+        shell_.anotar(QStringLiteral("▸ Conectando Blender (Blender Lab MCP)…"));
+        const auto limite = limites_.blender;
+        return shell_
+            .correr(ScriptsInstalador::conectarBlender(), true,
+                    {QString::fromLatin1(ScriptsInstalador::repositorioBlenderMcp),
+                     QString::fromLatin1(ScriptsInstalador::etiquetaBlenderMcp)},
+                    limite)
             .then([limite](const ResultadoShell& r) -> Fallo {
                 if (r.ok)
                     return std::nullopt;
@@ -157,21 +169,19 @@ QFuture<std::optional<QString>> Instalador::accionConexion(Conexion c)
     return QtFuture::makeReadyFuture(Fallo());
 }
 
-QFuture<void> Instalador::configurar(Conexion conexion)
+QFuture<void> InstaladorConexiones::configurar(Conexion conexion)
 {
-    empezarTrabajo();
-    fijarConexion(conexion, EstadoPaso::trabajando());
-    QFuture<void> antes = estadoSkills_.es(EstadoPaso::Tipo::falta) ? instalarSkills() : Futuros::hecho();
-    const auto accion = Futuros::luego(antes, receptor_, [this, conexion] {
-                            return accionConexion(conexion);
-                        }).unwrap();
-    auto estado = Futuros::luego(accion, receptor_, [this, conexion](const std::optional<QString>& fallo) {
-        return estadoConexion(conexion).then([fallo](const EstadoPaso& e) {
+    shell_.empezarTrabajo();
+    fijar(conexion, EstadoPaso::trabajando());
+    QFuture<void> antes = skills_.estado().es(EstadoPaso::Tipo::falta) ? skills_.instalar() : Futuros::hecho();
+    const auto hecho = Futuros::luego(antes, *receptor_, [this, conexion] { return accion(conexion); }).unwrap();
+    auto visto = Futuros::luego(hecho, *receptor_, [this, conexion](const std::optional<QString>& fallo) {
+        return estado(conexion).then([fallo](const EstadoPaso& e) {
             return fallo && !e.es(EstadoPaso::Tipo::listo) ? EstadoPaso::error(*fallo) : e;
         });
     });
-    return Futuros::luego(estado.unwrap(), receptor_, [this, conexion](const EstadoPaso& e) {
-        fijarConexion(conexion, e);
-        terminarTrabajo();
+    return Futuros::luego(visto.unwrap(), *receptor_, [this, conexion](const EstadoPaso& e) {
+        fijar(conexion, e);
+        shell_.terminarTrabajo();
     });
 }

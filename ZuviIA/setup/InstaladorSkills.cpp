@@ -1,13 +1,15 @@
-// The skills pack: what is missing in the agents' skill folders and the copy.
-#include "setup/Instalador.h"
+#include "setup/InstaladorSkills.h"
 
-#include "plataforma/Carpetas.h"
+#include "core/Cambiar.h"
 #include "core/Futuros.h"
+#include "plataforma/Carpetas.h"
 #include "setup/PaqueteSkills.h"
+#include "setup/ShellInstalador.h"
 
 #include <QFileInfo>
+#include <QPromise>
 
-struct Instalador::Copia {
+struct InstaladorSkills::Copia {
     QStringList items;
     int skills = 0; // the first `skills` items are skills, the rest support
     QStringList destinos;
@@ -17,25 +19,44 @@ struct Instalador::Copia {
     QPromise<void> promesa;
 };
 
-QString Instalador::packURL() const
+InstaladorSkills::InstaladorSkills(ShellInstalador& shell, QString recursos, std::function<bool()> conCodex,
+                                   std::function<QFuture<void>()> trasCopiar, QObject* parent)
+    : QObject(parent), shell_(shell), recursos_(std::move(recursos)), conCodex_(std::move(conCodex)),
+      trasCopiar_(std::move(trasCopiar))
+{
+}
+
+void InstaladorSkills::setEstado(const EstadoPaso& e)
+{
+    if (cambiar(estado_, e))
+        emit estadoCambiado();
+}
+
+void InstaladorSkills::setProgreso(double p)
+{
+    if (cambiar(progreso_, p))
+        emit progresoCambiado();
+}
+
+QString InstaladorSkills::carpetaPack() const
 {
     const QString pack = recursos_ + QStringLiteral("/SkillsPack");
     return QFileInfo(pack).isDir() ? pack : QString();
 }
 
-QStringList Instalador::destinosSkills() const
+QStringList InstaladorSkills::destinos() const
 {
-    QStringList destinos{home_ + QStringLiteral("/.claude/skills")};
-    if (agentes_.value(Agente::codex).es(EstadoPaso::Tipo::listo))
-        destinos << home_ + QStringLiteral("/.codex/skills");
+    QStringList destinos{shell_.home() + QStringLiteral("/.claude/skills")};
+    if (conCodex_())
+        destinos << shell_.home() + QStringLiteral("/.codex/skills");
     return destinos;
 }
 
-void Instalador::comprobarSkills()
+void InstaladorSkills::comprobar()
 {
-    const QString pack = packURL();
+    const QString pack = carpetaPack();
     const PaqueteSkills::Contenido c = PaqueteSkills::listar(pack);
-    const QStringList destinos = destinosSkills();
+    const QStringList destinos = this->destinos();
     QStringList faltantes;
     for (const QString& s : c.skills)
         for (const QString& d : destinos)
@@ -48,59 +69,50 @@ void Instalador::comprobarSkills()
         for (const QString& d : destinos)
             apoyo = apoyo || !PaqueteSkills::estaCompleta(pack + QLatin1Char('/') + a, d + QLatin1Char('/') + a);
 
-    if (skillsPack_ != c.skills) {
-        skillsPack_ = c.skills;
-        emit skillsPackCambiado();
-    }
-    if (carpetasApoyo_ != c.apoyo) {
-        carpetasApoyo_ = c.apoyo;
+    if (cambiar(pack_, c.skills))
+        emit packCambiado();
+    if (cambiar(carpetasApoyo_, c.apoyo))
         emit carpetasApoyoCambiadas();
-    }
-    if (skillsFaltantes_ != faltantes) {
-        skillsFaltantes_ = faltantes;
-        emit skillsFaltantesCambiadas();
-    }
-    if (apoyoFaltante_ != apoyo) {
-        apoyoFaltante_ = apoyo;
+    if (cambiar(faltantes_, faltantes))
+        emit faltantesCambiadas();
+    if (cambiar(apoyoFaltante_, apoyo))
         emit apoyoFaltanteCambiado();
-    }
     EstadoPaso visto = faltantes.isEmpty() && !apoyo
                            ? EstadoPaso::listo(QStringLiteral("%1 skills").arg(c.skills.size()))
                            : EstadoPaso::falta();
     // A missing pack is a broken application, never "listo".
     if (pack.isEmpty())
         visto = EstadoPaso::error(QStringLiteral("La app no incluye el paquete de skills."));
-    fijarEstadoSkills(EstadoPaso::refrescado(estadoSkills_, visto));
+    setEstado(EstadoPaso::refrescado(estado_, visto));
 }
 
-QFuture<void> Instalador::instalarSkills()
+QFuture<void> InstaladorSkills::instalar()
 {
-    const QString pack = packURL();
-    if (pack.isEmpty()) {
-        fijarEstadoSkills(EstadoPaso::error(QStringLiteral("La app no incluye el paquete de skills.")));
+    if (carpetaPack().isEmpty()) {
+        setEstado(EstadoPaso::error(QStringLiteral("La app no incluye el paquete de skills.")));
         return Futuros::hecho();
     }
-    empezarTrabajo();
-    fijarEstadoSkills(EstadoPaso::trabajando());
-    fijarProgreso(0);
+    shell_.empezarTrabajo();
+    setEstado(EstadoPaso::trabajando());
+    setProgreso(0);
     auto copia = std::make_shared<Copia>();
-    copia->items = skillsFaltantes_ + carpetasApoyo_;
-    copia->skills = int(skillsFaltantes_.size());
-    copia->destinos = destinosSkills();
+    copia->items = faltantes_ + carpetasApoyo_;
+    copia->skills = int(faltantes_.size());
+    copia->destinos = destinos();
     copia->promesa.start();
     QFuture<void> futuro = copia->promesa.future();
     copiarSiguiente(copia);
     return futuro;
 }
 
-void Instalador::copiarSiguiente(std::shared_ptr<Copia> copia)
+void InstaladorSkills::copiarSiguiente(std::shared_ptr<Copia> copia)
 {
     if (copia->hechos >= copia->items.size()) {
         terminarCopia(copia);
         return;
     }
     const QString item = copia->items.at(copia->hechos);
-    const QString origen = packURL() + QLatin1Char('/') + item;
+    const QString origen = carpetaPack() + QLatin1Char('/') + item;
     const auto copiado = tareas_.lanzar([item, origen, destinos = copia->destinos]() -> std::optional<QString> {
         for (const QString& d : destinos) {
             if (auto fallo = PaqueteSkills::completar(origen, d + QLatin1Char('/') + item))
@@ -108,35 +120,34 @@ void Instalador::copiarSiguiente(std::shared_ptr<Copia> copia)
         }
         return std::nullopt;
     });
-    Futuros::luego(copiado, receptor_, [this, copia](const std::optional<QString>& fallo) {
+    Futuros::luego(copiado, *receptor_, [this, copia](const std::optional<QString>& fallo) {
         if (fallo) {
             copia->fallos << *fallo;
             if (copia->hechos < copia->skills)
                 ++copia->fallosSkills;
         }
         ++copia->hechos;
-        fijarProgreso(double(copia->hechos) / double(std::max<qsizetype>(copia->items.size(), 1)));
+        setProgreso(double(copia->hechos) / double(std::max<qsizetype>(copia->items.size(), 1)));
         copiarSiguiente(copia);
     });
 }
 
-void Instalador::terminarCopia(std::shared_ptr<Copia> copia)
+void InstaladorSkills::terminarCopia(std::shared_ptr<Copia> copia)
 {
-    anotar(PaqueteSkills::lineaResultado(copia->skills, copia->fallosSkills, carpetasApoyo_));
+    shell_.anotar(PaqueteSkills::lineaResultado(copia->skills, copia->fallosSkills, carpetasApoyo_));
     for (const QString& f : copia->fallos)
-        agregarRegistro(QStringLiteral("  ✗ ") + f + QLatin1Char('\n'));
+        shell_.anotar(QStringLiteral("  ✗ ") + f);
     // The copy's own result replaces the `trabajando` it set.
-    fijarEstadoSkills(EstadoPaso::comprobando());
-    comprobarSkills();
+    setEstado(EstadoPaso::comprobando());
+    comprobar();
     if (!copia->fallos.isEmpty())
-        fijarEstadoSkills(EstadoPaso::error(
+        setEstado(EstadoPaso::error(
             PaqueteSkills::textoError(copia->fallosSkills, int(copia->fallos.size()) - copia->fallosSkills)));
-    terminarTrabajo();
-    // Connection states depend on the skills.
-    Futuros::luego(comprobarConexiones(), receptor_, [copia] { copia->promesa.finish(); });
+    shell_.terminarTrabajo();
+    Futuros::luego(trasCopiar_(), *receptor_, [copia] { copia->promesa.finish(); });
 }
 
-void Instalador::actualizarSkillsPropias()
+void InstaladorSkills::actualizarPropias()
 {
     PaqueteSkills::actualizarPropias(Carpetas::recursos() + QStringLiteral("/SkillsPack"), Carpetas::inicio());
 }

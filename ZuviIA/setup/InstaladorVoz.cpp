@@ -1,14 +1,13 @@
-// The local neural voice: install, switch on, start and wait for it.
-#include "setup/Instalador.h"
+#include "setup/InstaladorVoz.h"
 
 #include "audio/VozNeural.h"
 #include "core/Cambiar.h"
 #include "core/Futuros.h"
 #include "core/Registro.h"
 #include "plataforma/Ajustes.h"
+#include "plataforma/HiloGui.h"
 #include "plataforma/Reloj.h"
 #include "setup/ScriptsInstalador.h"
-#include "plataforma/HiloGui.h"
 
 #include <QFile>
 
@@ -21,61 +20,76 @@ constexpr std::chrono::seconds pausaEspera{1};
 
 }
 
-QFuture<void> Instalador::instalarVozNeural()
+InstaladorVoz::InstaladorVoz(ShellInstalador& shell, Ajustes& ajustes, VozNeural& voz, LimitesInstalador limites,
+                             QObject* parent)
+    : QObject(parent), shell_(shell), ajustes_(ajustes), voz_(voz), limites_(limites)
+{
+}
+
+void InstaladorVoz::setEstado(const EstadoPaso& valor)
+{
+    SOLO_HILO_GUI();
+    if (cambiar(estado_, valor))
+        emit estadoCambiado();
+}
+
+void InstaladorVoz::comprobar() { setEstado(EstadoPaso::refrescado(estado_, estadoVisto())); }
+
+QFuture<void> InstaladorVoz::instalar()
 {
     auto promesa = std::make_shared<QPromise<void>>();
     promesa->start();
-    if (instalandoVoz_) {
+    if (instalando_) {
         promesa->finish();
         return promesa->future();
     }
-    vozCancelada_ = false;
-    setInstalandoVoz(true);
-    setEstadoVoz(EstadoPaso::trabajando());
-    anotar(QStringLiteral("▸ Instalando la voz natural local (Qwen3-TTS)…"));
-    anotar(QStringLiteral("Revisando este computador…"));
+    cancelada_ = false;
+    setInstalando(true);
+    setEstado(EstadoPaso::trabajando());
+    shell_.anotar(QStringLiteral("▸ Instalando la voz natural local (Qwen3-TTS)…"));
+    shell_.anotar(QStringLiteral("Revisando este computador…"));
     // Measured again: memory or disk may have changed since the card said.
-    Futuros::luego(planearVoz(), receptor_, [this, promesa](const MaquinaVoz::Plan& plan) {
-        if (vozCancelada_) {
-            anotar(QStringLiteral("  ✗ Instalación de la voz natural cancelada."));
-            terminarVoz(promesa, estadoVozVisto());
+    Futuros::luego(planear(), *receptor_, [this, promesa](const MaquinaVoz::Plan& plan) {
+        if (cancelada_) {
+            shell_.anotar(QStringLiteral("  ✗ Instalación de la voz natural cancelada."));
+            terminar(promesa, estadoVisto());
             return;
         }
         if (!plan.posible) {
-            anotar(QStringLiteral("  ✗ ") + plan.rechazo);
+            shell_.anotar(QStringLiteral("  ✗ ") + plan.rechazo);
             Registro::anotar(QStringLiteral("Voz natural: ") + plan.rechazo);
-            terminarVoz(promesa, EstadoPaso::error(plan.rechazo));
+            terminar(promesa, EstadoPaso::error(plan.rechazo));
             return;
         }
-        anotar(plan.resumen);
-        correrScriptVoz(promesa, plan);
+        shell_.anotar(plan.resumen);
+        correrScript(promesa, plan);
     });
     return promesa->future();
 }
 
-QFuture<MaquinaVoz::Plan> Instalador::planearVoz()
+QFuture<MaquinaVoz::Plan> InstaladorVoz::planear()
 {
-    return Futuros::luego(shellConSalida(MaquinaVoz::sonda(), false, {VozNeural::carpeta()}, bordes_.limites.sonda),
-                          receptor_, [this](const ResultadoShell& r) {
+    return Futuros::luego(shell_.correr(MaquinaVoz::sonda(), false, {VozNeural::carpeta()}, limites_.sonda), *receptor_,
+                          [this](const ResultadoShell& r) {
                               const MaquinaVoz::Plan plan = MaquinaVoz::planear(MaquinaVoz::leerSonda(r.salida),
                                                                                 VozNeural::descargaGB);
-                              if (planVoz_ != plan) {
-                                  planVoz_ = plan;
-                                  emit planVozCambiado();
+                              if (plan_ != plan) {
+                                  plan_ = plan;
+                                  emit planCambiado();
                               }
                               return plan;
                           });
 }
 
-void Instalador::medirMaquinaVoz()
+void InstaladorVoz::medirMaquina()
 {
-    if (planVoz_ || midiendoVoz_)
+    if (plan_ || midiendo_)
         return;
-    midiendoVoz_ = true;
-    Futuros::luego(planearVoz(), receptor_, [this](const MaquinaVoz::Plan&) { midiendoVoz_ = false; });
+    midiendo_ = true;
+    Futuros::luego(planear(), *receptor_, [this](const MaquinaVoz::Plan&) { midiendo_ = false; });
 }
 
-void Instalador::correrScriptVoz(std::shared_ptr<QPromise<void>> promesa, const MaquinaVoz::Plan& plan)
+void InstaladorVoz::correrScript(Promesa promesa, const MaquinaVoz::Plan& plan)
 {
     // The check run at the end speaks with the reference voice.
     VozNeural::prepararReferencia(false, voz_.recursos());
@@ -89,24 +103,28 @@ void Instalador::correrScriptVoz(std::shared_ptr<QPromise<void>> promesa, const 
                                  QString::fromLatin1(MaquinaVoz::torch),
                                  QString::fromLatin1(MaquinaVoz::torchaudio),
                                  plan.disenador ? QStringLiteral("1") : QStringLiteral("0")};
-    const auto script = shellConSalida(ScriptsInstalador::instalarVoz(), true, argumentos, bordes_.limites.voz,
-                                       [this](qint64 grupo) { grupoVoz_ = grupo; });
-    Futuros::luego(script, receptor_, [this, promesa](const ResultadoShell& r) { terminarScriptVoz(promesa, r); });
+    const auto script = shell_.correr(ScriptsInstalador::instalarVoz(), true, argumentos, limites_.voz,
+                                      [receptor = *receptor_](qint64 grupo) {
+                                          // The runner outlives the step: it may tell of the end too late.
+                                          if (InstaladorVoz* yo = receptor->destino())
+                                              yo->grupo_ = grupo;
+                                      });
+    Futuros::luego(script, *receptor_, [this, promesa](const ResultadoShell& r) { terminarScript(promesa, r); });
 }
 
-void Instalador::terminarScriptVoz(std::shared_ptr<QPromise<void>> promesa, const ResultadoShell& r)
+void InstaladorVoz::terminarScript(Promesa promesa, const ResultadoShell& r)
 {
-    if (vozCancelada_) {
+    if (cancelada_) {
         // A part-downloaded file would pass for a whole one later.
         QFile::remove(VozNeural::carpeta() + QStringLiteral("/modelos/huella_voz.onnx.parte"));
-        anotar(QStringLiteral("  ✗ Instalación de la voz natural cancelada."));
-        terminarVoz(promesa, estadoVozVisto());
+        shell_.anotar(QStringLiteral("  ✗ Instalación de la voz natural cancelada."));
+        terminar(promesa, estadoVisto());
         return;
     }
     if (!r.ok || !VozNeural::instalada()) {
-        const QString motivo = ScriptsInstalador::falloVoz(r.salida, r.agotado, bordes_.limites.voz);
+        const QString motivo = ScriptsInstalador::falloVoz(r.salida, r.agotado, limites_.voz);
         Registro::anotar(QStringLiteral("Voz natural: ") + motivo);
-        terminarVoz(promesa, EstadoPaso::error(motivo));
+        terminar(promesa, EstadoPaso::error(motivo));
         return;
     }
     // Switched on only where it starts speaking soon enough; otherwise it
@@ -119,74 +137,74 @@ void Instalador::terminarScriptVoz(std::shared_ptr<QPromise<void>> promesa, cons
     if (primera && *primera > TextosVoz::maximoPrimeraMs) {
         ajustes_.escribir(QStringLiteral("vozNeural"), false);
         voz_.detener();
-        terminarVoz(promesa, estadoVozVisto());
+        terminar(promesa, estadoVisto());
         return;
     }
     ajustes_.escribir(QStringLiteral("vozNeural"), true);
     voz_.reiniciar();
-    setEstadoVoz(EstadoPaso::listo(QStringLiteral("Cargando…")));
-    esperarVoz(promesa, 0);
+    setEstado(EstadoPaso::listo(QStringLiteral("Cargando…")));
+    esperar(promesa, 0);
 }
 
-void Instalador::cancelarVozNeural()
+void InstaladorVoz::cancelar()
 {
-    if (!instalandoVoz_ || vozCancelada_)
+    if (!instalando_ || cancelada_)
         return;
     // While the computer is measured there is no script yet: the install
     // stops when the measure comes back.
-    vozCancelada_ = true;
-    if (grupoVoz_ > 0)
-        ::kill(-pid_t(grupoVoz_), SIGKILL);
+    cancelada_ = true;
+    if (grupo_ > 0)
+        ::kill(-pid_t(grupo_), SIGKILL);
 }
 
-void Instalador::esperarVoz(std::shared_ptr<QPromise<void>> promesa, int vueltas)
+void InstaladorVoz::esperar(Promesa promesa, int vueltas)
 {
     const bool apagada = ajustes_.booleanoOpcional(QStringLiteral("vozNeural")) == false;
     if ((voz_.estado().listaParaHablar() && !apagada) || vueltas >= vueltasEspera) {
-        terminarVoz(promesa, estadoVozVisto());
+        terminar(promesa, estadoVisto());
         return;
     }
-    reloj_.despues(pausaEspera, this, [this, promesa, vueltas] { esperarVoz(promesa, vueltas + 1); }).soltar();
+    shell_.reloj().despues(pausaEspera, this, [this, promesa, vueltas] { esperar(promesa, vueltas + 1); }).soltar();
 }
 
-void Instalador::terminarVoz(std::shared_ptr<QPromise<void>> promesa, const EstadoPaso& estado)
+void InstaladorVoz::terminar(Promesa promesa, const EstadoPaso& estado)
 {
-    setEstadoVoz(estado);
-    setInstalandoVoz(false);
+    setEstado(estado);
+    setInstalando(false);
     promesa->finish();
 }
 
-void Instalador::setInstalandoVoz(bool valor)
+void InstaladorVoz::setInstalando(bool valor)
 {
     SOLO_HILO_GUI();
-    if (cambiar(instalandoVoz_, valor))
-        emit instalandoVozCambiado();
+    if (cambiar(instalando_, valor))
+        emit instalandoCambiado();
 }
 
-bool Instalador::vozNeuralLista() const { return voz_.estado().listaParaHablar() && VozNeural::activada(ajustes_); }
+bool InstaladorVoz::lista() const { return voz_.estado().listaParaHablar() && VozNeural::activada(ajustes_); }
 
-EstadoPaso Instalador::estadoVozVisto() const
+EstadoPaso InstaladorVoz::estadoVisto() const
 {
-    const TextosVoz::Vista v = vistaVoz();
+    const TextosVoz::Vista v = vista();
     return VozNeural::instalada() ? EstadoPaso::listo(v.insignia) : EstadoPaso{EstadoPaso::Tipo::falta, v.insignia};
 }
 
-TextosVoz::Vista Instalador::vistaVoz() const
+TextosVoz::Vista InstaladorVoz::vista() const
 {
-    const QString aqui = !planVoz_ ? QString() : planVoz_->posible ? planVoz_->resumen : planVoz_->rechazo;
-    const bool planeada = planVoz_ && planVoz_->posible;
+    const QString aqui = !plan_ ? QString() : plan_->posible ? plan_->resumen : plan_->rechazo;
+    const bool planeada = plan_ && plan_->posible;
     TextosVoz::Vista v = TextosVoz::vista(VozNeural::instalada(), VozNeural::activada(ajustes_), voz_.estado(), aqui,
                                           TextosVoz::medida(ajustes_),
-                                          planeada ? planVoz_->descargaGB : VozNeural::descargaGB);
+                                          planeada ? plan_->descargaGB : VozNeural::descargaGB);
     // Installed without the designer: the card says what is missing and why.
-    if (VozNeural::instalada() && planVoz_ && !planVoz_->sinDisenador.isEmpty())
-        v.tarjeta += u' ' + planVoz_->sinDisenador;
+    if (VozNeural::instalada() && plan_ && !plan_->sinDisenador.isEmpty())
+        v.tarjeta += u' ' + plan_->sinDisenador;
     return v;
 }
 
-void Instalador::refrescarVozNeural()
+void InstaladorVoz::refrescar()
 {
-    if (estadoVoz_.es(EstadoPaso::Tipo::trabajando) && instalandoVoz_)
+    if (estado_.es(EstadoPaso::Tipo::trabajando) && instalando_)
         return;
-    setEstadoVoz(estadoVozVisto());
+    setEstado(estadoVisto());
 }

@@ -3,8 +3,8 @@
 // did, on the conversations or on the setup assistant a lost setup brings
 // back, the log names it, and the keys that could be read stay.
 #include "../../bench/EntornoHogar.h"
-#include "app/AvisoAjustes.h"
-#include "app/TarjetaAviso.h"
+#include "ventana/AvisoAjustes.h"
+#include "ventana/TarjetaAviso.h"
 #include "app/ZuviIAApp.h"
 
 #include <QApplication>

@@ -2,8 +2,8 @@
 // it cannot be saved, the window says so, and a quit or a kill -9 leaves
 // the conversations and the people exactly as their last good save.
 #include "../../bench/EntornoHogar.h"
-#include "app/AvisoGuardado.h"
-#include "app/TarjetaAviso.h"
+#include "ventana/AvisoGuardado.h"
+#include "ventana/TarjetaAviso.h"
 #include "app/ZuviIAApp.h"
 #include "comun/Requisitos.h"
 #include "comun/DiscoLleno.h"

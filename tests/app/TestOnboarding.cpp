@@ -1,4 +1,4 @@
-#include "ConfiguracionPrueba.h"
+#include "comun/ConfiguracionPrueba.h"
 #include "vistas/BotonMicrofono.h"
 #include "vistas/Iconos.h"
 #include "onboarding/InsigniaEstado.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppRouter.h"
+#include "ventana/AppRouter.h"
 #include "plataforma/ComprobacionPermisos.h"
 #include "plataforma/Permisos.h"
 #include "plataforma/Reloj.h"

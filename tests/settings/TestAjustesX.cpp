@@ -5,7 +5,7 @@
 #include "app/BandejaZuvi.h"
 #include "vistas/Iconos.h"
 #include "app/MenuZuvi.h"
-#include "app/VentanaPrincipal.h"
+#include "ventana/VentanaPrincipal.h"
 #include "app/ZuviIAApp.h"
 #include "settings/AjustesView.h"
 #include "setup/Instalador.h"

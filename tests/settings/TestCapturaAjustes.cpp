@@ -6,7 +6,7 @@
 #include "comun/PermisosVozFalsos.h"
 
 #include "vistas/Iconos.h"
-#include "app/VentanaPrincipal.h"
+#include "ventana/VentanaPrincipal.h"
 #include "core/Codificacion.h"
 #include "settings/SeccionActualizaciones.h"
 #include "settings/SeccionAvanzado.h"
