@@ -1,7 +1,8 @@
 // What the window system alone costs a process that redraws a square of the
 // orb's size in a window of the room's, with nothing drawn but a colour:
 // the floor under bench_sala_real's figures. This process's CPU over 10 s
-// (ZUVI_BENCH_SEGUNDOS), at a frame every 16 ms and every 33 ms. Run under
+// (ZUVI_BENCH_SEGUNDOS), at a frame every 16 ms and every 33 ms, and for
+// a square of the window's microphone button's size every 16 ms. Run under
 // xvfb-run, as bench_sala_real is.
 #include "CpuProceso.h"
 
@@ -12,6 +13,8 @@
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
+
+#include <cmath>
 
 #include <benchmark/benchmark.h>
 
@@ -40,7 +43,9 @@ void cpuPintando(benchmark::State& estado)
         QWidget ventana;
         ventana.resize(1000, 700);
         auto* cuadrado = new Cuadrado(&ventana);
-        cuadrado->setGeometry(QRect(QPoint(), Orbe().sizeHint()).translated(280, 60));
+        // 0 for the orb's side.
+        const int lado = estado.range(1) ? int(estado.range(1)) : Orbe().sizeHint().width();
+        cuadrado->setGeometry(QRect(280, 60, lado, lado));
         ventana.show();
         QTimer reloj;
         reloj.setTimerType(Qt::PreciseTimer);
@@ -60,7 +65,16 @@ void cpuPintando(benchmark::State& estado)
         estado.counters["cuadros/s"] = double(cuadrado->cuadros - cuadrosAntes) / segundos;
     }
 }
-BENCHMARK(cpuPintando)->ArgName("ms")->Arg(16)->Arg(33)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+// The window's microphone button: 104 points and the margin its ring swells into.
+const int ladoBoton = int(std::ceil(104 * 1.6));
+BENCHMARK(cpuPintando)
+    ->ArgNames({"ms", "lado"})
+    ->Args({16, 0})
+    ->Args({33, 0})
+    ->Args({16, ladoBoton})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }
 

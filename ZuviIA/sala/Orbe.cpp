@@ -720,11 +720,12 @@ std::optional<Orbe::Lienzo> Orbe::lienzoDe(QPainter& p, qreal dpr) const
     const QTransform t = p.deviceTransform();
     const QPoint origen(qRound(t.dx()), qRound(t.dy()));
     if (t.type() > QTransform::TxScale || dpr != std::floor(dpr) || t.m11() != dpr || t.m22() != dpr
-        || QPointF(origen) != QPointF(t.dx(), t.dy()) || !imagen->rect().contains(QRect(origen, pixeles_)))
+        || QPointF(origen) != QPointF(t.dx(), t.dy()))
         return std::nullopt;
     // The region the paint event names may be wider than what the painter
-    // lets through (a widget rendered in part): both bound the frame.
-    const QRect orbe(QPoint(), pixeles_);
+    // lets through (a widget rendered in part), and the orb may reach past
+    // the picture's edge (a window shorter than it): all bound the frame.
+    const QRect orbe = QRect(QPoint(), pixeles_) & imagen->rect().translated(-origen);
     const QRegion recorte = motor->systemClip();
     return Lienzo{imagen, origen, recorte.isEmpty() ? QRegion(orbe) : recorte.translated(-origen) & orbe};
 }

@@ -6,6 +6,7 @@
 #include "assistant/AsistenteVoz.h"
 #include "projects/ModoProyectos.h"
 
+#include <QIcon>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -322,6 +323,15 @@ void BotonMicrofono::componer(const QRect& pixeles, qreal dpr)
     }
 }
 
+QPixmap BotonMicrofono::simboloPintado(const QString& nombre, int lado, qreal dpr)
+{
+    Simbolo& s = simbolos_[nombre];
+    const QString tema = QIcon::themeName();
+    if (s.pixmap.isNull() || s.lado != lado || s.dpr != dpr || s.tema != tema)
+        s = {Iconos::pintado(nombre, QSize(lado, lado), Qt::white, dpr), lado, dpr, tema};
+    return s.pixmap;
+}
+
 void BotonMicrofono::paintEvent(QPaintEvent* e)
 {
     const qreal dpr = devicePixelRatioF();
@@ -354,7 +364,7 @@ void BotonMicrofono::paintEvent(QPaintEvent* e)
     const auto dibujar = [&](const QString& nombre, double opacidad, double escala) {
         if (opacidad <= 0)
             return;
-        const QPixmap icono = Iconos::pintado(nombre, QSize(lado, lado), Qt::white, devicePixelRatioF());
+        const QPixmap icono = simboloPintado(nombre, lado, devicePixelRatioF());
         const QSizeF medida = QSizeF(icono.size()) / icono.devicePixelRatio() * escala;
         p.setOpacity(opacidad);
         p.drawPixmap(QRectF(centro - QPointF(medida.width() / 2, medida.height() / 2), medida), icono, icono.rect());

@@ -5,7 +5,9 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QHash>
 #include <QImage>
+#include <QPixmap>
 #include <QRegion>
 
 #include <optional>
@@ -61,6 +63,7 @@ private:
     void moverAnillo();
     void prepararDisco(const QColor& principal, qreal dpr);
     void componer(const QRect& pixeles, qreal dpr);
+    QPixmap simboloPintado(const QString& nombre, int lado, qreal dpr);
 
     Entorno entorno_;
     int tamano_;
@@ -78,4 +81,13 @@ private:
     QImage cuadro_;
     // The ring's radius last asked to be drawn, in points.
     double radioPedido_ = 0;
+    // Each symbol as last drawn, with the side, pixel ratio and icon theme
+    // it was drawn for: a paint reaching the symbol need not draw it again.
+    struct Simbolo {
+        QPixmap pixmap;
+        int lado = 0;
+        qreal dpr = 0;
+        QString tema;
+    };
+    QHash<QString, Simbolo> simbolos_;
 };

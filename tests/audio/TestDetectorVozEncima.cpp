@@ -1,6 +1,7 @@
 #include "audio/DetectorVozEncima.h"
 #include "audio/MotorConversacion.h"
 
+#include <QPoint>
 #include <QTest>
 
 #include <algorithm>
@@ -141,6 +142,106 @@ private slots:
                 oida = t;
         }
         QVERIFY2(oida >= 0 && oida < 20, qPrintable(QString::number(oida)));
+    }
+
+    // The room speaks four sentences; an echo at gain `antes` reaches the
+    // microphone `retraso` blocks late in the first three and at `despues`
+    // in the last (headphones unplugged, speakers turned up), with `tarde`
+    // the capture's latency as the server reports it. Over the last, a
+    // person at `persona` times a close voice from block `desde` (the long
+    // sentence, or "para" when `corta`), or music from block 0. The room
+    // is cut while that person speaks, or never.
+    void seguirALaSala_data()
+    {
+        QTest::addColumn<double>("antes");
+        QTest::addColumn<double>("despues");
+        QTest::addColumn<int>("retraso");
+        QTest::addColumn<int>("tarde");
+        QTest::addColumn<double>("persona");
+        QTest::addColumn<bool>("corta");
+        QTest::addColumn<int>("desde");
+        QTest::addColumn<double>("musica");
+        QTest::addColumn<bool>("cortada");
+        QTest::newRow("eco que aparece a 0 dB") << 0.0 << 1.0 << 1 << 1 << 0.0 << false << 0 << 0.0 << false;
+        QTest::newRow("eco que aparece a 0 dB, 4 bloques tarde")
+            << 0.0 << 1.0 << 4 << 3 << 0.0 << false << 0 << 0.0 << false;
+        QTest::newRow("eco que aparece a -6 dB") << 0.0 << 0.5 << 1 << 1 << 0.0 << false << 0 << 0.0 << false;
+        QTest::newRow("eco que crece de -20 a 0 dB") << 0.1 << 1.0 << 1 << 1 << 0.0 << false << 0 << 0.0 << false;
+        QTest::newRow("persona sobre el eco que apareció") << 0.0 << 1.0 << 1 << 1 << 3.5 << false << 40 << 0.0 << true;
+        QTest::newRow("persona sobre el eco de siempre") << 1.0 << 1.0 << 1 << 1 << 3.5 << false << 40 << 0.0 << true;
+        QTest::newRow("«para» al empezar la frase, sin eco") << 0.0 << 0.0 << 1 << 1 << 1.0 << true << 0 << 0.0 << true;
+        QTest::newRow("«para» a media frase, sin eco") << 0.0 << 0.0 << 1 << 1 << 1.0 << true << 20 << 0.0 << true;
+        QTest::newRow("persona sin eco") << 0.0 << 0.0 << 1 << 1 << 1.0 << false << 40 << 0.0 << true;
+        QTest::newRow("música que no sigue a la sala") << 0.0 << 0.0 << 1 << 1 << 0.0 << false << 0 << 0.08 << true;
+    }
+
+    void seguirALaSala()
+    {
+        QFETCH(double, antes);
+        QFETCH(double, despues);
+        QFETCH(int, retraso);
+        QFETCH(int, tarde);
+        QFETCH(double, persona);
+        QFETCH(bool, corta);
+        QFETCH(int, desde);
+        QFETCH(double, musica);
+        QFETCH(bool, cortada);
+        // Block levels of espeak-ng saying a sentence of an answer, and a
+        // person's "para" and "espera, cambia el color del botón a verde".
+        static const std::vector<float> sala{
+            0.000f, 0.018f, 0.032f, 0.025f, 0.030f, 0.072f, 0.100f, 0.056f, 0.058f, 0.061f, 0.165f, 0.198f,
+            0.156f, 0.063f, 0.060f, 0.095f, 0.031f, 0.009f, 0.011f, 0.015f, 0.016f, 0.049f, 0.095f, 0.219f,
+            0.129f, 0.056f, 0.026f, 0.034f, 0.046f, 0.045f, 0.079f, 0.097f, 0.036f, 0.015f, 0.022f, 0.023f,
+            0.076f, 0.118f, 0.053f, 0.018f, 0.041f, 0.065f, 0.119f, 0.073f, 0.019f, 0.025f, 0.023f, 0.038f,
+            0.072f, 0.108f, 0.055f, 0.026f, 0.034f, 0.031f, 0.013f, 0.012f, 0.029f, 0.058f, 0.109f, 0.146f,
+            0.171f, 0.178f, 0.146f, 0.093f, 0.053f, 0.024f, 0.034f, 0.034f, 0.004f, 0.023f, 0.059f, 0.115f,
+            0.074f, 0.028f, 0.000f, 0.000f, 0.000f, 0.000f, 0.000f, 0.000f, 0.000f, 0.000f, 0.019f, 0.018f,
+            0.034f, 0.106f, 0.110f, 0.080f, 0.200f, 0.188f, 0.153f, 0.067f, 0.030f, 0.042f, 0.048f, 0.032f,
+            0.038f, 0.091f, 0.144f, 0.081f, 0.025f, 0.032f, 0.034f, 0.019f, 0.021f, 0.090f, 0.217f, 0.150f,
+            0.082f, 0.076f, 0.069f, 0.027f, 0.000f, 0.022f, 0.058f, 0.104f, 0.057f, 0.028f, 0.053f, 0.088f};
+        static const std::vector<float> para{0.014f, 0.040f, 0.111f, 0.172f, 0.159f, 0.110f,
+                                             0.068f, 0.031f, 0.019f, 0.055f, 0.076f, 0.028f};
+        static const std::vector<float> espera{
+            0.039f, 0.070f, 0.046f, 0.014f, 0.021f, 0.020f, 0.006f, 0.008f, 0.049f, 0.082f, 0.106f, 0.098f,
+            0.078f, 0.052f, 0.022f, 0.034f, 0.059f, 0.032f, 0.002f, 0.000f, 0.000f, 0.000f, 0.000f, 0.000f,
+            0.000f, 0.000f, 0.000f, 0.013f, 0.008f, 0.038f, 0.119f, 0.134f, 0.072f, 0.033f, 0.039f, 0.037f,
+            0.031f, 0.024f, 0.023f, 0.020f, 0.022f, 0.027f, 0.058f, 0.060f, 0.032f, 0.072f, 0.060f, 0.029f};
+        const std::vector<float>& dice = corta ? para : espera;
+        const auto en = [](const std::vector<float>& v, int i) {
+            return i >= 0 && i < int(v.size()) ? v[std::size_t(i)] : 0.0f;
+        };
+        DetectorVozEncima d;
+        QList<QPoint> cortes;
+        for (int frase = 0; frase < 4; ++frase) {
+            const bool ultima = frase == 3;
+            const float g = float(ultima ? despues : antes);
+            d.reiniciar();
+            float salida = 0;
+            for (int t = 0; t < int(sala.size()); ++t) {
+                salida = std::max(en(sala, t), 0.9f * salida);
+                const float eco = g * en(sala, t - retraso);
+                const float voz = ultima ? float(persona) * en(dice, t - desde) : 0.0f;
+                // Chords with a beat every quarter of a second.
+                const float fondo = ultima ? float(musica) * (t % 12 < 3 ? 1.6f : 1.0f) : 0.0f;
+                const float mic = 0.002f + std::sqrt(eco * eco + voz * voz + fondo * fondo);
+                if (d.bloque(mic, salida, std::size_t(tarde))) {
+                    cortes << QPoint(frase, t);
+                    break; // the room stops
+                }
+            }
+        }
+        if (!cortada) {
+            QVERIFY2(cortes.isEmpty(), qPrintable(QStringLiteral("cortada en la frase %1, bloque %2")
+                                                      .arg(cortes.value(0).x())
+                                                      .arg(cortes.value(0).y())));
+            return;
+        }
+        QCOMPARE(cortes.size(), 1);
+        QCOMPARE(cortes[0].x(), 3);
+        // While the voice is heard, or within the trial that follows it.
+        QVERIFY2(cortes[0].y() >= desde
+                     && cortes[0].y() < desde + int(dice.size()) + int(DetectorVozEncima::bloquesPrueba),
+                 qPrintable(QString::number(cortes[0].y())));
     }
 
     // The capture's latency in blocks of 1024 frames at 48 kHz (21.3 ms).

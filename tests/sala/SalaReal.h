@@ -164,6 +164,10 @@ public:
     QString ejecutable = QStringLiteral(ZUVI_EJECUTABLE);
     QStringList opciones{QStringLiteral("--modo-proyectos")};
     QString plataforma = QStringLiteral("offscreen");
+    // With an echo, whether it reaches the microphone from the start; when
+    // not, encenderEco() lets it in later, as headphones unplugged or
+    // speakers turned up in the middle of a session.
+    bool ecoDesdeElInicio = true;
 
     // Starts everything; false with the reason in `fallo`.
     bool arrancar()
@@ -251,6 +255,12 @@ public:
         microfono_->fondo(std::move(m));
     }
     bool callado() { return microfono_->callado(); }
+    // The speaker starts reaching the microphone, at the gain given.
+    bool encenderEco()
+    {
+        return !ecoEntrada_.isEmpty()
+               && pactl({QStringLiteral("set-sink-input-mute"), ecoEntrada_, QStringLiteral("0")}).has_value();
+    }
 
     QString registro() const
     {
@@ -398,11 +408,14 @@ private:
             || !llevar("zuvi_altavoz.monitor"))
             return false;
         // The echo's loopback is the only stream so far.
-        const QString eco = pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")})
-                                .value_or(QString())
-                                .section(QLatin1Char('\t'), 0, 0);
-        return !eco.isEmpty()
-               && pactl({QStringLiteral("set-sink-input-volume"), eco, QString::number(*ecoDb_) + QStringLiteral("dB")})
+        ecoEntrada_ = pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")})
+                          .value_or(QString())
+                          .section(QLatin1Char('\t'), 0, 0);
+        return !ecoEntrada_.isEmpty()
+               && pactl({QStringLiteral("set-sink-input-volume"), ecoEntrada_,
+                         QString::number(*ecoDb_) + QStringLiteral("dB")})
+               && (ecoDesdeElInicio
+                   || pactl({QStringLiteral("set-sink-input-mute"), ecoEntrada_, QStringLiteral("1")}).has_value())
                && llevar("zuvi_microfono")
                && cargar(QStringLiteral("module-remap-source master=zuvi_mezcla.monitor source_name=zuvi_sala"))
                && pactl({QStringLiteral("set-default-source"), QStringLiteral("zuvi_sala")});
@@ -416,6 +429,7 @@ private:
     }
 
     std::optional<double> ecoDb_;
+    QString ecoEntrada_; // the echo loopback's stream on the server
     HogarTemporal hogar_;
     AgenteFalso agente_{hogar_};
     ServidorPulsePropio servidor_;

@@ -346,6 +346,9 @@ private slots:
         QTest::newRow("trabajando, una banda") << E::trabajando << 0.0f << QPoint(4, 9) << banda;
         QTest::newRow("trabajando, el arco") << E::trabajando << 0.0f << QPoint(1, 1) << QRect(170, 60, 101, 41);
         QTest::newRow("nombre, un rincón") << E::preguntandoNombre << 0.5f << QPoint(13, 7) << QRect(0, 0, 1, 1);
+        // A window shorter or narrower than the orb cuts its edges off.
+        QTest::newRow("voz alta, cortado arriba") << E::escuchando << 0.9f << QPoint(13, -40) << entero;
+        QTest::newRow("hablando, cortado a la izquierda") << E::hablando << 0.0f << QPoint(-51, 7) << entero;
     }
 
     void orbeDirecto()

@@ -22,6 +22,15 @@ int cortes(const SalaReal& sala, qsizetype desde = 0)
            + sala.veces(QStringLiteral("Duplex: interrupción"), desde);
 }
 
+// The echo coupling the room's last microphone line reports.
+double ecoAprendido(const SalaReal& sala)
+{
+    const QString r = sala.registro();
+    const QString clave = QStringLiteral("eco aprendido ");
+    const qsizetype i = r.lastIndexOf(clave);
+    return i < 0 ? 0 : r.mid(i + clave.size(), 5).toDouble();
+}
+
 // Seconds espeak-ng takes to say `texto` at its own speed.
 double segundosEspeak(const QString& texto, const QString& carpeta)
 {
@@ -43,24 +52,34 @@ private slots:
 
     // The room's own voice reaches the microphone, as from a laptop's
     // speakers: it never cuts itself off, none of it reaches the agent, and
-    // a person speaking over it still stops it.
+    // a person speaking over it at `volumen` (the least the room can tell
+    // from its own voice) still stops it. With `aMedias` the echo starts
+    // only after the room has greeted and answered without it (headphones
+    // unplugged, speakers turned up): what it learned of a silent
+    // microphone must not cut what it says next.
     // ctest runs these rows by name, split over two processes
     // (tests/sala/CMakeLists.txt): a row added here is added there too.
     void eco_data()
     {
         QTest::addColumn<double>("db");
         QTest::addColumn<bool>("cancelacion");
+        QTest::addColumn<bool>("aMedias");
+        QTest::addColumn<float>("volumen");
         for (double db : {0.0, -6.0, -20.0})
             for (bool cancelacion : {false, true})
                 QTest::newRow(
                     qPrintable(QStringLiteral("%1 dB, cancelación %2").arg(db).arg(cancelacion ? "sí" : "no")))
-                    << db << cancelacion;
+                    << db << cancelacion << false << (db >= 0 ? 3.5f : 2.0f);
+        QTest::newRow("0 dB a media sesión, cancelación no") << 0.0 << false << true << 3.5f;
+        QTest::newRow("0 dB a media sesión, cancelación sí") << 0.0 << true << true << 2.0f;
     }
 
     void eco()
     {
         QFETCH(double, db);
         QFETCH(bool, cancelacion);
+        QFETCH(bool, aMedias);
+        QFETCH(float, volumen);
         const QString instruccion = QStringLiteral("revisa las pruebas del modulo de audio");
         const QString encima = QStringLiteral("espera cambia el color del boton a verde");
         QStringList guion;
@@ -71,13 +90,19 @@ private slots:
                       {QStringLiteral("cancelacionEco=") + (cancelacion ? "true" : "false"),
                        QStringLiteral("ignorarMusica=true")},
                       db);
+        sala.ecoDesdeElInicio = !aMedias;
         sala.agente().escenario(tresFrases);
         VERIFICAR(sala.arrancar(), sala.fallo);
         VERIFICAR(sala.esperarRegistro(QStringLiteral("Voz: dice «Bienvenidos")), "no saludó");
         qsizetype respuesta = 0;
-        for (const Frase& f :
-             individual + QList<Frase>{{QStringLiteral("revisa las pruebas del módulo de audio"), instruccion, {}}}) {
+        const QList<Frase> frases = individual
+                                    + QList<Frase>{
+                                        {QStringLiteral("revisa las pruebas del módulo de audio"), instruccion, {}}};
+        for (const Frase& f : frases) {
             VERIFICAR(sala.esperarQueHableYCalle(), "antes de «" + f.dicho.toUtf8() + "»");
+            // The room has greeted and answered once, all without echo.
+            if (aMedias && &f == &frases[1])
+                VERIFICAR(sala.encenderEco(), "no se pudo encender el eco");
             const int oidas = sala.frasesCerradas();
             respuesta = sala.fin();
             sala.decir(f.dicho);
@@ -102,13 +127,17 @@ private slots:
         const double entera = segundosEspeak(
             QStringLiteral("Primera frase de la respuesta, que es bastante larga para durar un rato."), sala.carpeta());
         VERIFICAR(oida > 0.5 * entera, QByteArray::number(oida) + " s oídos de " + QByteArray::number(entera));
+        // The echo switched on did reach the microphone, and the room
+        // learned it.
+        if (aMedias)
+            VERIFICAR(ecoAprendido(sala) > 0.3, "eco aprendido " + QByteArray::number(ecoAprendido(sala)));
 
         // The person speaks over the second sentence: the room stops, and
         // what the person said is the next instruction.
         const qsizetype encimaDesde = sala.fin();
         // With the speaker as loud in the microphone as the person, only a
         // voice well above it can tell itself from the echo.
-        sala.decir(QStringLiteral("espera, cambia el color del botón a verde"), db >= 0 ? 3.5f : 2.0f);
+        sala.decir(QStringLiteral("espera, cambia el color del botón a verde"), volumen);
         VERIFICAR(SalaReal::esperar([&] { return cortes(sala, encimaDesde) > 0; }, 90000), "la persona no la calló");
         VERIFICAR(SalaReal::esperar([&] { return sala.entradasAgente().join('\n').contains(encima); }, 90000),
                   "al agente no llegó lo dicho encima");
