@@ -40,6 +40,7 @@ QString nombreDe(const QList<DispositivoAudio>& lista, const std::optional<QStri
 ModoProyectos::ModoProyectos(Bordes bordes, QObject* parent)
     : QObject(parent), reloj_(bordes.reloj), ajustes_(bordes.ajustes), almacen_(bordes.almacen),
       perfiles_(bordes.perfiles), asistente_(bordes.asistente), motor_(std::move(bordes.motor)),
+      despacho_(std::move(bordes.elegir)),
       habla_(
           [this](const QString& texto, std::function<void(bool)> alTerminar) { decir(texto, std::move(alTerminar)); },
           [this] { return valores_.activo; })
@@ -48,7 +49,6 @@ ModoProyectos::ModoProyectos(Bordes bordes, QObject* parent)
     sesion_.reanudarEscucha = std::move(bordes.reanudarEscucha);
     sesion_.pedirPermisos = std::move(bordes.pedirPermisos);
     cierre_.identificar = std::move(bordes.identificar);
-    despacho_.alAzar = std::move(bordes.elegir);
     gente_.registrarHuella = std::move(bordes.registrarHuella);
     avisarMotor();
 }
@@ -439,11 +439,9 @@ void ModoProyectos::terminar()
     soltarAsistente();
     asistente_.setContextoPersona(std::nullopt);
     callarTodo();
-    if (!despacho_.pendientes.empty()) {
-        Registro::anotar(QStringLiteral("Modo proyectos: %1 pedido(s) anotado(s) sin enviar se descartan")
-                             .arg(despacho_.pendientes.size()));
-        despacho_.pendientes.clear();
-    }
+    if (const std::size_t descartados = despacho_.descartarPendientes())
+        Registro::anotar(
+            QStringLiteral("Modo proyectos: %1 pedido(s) anotado(s) sin enviar se descartan").arg(descartados));
     Registro::anotar(QStringLiteral("Modo proyectos: detenido"));
     if (!AjustesSala::escuchaSiempre(ajustes_))
         sesion_.devolverPausa();

@@ -257,10 +257,6 @@ private:
     void fondoTermino(const QString& titulo, const QString& texto);
     void enviarPendiente();
     void acusar(quint64 sesion, const QStringList& frases);
-    // Someone is talking: a phrase of the room now would cut them off.
-    bool alguienHabla() const;
-    QStringList acuses() const;
-    QString construirInstruccion(const QString& texto, std::optional<QString>& autor) const;
 
     Reloj& reloj_;
     Ajustes& ajustes_;

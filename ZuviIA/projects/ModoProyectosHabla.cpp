@@ -51,7 +51,7 @@ void ModoProyectos::finDecir(int turno, const QString& texto, bool oido, const s
 void ModoProyectos::callarTodo()
 {
     const auto alVaciar = habla_.cola.callar();
-    despacho_.asentirTarea.cancelar();
+    despacho_.cancelarAsentir();
     motor_->callar();
     if (valores_.activo)
         setEstado(estadoEnReposo());

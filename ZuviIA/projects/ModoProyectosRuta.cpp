@@ -126,7 +126,7 @@ void ModoProyectos::procesar(const QString& texto, const std::vector<float>& aud
             anotarPendiente(texto);
             return;
         }
-        despacho_.anunciarFondo = true;
+        despacho_.anunciarFondo();
         break;
     case Paso::agente:
         break;
@@ -195,7 +195,7 @@ void ModoProyectos::ejecutar(Comando c, const QString& original)
     case Comando::pararTodo:
         callarTodo();
         // What was noted for after the stopped turn is stopped with it.
-        despacho_.pendientes.clear();
+        despacho_.descartarPendientes();
         if (ejecutando)
             asistente_.interrumpir();
         if (c == Comando::pararTodo)

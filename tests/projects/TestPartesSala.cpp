@@ -1,5 +1,4 @@
 #include "projects/CierreSala.h"
-#include "projects/DespachoSala.h"
 #include "projects/GenteSala.h"
 #include "projects/HablaSala.h"
 #include "projects/ReunionSala.h"
@@ -161,60 +160,6 @@ private slots:
         r.fase = fase;
         r.olvidarNombre();
         QTEST(r.fase, "despues");
-    }
-
-    // The chooser's answer is kept in range; without one the first phrase.
-    void elegir_data()
-    {
-        QTest::addColumn<bool>("conAzar");
-        QTest::addColumn<int>("azar");
-        QTest::addColumn<int>("n");
-        QTest::addColumn<int>("elegida");
-        QTest::newRow("sin elector") << false << 0 << 5 << 0;
-        QTest::newRow("en rango") << true << 3 << 5 << 3;
-        QTest::newRow("pasado del final") << true << 9 << 5 << 4;
-        QTest::newRow("negativo") << true << -2 << 5 << 0;
-        QTest::newRow("ninguna frase") << true << 3 << 0 << 0;
-    }
-    void elegir()
-    {
-        QFETCH(bool, conAzar);
-        QFETCH(int, azar);
-        QFETCH(int, n);
-        DespachoSala d;
-        if (conAzar)
-            d.alAzar = [azar](int) { return azar; };
-        QTEST(d.elegir(n), "elegida");
-    }
-
-    void asentir_data()
-    {
-        QTest::addColumn<int>("palabras");
-        QTest::addColumn<bool>("cancelaEco");
-        QTest::addColumn<int>("desdeUltimo");
-        QTest::addColumn<bool>("asiente");
-        QTest::newRow("larga con eco cancelado") << 14 << true << 8001 << true;
-        QTest::newRow("corta") << 13 << true << 8001 << false;
-        QTest::newRow("sin cancelar eco") << 20 << false << 8001 << false;
-        QTest::newRow("asintió hace 8 s") << 20 << true << 8000 << false;
-    }
-    void asentir()
-    {
-        DespachoSala d;
-        d.ultimoAsentir = origen;
-        QFETCH(int, palabras);
-        QFETCH(bool, cancelaEco);
-        QFETCH(int, desdeUltimo);
-        QTEST(d.puedeAsentir(palabras, cancelaEco, origen.addMSecs(desdeUltimo)), "asiente");
-    }
-
-    void actividadReciente()
-    {
-        DespachoSala d;
-        QVERIFY(!d.actividadReciente(origen));
-        d.ultimaActividadDicha = origen;
-        QVERIFY(d.actividadReciente(origen.addMSecs(9000)));
-        QVERIFY(!d.actividadReciente(origen.addMSecs(9001)));
     }
 
     // Whom an acknowledgement names.
