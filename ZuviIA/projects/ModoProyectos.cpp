@@ -40,7 +40,7 @@ QString nombreDe(const QList<DispositivoAudio>& lista, const std::optional<QStri
 ModoProyectos::ModoProyectos(Bordes bordes, QObject* parent)
     : QObject(parent), reloj_(bordes.reloj), ajustes_(bordes.ajustes), almacen_(bordes.almacen),
       perfiles_(bordes.perfiles), asistente_(bordes.asistente), motor_(std::move(bordes.motor)),
-      despacho_(std::move(bordes.elegir)),
+      cierre_(std::move(bordes.identificar)), despacho_(std::move(bordes.elegir)),
       habla_(
           [this](const QString& texto, std::function<void(bool)> alTerminar) { decir(texto, std::move(alTerminar)); },
           [this] { return valores_.activo; })
@@ -48,7 +48,6 @@ ModoProyectos::ModoProyectos(Bordes bordes, QObject* parent)
     sesion_.pausarEscucha = std::move(bordes.pausarEscucha);
     sesion_.reanudarEscucha = std::move(bordes.reanudarEscucha);
     sesion_.pedirPermisos = std::move(bordes.pedirPermisos);
-    cierre_.identificar = std::move(bordes.identificar);
     gente_.registrarHuella = std::move(bordes.registrarHuella);
     avisarMotor();
 }
@@ -482,7 +481,7 @@ void ModoProyectos::interrumpir()
 {
     if (!valores_.activo || !salaHabla())
         return;
-    cierre_.silencio.cancelar();
+    cierre_.cancelarSilencio();
     callarTodo();
     motor_->nuevoSegmento();
 }
@@ -498,12 +497,9 @@ void ModoProyectos::segmentoTerminado()
     }
     // A text held back as the room's own voice is final now: no later word
     // of its segment can make it a person's.
-    if (cierre_.ignorado) {
-        Registro::anotar(
-            QStringLiteral("Eco propio descartado (%1 palabras)").arg(palabras(normalizar(*cierre_.ignorado)).size()));
-        cierre_.ignorado.reset();
-        cierre_.revisionIgnorado.cancelar();
-    }
+    if (const auto retenido = cierre_.tomarRetenido())
+        Registro::anotar(QStringLiteral("Eco propio descartado (%1 palabras)")
+                             .arg(ComandosVoz::palabras(ComandosVoz::normalizar(*retenido)).size()));
     // Words the person began as the segment ended go on in the next one;
     // what the ended segment heard before them is not heard twice.
     motor_->nuevoSegmentoConLaVoz(1.0);
@@ -515,7 +511,7 @@ void ModoProyectos::vozEncima()
         return;
     // The words said over the room start the next utterance: no timer of
     // the cut one may close it empty.
-    cierre_.silencio.cancelar();
+    cierre_.cancelarSilencio();
     callarTodo();
     setTranscripcion(QString());
     motor_->nuevoSegmentoConLoUltimo(1.0);

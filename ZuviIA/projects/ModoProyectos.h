@@ -170,17 +170,6 @@ public:
 
     // The wait before an utterance closes, in milliseconds.
     static int esperaFinDeFrase(const QString& texto);
-    struct Llamada {
-        bool llamada = false;
-        QString resto;
-    };
-    // Splits the assistant's name off the front of a normalised text.
-    static Llamada separarLlamada(const QString& normalizado);
-    // Folded for case and diacritics, letters and spaces only, trimmed.
-    static QString normalizar(const QString& texto);
-    static QStringList palabras(const QString& normalizado);
-    // Whole-word containment of a phrase in a normalised text.
-    static bool contiene(const QString& normalizado, const QString& frase);
 
 signals:
     void activoCambiado();

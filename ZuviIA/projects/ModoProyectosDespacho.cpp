@@ -74,7 +74,8 @@ void ModoProyectos::acusar(quint64 sesion, const QStringList& frases)
 void ModoProyectos::programarAsentir(const QString& texto)
 {
     despacho_.cancelarAsentir();
-    if (!despacho_.puedeAsentir(palabras(normalizar(texto)).size(), valores_.cancelaEco, reloj_.ahora()))
+    if (!despacho_.puedeAsentir(ComandosVoz::palabras(ComandosVoz::normalizar(texto)).size(), valores_.cancelaEco,
+                                reloj_.ahora()))
         return;
     if (!valores_.inmersivo && !asistente_.leerRespuesta())
         return;

@@ -39,7 +39,7 @@ void ModoProyectos::finDecir(int turno, const QString& texto, bool oido, const s
         if (oido && !motor_->hablando()
             && (pregunta || (!valores_.cancelaEco && ruta_.fase != FaseDialogo::esperandoModalidad))) {
             setTranscripcion(QString());
-            cierre_.silencio.cancelar();
+            cierre_.cancelarSilencio();
             habla_.ignorarHasta = reloj_.ahora().addMSecs(500);
             motor_->nuevoSegmento();
         }

@@ -27,7 +27,7 @@ Conversacion conversacion(bool reunion, const QStringList& mensajes)
     QDateTime fecha(QDate(2026, 3, 2), QTime(9, 5));
     for (const QString& m : mensajes) {
         const QStringList p = m.split(QLatin1Char(':'));
-        const Mensaje::Rol rol = p[0] == u"a" ? Mensaje::Rol::acta
+        const Mensaje::Rol rol = p[0] == u"a"   ? Mensaje::Rol::acta
                                  : p[0] == u"u" ? Mensaje::Rol::usuario
                                                 : Mensaje::Rol::agente;
         c.mensajes << Mensaje::nuevo(rol, p[2], fecha, std::nullopt,
@@ -57,30 +57,40 @@ private slots:
         QTest::addColumn<QString>("mostrado");
         QTest::addColumn<QString>("firmante");
         const QString cabecera = "Lo que se conversó recién en la reunión (puede tener errores de dictado):\n";
-        QTest::newRow("fuera de reunión, tal cual")
-            << false << "Ana" << QStringList{"a:Luis:una nota"} << "" << "pinta el botón" << "" << "";
-        QTest::newRow("reunión, quien habló firma")
-            << true << "Ana" << QStringList{} << "" << "Ana dice: pinta el botón" << "pinta el botón" << "Ana";
+        QTest::newRow("fuera de reunión, tal cual") << false << "Ana" << QStringList{"a:Luis:una nota"} << ""
+                                                    << "pinta el botón"
+                                                    << ""
+                                                    << "";
+        QTest::newRow("reunión, quien habló firma") << true << "Ana" << QStringList{} << ""
+                                                    << "Ana dice: pinta el botón"
+                                                    << "pinta el botón"
+                                                    << "Ana";
         QTest::newRow("reunión, nadie identificado") << true << "" << QStringList{} << ""
-                                                     << "Alguien dice: pinta el botón" << "pinta el botón"
+                                                     << "Alguien dice: pinta el botón"
+                                                     << "pinta el botón"
                                                      << "Participante";
-        QTest::newRow("lo mostrado se respeta")
-            << true << "" << QStringList{} << "Haz la minuta" << "Alguien dice: pinta el botón" << "Haz la minuta"
-            << "Participante";
+        QTest::newRow("lo mostrado se respeta") << true << "" << QStringList{} << "Haz la minuta"
+                                                << "Alguien dice: pinta el botón"
+                                                << "Haz la minuta"
+                                                << "Participante";
         QTest::newRow("actas desde el último pedido")
-            << true << "Ana" << QStringList{"a:Luis:antes", "u::otro pedido", "g::hecho", "a:Luis:azul", "a::mejor rojo"}
-            << "" << cabecera + "[09:08] Luis: azul\n[09:09] Alguien: mejor rojo\n\nAna dice: pinta el botón"
-            << "pinta el botón" << "Ana";
+            << true << "Ana"
+            << QStringList{"a:Luis:antes", "u::otro pedido", "g::hecho", "a:Luis:azul", "a::mejor rojo"} << ""
+            << cabecera + "[09:08] Luis: azul\n[09:09] Alguien: mejor rojo\n\nAna dice: pinta el botón"
+            << "pinta el botón"
+            << "Ana";
         QStringList dieciseis;
         QString ultimas;
         for (int i = 0; i < 16; ++i) {
             dieciseis << QStringLiteral("a:Luis:nota %1").arg(i);
             if (i > 0)
-                ultimas += QStringLiteral("[%1] Luis: nota %2\n").arg(QTime(9, 5).addSecs(60 * i).toString("HH:mm")).arg(i);
+                ultimas +=
+                    QStringLiteral("[%1] Luis: nota %2\n").arg(QTime(9, 5).addSecs(60 * i).toString("HH:mm")).arg(i);
         }
         QTest::newRow("solo las últimas 15 actas")
             << true << "" << dieciseis << "" << cabecera + ultimas + "\nAlguien dice: pinta el botón"
-            << "pinta el botón" << "Participante";
+            << "pinta el botón"
+            << "Participante";
     }
     void envio()
     {
@@ -115,8 +125,8 @@ private slots:
     void acuses()
     {
         QFETCH(QString, nombre);
-        const QStringList frases = DespachoSala::acuses(
-            nombre.isEmpty() ? std::nullopt : std::optional<Perfil>(perfil(nombre)));
+        const QStringList frases = DespachoSala::acuses(nombre.isEmpty() ? std::nullopt
+                                                                         : std::optional<Perfil>(perfil(nombre)));
         QCOMPARE(frases.size(), 5);
         QCOMPARE(frases.first(), nombre.isEmpty() ? QStringLiteral("Entendido. Voy con eso.")
                                                   : QStringLiteral("Entendido, Ana. Voy con eso."));
@@ -151,10 +161,14 @@ private slots:
     {
         QTest::addColumn<QString>("actividad");
         QTest::addColumn<QString>("frase");
-        QTest::newRow("con puntos suspensivos") << "Leyendo archivos…" << "Leyendo archivos.";
-        QTest::newRow("pensando no se dice") << "Pensando…" << "";
-        QTest::newRow("pensando sin puntos") << "Pensando" << "";
-        QTest::newRow("pensando en algo sí") << "Pensando en la cocina" << "Pensando en la cocina.";
+        QTest::newRow("con puntos suspensivos") << "Leyendo archivos…"
+                                                << "Leyendo archivos.";
+        QTest::newRow("pensando no se dice") << "Pensando…"
+                                             << "";
+        QTest::newRow("pensando sin puntos") << "Pensando"
+                                             << "";
+        QTest::newRow("pensando en algo sí") << "Pensando en la cocina"
+                                             << "Pensando en la cocina.";
     }
     void fraseDeActividad()
     {
@@ -170,7 +184,8 @@ private slots:
         QTest::addColumn<QString>("respuesta");
         QTest::addColumn<bool>("fragmentos");
         QTest::addColumn<DespachoSala::Fin>("fin");
-        QTest::newRow("nada llegó en partes") << true << false << "Listo." << false << DespachoSala::Fin::decirRespuesta;
+        QTest::newRow("nada llegó en partes")
+            << true << false << "Listo." << false << DespachoSala::Fin::decirRespuesta;
         QTest::newRow("llegó en partes") << true << false << "Listo." << true << DespachoSala::Fin::vaciarCola;
         QTest::newRow("sin voz") << false << false << "Listo." << false << DespachoSala::Fin::soloPendiente;
         QTest::newRow("detenido") << true << true << "Listo." << true << DespachoSala::Fin::soloPendiente;
@@ -257,10 +272,14 @@ private slots:
     {
         QTest::addColumn<QString>("pasos");
         QTest::addColumn<QString>("tomado");
-        QTest::newRow("acuse en cola") << "a" << "Dale, me pongo a trabajar.";
-        QTest::newRow("un turno nuevo lo quita") << "at" << "";
-        QTest::newRow("acuse del turno nuevo") << "ta" << "Dale, me pongo a trabajar.";
-        QTest::newRow("sin acuse") << "" << "";
+        QTest::newRow("acuse en cola") << "a"
+                                       << "Dale, me pongo a trabajar.";
+        QTest::newRow("un turno nuevo lo quita") << "at"
+                                                 << "";
+        QTest::newRow("acuse del turno nuevo") << "ta"
+                                               << "Dale, me pongo a trabajar.";
+        QTest::newRow("sin acuse") << ""
+                                   << "";
     }
     void acuse()
     {

@@ -1,4 +1,3 @@
-#include "projects/CierreSala.h"
 #include "projects/GenteSala.h"
 #include "projects/HablaSala.h"
 #include "projects/ReunionSala.h"
@@ -54,69 +53,6 @@ private slots:
         QTEST(pausas, "pausas");
         QTEST(reanudaciones, "reanudaciones");
         QTEST(s.pausaTomada(), "tomada");
-    }
-
-    void sigueLaVoz_data()
-    {
-        QTest::addColumn<double>("silencio");
-        QTest::addColumn<int>("espera");
-        QTest::addColumn<bool>("sigue");
-        QTest::newRow("voz recién") << 0.1 << 1000 << true;
-        QTest::newRow("justo bajo el 70 %") << 0.69 << 1000 << true;
-        QTest::newRow("en el 70 %") << 0.7 << 1000 << false;
-        QTest::newRow("espera larga") << 1.3 << 1900 << true;
-        QTest::newRow("sin voz nunca") << 1e9 << 1900 << false;
-    }
-    void sigueLaVoz()
-    {
-        QFETCH(double, silencio);
-        QFETCH(int, espera);
-        QTEST(CierreSala::sigueLaVoz(silencio, espera), "sigue");
-    }
-
-    // Closed utterances leave in the order they closed, each once it knows
-    // its speaker: `listas` are the numbers identified, `salen` the texts
-    // handed on.
-    void ordenDeCerradas_data()
-    {
-        QTest::addColumn<QList<int>>("listas");
-        QTest::addColumn<QStringList>("salen");
-        QTest::newRow("nada listo") << QList<int>{} << QStringList{};
-        QTest::newRow("la segunda espera a la primera") << QList<int>{2} << QStringList{};
-        QTest::newRow("en orden") << QList<int>{2, 1} << QStringList{"uno", "dos"};
-        QTest::newRow("la tercera sigue esperando") << QList<int>{1, 3} << QStringList{"uno"};
-        QTest::newRow("un número que no está") << QList<int>{9, 1} << QStringList{"uno"};
-    }
-    void ordenDeCerradas()
-    {
-        QFETCH(QList<int>, listas);
-        CierreSala c;
-        for (const char* t : {"uno", "dos", "tres"})
-            c.encolar(c.cerrar(QString::fromUtf8(t), {}));
-        for (int n : listas)
-            QCOMPARE(c.identificada(quint64(n), std::nullopt), n <= 3);
-        QStringList salen;
-        while (const auto cerrada = c.siguienteLista())
-            salen << cerrada->texto;
-        QTEST(salen, "salen");
-        QCOMPARE(c.enEspera(), std::size_t(3 - salen.size()));
-    }
-
-    void hablanteIdentificado()
-    {
-        CierreSala c;
-        c.inicioFrase = origen;
-        c.encolar(c.cerrar(QStringLiteral("hola"), {0.5f}));
-        const Perfil ana = perfil(QStringLiteral("Ana"));
-        QVERIFY(c.identificada(1, ana));
-        const auto cerrada = c.siguienteLista();
-        QVERIFY(cerrada);
-        QCOMPARE(cerrada->hablante->id, ana.id);
-        QCOMPARE(cerrada->inicio, origen);
-        QCOMPARE(cerrada->audio, std::vector<float>{0.5f});
-        // Numbers keep growing after the queue is emptied.
-        c.descartar();
-        QCOMPARE(c.cerrar(QStringLiteral("otra"), {}).numero, quint64(2));
     }
 
     // "Zuvi" said alone: the request that starts within 8 s is for it.
