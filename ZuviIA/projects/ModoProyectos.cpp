@@ -235,13 +235,6 @@ bool ModoProyectos::esReunion() const
     return actual && actual->esReunion.value_or(false);
 }
 
-ModoProyectos::Estado ModoProyectos::estadoEnReposo() const
-{
-    if (agenteOcupado())
-        return Estado::trabajando;
-    return ruta_.fase == FaseDialogo::esperandoNombre ? Estado::preguntandoNombre : Estado::escuchando;
-}
-
 void ModoProyectos::escucharSiempre()
 {
     if (valores_.activo)
@@ -403,7 +396,7 @@ void ModoProyectos::recibirEnZuvi()
         return;
     }
     aplicarProyecto();
-    ruta_.fase = FaseDialogo::libre;
+    ruta_.preguntar(FaseDialogo::libre);
     setEstado(agenteOcupado() ? Estado::trabajando : Estado::escuchando);
     const QStringList nombres = actual->asistentes.value_or(QStringList());
     QString participantes;
@@ -415,7 +408,7 @@ void ModoProyectos::recibirEnZuvi()
 
 void ModoProyectos::saludar()
 {
-    ruta_.fase = FaseDialogo::esperandoModalidad;
+    ruta_.preguntar(FaseDialogo::esperandoModalidad);
     setEstado(Estado::preguntandoNombre);
     decir(QStringLiteral("Bienvenidos a nuestra zuvi inmersiva de inteligencia artificial. "
                          "¿Hoy trabajamos de forma individual o en grupo?"));
@@ -428,7 +421,7 @@ void ModoProyectos::terminar()
     ++sesion_.numero;
     motor_->detener();
     cierre_.descartar();
-    ruta_.fase = FaseDialogo::libre;
+    ruta_.preguntar(FaseDialogo::libre);
     setActivo(false);
     setSinMicrofono(false);
     setEstado(Estado::inactivo);
@@ -455,8 +448,7 @@ void ModoProyectos::salir(bool despedirse)
             return;
         // Leaving the full-screen room ends its questions too, or windowed
         // listening would keep taking every utterance as their answer.
-        if (esperaRespuesta(ruta_.fase))
-            ruta_.fase = FaseDialogo::libre;
+        ruta_.dejarPreguntasDeSala();
         if (AjustesSala::escuchaSiempre(ajustes_) && valores_.activo) {
             setInmersivo(false);
             ruta_.olvidarNombre();
@@ -560,7 +552,7 @@ void ModoProyectos::aplicarProyecto()
     AjustesSala::setModoGrupo(ajustes_, reunion);
     // The meeting whose people introduce themselves, applied again, keeps
     // its introductions; another conversation ends them.
-    ruta_.fase = reunion_.faseAlAplicar(ruta_.fase, actual->id);
+    ruta_.preguntar(reunion_.faseAlAplicar(ruta_.fase(), actual->id));
     asistente_.setContextoPersona(contextoProyecto());
     Registro::anotar(QStringLiteral("Proyecto: «") + Texto::primeros(actual->titulo, 30) + QStringLiteral("» (")
                      + QString::number(presentes.size()) + QStringLiteral(" participantes)"));

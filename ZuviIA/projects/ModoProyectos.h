@@ -104,7 +104,7 @@ public:
     // "listening" then.
     bool sinMicrofono() const { return valores_.sinMicrofono; }
     // The question the room has open.
-    FaseDialogo fase() const { return ruta_.fase; }
+    FaseDialogo fase() const { return ruta_.fase(); }
 
     // A finished answer as speakable text (TextoHablado::paraHablar).
     static QString paraHablar(const QString& respuesta);
@@ -150,8 +150,6 @@ public:
     // One closed utterance: the text as recognised and its voice-print
     // samples; `inicio` is when it began (now when not given).
     void procesar(const QString& texto, const std::vector<float>& audio, const QDateTime& inicio = {});
-    static bool pareceInstruccion(const QString& normalizado);
-    static std::optional<QString> cambioDeNombre(const QString& normalizado);
     // The instructions said for after the running turn, in order.
     QStringList pendientes() const;
 
@@ -203,8 +201,6 @@ private:
     void usarCarpeta(const Conversacion& conversacion);
     // Runs `accion` on the GUI thread, only while `sesion` is current.
     void enSesion(quint64 sesion, std::function<void()> accion);
-    // The state after speech ends or is silenced.
-    Estado estadoEnReposo() const;
     bool agenteOcupado() const;
     bool salaHabla() const;
     bool esReunion() const;

@@ -23,7 +23,8 @@ void ModoProyectos::parcial(const QString& texto)
     cierre_.tomarRetenido();
     const QString n = ComandosVoz::normalizar(texto);
     const QDateTime ahora = reloj_.ahora();
-    if (ahora < habla_.ignorarHasta && !esperaRespuesta(ruta_.fase) && habla_.filtroEco.todasDichas(texto, 60, ahora)) {
+    if (ahora < habla_.ignorarHasta && !esperaRespuesta(ruta_.fase())
+        && habla_.filtroEco.todasDichas(texto, 60, ahora)) {
         // The recognizer reports a text only when it changes: a quick
         // answer heard now is looked at again once the guard is over.
         const auto espera = std::chrono::milliseconds(ahora.msecsTo(habla_.ignorarHasta) + 1);
@@ -31,7 +32,7 @@ void ModoProyectos::parcial(const QString& texto)
         return;
     }
     const qsizetype cuantas = ComandosVoz::palabras(n).size();
-    if (ruta_.fase == FaseDialogo::esperandoModalidad && salaHabla() && CierreSala::modalidadEncima(n)) {
+    if (ruta_.fase() == FaseDialogo::esperandoModalidad && salaHabla() && CierreSala::modalidadEncima(n)) {
         callarTodo();
         Registro::anotar(QStringLiteral("Modalidad dicha encima"));
     }
@@ -121,7 +122,7 @@ void ModoProyectos::cerrarFrase()
 
     const QString n = ComandosVoz::normalizar(texto);
     if (AjustesSala::ignorarMusica(ajustes_) && motor_->musicaDominante(inicio.addMSecs(-500))
-        && !esperaRespuesta(ruta_.fase)) {
+        && !esperaRespuesta(ruta_.fase())) {
         const float cercania = motor_->cercaniaDeVoz(cierre_.desdeLaVoz(inicio));
         switch (CierreSala::sobreMusica(ComandosVoz::separarLlamada(n).llamada, llamadaAntes, cercania)) {
         case CierreSala::Musica::atender:
@@ -145,7 +146,7 @@ void ModoProyectos::cerrarFrase()
         return;
     }
     CierreSala::Cerrada cerrada = cierre_.cerrar(texto, std::move(audio));
-    if (!CierreSala::porHuella(AjustesSala::modoGrupo(ajustes_), perfiles_.presentes().size(), ruta_.fase)) {
+    if (!CierreSala::porHuella(AjustesSala::modoGrupo(ajustes_), perfiles_.presentes().size(), ruta_.fase())) {
         cerrada.hablante = perfiles_.activo();
         cerrada.lista = true;
         cierre_.encolar(std::move(cerrada));

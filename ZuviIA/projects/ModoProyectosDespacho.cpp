@@ -10,7 +10,7 @@
 void ModoProyectos::enviarAlAgente(const QString& texto, const std::optional<QString>& mostrar)
 {
     if (!perfiles_.activo() && valores_.inmersivo && !esReunion()) {
-        ruta_.fase = FaseDialogo::esperandoNombre;
+        ruta_.preguntar(FaseDialogo::esperandoNombre);
         decir(QStringLiteral("Antes de empezar, ¿con quién trabajo hoy?"));
         return;
     }

@@ -31,13 +31,13 @@ void ModoProyectos::finDecir(int turno, const QString& texto, bool oido, const s
     // ends while the newer still talks.
     if (valores_.activo && turno == habla_.turno) {
         if (oido || valores_.estado == Estado::hablando)
-            setEstado(estadoEnReposo());
+            setEstado(ruta_.enReposo(agenteOcupado()));
         habla_.ultimaVezHablo = reloj_.ahora();
         // After a question the answer starts a segment of its own, never
         // one with the question's echo, which would be dropped with it.
         const bool pregunta = HablaSala::esPregunta(texto);
         if (oido && !motor_->hablando()
-            && (pregunta || (!valores_.cancelaEco && ruta_.fase != FaseDialogo::esperandoModalidad))) {
+            && (pregunta || (!valores_.cancelaEco && ruta_.fase() != FaseDialogo::esperandoModalidad))) {
             setTranscripcion(QString());
             cierre_.cancelarSilencio();
             habla_.ignorarHasta = reloj_.ahora().addMSecs(500);
@@ -54,7 +54,7 @@ void ModoProyectos::callarTodo()
     despacho_.cancelarAsentir();
     motor_->callar();
     if (valores_.activo)
-        setEstado(estadoEnReposo());
+        setEstado(ruta_.enReposo(agenteOcupado()));
     // A pending instruction waited for the queue to drain; silencing it
     // must not lose it. It goes once this call is over.
     if (alVaciar)

@@ -35,7 +35,7 @@ bool ModoProyectos::identificar(const QString& texto)
     if (!enCurso && !nuevo) {
         if (const auto ultima = PersonasSala::ultimaDe(almacen_.conversaciones(), almacen_.seleccion(), persona)) {
             gente_.proyectoParaSeguir = ultima->id;
-            ruta_.fase = FaseDialogo::preguntaContinuar;
+            ruta_.preguntar(FaseDialogo::preguntaContinuar);
             anterior = ultima->titulo;
         }
     }

@@ -19,7 +19,7 @@ void ModoProyectos::iniciarReunion()
     if (!actual || !actual->mensajes.isEmpty())
         almacen_.nueva();
     AjustesSala::setModoGrupo(ajustes_, true);
-    ruta_.fase = FaseDialogo::enPresentaciones;
+    ruta_.preguntar(FaseDialogo::enPresentaciones);
     perfiles_.setPresentes({});
     reunion_.enPresentaciones.reset();
     if (const auto reunion = almacen_.actual()) {
@@ -59,7 +59,7 @@ void ModoProyectos::presentar(const QString& texto, const std::vector<float>& au
 
 void ModoProyectos::terminarPresentaciones()
 {
-    ruta_.fase = FaseDialogo::libre;
+    ruta_.preguntar(FaseDialogo::libre);
     QStringList nombres;
     for (const Perfil& p : perfiles_.presentes())
         nombres << p.nombre;

@@ -14,13 +14,6 @@
 using ComandosVoz::Comando;
 using RutaFrase::Paso;
 
-bool ModoProyectos::pareceInstruccion(const QString& normalizado) { return RutaFrase::pareceInstruccion(normalizado); }
-
-std::optional<QString> ModoProyectos::cambioDeNombre(const QString& normalizado)
-{
-    return RutaFrase::cambioDeNombre(normalizado);
-}
-
 RutaFrase::Situacion ModoProyectos::situacion(const QString& texto, const QDateTime& inicio)
 {
     const QDateTime ahora = reloj_.ahora();
@@ -29,7 +22,7 @@ RutaFrase::Situacion ModoProyectos::situacion(const QString& texto, const QDateT
     RutaFrase::Situacion s;
     s.normalizado = ComandosVoz::normalizar(texto);
     s.inmersivo = valores_.inmersivo;
-    s.fase = ruta_.fase;
+    s.fase = ruta_.fase();
     s.hayProyectoParaSeguir = gente_.proyectoParaSeguir.has_value();
     s.modoGrupo = AjustesSala::modoGrupo(ajustes_);
     s.reunion = actual && actual->esReunion.value_or(false);
@@ -40,7 +33,7 @@ RutaFrase::Situacion ModoProyectos::situacion(const QString& texto, const QDateT
     // takes to say.
     s.enLlamada = ruta_.enLlamada(inicio);
     s.respuestaReciente = habla_.respuestaReciente(ahora);
-    s.hayNombre = ruta_.fase == FaseDialogo::esperandoModalidad
+    s.hayNombre = ruta_.fase() == FaseDialogo::esperandoModalidad
                   && ExtraccionNombre::extraer(texto, ComandosVoz::palabrasDeComando()).has_value();
     return s;
 }
@@ -53,10 +46,7 @@ void ModoProyectos::procesar(const QString& texto, const std::vector<float>& aud
                      + (valores_.inmersivo ? QStringLiteral("zuvi inmersiva") : QStringLiteral("ventana"))
                      + QLatin1Char(')'));
     const RutaFrase::Decision d = RutaFrase::decidir(s);
-    if (d.cierraLlamada)
-        ruta_.cerrarLlamada();
-    if (d.cierraContinuar)
-        ruta_.fase = FaseDialogo::libre;
+    ruta_.aplicar(d);
     if (d.instruccionEnGrupo)
         Registro::anotar(QStringLiteral("Modo grupo: parece una instrucción, se atiende"));
     // A stop holds until the person's next utterance; the room's own echo
@@ -73,12 +63,12 @@ void ModoProyectos::procesar(const QString& texto, const std::vector<float>& aud
         return;
     case Paso::individual:
         AjustesSala::setModoGrupo(ajustes_, false);
-        ruta_.fase = FaseDialogo::esperandoNombre;
+        ruta_.preguntar(FaseDialogo::esperandoNombre);
         decir(QStringLiteral("Perfecto. ¿Con quién trabajo hoy?"));
         return;
     case Paso::nombreEnModalidad:
         AjustesSala::setModoGrupo(ajustes_, false);
-        ruta_.fase = FaseDialogo::libre;
+        ruta_.preguntar(FaseDialogo::libre);
         tomarNombre(texto, audio);
         return;
     case Paso::repetirModalidad:
@@ -180,7 +170,7 @@ void ModoProyectos::ejecutar(Comando c, const QString& original)
         return;
     case Comando::cambiarPersona:
         perfiles_.setActivo(std::nullopt);
-        ruta_.fase = FaseDialogo::esperandoNombre;
+        ruta_.preguntar(FaseDialogo::esperandoNombre);
         decir(QStringLiteral("Claro. ¿Con quién trabajo ahora?"));
         return;
     case Comando::nombre:
@@ -192,18 +182,19 @@ void ModoProyectos::ejecutar(Comando c, const QString& original)
         Registro::anotar(QStringLiteral("Comando: espera"));
         return;
     case Comando::parar:
-    case Comando::pararTodo:
+    case Comando::pararTodo: {
+        const RutaSala::Parada parada = RutaSala::parar(c, ejecutando);
         callarTodo();
         // What was noted for after the stopped turn is stopped with it.
         despacho_.descartarPendientes();
-        if (ejecutando)
+        if (parada.interrumpir)
             asistente_.interrumpir();
-        if (c == Comando::pararTodo)
+        if (parada.cancelarFondo)
             asistente_.cancelarFondo();
-        decir(ejecutando || c == Comando::pararTodo ? QStringLiteral("Listo, me detuve.") : QStringLiteral("Listo."));
-        Registro::anotar(c == Comando::pararTodo ? QStringLiteral("Comando: para todo")
-                                                 : QStringLiteral("Comando: para"));
+        decir(parada.respuesta);
+        Registro::anotar(parada.registro);
         return;
+    }
     case Comando::silencio:
         callarTodo();
         return;
@@ -212,8 +203,7 @@ void ModoProyectos::ejecutar(Comando c, const QString& original)
         return;
     case Comando::repetir: {
         callarTodo();
-        const QString ultima = asistente_.turno().ultimaRespuesta();
-        decir(ultima.isEmpty() ? QStringLiteral("Todavía no te he dicho nada.") : paraHablar(ultima));
+        decir(RutaSala::repetir(asistente_.turno().ultimaRespuesta()));
         return;
     }
     case Comando::estado:
@@ -236,7 +226,7 @@ void ModoProyectos::ejecutar(Comando c, const QString& original)
         proyectoNuevo();
         if (!valores_.inmersivo) {
             decir(QStringLiteral("Listo, proyecto nuevo. ¿Trabajamos de forma individual o en grupo?"));
-            ruta_.fase = FaseDialogo::esperandoModalidad;
+            ruta_.preguntar(FaseDialogo::esperandoModalidad);
         }
         return;
     case Comando::minuta:

@@ -91,7 +91,6 @@ private slots:
         QCOMPARE(c.cerrar(QStringLiteral("otra"), {}).numero, quint64(2));
     }
 
-
     void silencioDesde_data()
     {
         QTest::addColumn<int>("vozHace");

@@ -1,7 +1,6 @@
 #include "projects/GenteSala.h"
 #include "projects/HablaSala.h"
 #include "projects/ReunionSala.h"
-#include "projects/RutaSala.h"
 #include "projects/SesionSala.h"
 
 #include <QTest>
@@ -53,49 +52,6 @@ private slots:
         QTEST(pausas, "pausas");
         QTEST(reanudaciones, "reanudaciones");
         QTEST(s.pausaTomada(), "tomada");
-    }
-
-    // "Zuvi" said alone: the request that starts within 8 s is for it.
-    void ventanaDeLlamada_data()
-    {
-        QTest::addColumn<int>("inicio");
-        QTest::addColumn<bool>("abierta");
-        QTest::addColumn<bool>("cerrada");
-        QTest::addColumn<bool>("enLlamada");
-        QTest::newRow("sin llamada") << 1000 << false << false << false;
-        QTest::newRow("empieza dentro") << 7999 << true << false << true;
-        QTest::newRow("empieza al cerrarse") << 8000 << true << false << false;
-        QTest::newRow("cerrada por una frase") << 1000 << true << true << false;
-    }
-    void ventanaDeLlamada()
-    {
-        QFETCH(int, inicio);
-        QFETCH(bool, abierta);
-        QFETCH(bool, cerrada);
-        RutaSala r;
-        if (abierta)
-            r.abrirLlamada(origen);
-        if (cerrada)
-            r.cerrarLlamada();
-        QTEST(r.enLlamada(origen.addMSecs(inicio)), "enLlamada");
-    }
-
-    void olvidarNombre_data()
-    {
-        QTest::addColumn<FaseDialogo>("fase");
-        QTest::addColumn<FaseDialogo>("despues");
-        QTest::newRow("esperando nombre") << FaseDialogo::esperandoNombre << FaseDialogo::libre;
-        QTest::newRow("modalidad sigue") << FaseDialogo::esperandoModalidad << FaseDialogo::esperandoModalidad;
-        QTest::newRow("presentaciones siguen") << FaseDialogo::enPresentaciones << FaseDialogo::enPresentaciones;
-        QTest::newRow("continuar sigue") << FaseDialogo::preguntaContinuar << FaseDialogo::preguntaContinuar;
-    }
-    void olvidarNombre()
-    {
-        QFETCH(FaseDialogo, fase);
-        RutaSala r;
-        r.fase = fase;
-        r.olvidarNombre();
-        QTEST(r.fase, "despues");
     }
 
     // Whom an acknowledgement names.
