@@ -227,7 +227,7 @@ QString ModoProyectos::paraHablar(const QString& respuesta) { return TextoHablad
 
 bool ModoProyectos::agenteOcupado() const { return asistente_.ejecutando(); }
 
-bool ModoProyectos::salaHabla() const { return motor_->hablando() || habla_.cola.hablando(); }
+bool ModoProyectos::salaHabla() const { return motor_->hablando() || habla_.cola().hablando(); }
 
 bool ModoProyectos::esReunion() const
 {
@@ -370,7 +370,7 @@ void ModoProyectos::conectarAsistente()
     });
     connect(&turno, &TurnoAgente::bloqueTerminado, this, [this, vigente] {
         if (vigente())
-            habla_.cola.extraer(true);
+            habla_.cola().extraer(true);
     });
     connect(&turno, &TurnoAgente::fondoTerminado, this, [this, vigente](const QString& titulo, const QString& t) {
         if (vigente())

@@ -138,7 +138,7 @@ public:
     // Speaks one text now; `alTerminar` gets the engine's flag.
     void decir(const QString& texto, std::function<void(bool)> alTerminar = {});
     // Queues a text and starts the queue when idle.
-    void encolar(const QString& texto) { habla_.cola.encolar(texto); }
+    void encolar(const QString& texto) { habla_.cola().encolar(texto); }
     // Silences everything now.
     void callarTodo();
 

@@ -6,13 +6,6 @@
 #include "plataforma/Ajustes.h"
 #include "projects/AjustesSala.h"
 
-namespace {
-
-// How far back the room's own voice may still come through the microphone.
-constexpr double segundosVozPropia = 10;
-
-}
-
 int ModoProyectos::esperaFinDeFrase(const QString& texto) { return CierreSala::esperaFinDeFrase(texto); }
 
 void ModoProyectos::parcial(const QString& texto)
@@ -23,12 +16,10 @@ void ModoProyectos::parcial(const QString& texto)
     cierre_.tomarRetenido();
     const QString n = ComandosVoz::normalizar(texto);
     const QDateTime ahora = reloj_.ahora();
-    if (ahora < habla_.ignorarHasta && !esperaRespuesta(ruta_.fase())
-        && habla_.filtroEco.todasDichas(texto, 60, ahora)) {
+    if (const auto espera = habla_.retener(texto, ruta_.fase(), ahora)) {
         // The recognizer reports a text only when it changes: a quick
         // answer heard now is looked at again once the guard is over.
-        const auto espera = std::chrono::milliseconds(ahora.msecsTo(habla_.ignorarHasta) + 1);
-        cierre_.retener(texto, reloj_.despues(espera, this, [this] { revisarIgnorado(); }));
+        cierre_.retener(texto, reloj_.despues(*espera, this, [this] { revisarIgnorado(); }));
         return;
     }
     const qsizetype cuantas = ComandosVoz::palabras(n).size();
@@ -45,8 +36,7 @@ void ModoProyectos::parcial(const QString& texto)
     if (salaHabla()) {
         // Echo cancellation still lets some of the room's own voice through:
         // words it has just said cut nothing.
-        if (!valores_.cancelaEco || cuantas < 2 || habla_.filtroEco.todasDichas(texto, segundosVozPropia, ahora)
-            || habla_.filtroEco.esEcoSeguido(texto, segundosVozPropia, ahora))
+        if (!valores_.cancelaEco || cuantas < 2 || habla_.esSuVoz(texto, ahora))
             return;
         callarTodo();
         Registro::anotar(QStringLiteral("Duplex: interrupción"));
@@ -65,7 +55,7 @@ void ModoProyectos::revisarIgnorado()
         return;
     // Held back while the room spoke on: its echo of several sentences is
     // still its echo once the guard is over.
-    if (habla_.filtroEco.esEcoSeguido(*texto, segundosVozPropia, reloj_.ahora()))
+    if (habla_.esEcoSeguido(*texto, reloj_.ahora()))
         return;
     parcial(*texto);
 }
@@ -115,10 +105,9 @@ void ModoProyectos::cerrarFrase()
     const QDateTime ahora = reloj_.ahora();
     // Heard while the room spoke, it may be the echo of several sentences,
     // cut or run together, or open with that echo before a person's words.
-    const bool sobreLaSala = salaHabla()
-                             || (inicio.isValid() && habla_.ultimaVezHablo.isValid() && inicio < habla_.ultimaVezHablo);
+    const bool sobreLaSala = habla_.oidoSobreLaSala(inicio, salaHabla());
     if (sobreLaSala)
-        texto = habla_.filtroEco.sinEcoDelante(texto, segundosVozPropia, ahora);
+        texto = habla_.sinEcoDelante(texto, ahora);
 
     const QString n = ComandosVoz::normalizar(texto);
     if (AjustesSala::ignorarMusica(ajustes_) && motor_->musicaDominante(inicio.addMSecs(-500))
@@ -140,8 +129,7 @@ void ModoProyectos::cerrarFrase()
             break;
         }
     }
-    if (habla_.filtroEco.esEco(texto, ahora)
-        || (sobreLaSala && habla_.filtroEco.esEcoSeguido(texto, segundosVozPropia, ahora))) {
+    if (habla_.esEcoAlCerrar(texto, sobreLaSala, ahora)) {
         Registro::anotar(QStringLiteral("Eco propio descartado (%1 palabras)").arg(ComandosVoz::palabras(n).size()));
         return;
     }

@@ -21,13 +21,13 @@ void ModoProyectos::enviarAlAgente(const QString& texto, const std::optional<QSt
     }
     callarTodo();
     setEstado(Estado::trabajando);
-    habla_.cola.nuevaRespuesta();
+    habla_.cola().nuevaRespuesta();
     despacho_.empiezaTurno(reloj_.ahora());
     const QStringList frases = DespachoSala::acuses(gente_.aQuienNombrar(esReunion(), perfiles_.activo()));
     const bool enVoz = valores_.inmersivo || asistente_.leerRespuesta();
     if (despacho_.tomarAnuncioFondo()) {
         if (enVoz)
-            habla_.cola.encolar(QStringLiteral("Lo anterior sigue en segundo plano. Voy con esto."));
+            habla_.cola().encolar(QStringLiteral("Lo anterior sigue en segundo plano. Voy con esto."));
     } else if (enVoz) {
         const quint64 sesion = sesion_.numero;
         despacho_.programarAcuse(
@@ -59,7 +59,7 @@ void ModoProyectos::enviarPendiente()
 
 void ModoProyectos::acusar(quint64 sesion, const QStringList& frases)
 {
-    if (sesion != sesion_.numero || !valores_.activo || habla_.cola.recibioFragmento() || !agenteOcupado())
+    if (sesion != sesion_.numero || !valores_.activo || habla_.cola().recibioFragmento() || !agenteOcupado())
         return;
     // Without echo cancellation a phrase now would cut the speaker off.
     if (!valores_.cancelaEco
@@ -68,7 +68,7 @@ void ModoProyectos::acusar(quint64 sesion, const QStringList& frases)
             reloj_.despues(std::chrono::milliseconds(300), this, [this, sesion, frases] { acusar(sesion, frases); }));
         return;
     }
-    habla_.cola.encolar(despacho_.acusar(frases));
+    habla_.cola().encolar(despacho_.acusar(frases));
 }
 
 void ModoProyectos::programarAsentir(const QString& texto)
@@ -79,7 +79,7 @@ void ModoProyectos::programarAsentir(const QString& texto)
         return;
     if (!valores_.inmersivo && !asistente_.leerRespuesta())
         return;
-    if (motor_->hablando() || habla_.cola.hablando())
+    if (motor_->hablando() || habla_.cola().hablando())
         return;
     const quint64 sesion = sesion_.numero;
     despacho_.programarAsentir(reloj_.despues(std::chrono::milliseconds(420), this, [this, sesion, texto] {
@@ -91,7 +91,7 @@ void ModoProyectos::programarAsentir(const QString& texto)
 
 void ModoProyectos::actividad(const QString& texto)
 {
-    if (!valores_.activo || habla_.cola.hablando() || habla_.cola.recibioFragmento())
+    if (!valores_.activo || habla_.cola().hablando() || habla_.cola().recibioFragmento())
         return;
     if (!valores_.inmersivo && !asistente_.leerRespuesta())
         return;
@@ -112,11 +112,11 @@ void ModoProyectos::fragmento(const QString& texto)
 {
     if (!valores_.activo || (!valores_.inmersivo && !asistente_.leerRespuesta()))
         return;
-    if (!habla_.cola.recibioFragmento())
+    if (!habla_.cola().recibioFragmento())
         Registro::anotar(QStringLiteral("Duplex: primera palabra del agente"));
     if (const auto acuse = despacho_.tomarAcuse())
-        habla_.cola.quitar(*acuse);
-    habla_.cola.agregar(texto);
+        habla_.cola().quitar(*acuse);
+    habla_.cola().agregar(texto);
 }
 
 void ModoProyectos::agenteTermino(const QString& texto, bool ok)
@@ -124,14 +124,14 @@ void ModoProyectos::agenteTermino(const QString& texto, bool ok)
     if (!valores_.activo)
         return;
     despacho_.cancelarAcuse();
-    setEstado(habla_.cola.hablando() ? Estado::hablando : Estado::escuchando);
+    setEstado(habla_.cola().hablando() ? Estado::hablando : Estado::escuchando);
     const TurnoAgente& turno = asistente_.turno();
     // Stopped by hand: what is queued of this answer goes unsaid. A spoken
     // stop has already silenced the room and answers it.
     if (turno.detenido() && !turno.interrumpido())
         callarTodo();
     const bool enVoz = valores_.inmersivo || asistente_.leerRespuesta();
-    switch (DespachoSala::fin(enVoz, turno.detenido(), texto, habla_.cola.recibioFragmento())) {
+    switch (DespachoSala::fin(enVoz, turno.detenido(), texto, habla_.cola().recibioFragmento())) {
     case DespachoSala::Fin::soloPendiente:
         enviarPendiente();
         return;
@@ -146,11 +146,11 @@ void ModoProyectos::agenteTermino(const QString& texto, bool ok)
     case DespachoSala::Fin::vaciarCola:
         break;
     }
-    habla_.cola.extraer(true);
+    habla_.cola().extraer(true);
     if (!ok)
-        habla_.cola.encolar(DespachoSala::problema());
-    if (habla_.cola.hablando() || !habla_.cola.vacia()) {
-        habla_.cola.alVaciar([this] { enviarPendiente(); });
+        habla_.cola().encolar(DespachoSala::problema());
+    if (habla_.cola().hablando() || !habla_.cola().vacia()) {
+        habla_.cola().alVaciar([this] { enviarPendiente(); });
         return;
     }
     enviarPendiente();
@@ -162,5 +162,5 @@ void ModoProyectos::fondoTermino(const QString& titulo, const QString& texto)
         return;
     if (texto.contains(QStringLiteral("(ignorado)")))
         return;
-    habla_.cola.encolar(DespachoSala::fondoTerminado(titulo, texto));
+    habla_.cola().encolar(DespachoSala::fondoTerminado(titulo, texto));
 }

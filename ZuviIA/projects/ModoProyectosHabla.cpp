@@ -13,9 +13,8 @@ void ModoProyectos::decir(const QString& texto, std::function<void(bool)> alTerm
         setEstado(Estado::hablando);
     const QVariant vozID = ajustes_.valor(QStringLiteral("vozID"));
     const auto voz = motor_->mejorVoz(vozID.isValid() ? std::optional<QString>(vozID.toString()) : std::nullopt);
-    const float guardada = ajustes_.valor(QStringLiteral("vozVelocidad")).toFloat();
-    const float velocidad = guardada > 0 ? guardada : 0.5f;
-    const int turno = ++habla_.turno;
+    const float velocidad = HablaSala::velocidad(ajustes_.valor(QStringLiteral("vozVelocidad")).toFloat());
+    const int turno = habla_.nuevoTurno();
     // The engine ends a text on its own thread.
     motor_->hablar(texto, voz, velocidad,
                    [receptor = receptor_, turno, texto, alTerminar = std::move(alTerminar)](int, bool oido) {
@@ -29,18 +28,16 @@ void ModoProyectos::finDecir(int turno, const QString& texto, bool oido, const s
 {
     // Only the newest turn speaks for the room: a turn cut by a newer one
     // ends while the newer still talks.
-    if (valores_.activo && turno == habla_.turno) {
+    if (valores_.activo && habla_.esTurnoVigente(turno)) {
         if (oido || valores_.estado == Estado::hablando)
             setEstado(ruta_.enReposo(agenteOcupado()));
-        habla_.ultimaVezHablo = reloj_.ahora();
+        habla_.terminoDeDecir(reloj_.ahora());
         // After a question the answer starts a segment of its own, never
         // one with the question's echo, which would be dropped with it.
-        const bool pregunta = HablaSala::esPregunta(texto);
-        if (oido && !motor_->hablando()
-            && (pregunta || (!valores_.cancelaEco && ruta_.fase() != FaseDialogo::esperandoModalidad))) {
+        if (HablaSala::segmentoAparte(oido, motor_->hablando(), texto, valores_.cancelaEco, ruta_.fase())) {
             setTranscripcion(QString());
             cierre_.cancelarSilencio();
-            habla_.ignorarHasta = reloj_.ahora().addMSecs(500);
+            habla_.abrirGuardia(reloj_.ahora());
             motor_->nuevoSegmento();
         }
     }
@@ -50,7 +47,7 @@ void ModoProyectos::finDecir(int turno, const QString& texto, bool oido, const s
 
 void ModoProyectos::callarTodo()
 {
-    const auto alVaciar = habla_.cola.callar();
+    const auto alVaciar = habla_.cola().callar();
     despacho_.cancelarAsentir();
     motor_->callar();
     if (valores_.activo)

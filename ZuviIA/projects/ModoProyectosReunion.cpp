@@ -39,7 +39,7 @@ void ModoProyectos::iniciarReunion()
 void ModoProyectos::presentar(const QString& texto, const std::vector<float>& audio)
 {
     const QDateTime ahora = reloj_.ahora();
-    if (habla_.filtroEco.todasDichas(texto, 30, ahora) || habla_.filtroEco.esEco(texto, ahora)) {
+    if (habla_.esEcoEnPresentacion(texto, ahora)) {
         Registro::anotar(QStringLiteral("Presentaciones: eco propio ignorado"));
         return;
     }

@@ -18,7 +18,6 @@ RutaFrase::Situacion ModoProyectos::situacion(const QString& texto, const QDateT
 {
     const QDateTime ahora = reloj_.ahora();
     const auto actual = almacen_.actual();
-    const double desdeQueHablo = habla_.desdeQueHablo(ahora);
     RutaFrase::Situacion s;
     s.normalizado = ComandosVoz::normalizar(texto);
     s.inmersivo = valores_.inmersivo;
@@ -28,7 +27,7 @@ RutaFrase::Situacion ModoProyectos::situacion(const QString& texto, const QDateT
     s.reunion = actual && actual->esReunion.value_or(false);
     s.ejecutando = asistente_.ejecutando();
     s.interrumpido = asistente_.turno().interrumpido();
-    s.ecoReciente = desdeQueHablo < 1.5 && habla_.filtroEco.todasDichas(texto, 60, ahora);
+    s.ecoReciente = habla_.ecoReciente(texto, ahora);
     // The window is for the request that starts in it, however long it
     // takes to say.
     s.enLlamada = ruta_.enLlamada(inicio);
@@ -52,7 +51,7 @@ void ModoProyectos::procesar(const QString& texto, const std::vector<float>& aud
     // A stop holds until the person's next utterance; the room's own echo
     // is not one. A stop said now silences the answer again.
     if (d.paso != Paso::ecoCorto)
-        habla_.cola.reanudar();
+        habla_.cola().reanudar();
 
     switch (d.paso) {
     case Paso::ecoCorto:

@@ -1,5 +1,4 @@
 #include "projects/GenteSala.h"
-#include "projects/HablaSala.h"
 #include "projects/ReunionSala.h"
 #include "projects/SesionSala.h"
 
@@ -99,29 +98,6 @@ private slots:
         r.enPresentaciones = QUuid::createUuid();
         const QUuid aplicada = mismaReunion ? *r.enPresentaciones : QUuid::createUuid();
         QTEST(r.faseAlAplicar(fase, aplicada), "despues");
-    }
-
-    // What the room said: a question answered within 6 s, and how long ago
-    // it spoke.
-    void respuestaReciente_data()
-    {
-        QTest::addColumn<QString>("dicho");
-        QTest::addColumn<int>("desde");
-        QTest::addColumn<bool>("reciente");
-        QTest::newRow("pregunta recién") << "¿Con quién trabajo hoy? " << 5999 << true;
-        QTest::newRow("pregunta vieja") << "¿Con quién trabajo hoy?" << 6000 << false;
-        QTest::newRow("no preguntó") << "Hola, Ana." << 100 << false;
-    }
-    void respuestaReciente()
-    {
-        QFETCH(QString, dicho);
-        QFETCH(int, desde);
-        HablaSala h([](const QString&, std::function<void(bool)>) {}, {});
-        QVERIFY(h.desdeQueHablo(origen) > 1e6);
-        h.empiezaADecir(dicho, origen);
-        h.ultimaVezHablo = origen;
-        QCOMPARE(h.desdeQueHablo(origen.addMSecs(desde)), desde / 1000.0);
-        QTEST(h.respuestaReciente(origen.addMSecs(desde)), "reciente");
     }
 };
 

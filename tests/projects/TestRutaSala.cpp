@@ -83,8 +83,8 @@ private slots:
             << FaseDialogo::esperandoNombre << FaseDialogo::libre << FaseDialogo::esperandoNombre;
         QTest::newRow("modalidad") << FaseDialogo::esperandoModalidad << FaseDialogo::esperandoModalidad
                                    << FaseDialogo::libre;
-        QTest::newRow("presentaciones")
-            << FaseDialogo::enPresentaciones << FaseDialogo::enPresentaciones << FaseDialogo::libre;
+        QTest::newRow("presentaciones") << FaseDialogo::enPresentaciones << FaseDialogo::enPresentaciones
+                                        << FaseDialogo::libre;
         QTest::newRow("continuar") << FaseDialogo::preguntaContinuar << FaseDialogo::preguntaContinuar
                                    << FaseDialogo::preguntaContinuar;
     }
@@ -108,8 +108,8 @@ private slots:
         QTest::addColumn<bool>("ocupado");
         QTest::addColumn<EstadoSala::Estado>("estado");
         QTest::newRow("libre") << FaseDialogo::libre << false << EstadoSala::Estado::escuchando;
-        QTest::newRow("esperando nombre") << FaseDialogo::esperandoNombre << false
-                                          << EstadoSala::Estado::preguntandoNombre;
+        QTest::newRow("esperando nombre")
+            << FaseDialogo::esperandoNombre << false << EstadoSala::Estado::preguntandoNombre;
         QTest::newRow("agente trabajando, pidiendo nombre")
             << FaseDialogo::esperandoNombre << true << EstadoSala::Estado::trabajando;
         QTest::newRow("modalidad no pregunta nombre")
@@ -131,8 +131,8 @@ private slots:
         QTest::addColumn<bool>("interrumpir");
         QTest::addColumn<bool>("cancelarFondo");
         QTest::addColumn<QString>("respuesta");
-        QTest::newRow("para con un turno") << ComandosVoz::Comando::parar << true << true << false
-                                           << "Listo, me detuve.";
+        QTest::newRow("para con un turno")
+            << ComandosVoz::Comando::parar << true << true << false << "Listo, me detuve.";
         QTest::newRow("para sin turno") << ComandosVoz::Comando::parar << false << false << false << "Listo.";
         QTest::newRow("para todo sin turno")
             << ComandosVoz::Comando::pararTodo << false << false << true << "Listo, me detuve.";
@@ -148,15 +148,17 @@ private slots:
         QTEST(p.cancelarFondo, "cancelarFondo");
         QTEST(p.respuesta, "respuesta");
         QCOMPARE(p.registro, comando == ComandosVoz::Comando::pararTodo ? QStringLiteral("Comando: para todo")
-                                                                         : QStringLiteral("Comando: para"));
+                                                                        : QStringLiteral("Comando: para"));
     }
 
     void repetir_data()
     {
         QTest::addColumn<QString>("ultima");
         QTest::addColumn<QString>("dicho");
-        QTest::newRow("nada dicho") << "" << "Todavía no te he dicho nada.";
-        QTest::newRow("sin marcas") << "## Listo\nRevisa `web/index.html`." << "Listo Revisa web/index.html.";
+        QTest::newRow("nada dicho") << ""
+                                    << "Todavía no te he dicho nada.";
+        QTest::newRow("sin marcas") << "## Listo\nRevisa `web/index.html`."
+                                    << "Listo Revisa web/index.html.";
     }
     void repetir()
     {
