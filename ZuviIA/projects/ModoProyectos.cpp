@@ -40,14 +40,12 @@ QString nombreDe(const QList<DispositivoAudio>& lista, const std::optional<QStri
 ModoProyectos::ModoProyectos(Bordes bordes, QObject* parent)
     : QObject(parent), reloj_(bordes.reloj), ajustes_(bordes.ajustes), almacen_(bordes.almacen),
       perfiles_(bordes.perfiles), asistente_(bordes.asistente), motor_(std::move(bordes.motor)),
+      sesion_(std::move(bordes.pausarEscucha), std::move(bordes.reanudarEscucha), std::move(bordes.pedirPermisos)),
       cierre_(std::move(bordes.identificar)), despacho_(std::move(bordes.elegir)),
       habla_(
           [this](const QString& texto, std::function<void(bool)> alTerminar) { decir(texto, std::move(alTerminar)); },
           [this] { return valores_.activo; })
 {
-    sesion_.pausarEscucha = std::move(bordes.pausarEscucha);
-    sesion_.reanudarEscucha = std::move(bordes.reanudarEscucha);
-    sesion_.pedirPermisos = std::move(bordes.pedirPermisos);
     gente_.registrarHuella = std::move(bordes.registrarHuella);
     avisarMotor();
 }
@@ -131,7 +129,7 @@ void ModoProyectos::avisarMotor()
 void ModoProyectos::enSesion(quint64 sesion, std::function<void()> accion)
 {
     Receptor<ModoProyectos>::enviar(receptor_, [sesion, accion = std::move(accion)](ModoProyectos& m) {
-        if (m.sesion_.numero == sesion && m.valores_.activo)
+        if (m.sesion_.vigente(sesion) && m.valores_.activo)
             accion();
     });
 }
@@ -246,7 +244,7 @@ void ModoProyectos::escucharSiempre()
 void ModoProyectos::iniciar()
 {
     Registro::anotar(QStringLiteral("Zuvi inmersiva: abrir"));
-    ++sesion_.aperturas;
+    sesion_.abrir();
     setInmersivo(true);
     perfiles_.marcarActividad();
     emit ventanaPedida();
@@ -264,7 +262,7 @@ void ModoProyectos::entrar()
     // A second start queued in the same turn finds the first one running.
     if (valores_.activo)
         return;
-    const quint64 sesion = ++sesion_.numero;
+    const quint64 sesion = sesion_.empezar();
     Registro::anotar(QStringLiteral("Modo proyectos: entrando"));
     setEstado(Estado::iniciando);
     setActivo(true);
@@ -275,23 +273,17 @@ void ModoProyectos::entrar()
         if (ModoProyectos* m = receptor->destino())
             m->continuarEntrada(sesion, microfono, voz, falta);
     };
-    if (sesion_.pedirPermisos)
-        sesion_.pedirPermisos(listo);
-    else
-        listo(true, true, FaltaReconocimiento::nada);
+    sesion_.pedirPermisos(listo);
 }
 
 void ModoProyectos::continuarEntrada(quint64 sesion, bool microfono, bool voz, FaltaReconocimiento falta)
 {
     // terminar (or another session) came during the wait.
-    if (sesion != sesion_.numero || !valores_.activo)
+    if (!sesion_.vigente(sesion) || !valores_.activo)
         return;
     Registro::anotar(QStringLiteral("Modo proyectos: permisos micrófono=%1 voz=%2").arg(siNo(microfono), siNo(voz)));
     if (!microfono || !voz) {
-        // A backend that cannot tell what it lacks blames the model.
-        setAviso(textoSinEscucha(microfono,
-                                 voz ? FaltaReconocimiento::nada
-                                     : (falta == FaltaReconocimiento::nada ? FaltaReconocimiento::modelo : falta)));
+        setAviso(textoSinEscucha(microfono, SesionSala::faltaAlEntrar(voz, falta)));
         setEstado(Estado::inactivo);
         setActivo(false);
         setInmersivo(false);
@@ -348,12 +340,12 @@ void ModoProyectos::continuarEntrada(quint64 sesion, bool microfono, bool voz, F
 void ModoProyectos::conectarAsistente()
 {
     TurnoAgente& turno = asistente_.turno();
-    const quint64 sesion = sesion_.numero;
+    const quint64 sesion = sesion_.numero();
     // The assistant calls on the GUI thread; a call of an ended session is
     // dropped.
     const auto vigente = [receptor = receptor_, sesion] {
         const ModoProyectos* m = receptor->destino();
-        return m && m->sesion_.numero == sesion && m->valores_.activo;
+        return m && m->sesion_.vigente(sesion) && m->valores_.activo;
     };
     soltarAsistente();
     connect(&turno, &TurnoAgente::actividadAnunciada, this, [this, vigente](const QString& t) {
@@ -418,7 +410,7 @@ void ModoProyectos::terminar()
 {
     // Whatever is still on its way (a permission answer, a voice print, a
     // timer, a late answer of the agent) belongs to the ended session.
-    ++sesion_.numero;
+    sesion_.terminar();
     motor_->detener();
     cierre_.descartar();
     ruta_.preguntar(FaseDialogo::libre);
@@ -441,10 +433,10 @@ void ModoProyectos::terminar()
 
 void ModoProyectos::salir(bool despedirse)
 {
-    const quint64 apertura = sesion_.aperturas;
+    const quint64 apertura = sesion_.aperturas();
     const auto quedarse = [this, apertura] {
         // "Modo proyectos" said during the farewell reopened the room.
-        if (apertura != sesion_.aperturas)
+        if (apertura != sesion_.aperturas())
             return;
         // Leaving the full-screen room ends its questions too, or windowed
         // listening would keep taking every utterance as their answer.

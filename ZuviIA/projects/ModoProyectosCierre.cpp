@@ -62,7 +62,7 @@ void ModoProyectos::revisarIgnorado()
 
 void ModoProyectos::programarSilencio(int espera)
 {
-    const quint64 sesion = sesion_.numero;
+    const quint64 sesion = sesion_.numero();
     cierre_.esperarSilencio(espera, reloj_.despues(std::chrono::milliseconds(espera), this, [this, sesion] {
         cierre_.empiezaRevision(reloj_.monotono());
         revisarSilencio(sesion);
@@ -71,7 +71,7 @@ void ModoProyectos::programarSilencio(int espera)
 
 void ModoProyectos::revisarSilencio(quint64 sesion)
 {
-    if (sesion != sesion_.numero || !valores_.activo)
+    if (!sesion_.vigente(sesion) || !valores_.activo)
         return;
     const double silencio = CierreSala::silencioDesde(motor_->ultimaVozDetectada(), reloj_.ahora());
     // Over music the voice detector hears voice all along: the words'
@@ -150,7 +150,7 @@ void ModoProyectos::identificarYProcesar(CierreSala::Cerrada cerrada)
     for (const Perfil& p : perfiles_.presentes())
         candidatos << p.id;
     const quint64 numero = cerrada.numero;
-    const quint64 sesion = sesion_.numero;
+    const quint64 sesion = sesion_.numero();
     const std::vector<float> audio = cerrada.audio;
     cierre_.encolar(std::move(cerrada));
     // The answer comes on the GUI thread.
@@ -158,7 +158,7 @@ void ModoProyectos::identificarYProcesar(CierreSala::Cerrada cerrada)
         ModoProyectos* yo = receptor->destino();
         // An answer of an ended session, or for an utterance already gone,
         // is dropped.
-        if (!yo || yo->sesion_.numero != sesion)
+        if (!yo || !yo->sesion_.vigente(sesion))
             return;
         std::optional<Perfil> hablante;
         if (respuesta) {

@@ -29,7 +29,7 @@ void ModoProyectos::enviarAlAgente(const QString& texto, const std::optional<QSt
         if (enVoz)
             habla_.cola().encolar(QStringLiteral("Lo anterior sigue en segundo plano. Voy con esto."));
     } else if (enVoz) {
-        const quint64 sesion = sesion_.numero;
+        const quint64 sesion = sesion_.numero();
         despacho_.programarAcuse(
             reloj_.despues(std::chrono::milliseconds(1800), this, [this, sesion, frases] { acusar(sesion, frases); }));
     }
@@ -59,7 +59,7 @@ void ModoProyectos::enviarPendiente()
 
 void ModoProyectos::acusar(quint64 sesion, const QStringList& frases)
 {
-    if (sesion != sesion_.numero || !valores_.activo || habla_.cola().recibioFragmento() || !agenteOcupado())
+    if (!sesion_.vigente(sesion) || !valores_.activo || habla_.cola().recibioFragmento() || !agenteOcupado())
         return;
     // Without echo cancellation a phrase now would cut the speaker off.
     if (!valores_.cancelaEco
@@ -81,9 +81,9 @@ void ModoProyectos::programarAsentir(const QString& texto)
         return;
     if (motor_->hablando() || habla_.cola().hablando())
         return;
-    const quint64 sesion = sesion_.numero;
+    const quint64 sesion = sesion_.numero();
     despacho_.programarAsentir(reloj_.despues(std::chrono::milliseconds(420), this, [this, sesion, texto] {
-        if (sesion != sesion_.numero || !valores_.activo || valores_.transcripcion != texto || motor_->hablando())
+        if (!sesion_.vigente(sesion) || !valores_.activo || valores_.transcripcion != texto || motor_->hablando())
             return;
         decir(despacho_.asentir(reloj_.ahora()));
     }));
@@ -136,9 +136,9 @@ void ModoProyectos::agenteTermino(const QString& texto, bool ok)
         enviarPendiente();
         return;
     case DespachoSala::Fin::decirRespuesta: {
-        const quint64 sesion = sesion_.numero;
+        const quint64 sesion = sesion_.numero();
         decir(DespachoSala::respuesta(texto, ok), [this, sesion](bool) {
-            if (sesion == sesion_.numero)
+            if (sesion_.vigente(sesion))
                 enviarPendiente();
         });
         return;

@@ -55,5 +55,5 @@ void ModoProyectos::callarTodo()
     // A pending instruction waited for the queue to drain; silencing it
     // must not lose it. It goes once this call is over.
     if (alVaciar)
-        enSesion(sesion_.numero, alVaciar);
+        enSesion(sesion_.numero(), alVaciar);
 }

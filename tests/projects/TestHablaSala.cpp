@@ -10,7 +10,10 @@ namespace {
 
 const QDateTime origen = QDateTime::fromMSecsSinceEpoch(1'800'000'000'000, Qt::UTC);
 
-HablaSala habla() { return HablaSala([](const QString&, std::function<void(bool)>) {}, {}); }
+HablaSala habla()
+{
+    return HablaSala([](const QString&, std::function<void(bool)>) {}, {});
+}
 
 }
 
@@ -45,8 +48,8 @@ private slots:
         QTest::newRow("pregunta oída") << true << false << "¿Con quién trabajo hoy? " << true << FaseDialogo::libre
                                        << true;
         QTest::newRow("pregunta cortada") << false << false << "¿Con quién?" << false << FaseDialogo::libre << false;
-        QTest::newRow("la sala sigue hablando") << true << true << "¿Con quién?" << false << FaseDialogo::libre
-                                                << false;
+        QTest::newRow("la sala sigue hablando")
+            << true << true << "¿Con quién?" << false << FaseDialogo::libre << false;
         QTest::newRow("sin cancelar eco") << true << false << "Hola." << false << FaseDialogo::libre << true;
         QTest::newRow("con eco cancelado") << true << false << "Hola." << true << FaseDialogo::libre << false;
         QTest::newRow("esperando la modalidad")
@@ -88,8 +91,7 @@ private slots:
         QTest::newRow("al final de la guardia") << "con quién trabajo" << 499 << FaseDialogo::libre << 2;
         QTest::newRow("guardia terminada") << "con quién trabajo" << 500 << FaseDialogo::libre << -1;
         QTest::newRow("otras palabras") << "con Ana" << 100 << FaseDialogo::libre << -1;
-        QTest::newRow("esperando respuesta")
-            << "con quién trabajo" << 100 << FaseDialogo::esperandoModalidad << -1;
+        QTest::newRow("esperando respuesta") << "con quién trabajo" << 100 << FaseDialogo::esperandoModalidad << -1;
     }
     void retener()
     {
@@ -138,10 +140,9 @@ private slots:
         QTest::addColumn<bool>("alCerrar");
         QTest::addColumn<bool>("enPresentacion");
         QTest::addColumn<bool>("reciente");
-        QTest::newRow("sus palabras al tiro")
-            << "perfecto trabajamos en grupo" << 1000 << true << true << true << true;
-        QTest::newRow("sus palabras a los 5 s") << "perfecto trabajamos en grupo" << 5000 << true << true << true
-                                                << false;
+        QTest::newRow("sus palabras al tiro") << "perfecto trabajamos en grupo" << 1000 << true << true << true << true;
+        QTest::newRow("sus palabras a los 5 s")
+            << "perfecto trabajamos en grupo" << 5000 << true << true << true << false;
         QTest::newRow("sus palabras a los 20 s")
             << "perfecto trabajamos en grupo" << 20000 << false << true << true << false;
         QTest::newRow("una persona") << "me llamo Ana y soy arquitecta" << 1000 << false << false << false << false;

@@ -5,6 +5,7 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(FaseDialogo)
+Q_DECLARE_METATYPE(FaltaReconocimiento)
 
 namespace {
 
@@ -43,14 +44,52 @@ private slots:
         QFETCH(QString, pasos);
         int pausas = 0;
         int reanudaciones = 0;
-        SesionSala s;
-        s.pausarEscucha = [&] { ++pausas; };
-        s.reanudarEscucha = [&] { ++reanudaciones; };
+        SesionSala s([&] { ++pausas; }, [&] { ++reanudaciones; }, {});
         for (QChar c : pasos)
             c == u't' ? s.tomarPausa() : s.devolverPausa();
         QTEST(pausas, "pausas");
         QTEST(reanudaciones, "reanudaciones");
         QTEST(s.pausaTomada(), "tomada");
+    }
+
+    // Refused recognition names what it lacks; a backend that cannot
+    // tell blames the model.
+    void faltaAlEntrar_data()
+    {
+        QTest::addColumn<bool>("voz");
+        QTest::addColumn<FaltaReconocimiento>("falta");
+        QTest::addColumn<FaltaReconocimiento>("dicha");
+        QTest::newRow("concedida") << true << FaltaReconocimiento::biblioteca << FaltaReconocimiento::nada;
+        QTest::newRow("sin decir qué falta") << false << FaltaReconocimiento::nada << FaltaReconocimiento::modelo;
+        QTest::newRow("falta la biblioteca")
+            << false << FaltaReconocimiento::biblioteca << FaltaReconocimiento::biblioteca;
+    }
+    void faltaAlEntrar()
+    {
+        QFETCH(bool, voz);
+        QFETCH(FaltaReconocimiento, falta);
+        QTEST(SesionSala::faltaAlEntrar(voz, falta), "dicha");
+    }
+
+    // Work of an ended session is not current; a farewell sees the
+    // openings after it.
+    void numeros()
+    {
+        SesionSala s({}, {}, {});
+        const quint64 primera = s.empezar();
+        QVERIFY(s.vigente(primera));
+        s.terminar();
+        QVERIFY(!s.vigente(primera));
+        QVERIFY(s.vigente(s.numero()));
+        const quint64 apertura = s.aperturas();
+        s.abrir();
+        QCOMPARE(s.aperturas(), apertura + 1);
+        // Without a way to ask, everything is granted at once.
+        bool concedido = false;
+        s.pedirPermisos([&](bool microfono, bool v, FaltaReconocimiento f) {
+            concedido = microfono && v && f == FaltaReconocimiento::nada;
+        });
+        QVERIFY(concedido);
     }
 
     // Whom an acknowledgement names.
