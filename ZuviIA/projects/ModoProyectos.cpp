@@ -14,6 +14,7 @@
 #include "plataforma/Ajustes.h"
 #include "projects/AjustesSala.h"
 #include "projects/ContextoProyecto.h"
+#include "projects/PersonasSala.h"
 #include "core/ConsejoEscucha.h"
 
 #include <QRandomGenerator>
@@ -42,11 +43,11 @@ ModoProyectos::ModoProyectos(Bordes bordes, QObject* parent)
       perfiles_(bordes.perfiles), asistente_(bordes.asistente), motor_(std::move(bordes.motor)),
       sesion_(std::move(bordes.pausarEscucha), std::move(bordes.reanudarEscucha), std::move(bordes.pedirPermisos)),
       cierre_(std::move(bordes.identificar)), despacho_(std::move(bordes.elegir)),
+      gente_(std::move(bordes.registrarHuella)),
       habla_(
           [this](const QString& texto, std::function<void(bool)> alTerminar) { decir(texto, std::move(alTerminar)); },
           [this] { return valores_.activo; })
 {
-    gente_.registrarHuella = std::move(bordes.registrarHuella);
     avisarMotor();
 }
 
@@ -390,12 +391,7 @@ void ModoProyectos::recibirEnZuvi()
     aplicarProyecto();
     ruta_.preguntar(FaseDialogo::libre);
     setEstado(agenteOcupado() ? Estado::trabajando : Estado::escuchando);
-    const QStringList nombres = actual->asistentes.value_or(QStringList());
-    QString participantes;
-    if (nombres.size() >= 2)
-        participantes = QStringLiteral(" Están ") + nombres.mid(0, nombres.size() - 1).join(QStringLiteral(", "))
-                        + QStringLiteral(" y ") + nombres.last() + QLatin1Char('.');
-    decir(QStringLiteral("Hola. Seguimos con ") + actual->titulo + QLatin1Char('.') + participantes);
+    decir(PersonasSala::bienvenida(actual->titulo, actual->asistentes.value_or(QStringList())));
 }
 
 void ModoProyectos::saludar()
@@ -451,11 +447,7 @@ void ModoProyectos::salir(bool despedirse)
         }
     };
     if (despedirse && valores_.activo && valores_.inmersivo) {
-        const auto persona = perfiles_.activo();
-        decir(persona ? QStringLiteral("Hasta pronto, ") + persona->nombre
-                            + QStringLiteral(". Aquí estaré cuando me necesites.")
-                      : QStringLiteral("Hasta pronto."),
-              [quedarse](bool) { quedarse(); });
+        decir(PersonasSala::despedida(perfiles_.activo()), [quedarse](bool) { quedarse(); });
         return;
     }
     quedarse();
@@ -529,18 +521,11 @@ void ModoProyectos::aplicarProyecto()
         return;
     usarCarpeta(*actual);
 
-    QList<Perfil> presentes;
-    for (const QString& nombre : actual->asistentes.value_or(QStringList())) {
-        for (const Perfil& p : perfiles_.todos()) {
-            if (p.nombre == nombre) {
-                presentes << p;
-                break;
-            }
-        }
-    }
+    const QList<Perfil> presentes = PersonasSala::presentes(actual->asistentes.value_or(QStringList()),
+                                                            perfiles_.todos());
     perfiles_.setPresentes(presentes);
     const bool reunion = actual->esReunion.value_or(false);
-    perfiles_.setActivo(presentes.size() == 1 && !reunion ? std::optional<Perfil>(presentes.first()) : std::nullopt);
+    perfiles_.setActivo(PersonasSala::activoAlAplicar(presentes, reunion));
     AjustesSala::setModoGrupo(ajustes_, reunion);
     // The meeting whose people introduce themselves, applied again, keeps
     // its introductions; another conversation ends them.

@@ -156,7 +156,6 @@ public:
     // People: the name in an utterance becomes the person served; false
     // when no name was understood.
     bool identificar(const QString& texto);
-    void registrarHuellaActiva(const std::vector<float>& audio);
 
     // Meetings.
     void iniciarReunion();

@@ -183,7 +183,7 @@ void ModoProyectos::procesarCerradas()
         std::optional<CierreSala::Cerrada> c = cierre_.siguienteLista();
         if (!c)
             return;
-        gente_.hablante = c->hablante;
+        gente_.setHablante(c->hablante);
         procesar(c->texto, c->audio, c->inicio);
     }
 }

@@ -33,7 +33,7 @@ void ModoProyectos::enviarAlAgente(const QString& texto, const std::optional<QSt
         despacho_.programarAcuse(
             reloj_.despues(std::chrono::milliseconds(1800), this, [this, sesion, frases] { acusar(sesion, frases); }));
     }
-    const DespachoSala::Envio e = DespachoSala::envio(texto, mostrar, almacen_.actual(), gente_.hablante);
+    const DespachoSala::Envio e = DespachoSala::envio(texto, mostrar, almacen_.actual(), gente_.hablante());
     if (!asistente_.enviar(e.instruccion, e.mostrado, e.firmante)) {
         despacho_.cancelarAcuse();
         anotarPendiente(texto, mostrar);
@@ -42,7 +42,7 @@ void ModoProyectos::enviarAlAgente(const QString& texto, const std::optional<QSt
 
 void ModoProyectos::anotarPendiente(const QString& texto, const std::optional<QString>& mostrar)
 {
-    const std::size_t enEspera = despacho_.anotar({texto, mostrar, gente_.hablante});
+    const std::size_t enEspera = despacho_.anotar({texto, mostrar, gente_.hablante()});
     setUltimaFrase(DespachoSala::anotado());
     Registro::anotar(QStringLiteral("Pedido anotado mientras el agente trabaja (%1 en espera)").arg(enEspera));
 }
@@ -53,7 +53,7 @@ void ModoProyectos::enviarPendiente()
         return;
     DespachoSala::Pendiente p = *despacho_.siguiente();
     // Sent as said, by whoever said it.
-    gente_.hablante = p.hablante;
+    gente_.setHablante(p.hablante);
     enviarAlAgente(p.texto, p.mostrar);
 }
 

@@ -34,20 +34,11 @@ bool ModoProyectos::identificar(const QString& texto)
     std::optional<QString> anterior;
     if (!enCurso && !nuevo) {
         if (const auto ultima = PersonasSala::ultimaDe(almacen_.conversaciones(), almacen_.seleccion(), persona)) {
-            gente_.proyectoParaSeguir = ultima->id;
+            gente_.ofrecerProyecto(ultima->id);
             ruta_.preguntar(FaseDialogo::preguntaContinuar);
             anterior = ultima->titulo;
         }
     }
     decir(PersonasSala::saludo(persona.nombre, nuevo, enCurso, anterior));
     return true;
-}
-
-void ModoProyectos::registrarHuellaActiva(const std::vector<float>& audio)
-{
-    const auto activo = perfiles_.activo();
-    if (!activo || audio.size() < size_t(VozNeural::minimoMuestrasHuella))
-        return;
-    // The answer only tells whether later identification may work.
-    gente_.huella(activo->id, audio);
 }

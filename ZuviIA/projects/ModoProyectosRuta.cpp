@@ -22,7 +22,7 @@ RutaFrase::Situacion ModoProyectos::situacion(const QString& texto, const QDateT
     s.normalizado = ComandosVoz::normalizar(texto);
     s.inmersivo = valores_.inmersivo;
     s.fase = ruta_.fase();
-    s.hayProyectoParaSeguir = gente_.proyectoParaSeguir.has_value();
+    s.hayProyectoParaSeguir = gente_.proyectoParaSeguir().has_value();
     s.modoGrupo = AjustesSala::modoGrupo(ajustes_);
     s.reunion = actual && actual->esReunion.value_or(false);
     s.ejecutando = asistente_.ejecutando();
@@ -94,7 +94,7 @@ void ModoProyectos::procesar(const QString& texto, const std::vector<float>& aud
     case Paso::acta:
     case Paso::ignorada:
         if (d.paso == Paso::acta)
-            anotarActa(texto, gente_.hablante ? std::optional<QString>(gente_.hablante->nombre) : std::nullopt);
+            anotarActa(texto, gente_.autor());
         Registro::anotar(QStringLiteral("Modo grupo: frase sin «Zuvi», ")
                          + (d.paso == Paso::acta ? QStringLiteral("al acta") : QStringLiteral("ignorada")));
         return;
@@ -128,12 +128,12 @@ void ModoProyectos::tomarNombre(const QString& texto, const std::vector<float>& 
     // A name not understood must not enrol this voice under whoever was
     // active before.
     if (identificar(texto))
-        registrarHuellaActiva(audio);
+        gente_.huellaActiva(perfiles_.activo(), audio);
 }
 
 void ModoProyectos::seguirProyecto()
 {
-    const QUuid destino = *gente_.proyectoParaSeguir;
+    const QUuid destino = *gente_.proyectoParaSeguir();
     if (!almacen_.conversacion(destino)) {
         // The offered conversation is gone: nothing to reopen.
         decir(QStringLiteral("Perfecto, empezamos de cero. Cuéntame qué tienes en mente."));

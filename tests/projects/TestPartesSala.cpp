@@ -1,3 +1,4 @@
+#include "audio/VozNeural.h"
 #include "projects/GenteSala.h"
 #include "projects/ReunionSala.h"
 #include "projects/SesionSala.h"
@@ -111,11 +112,46 @@ private slots:
         QFETCH(bool, conActivo);
         GenteSala g;
         if (conHablante)
-            g.hablante = perfil(QStringLiteral("Ana"));
+            g.setHablante(perfil(QStringLiteral("Ana")));
         const std::optional<Perfil> activo = conActivo ? std::optional<Perfil>(perfil(QStringLiteral("Luis")))
                                                        : std::nullopt;
         const auto p = g.aQuienNombrar(reunion, activo);
         QTEST(p ? p->nombre : QString(), "nombre");
+    }
+
+    // The voice of a name just taken is enrolled for the active person
+    // only, and only when long enough for a print.
+    void huellaActiva_data()
+    {
+        QTest::addColumn<bool>("conActivo");
+        QTest::addColumn<int>("muestras");
+        QTest::addColumn<bool>("registrada");
+        QTest::newRow("larga") << true << VozNeural::minimoMuestrasHuella << true;
+        QTest::newRow("corta") << true << VozNeural::minimoMuestrasHuella - 1 << false;
+        QTest::newRow("sin persona activa") << false << VozNeural::minimoMuestrasHuella << false;
+    }
+    void huellaActiva()
+    {
+        QFETCH(bool, conActivo);
+        QFETCH(int, muestras);
+        QList<QUuid> registradas;
+        GenteSala g([&](const QUuid& persona, const std::vector<float>&) { registradas << persona; });
+        const Perfil ana = perfil(QStringLiteral("Ana"));
+        const bool hecha = g.huellaActiva(conActivo ? std::optional<Perfil>(ana) : std::nullopt,
+                                          std::vector<float>(size_t(muestras), 0.1f));
+        QTEST(hecha, "registrada");
+        QCOMPARE(registradas, hecha ? QList<QUuid>{ana.id} : QList<QUuid>{});
+    }
+
+    // The minutes name who said a note; nobody when the speaker is unknown.
+    void autor()
+    {
+        GenteSala g;
+        QCOMPARE(g.autor(), std::nullopt);
+        g.setHablante(perfil(QStringLiteral("Ana")));
+        QCOMPARE(g.autor(), std::optional<QString>(QStringLiteral("Ana")));
+        g.setHablante(std::nullopt);
+        QCOMPARE(g.autor(), std::nullopt);
     }
 
     // A conversation applied during introductions ends them unless it is
