@@ -21,9 +21,9 @@ void ModoProyectos::iniciarReunion()
     AjustesSala::setModoGrupo(ajustes_, true);
     ruta_.preguntar(FaseDialogo::enPresentaciones);
     perfiles_.setPresentes({});
-    reunion_.enPresentaciones.reset();
-    if (const auto reunion = almacen_.actual()) {
-        reunion_.enPresentaciones = reunion->id;
+    const auto reunion = almacen_.actual();
+    reunion_.empezarPresentaciones(reunion ? std::optional<QUuid>(reunion->id) : std::nullopt);
+    if (reunion) {
         usarCarpeta(*reunion);
         const QString titulo = Minuta::titulo(reloj_.ahora());
         almacen_.cambiar(reunion->id, true, [&](Conversacion& c) {

@@ -159,19 +159,26 @@ private slots:
     void faseAlAplicar_data()
     {
         QTest::addColumn<FaseDialogo>("fase");
+        QTest::addColumn<bool>("empezada");
         QTest::addColumn<bool>("mismaReunion");
         QTest::addColumn<FaseDialogo>("despues");
-        QTest::newRow("la misma reunión") << FaseDialogo::enPresentaciones << true << FaseDialogo::enPresentaciones;
-        QTest::newRow("otra conversación") << FaseDialogo::enPresentaciones << false << FaseDialogo::libre;
-        QTest::newRow("otra pregunta sigue") << FaseDialogo::esperandoNombre << false << FaseDialogo::esperandoNombre;
+        QTest::newRow("la misma reunión")
+            << FaseDialogo::enPresentaciones << true << true << FaseDialogo::enPresentaciones;
+        QTest::newRow("otra conversación") << FaseDialogo::enPresentaciones << true << false << FaseDialogo::libre;
+        QTest::newRow("otra pregunta sigue")
+            << FaseDialogo::esperandoNombre << true << false << FaseDialogo::esperandoNombre;
+        QTest::newRow("presentaciones de ninguna")
+            << FaseDialogo::enPresentaciones << false << true << FaseDialogo::libre;
     }
     void faseAlAplicar()
     {
         QFETCH(FaseDialogo, fase);
+        QFETCH(bool, empezada);
         QFETCH(bool, mismaReunion);
+        const QUuid reunion = QUuid::createUuid();
         ReunionSala r;
-        r.enPresentaciones = QUuid::createUuid();
-        const QUuid aplicada = mismaReunion ? *r.enPresentaciones : QUuid::createUuid();
+        r.empezarPresentaciones(empezada ? std::optional<QUuid>(reunion) : std::nullopt);
+        const QUuid aplicada = mismaReunion ? reunion : QUuid::createUuid();
         QTEST(r.faseAlAplicar(fase, aplicada), "despues");
     }
 };
