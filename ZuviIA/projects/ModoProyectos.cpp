@@ -6,18 +6,18 @@
 #include "audio/MotorDictado.h"
 #include "core/Almacen.h"
 #include "core/Cambiar.h"
-#include "core/Perfiles.h"
+#include "core/ConsejoEscucha.h"
 #include "core/Errores.h"
+#include "core/ExtraccionNombre.h"
+#include "core/Perfiles.h"
 #include "core/Registro.h"
 #include "core/Texto.h"
-#include "core/TextoHablado.h"
 #include "plataforma/Ajustes.h"
+#include "plataforma/Reloj.h"
 #include "projects/AjustesSala.h"
 #include "projects/ContextoProyecto.h"
+#include "projects/Minuta.h"
 #include "projects/PersonasSala.h"
-#include "core/ConsejoEscucha.h"
-
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <utility>
@@ -221,8 +221,6 @@ void ModoProyectos::setMusicaDeFondo(bool valor)
     if (cambiar(valores_.musicaDeFondo, valor))
         emit musicaDeFondoCambiada();
 }
-
-QString ModoProyectos::paraHablar(const QString& respuesta) { return TextoHablado::paraHablar(respuesta); }
 
 bool ModoProyectos::agenteOcupado() const { return asistente_.ejecutando(); }
 
@@ -533,4 +531,183 @@ void ModoProyectos::aplicarProyecto()
     asistente_.setContextoPersona(contextoProyecto());
     Registro::anotar(QStringLiteral("Proyecto: «") + Texto::primeros(actual->titulo, 30) + QStringLiteral("» (")
                      + QString::number(presentes.size()) + QStringLiteral(" participantes)"));
+}
+
+void ModoProyectos::decir(const QString& texto, std::function<void(bool)> alTerminar)
+{
+    Registro::anotar(QStringLiteral("Voz: dice «") + Texto::primeros(texto, 40) + QStringLiteral("»"));
+    habla_.empiezaADecir(texto, reloj_.ahora());
+    setUltimaFrase(texto);
+    if (valores_.estado != Estado::trabajando)
+        setEstado(Estado::hablando);
+    const QVariant vozID = ajustes_.valor(QStringLiteral("vozID"));
+    const auto voz = motor_->mejorVoz(vozID.isValid() ? std::optional<QString>(vozID.toString()) : std::nullopt);
+    const float velocidad = HablaSala::velocidad(ajustes_.valor(QStringLiteral("vozVelocidad")).toFloat());
+    const int turno = habla_.nuevoTurno();
+    // The engine ends a text on its own thread.
+    motor_->hablar(texto, voz, velocidad,
+                   [receptor = receptor_, turno, texto, alTerminar = std::move(alTerminar)](int, bool oido) {
+                       Receptor<ModoProyectos>::enviar(receptor, [turno, texto, oido, alTerminar](ModoProyectos& m) {
+                           m.finDecir(turno, texto, oido, alTerminar);
+                       });
+                   });
+}
+
+void ModoProyectos::finDecir(int turno, const QString& texto, bool oido, const std::function<void(bool)>& alTerminar)
+{
+    // Only the newest turn speaks for the room: a turn cut by a newer one
+    // ends while the newer still talks.
+    if (valores_.activo && habla_.esTurnoVigente(turno)) {
+        if (oido || valores_.estado == Estado::hablando)
+            setEstado(ruta_.enReposo(agenteOcupado()));
+        habla_.terminoDeDecir(reloj_.ahora());
+        // After a question the answer starts a segment of its own, never
+        // one with the question's echo, which would be dropped with it.
+        if (HablaSala::segmentoAparte(oido, motor_->hablando(), texto, valores_.cancelaEco, ruta_.fase())) {
+            setTranscripcion(QString());
+            cierre_.cancelarSilencio();
+            habla_.abrirGuardia(reloj_.ahora());
+            motor_->nuevoSegmento();
+        }
+    }
+    if (alTerminar)
+        alTerminar(oido);
+}
+
+void ModoProyectos::callarTodo()
+{
+    const auto alVaciar = habla_.cola().callar();
+    despacho_.cancelarAsentir();
+    motor_->callar();
+    if (valores_.activo)
+        setEstado(ruta_.enReposo(agenteOcupado()));
+    // A pending instruction waited for the queue to drain; silencing it
+    // must not lose it. It goes once this call is over.
+    if (alVaciar)
+        enSesion(sesion_.numero(), alVaciar);
+}
+
+bool ModoProyectos::identificar(const QString& texto)
+{
+    const auto nombre = ExtraccionNombre::extraer(texto, ComandosVoz::palabrasDeComando());
+    if (!nombre) {
+        decir(QStringLiteral("Perdón, no te entendí. ¿Me dices tu nombre?"));
+        return false;
+    }
+    auto actual = almacen_.actual();
+    const std::optional<QString> enCurso = actual && !actual->mensajes.isEmpty()
+                                               ? std::optional<QString>(actual->titulo)
+                                               : std::nullopt;
+    if (!actual) {
+        almacen_.nueva();
+        actual = almacen_.actual();
+    }
+    const auto [persona, nuevo] = perfiles_.activar(*nombre);
+    ruta_.olvidarNombre();
+    setEstado(Estado::escuchando);
+    agregarParticipante(persona);
+    if (actual)
+        usarCarpeta(*almacen_.actual());
+    asistente_.setContextoPersona(ContextoProyecto::texto(almacen_, perfiles_));
+    asistente_.precalentar();
+
+    std::optional<QString> anterior;
+    if (!enCurso && !nuevo) {
+        if (const auto ultima = PersonasSala::ultimaDe(almacen_.conversaciones(), almacen_.seleccion(), persona)) {
+            gente_.ofrecerProyecto(ultima->id);
+            ruta_.preguntar(FaseDialogo::preguntaContinuar);
+            anterior = ultima->titulo;
+        }
+    }
+    decir(PersonasSala::saludo(persona.nombre, nuevo, enCurso, anterior));
+    return true;
+}
+
+void ModoProyectos::iniciarReunion()
+{
+    // The new conversation is applied as the selection the moment it is
+    // made (the window does it): the meeting starts after that, or applying
+    // it would end the introductions and group mode just begun.
+    const auto actual = almacen_.actual();
+    if (!actual || !actual->mensajes.isEmpty())
+        almacen_.nueva();
+    AjustesSala::setModoGrupo(ajustes_, true);
+    ruta_.preguntar(FaseDialogo::enPresentaciones);
+    perfiles_.setPresentes({});
+    const auto reunion = almacen_.actual();
+    reunion_.empezarPresentaciones(reunion ? std::optional<QUuid>(reunion->id) : std::nullopt);
+    if (reunion) {
+        usarCarpeta(*reunion);
+        const QString titulo = Minuta::titulo(reloj_.ahora());
+        almacen_.cambiar(reunion->id, true, [&](Conversacion& c) {
+            c.esReunion = true;
+            c.titulo = titulo;
+        });
+    }
+    Registro::anotar(QStringLiteral("Reunión: presentaciones"));
+    decir(QStringLiteral("Perfecto, trabajamos en grupo. Preséntense de a uno: digan su nombre y a qué se "
+                         "dedican. Cuando estén todos, digan «listo»."));
+}
+
+void ModoProyectos::presentar(const QString& texto, const std::vector<float>& audio)
+{
+    const QDateTime ahora = reloj_.ahora();
+    if (habla_.esEcoEnPresentacion(texto, ahora)) {
+        Registro::anotar(QStringLiteral("Presentaciones: eco propio ignorado"));
+        return;
+    }
+    const auto nombre = Perfiles::extraerNombre(texto);
+    if (!nombre) {
+        decir(QStringLiteral("No entendí el nombre. ¿Me lo repites?"));
+        return;
+    }
+    const Perfil persona = perfiles_.activar(*nombre).perfil;
+    agregarParticipante(persona);
+    gente_.huella(persona.id, audio);
+    anotarActa(texto, persona.nombre);
+    Registro::anotar(QStringLiteral("Reunión: se presentó ") + persona.nombre + QStringLiteral(" (huella ")
+                     + QString::number(audio.size() / 16) + QStringLiteral(" ms)"));
+    decir(QStringLiteral("Hola, ") + persona.nombre + QLatin1Char('.'));
+}
+
+void ModoProyectos::terminarPresentaciones()
+{
+    ruta_.preguntar(FaseDialogo::libre);
+    QStringList nombres;
+    for (const Perfil& p : perfiles_.presentes())
+        nombres << p.nombre;
+    if (const auto actual = almacen_.actual())
+        almacen_.cambiar(actual->id, true, [&](Conversacion& c) { c.asistentes = nombres; });
+    asistente_.setContextoPersona(ContextoProyecto::texto(almacen_, perfiles_));
+    asistente_.precalentar();
+    decir(Minuta::cierrePresentaciones(nombres));
+}
+
+void ModoProyectos::agregarParticipante(const Perfil& persona)
+{
+    const auto actual = almacen_.actual();
+    if (!actual)
+        return;
+    almacen_.cambiar(actual->id, true, [&](Conversacion& c) {
+        c.asistentes = Minuta::conAsistente(c.asistentes.value_or(QStringList()), persona.nombre);
+    });
+}
+
+void ModoProyectos::anotarActa(const QString& texto, const std::optional<QString>& autor)
+{
+    const auto actual = almacen_.actual();
+    if (!actual)
+        return;
+    const Mensaje nota = Mensaje::nuevo(Mensaje::Rol::acta, texto, reloj_.ahora(), std::nullopt, autor);
+    almacen_.cambiar(actual->id, true, [&](Conversacion& c) { c.mensajes << nota; });
+}
+
+void ModoProyectos::hacerMinuta()
+{
+    const auto actual = almacen_.actual();
+    if (!actual || actual->mensajes.isEmpty()) {
+        decir(QStringLiteral("Todavía no hay nada que resumir."));
+        return;
+    }
+    enviarAlAgente(Minuta::instruccion(*actual), QStringLiteral("Haz la minuta de la reunión"));
 }
