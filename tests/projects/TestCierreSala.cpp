@@ -1,3 +1,4 @@
+#include "PartesSalaPrueba.h"
 #include "projects/CierreSala.h"
 
 #include <QTest>
@@ -7,19 +8,8 @@ Q_DECLARE_METATYPE(FaseDialogo)
 
 using namespace std::chrono_literals;
 
-namespace {
-
-const QDateTime origen = QDateTime::fromMSecsSinceEpoch(1'800'000'000'000, Qt::UTC);
-
-Perfil perfil(const QString& nombre)
-{
-    Perfil p;
-    p.id = QUuid::createUuid();
-    p.nombre = nombre;
-    return p;
-}
-
-}
+using PartesSalaPrueba::origen;
+using PartesSalaPrueba::perfil;
 
 // Utterance closing: when the silence ends an utterance, what is held back
 // during the room's guard, what music lets through, and the order in which

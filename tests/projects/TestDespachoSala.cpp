@@ -1,20 +1,14 @@
+#include "PartesSalaPrueba.h"
 #include "projects/DespachoSala.h"
 
 #include <QTest>
 
 Q_DECLARE_METATYPE(DespachoSala::Fin)
 
+using PartesSalaPrueba::origen;
+using PartesSalaPrueba::perfil;
+
 namespace {
-
-const QDateTime origen = QDateTime::fromMSecsSinceEpoch(1'800'000'000'000, Qt::UTC);
-
-Perfil perfil(const QString& nombre)
-{
-    Perfil p;
-    p.id = QUuid::createUuid();
-    p.nombre = nombre;
-    return p;
-}
 
 // "a:Autor:texto" a note of the minutes (no author when empty), "u::texto"
 // an instruction, "g::texto" the agent's answer; each a minute after the

@@ -1,3 +1,4 @@
+#include "PartesSalaPrueba.h"
 #include "projects/HablaSala.h"
 
 #include <QTest>
@@ -6,9 +7,9 @@ Q_DECLARE_METATYPE(FaseDialogo)
 
 using namespace std::chrono_literals;
 
-namespace {
+using PartesSalaPrueba::origen;
 
-const QDateTime origen = QDateTime::fromMSecsSinceEpoch(1'800'000'000'000, Qt::UTC);
+namespace {
 
 HablaSala habla()
 {

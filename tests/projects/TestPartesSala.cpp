@@ -1,3 +1,4 @@
+#include "PartesSalaPrueba.h"
 #include "audio/VozNeural.h"
 #include "projects/GenteSala.h"
 #include "projects/ReunionSala.h"
@@ -8,19 +9,8 @@
 Q_DECLARE_METATYPE(FaseDialogo)
 Q_DECLARE_METATYPE(FaltaReconocimiento)
 
-namespace {
-
-const QDateTime origen = QDateTime::fromMSecsSinceEpoch(1'800'000'000'000, Qt::UTC);
-
-Perfil perfil(const QString& nombre)
-{
-    Perfil p;
-    p.id = QUuid::createUuid();
-    p.nombre = nombre;
-    return p;
-}
-
-}
+using PartesSalaPrueba::origen;
+using PartesSalaPrueba::perfil;
 
 // The room's state, part by part: the rules each part decides alone.
 class TestPartesSala : public QObject {

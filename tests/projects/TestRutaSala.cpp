@@ -1,3 +1,4 @@
+#include "PartesSalaPrueba.h"
 #include "projects/RutaSala.h"
 
 #include <QTest>
@@ -6,11 +7,7 @@ Q_DECLARE_METATYPE(FaseDialogo)
 Q_DECLARE_METATYPE(EstadoSala::Estado)
 Q_DECLARE_METATYPE(ComandosVoz::Comando)
 
-namespace {
-
-const QDateTime origen = QDateTime::fromMSecsSinceEpoch(1'800'000'000'000, Qt::UTC);
-
-}
+using PartesSalaPrueba::origen;
 
 // Routing: the question the room has open, the call window and what the
 // spoken commands answer.
