@@ -11,9 +11,9 @@ bool HablaSala::esPregunta(const QString& texto) { return texto.trimmed().endsWi
 
 float HablaSala::velocidad(float guardada) { return guardada > 0 ? guardada : 0.5f; }
 
-bool HablaSala::segmentoAparte(bool oido, bool motorHabla, const QString& texto, bool cancelaEco, FaseDialogo fase)
+bool HablaSala::segmentoAparte(const QString& texto, bool cancelaEco, FaseDialogo fase)
 {
-    return oido && !motorHabla && (esPregunta(texto) || (!cancelaEco && fase != FaseDialogo::esperandoModalidad));
+    return esPregunta(texto) || (!cancelaEco && fase != FaseDialogo::esperandoModalidad);
 }
 
 void HablaSala::empiezaADecir(const QString& texto, const QDateTime& ahora)

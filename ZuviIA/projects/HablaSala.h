@@ -23,11 +23,11 @@ public:
     static bool esPregunta(const QString& texto);
     // The stored speed of the voice, or half when none is stored.
     static float velocidad(float guardada);
-    // After a text heard whole while the engine is quiet, what follows
+    // Once a text is heard whole and the engine is quiet, what follows
     // starts a segment of its own: always after a question; without echo
     // cancellation too, except while the room waits for the way of
     // working (the answer may come over its question).
-    static bool segmentoAparte(bool oido, bool motorHabla, const QString& texto, bool cancelaEco, FaseDialogo fase);
+    static bool segmentoAparte(const QString& texto, bool cancelaEco, FaseDialogo fase);
 
     // The room starts saying `texto` at `ahora`.
     void empiezaADecir(const QString& texto, const QDateTime& ahora);

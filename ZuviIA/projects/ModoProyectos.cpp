@@ -563,7 +563,7 @@ void ModoProyectos::finDecir(int turno, const QString& texto, bool oido, const s
         habla_.terminoDeDecir(reloj_.ahora());
         // After a question the answer starts a segment of its own, never
         // one with the question's echo, which would be dropped with it.
-        if (HablaSala::segmentoAparte(oido, motor_->hablando(), texto, valores_.cancelaEco, ruta_.fase())) {
+        if (oido && !motor_->hablando() && HablaSala::segmentoAparte(texto, valores_.cancelaEco, ruta_.fase())) {
             setTranscripcion(QString());
             cierre_.cancelarSilencio();
             habla_.abrirGuardia(reloj_.ahora());

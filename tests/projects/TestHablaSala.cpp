@@ -40,32 +40,23 @@ private slots:
 
     void segmentoAparte_data()
     {
-        QTest::addColumn<bool>("oido");
-        QTest::addColumn<bool>("motorHabla");
         QTest::addColumn<QString>("texto");
         QTest::addColumn<bool>("cancelaEco");
         QTest::addColumn<FaseDialogo>("fase");
         QTest::addColumn<bool>("aparte");
-        QTest::newRow("pregunta oída") << true << false << "¿Con quién trabajo hoy? " << true << FaseDialogo::libre
-                                       << true;
-        QTest::newRow("pregunta cortada") << false << false << "¿Con quién?" << false << FaseDialogo::libre << false;
-        QTest::newRow("la sala sigue hablando")
-            << true << true << "¿Con quién?" << false << FaseDialogo::libre << false;
-        QTest::newRow("sin cancelar eco") << true << false << "Hola." << false << FaseDialogo::libre << true;
-        QTest::newRow("con eco cancelado") << true << false << "Hola." << true << FaseDialogo::libre << false;
-        QTest::newRow("esperando la modalidad")
-            << true << false << "Hola." << false << FaseDialogo::esperandoModalidad << false;
+        QTest::newRow("pregunta") << "¿Con quién trabajo hoy? " << true << FaseDialogo::libre << true;
+        QTest::newRow("sin cancelar eco") << "Hola." << false << FaseDialogo::libre << true;
+        QTest::newRow("con eco cancelado") << "Hola." << true << FaseDialogo::libre << false;
+        QTest::newRow("esperando la modalidad") << "Hola." << false << FaseDialogo::esperandoModalidad << false;
         QTest::newRow("la pregunta de modalidad")
-            << true << false << "¿Individual o en grupo?" << false << FaseDialogo::esperandoModalidad << true;
+            << "¿Individual o en grupo?" << false << FaseDialogo::esperandoModalidad << true;
     }
     void segmentoAparte()
     {
-        QFETCH(bool, oido);
-        QFETCH(bool, motorHabla);
         QFETCH(QString, texto);
         QFETCH(bool, cancelaEco);
         QFETCH(FaseDialogo, fase);
-        QTEST(HablaSala::segmentoAparte(oido, motorHabla, texto, cancelaEco, fase), "aparte");
+        QTEST(HablaSala::segmentoAparte(texto, cancelaEco, fase), "aparte");
     }
 
     // Only the newest turn is current.
