@@ -6,17 +6,18 @@
 #include "audio/MotorDictado.h"
 #include "core/Almacen.h"
 #include "core/Cambiar.h"
-#include "core/Perfiles.h"
+#include "core/ConsejoEscucha.h"
 #include "core/Errores.h"
+#include "core/ExtraccionNombre.h"
+#include "core/Perfiles.h"
 #include "core/Registro.h"
 #include "core/Texto.h"
-#include "core/TextoHablado.h"
 #include "plataforma/Ajustes.h"
+#include "plataforma/Reloj.h"
 #include "projects/AjustesSala.h"
 #include "projects/ContextoProyecto.h"
-#include "core/ConsejoEscucha.h"
-
-#include <QRandomGenerator>
+#include "projects/Minuta.h"
+#include "projects/PersonasSala.h"
 
 #include <algorithm>
 #include <utility>
@@ -40,16 +41,13 @@ QString nombreDe(const QList<DispositivoAudio>& lista, const std::optional<QStri
 ModoProyectos::ModoProyectos(Bordes bordes, QObject* parent)
     : QObject(parent), reloj_(bordes.reloj), ajustes_(bordes.ajustes), almacen_(bordes.almacen),
       perfiles_(bordes.perfiles), asistente_(bordes.asistente), motor_(std::move(bordes.motor)),
+      sesion_(std::move(bordes.pausarEscucha), std::move(bordes.reanudarEscucha), std::move(bordes.pedirPermisos)),
+      cierre_(std::move(bordes.identificar)), despacho_(std::move(bordes.elegir)),
+      gente_(std::move(bordes.registrarHuella)),
       habla_(
           [this](const QString& texto, std::function<void(bool)> alTerminar) { decir(texto, std::move(alTerminar)); },
           [this] { return valores_.activo; })
 {
-    sesion_.pausarEscucha = std::move(bordes.pausarEscucha);
-    sesion_.reanudarEscucha = std::move(bordes.reanudarEscucha);
-    sesion_.pedirPermisos = std::move(bordes.pedirPermisos);
-    cierre_.identificar = std::move(bordes.identificar);
-    despacho_.alAzar = std::move(bordes.elegir);
-    gente_.registrarHuella = std::move(bordes.registrarHuella);
     avisarMotor();
 }
 
@@ -131,7 +129,7 @@ void ModoProyectos::avisarMotor()
 void ModoProyectos::enSesion(quint64 sesion, std::function<void()> accion)
 {
     Receptor<ModoProyectos>::enviar(receptor_, [sesion, accion = std::move(accion)](ModoProyectos& m) {
-        if (m.sesion_.numero == sesion && m.valores_.activo)
+        if (m.sesion_.vigente(sesion) && m.valores_.activo)
             accion();
     });
 }
@@ -223,23 +221,14 @@ void ModoProyectos::setMusicaDeFondo(bool valor)
         emit musicaDeFondoCambiada();
 }
 
-QString ModoProyectos::paraHablar(const QString& respuesta) { return TextoHablado::paraHablar(respuesta); }
-
 bool ModoProyectos::agenteOcupado() const { return asistente_.ejecutando(); }
 
-bool ModoProyectos::salaHabla() const { return motor_->hablando() || habla_.cola.hablando(); }
+bool ModoProyectos::salaHabla() const { return motor_->hablando() || habla_.cola().hablando(); }
 
 bool ModoProyectos::esReunion() const
 {
     const auto actual = almacen_.actual();
     return actual && actual->esReunion.value_or(false);
-}
-
-ModoProyectos::Estado ModoProyectos::estadoEnReposo() const
-{
-    if (agenteOcupado())
-        return Estado::trabajando;
-    return ruta_.fase == FaseDialogo::esperandoNombre ? Estado::preguntandoNombre : Estado::escuchando;
 }
 
 void ModoProyectos::escucharSiempre()
@@ -253,7 +242,7 @@ void ModoProyectos::escucharSiempre()
 void ModoProyectos::iniciar()
 {
     Registro::anotar(QStringLiteral("Zuvi inmersiva: abrir"));
-    ++sesion_.aperturas;
+    sesion_.abrir();
     setInmersivo(true);
     perfiles_.marcarActividad();
     emit ventanaPedida();
@@ -271,7 +260,7 @@ void ModoProyectos::entrar()
     // A second start queued in the same turn finds the first one running.
     if (valores_.activo)
         return;
-    const quint64 sesion = ++sesion_.numero;
+    const quint64 sesion = sesion_.empezar();
     Registro::anotar(QStringLiteral("Modo proyectos: entrando"));
     setEstado(Estado::iniciando);
     setActivo(true);
@@ -282,23 +271,17 @@ void ModoProyectos::entrar()
         if (ModoProyectos* m = receptor->destino())
             m->continuarEntrada(sesion, microfono, voz, falta);
     };
-    if (sesion_.pedirPermisos)
-        sesion_.pedirPermisos(listo);
-    else
-        listo(true, true, FaltaReconocimiento::nada);
+    sesion_.pedirPermisos(listo);
 }
 
 void ModoProyectos::continuarEntrada(quint64 sesion, bool microfono, bool voz, FaltaReconocimiento falta)
 {
     // terminar (or another session) came during the wait.
-    if (sesion != sesion_.numero || !valores_.activo)
+    if (!sesion_.vigente(sesion) || !valores_.activo)
         return;
     Registro::anotar(QStringLiteral("Modo proyectos: permisos micrófono=%1 voz=%2").arg(siNo(microfono), siNo(voz)));
     if (!microfono || !voz) {
-        // A backend that cannot tell what it lacks blames the model.
-        setAviso(textoSinEscucha(microfono,
-                                 voz ? FaltaReconocimiento::nada
-                                     : (falta == FaltaReconocimiento::nada ? FaltaReconocimiento::modelo : falta)));
+        setAviso(textoSinEscucha(microfono, SesionSala::faltaAlEntrar(voz, falta)));
         setEstado(Estado::inactivo);
         setActivo(false);
         setInmersivo(false);
@@ -355,12 +338,12 @@ void ModoProyectos::continuarEntrada(quint64 sesion, bool microfono, bool voz, F
 void ModoProyectos::conectarAsistente()
 {
     TurnoAgente& turno = asistente_.turno();
-    const quint64 sesion = sesion_.numero;
+    const quint64 sesion = sesion_.numero();
     // The assistant calls on the GUI thread; a call of an ended session is
     // dropped.
     const auto vigente = [receptor = *receptor_, sesion] {
         const ModoProyectos* m = receptor->destino();
-        return m && m->sesion_.numero == sesion && m->valores_.activo;
+        return m && m->sesion_.vigente(sesion) && m->valores_.activo;
     };
     soltarAsistente();
     connect(&turno, &TurnoAgente::actividadAnunciada, this, [this, vigente](const QString& t) {
@@ -377,7 +360,7 @@ void ModoProyectos::conectarAsistente()
     });
     connect(&turno, &TurnoAgente::bloqueTerminado, this, [this, vigente] {
         if (vigente())
-            habla_.cola.extraer(true);
+            habla_.cola().extraer(true);
     });
     connect(&turno, &TurnoAgente::fondoTerminado, this, [this, vigente](const QString& titulo, const QString& t) {
         if (vigente())
@@ -403,19 +386,14 @@ void ModoProyectos::recibirEnZuvi()
         return;
     }
     aplicarProyecto();
-    ruta_.fase = FaseDialogo::libre;
+    ruta_.preguntar(FaseDialogo::libre);
     setEstado(agenteOcupado() ? Estado::trabajando : Estado::escuchando);
-    const QStringList nombres = actual->asistentes.value_or(QStringList());
-    QString participantes;
-    if (nombres.size() >= 2)
-        participantes = QStringLiteral(" Están ") + nombres.mid(0, nombres.size() - 1).join(QStringLiteral(", "))
-                        + QStringLiteral(" y ") + nombres.last() + QLatin1Char('.');
-    decir(QStringLiteral("Hola. Seguimos con ") + actual->titulo + QLatin1Char('.') + participantes);
+    decir(PersonasSala::bienvenida(actual->titulo, actual->asistentes.value_or(QStringList())));
 }
 
 void ModoProyectos::saludar()
 {
-    ruta_.fase = FaseDialogo::esperandoModalidad;
+    ruta_.preguntar(FaseDialogo::esperandoModalidad);
     setEstado(Estado::preguntandoNombre);
     decir(QStringLiteral("Bienvenidos a nuestra zuvi inmersiva de inteligencia artificial. "
                          "¿Hoy trabajamos de forma individual o en grupo?"));
@@ -425,10 +403,10 @@ void ModoProyectos::terminar()
 {
     // Whatever is still on its way (a permission answer, a voice print, a
     // timer, a late answer of the agent) belongs to the ended session.
-    ++sesion_.numero;
+    sesion_.terminar();
     motor_->detener();
     cierre_.descartar();
-    ruta_.fase = FaseDialogo::libre;
+    ruta_.preguntar(FaseDialogo::libre);
     setActivo(false);
     setSinMicrofono(false);
     setEstado(Estado::inactivo);
@@ -438,11 +416,9 @@ void ModoProyectos::terminar()
     soltarAsistente();
     asistente_.setContextoPersona(std::nullopt);
     callarTodo();
-    if (!despacho_.pendientes.empty()) {
-        Registro::anotar(QStringLiteral("Modo proyectos: %1 pedido(s) anotado(s) sin enviar se descartan")
-                             .arg(despacho_.pendientes.size()));
-        despacho_.pendientes.clear();
-    }
+    if (const std::size_t descartados = despacho_.descartarPendientes())
+        Registro::anotar(
+            QStringLiteral("Modo proyectos: %1 pedido(s) anotado(s) sin enviar se descartan").arg(descartados));
     Registro::anotar(QStringLiteral("Modo proyectos: detenido"));
     if (!AjustesSala::escuchaSiempre(ajustes_))
         sesion_.devolverPausa();
@@ -450,15 +426,14 @@ void ModoProyectos::terminar()
 
 void ModoProyectos::salir(bool despedirse)
 {
-    const quint64 apertura = sesion_.aperturas;
+    const quint64 apertura = sesion_.aperturas();
     const auto quedarse = [this, apertura] {
         // "Modo proyectos" said during the farewell reopened the room.
-        if (apertura != sesion_.aperturas)
+        if (apertura != sesion_.aperturas())
             return;
         // Leaving the full-screen room ends its questions too, or windowed
         // listening would keep taking every utterance as their answer.
-        if (esperaRespuesta(ruta_.fase))
-            ruta_.fase = FaseDialogo::libre;
+        ruta_.dejarPreguntasDeSala();
         if (AjustesSala::escuchaSiempre(ajustes_) && valores_.activo) {
             setInmersivo(false);
             ruta_.olvidarNombre();
@@ -469,11 +444,7 @@ void ModoProyectos::salir(bool despedirse)
         }
     };
     if (despedirse && valores_.activo && valores_.inmersivo) {
-        const auto persona = perfiles_.activo();
-        decir(persona ? QStringLiteral("Hasta pronto, ") + persona->nombre
-                            + QStringLiteral(". Aquí estaré cuando me necesites.")
-                      : QStringLiteral("Hasta pronto."),
-              [quedarse](bool) { quedarse(); });
+        decir(PersonasSala::despedida(perfiles_.activo()), [quedarse](bool) { quedarse(); });
         return;
     }
     quedarse();
@@ -483,7 +454,7 @@ void ModoProyectos::interrumpir()
 {
     if (!valores_.activo || !salaHabla())
         return;
-    cierre_.silencio.cancelar();
+    cierre_.cancelarSilencio();
     callarTodo();
     motor_->nuevoSegmento();
 }
@@ -499,12 +470,9 @@ void ModoProyectos::segmentoTerminado()
     }
     // A text held back as the room's own voice is final now: no later word
     // of its segment can make it a person's.
-    if (cierre_.ignorado) {
-        Registro::anotar(
-            QStringLiteral("Eco propio descartado (%1 palabras)").arg(palabras(normalizar(*cierre_.ignorado)).size()));
-        cierre_.ignorado.reset();
-        cierre_.revisionIgnorado.cancelar();
-    }
+    if (const auto retenido = cierre_.tomarRetenido())
+        Registro::anotar(QStringLiteral("Eco propio descartado (%1 palabras)")
+                             .arg(ComandosVoz::palabras(ComandosVoz::normalizar(*retenido)).size()));
     // Words the person began as the segment ended go on in the next one;
     // what the ended segment heard before them is not heard twice.
     motor_->nuevoSegmentoConLaVoz(1.0);
@@ -516,7 +484,7 @@ void ModoProyectos::vozEncima()
         return;
     // The words said over the room start the next utterance: no timer of
     // the cut one may close it empty.
-    cierre_.silencio.cancelar();
+    cierre_.cancelarSilencio();
     callarTodo();
     setTranscripcion(QString());
     motor_->nuevoSegmentoConLoUltimo(1.0);
@@ -550,23 +518,195 @@ void ModoProyectos::aplicarProyecto()
         return;
     usarCarpeta(*actual);
 
-    QList<Perfil> presentes;
-    for (const QString& nombre : actual->asistentes.value_or(QStringList())) {
-        for (const Perfil& p : perfiles_.todos()) {
-            if (p.nombre == nombre) {
-                presentes << p;
-                break;
-            }
-        }
-    }
+    const QList<Perfil> presentes = PersonasSala::presentes(actual->asistentes.value_or(QStringList()),
+                                                            perfiles_.todos());
     perfiles_.setPresentes(presentes);
     const bool reunion = actual->esReunion.value_or(false);
-    perfiles_.setActivo(presentes.size() == 1 && !reunion ? std::optional<Perfil>(presentes.first()) : std::nullopt);
+    perfiles_.setActivo(PersonasSala::activoAlAplicar(presentes, reunion));
     AjustesSala::setModoGrupo(ajustes_, reunion);
     // The meeting whose people introduce themselves, applied again, keeps
     // its introductions; another conversation ends them.
-    ruta_.fase = reunion_.faseAlAplicar(ruta_.fase, actual->id);
+    ruta_.preguntar(reunion_.faseAlAplicar(ruta_.fase(), actual->id));
     asistente_.setContextoPersona(contextoProyecto());
     Registro::anotar(QStringLiteral("Proyecto: «") + Texto::primeros(actual->titulo, 30) + QStringLiteral("» (")
                      + QString::number(presentes.size()) + QStringLiteral(" participantes)"));
+}
+
+void ModoProyectos::decir(const QString& texto, std::function<void(bool)> alTerminar)
+{
+    Registro::anotar(QStringLiteral("Voz: dice «") + Texto::primeros(texto, 40) + QStringLiteral("»"));
+    habla_.empiezaADecir(texto, reloj_.ahora());
+    setUltimaFrase(texto);
+    if (valores_.estado != Estado::trabajando)
+        setEstado(Estado::hablando);
+    const QVariant vozID = ajustes_.valor(QStringLiteral("vozID"));
+    const auto voz = motor_->mejorVoz(vozID.isValid() ? std::optional<QString>(vozID.toString()) : std::nullopt);
+    const float velocidad = HablaSala::velocidad(ajustes_.valor(QStringLiteral("vozVelocidad")).toFloat());
+    const int turno = habla_.nuevoTurno();
+    // The engine ends a text on its own thread.
+    motor_->hablar(texto, voz, velocidad,
+                   [receptor = *receptor_, turno, texto, alTerminar = std::move(alTerminar)](int, bool oido) {
+                       Receptor<ModoProyectos>::enviar(receptor, [turno, texto, oido, alTerminar](ModoProyectos& m) {
+                           m.finDecir(turno, texto, oido, alTerminar);
+                       });
+                   });
+}
+
+void ModoProyectos::finDecir(int turno, const QString& texto, bool oido, const std::function<void(bool)>& alTerminar)
+{
+    // Only the newest turn speaks for the room: a turn cut by a newer one
+    // ends while the newer still talks.
+    if (valores_.activo && habla_.esTurnoVigente(turno)) {
+        if (oido || valores_.estado == Estado::hablando)
+            setEstado(ruta_.enReposo(agenteOcupado()));
+        habla_.terminoDeDecir(reloj_.ahora());
+        // After a question the answer starts a segment of its own, never
+        // one with the question's echo, which would be dropped with it.
+        if (oido && !motor_->hablando() && HablaSala::segmentoAparte(texto, valores_.cancelaEco, ruta_.fase())) {
+            setTranscripcion(QString());
+            cierre_.cancelarSilencio();
+            habla_.abrirGuardia(reloj_.ahora());
+            motor_->nuevoSegmento();
+        }
+    }
+    if (alTerminar)
+        alTerminar(oido);
+}
+
+void ModoProyectos::callarTodo()
+{
+    const auto alVaciar = habla_.cola().callar();
+    despacho_.cancelarAsentir();
+    motor_->callar();
+    if (valores_.activo)
+        setEstado(ruta_.enReposo(agenteOcupado()));
+    // A pending instruction waited for the queue to drain; silencing it
+    // must not lose it. It goes once this call is over.
+    if (alVaciar)
+        enSesion(sesion_.numero(), alVaciar);
+}
+
+bool ModoProyectos::identificar(const QString& texto)
+{
+    const auto nombre = ExtraccionNombre::extraer(texto, ComandosVoz::palabrasDeComando());
+    if (!nombre) {
+        decir(QStringLiteral("Perdón, no te entendí. ¿Me dices tu nombre?"));
+        return false;
+    }
+    auto actual = almacen_.actual();
+    const std::optional<QString> enCurso = actual && !actual->mensajes.isEmpty()
+                                               ? std::optional<QString>(actual->titulo)
+                                               : std::nullopt;
+    if (!actual) {
+        almacen_.nueva();
+        actual = almacen_.actual();
+    }
+    const auto [persona, nuevo] = perfiles_.activar(*nombre);
+    ruta_.olvidarNombre();
+    setEstado(Estado::escuchando);
+    agregarParticipante(persona);
+    if (actual)
+        usarCarpeta(*almacen_.actual());
+    asistente_.setContextoPersona(ContextoProyecto::texto(almacen_, perfiles_));
+    asistente_.precalentar();
+
+    std::optional<QString> anterior;
+    if (!enCurso && !nuevo) {
+        if (const auto ultima = PersonasSala::ultimaDe(almacen_.conversaciones(), almacen_.seleccion(), persona)) {
+            gente_.ofrecerProyecto(ultima->id);
+            ruta_.preguntar(FaseDialogo::preguntaContinuar);
+            anterior = ultima->titulo;
+        }
+    }
+    decir(PersonasSala::saludo(persona.nombre, nuevo, enCurso, anterior));
+    return true;
+}
+
+void ModoProyectos::iniciarReunion()
+{
+    // The new conversation is applied as the selection the moment it is
+    // made (the window does it): the meeting starts after that, or applying
+    // it would end the introductions and group mode just begun.
+    const auto actual = almacen_.actual();
+    if (!actual || !actual->mensajes.isEmpty())
+        almacen_.nueva();
+    AjustesSala::setModoGrupo(ajustes_, true);
+    ruta_.preguntar(FaseDialogo::enPresentaciones);
+    perfiles_.setPresentes({});
+    const auto reunion = almacen_.actual();
+    reunion_.empezarPresentaciones(reunion ? std::optional<QUuid>(reunion->id) : std::nullopt);
+    if (reunion) {
+        usarCarpeta(*reunion);
+        const QString titulo = Minuta::titulo(reloj_.ahora());
+        almacen_.cambiar(reunion->id, true, [&](Conversacion& c) {
+            c.esReunion = true;
+            c.titulo = titulo;
+        });
+    }
+    Registro::anotar(QStringLiteral("Reunión: presentaciones"));
+    decir(QStringLiteral("Perfecto, trabajamos en grupo. Preséntense de a uno: digan su nombre y a qué se "
+                         "dedican. Cuando estén todos, digan «listo»."));
+}
+
+void ModoProyectos::presentar(const QString& texto, const std::vector<float>& audio)
+{
+    const QDateTime ahora = reloj_.ahora();
+    if (habla_.esEcoEnPresentacion(texto, ahora)) {
+        Registro::anotar(QStringLiteral("Presentaciones: eco propio ignorado"));
+        return;
+    }
+    const auto nombre = Perfiles::extraerNombre(texto);
+    if (!nombre) {
+        decir(QStringLiteral("No entendí el nombre. ¿Me lo repites?"));
+        return;
+    }
+    const Perfil persona = perfiles_.activar(*nombre).perfil;
+    agregarParticipante(persona);
+    gente_.huella(persona.id, audio);
+    anotarActa(texto, persona.nombre);
+    Registro::anotar(QStringLiteral("Reunión: se presentó ") + persona.nombre + QStringLiteral(" (huella ")
+                     + QString::number(audio.size() / 16) + QStringLiteral(" ms)"));
+    decir(QStringLiteral("Hola, ") + persona.nombre + QLatin1Char('.'));
+}
+
+void ModoProyectos::terminarPresentaciones()
+{
+    ruta_.preguntar(FaseDialogo::libre);
+    QStringList nombres;
+    for (const Perfil& p : perfiles_.presentes())
+        nombres << p.nombre;
+    if (const auto actual = almacen_.actual())
+        almacen_.cambiar(actual->id, true, [&](Conversacion& c) { c.asistentes = nombres; });
+    asistente_.setContextoPersona(ContextoProyecto::texto(almacen_, perfiles_));
+    asistente_.precalentar();
+    decir(Minuta::cierrePresentaciones(nombres));
+}
+
+void ModoProyectos::agregarParticipante(const Perfil& persona)
+{
+    const auto actual = almacen_.actual();
+    if (!actual)
+        return;
+    almacen_.cambiar(actual->id, true, [&](Conversacion& c) {
+        c.asistentes = Minuta::conAsistente(c.asistentes.value_or(QStringList()), persona.nombre);
+    });
+}
+
+void ModoProyectos::anotarActa(const QString& texto, const std::optional<QString>& autor)
+{
+    const auto actual = almacen_.actual();
+    if (!actual)
+        return;
+    const Mensaje nota = Mensaje::nuevo(Mensaje::Rol::acta, texto, reloj_.ahora(), std::nullopt, autor);
+    almacen_.cambiar(actual->id, true, [&](Conversacion& c) { c.mensajes << nota; });
+}
+
+void ModoProyectos::hacerMinuta()
+{
+    const auto actual = almacen_.actual();
+    if (!actual || actual->mensajes.isEmpty()) {
+        decir(QStringLiteral("Todavía no hay nada que resumir."));
+        return;
+    }
+    enviarAlAgente(Minuta::instruccion(*actual), QStringLiteral("Haz la minuta de la reunión"));
 }

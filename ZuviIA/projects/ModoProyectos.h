@@ -38,10 +38,11 @@ namespace RutaFrase {
 struct Situacion;
 }
 
-// The room's dialogue controller: its observable state for the views, the
-// listening session, the speech queue, utterance closing and the hand-off to
-// the agent. GUI thread only; engine callbacks hop here and are dropped when
-// their session, segment or speech turn is no longer the current one.
+// The room's dialogue controller: its observable state for the views, and
+// the wiring between the engine, the room's parts (session, closing,
+// routing, dispatch, people, meeting, speech), which hold the rules, and
+// the assistant. GUI thread only; engine callbacks hop here and are dropped
+// when their session, segment or speech turn is no longer the current one.
 class ModoProyectos : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool activo READ activo NOTIFY activoCambiado)
@@ -104,10 +105,7 @@ public:
     // "listening" then.
     bool sinMicrofono() const { return valores_.sinMicrofono; }
     // The question the room has open.
-    FaseDialogo fase() const { return ruta_.fase; }
-
-    // A finished answer as speakable text (TextoHablado::paraHablar).
-    static QString paraHablar(const QString& respuesta);
+    FaseDialogo fase() const { return ruta_.fase(); }
 
     // Windowed always-on listening; nothing while a session runs.
     void escucharSiempre();
@@ -132,55 +130,29 @@ public:
     void proyectoNuevo();
     // Points the agent and the people at the selected conversation.
     void aplicarProyecto();
-    // The paragraph for the agent about the project and the people.
-    QString contextoProyecto() const;
 
     // Speaks one text now; `alTerminar` gets the engine's flag.
     void decir(const QString& texto, std::function<void(bool)> alTerminar = {});
     // Queues a text and starts the queue when idle.
-    void encolar(const QString& texto) { habla_.cola.encolar(texto); }
+    void encolar(const QString& texto) { habla_.cola().encolar(texto); }
     // Silences everything now.
     void callarTodo();
 
     // Hands an instruction to the agent, or notes it while a turn runs.
     void enviarAlAgente(const QString& texto, const std::optional<QString>& mostrar = std::nullopt);
-    // An instruction said while the agent was busy, sent when its turn ends.
-    void anotarPendiente(const QString& texto, const std::optional<QString>& mostrar = std::nullopt);
 
     // One closed utterance: the text as recognised and its voice-print
     // samples; `inicio` is when it began (now when not given).
     void procesar(const QString& texto, const std::vector<float>& audio, const QDateTime& inicio = {});
-    static bool pareceInstruccion(const QString& normalizado);
-    static std::optional<QString> cambioDeNombre(const QString& normalizado);
     // The instructions said for after the running turn, in order.
     QStringList pendientes() const;
 
-    // People: the name in an utterance becomes the person served; false
-    // when no name was understood.
-    bool identificar(const QString& texto);
-    void registrarHuellaActiva(const std::vector<float>& audio);
-
-    // Meetings.
+    // A meeting: a new conversation in group mode whose people introduce
+    // themselves.
     void iniciarReunion();
-    void presentar(const QString& texto, const std::vector<float>& audio);
-    void terminarPresentaciones();
-    void agregarParticipante(const Perfil& persona);
-    void anotarActa(const QString& texto, const std::optional<QString>& autor);
-    void hacerMinuta();
 
     // The wait before an utterance closes, in milliseconds.
     static int esperaFinDeFrase(const QString& texto);
-    struct Llamada {
-        bool llamada = false;
-        QString resto;
-    };
-    // Splits the assistant's name off the front of a normalised text.
-    static Llamada separarLlamada(const QString& normalizado);
-    // Folded for case and diacritics, letters and spaces only, trimmed.
-    static QString normalizar(const QString& texto);
-    static QStringList palabras(const QString& normalizado);
-    // Whole-word containment of a phrase in a normalised text.
-    static bool contiene(const QString& normalizado, const QString& frase);
 
 signals:
     void activoCambiado();
@@ -209,19 +181,15 @@ private:
     void setCancelaEco(bool valor);
     void setMusicaDeFondo(bool valor);
 
-    // The agent works in the conversation's folder; the assistant is told
-    // only when it changes.
-    void usarCarpeta(const Conversacion& conversacion);
-    // Runs `accion` on the GUI thread, only while `sesion` is current.
-    void enSesion(quint64 sesion, std::function<void()> accion);
-    // The state after speech ends or is silenced.
-    Estado estadoEnReposo() const;
     bool agenteOcupado() const;
     bool salaHabla() const;
     bool esReunion() const;
 
-    // Lifecycle (ModoProyectos.cpp).
+    // The session, the engine's notices, speech, people and meetings
+    // (ModoProyectos.cpp).
     void avisarMotor();
+    // Runs `accion` on the GUI thread, only while `sesion` is current.
+    void enSesion(quint64 sesion, std::function<void()> accion);
     void entrar();
     void continuarEntrada(quint64 sesion, bool microfono, bool voz, FaltaReconocimiento falta);
     void saludar();
@@ -230,37 +198,43 @@ private:
     void vozEncima();
     void conectarAsistente();
     void soltarAsistente();
-
-    // Speech (ModoProyectosHabla.cpp).
     void finDecir(int turno, const QString& texto, bool oido, const std::function<void(bool)>& alTerminar);
+    // The agent works in the conversation's folder; the assistant is told
+    // only when it changes.
+    void usarCarpeta(const Conversacion& conversacion);
+    // The paragraph for the agent about the project and the people.
+    QString contextoProyecto() const;
+    // The name in an utterance becomes the person served; false when no
+    // name was understood.
+    bool identificar(const QString& texto);
+    void presentar(const QString& texto, const std::vector<float>& audio);
+    void terminarPresentaciones();
+    void agregarParticipante(const Perfil& persona);
+    void anotarActa(const QString& texto, const std::optional<QString>& autor);
+    void hacerMinuta();
 
-    // Utterance closing (ModoProyectosCierre.cpp).
+    // An utterance from the recognizer's text to its effect: closing,
+    // routing, commands and dispatch to the agent (ModoProyectosFrases.cpp).
     void parcial(const QString& texto);
+    void revisarIgnorado();
     void programarSilencio(int espera);
     void revisarSilencio(quint64 sesion);
     void cerrarFrase();
     void identificarYProcesar(CierreSala::Cerrada cerrada);
     void procesarCerradas();
-    void revisarIgnorado();
-
-    // Routing and commands (ModoProyectosRuta.cpp).
     RutaFrase::Situacion situacion(const QString& texto, const QDateTime& inicio);
     void ejecutar(ComandosVoz::Comando comando, const QString& original);
     void tomarNombre(const QString& texto, const std::vector<float>& audio);
     void seguirProyecto();
-
-    // Dispatch (ModoProyectosDespacho.cpp).
+    // An instruction said while the agent was busy, sent when its turn ends.
+    void anotarPendiente(const QString& texto, const std::optional<QString>& mostrar = std::nullopt);
+    void enviarPendiente();
+    void acusar(quint64 sesion, const QStringList& frases);
     void programarAsentir(const QString& texto);
     void actividad(const QString& texto);
     void fragmento(const QString& texto);
     void agenteTermino(const QString& texto, bool ok);
     void fondoTermino(const QString& titulo, const QString& texto);
-    void enviarPendiente();
-    void acusar(quint64 sesion, const QStringList& frases);
-    // Someone is talking: a phrase of the room now would cut them off.
-    bool alguienHabla() const;
-    QStringList acuses() const;
-    QString construirInstruccion(const QString& texto, std::optional<QString>& autor) const;
 
     Reloj& reloj_;
     Ajustes& ajustes_;

@@ -29,4 +29,39 @@ QString saludo(const QString& nombre, bool nuevo, const std::optional<QString>& 
            + QStringLiteral(". ¿Seguimos con eso o empezamos algo nuevo?");
 }
 
+QString bienvenida(const QString& titulo, const QStringList& asistentes)
+{
+    QString participantes;
+    if (asistentes.size() >= 2)
+        participantes = QStringLiteral(" Están ") + asistentes.mid(0, asistentes.size() - 1).join(QStringLiteral(", "))
+                        + QStringLiteral(" y ") + asistentes.last() + QLatin1Char('.');
+    return QStringLiteral("Hola. Seguimos con ") + titulo + QLatin1Char('.') + participantes;
+}
+
+QString despedida(const std::optional<Perfil>& activo)
+{
+    return activo ? QStringLiteral("Hasta pronto, ") + activo->nombre
+                        + QStringLiteral(". Aquí estaré cuando me necesites.")
+                  : QStringLiteral("Hasta pronto.");
+}
+
+QList<Perfil> presentes(const QStringList& asistentes, const QList<Perfil>& todos)
+{
+    QList<Perfil> lista;
+    for (const QString& nombre : asistentes) {
+        for (const Perfil& p : todos) {
+            if (p.nombre == nombre) {
+                lista << p;
+                break;
+            }
+        }
+    }
+    return lista;
+}
+
+std::optional<Perfil> activoAlAplicar(const QList<Perfil>& presentes, bool reunion)
+{
+    return presentes.size() == 1 && !reunion ? std::optional<Perfil>(presentes.first()) : std::nullopt;
+}
+
 }

@@ -23,4 +23,17 @@ std::optional<Conversacion> ultimaDe(const QList<Conversacion>& conversaciones, 
 QString saludo(const QString& nombre, bool nuevo, const std::optional<QString>& enCurso,
                const std::optional<QString>& anterior);
 
+// The welcome back to a conversation under way, naming its people when
+// there are two or more.
+QString bienvenida(const QString& titulo, const QStringList& asistentes);
+// The farewell, by name when someone is active.
+QString despedida(const std::optional<Perfil>& activo);
+
+// The known people named among a conversation's attendees, in its order
+// (the first person of each name).
+QList<Perfil> presentes(const QStringList& asistentes, const QList<Perfil>& todos);
+// The person served once a conversation is applied: its only attendee,
+// none in a meeting.
+std::optional<Perfil> activoAlAplicar(const QList<Perfil>& presentes, bool reunion);
+
 }

@@ -2,7 +2,7 @@
 
 FaseDialogo ReunionSala::faseAlAplicar(FaseDialogo fase, const QUuid& aplicada) const
 {
-    if (fase == FaseDialogo::enPresentaciones && enPresentaciones != aplicada)
+    if (fase == FaseDialogo::enPresentaciones && enPresentaciones_ != aplicada)
         return FaseDialogo::libre;
     return fase;
 }

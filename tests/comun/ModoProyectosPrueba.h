@@ -9,7 +9,7 @@ struct ModoProyectosPrueba {
 
     void activo(bool v) { m.setActivo(v); }
     void estado(ModoProyectos::Estado v) { m.setEstado(v); }
-    void fase(FaseDialogo v) { m.ruta_.fase = v; }
+    void fase(FaseDialogo v) { m.ruta_.preguntar(v); }
     void transcripcion(const QString& v)
     {
         m.valores_.transcripcion = v;

@@ -140,6 +140,69 @@ private slots:
         const auto opcional = [](const QString& t) { return t.isEmpty() ? std::nullopt : std::optional(t); };
         QTEST(PersonasSala::saludo(QStringLiteral("Ana"), nuevo, opcional(enCurso), opcional(anterior)), "esperado");
     }
+
+    // Back in a conversation under way: its people named when two or more.
+    void bienvenida_data()
+    {
+        QTest::addColumn<QStringList>("asistentes");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("nadie") << QStringList{} << "Hola. Seguimos con Web.";
+        QTest::newRow("una persona") << QStringList{"Ana"} << "Hola. Seguimos con Web.";
+        QTest::newRow("dos") << QStringList{"Ana", "Luis"} << "Hola. Seguimos con Web. Están Ana y Luis.";
+        QTest::newRow("tres") << QStringList{"Ana", "Luis", "Eva"} << "Hola. Seguimos con Web. Están Ana, Luis y Eva.";
+    }
+    void bienvenida()
+    {
+        QFETCH(QStringList, asistentes);
+        QTEST(PersonasSala::bienvenida(QStringLiteral("Web"), asistentes), "esperado");
+    }
+
+    void despedida()
+    {
+        Perfil ana;
+        ana.nombre = QStringLiteral("Ana");
+        QCOMPARE(PersonasSala::despedida(ana), QStringLiteral("Hasta pronto, Ana. Aquí estaré cuando me necesites."));
+        QCOMPARE(PersonasSala::despedida(std::nullopt), QStringLiteral("Hasta pronto."));
+    }
+
+    // A conversation applied: its attendees known by name become the people
+    // present, in its order; the only one is served, nobody in a meeting.
+    void presentes_data()
+    {
+        QTest::addColumn<QStringList>("asistentes");
+        QTest::addColumn<bool>("reunion");
+        QTest::addColumn<QStringList>("presentes");
+        QTest::addColumn<QString>("activo");
+        QTest::newRow("una persona") << QStringList{"Ana"} << false << QStringList{"Ana"} << "Ana";
+        QTest::newRow("una persona en reunión") << QStringList{"Ana"} << true << QStringList{"Ana"} << "";
+        QTest::newRow("en su orden") << QStringList{"Luis", "Ana"} << false << QStringList{"Luis", "Ana"} << "";
+        QTest::newRow("un desconocido no cuenta")
+            << QStringList{"Zoe", "Luis"} << false << QStringList{"Luis"} << "Luis";
+        QTest::newRow("nadie") << QStringList{} << false << QStringList{} << "";
+    }
+    void presentes()
+    {
+        QFETCH(QStringList, asistentes);
+        QFETCH(bool, reunion);
+        QList<Perfil> todos;
+        for (const char* nombre : {"Ana", "Luis", "Ana"}) {
+            Perfil p;
+            p.id = QUuid::createUuid();
+            p.nombre = QString::fromUtf8(nombre);
+            todos << p;
+        }
+        const QList<Perfil> presentes = PersonasSala::presentes(asistentes, todos);
+        QStringList nombres;
+        for (const Perfil& p : presentes) {
+            nombres << p.nombre;
+            // The first person of each name.
+            if (p.nombre == u"Ana")
+                QCOMPARE(p.id, todos.first().id);
+        }
+        QTEST(nombres, "presentes");
+        const auto activo = PersonasSala::activoAlAplicar(presentes, reunion);
+        QTEST(activo ? activo->nombre : QString(), "activo");
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMinuta)

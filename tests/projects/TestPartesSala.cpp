@@ -1,28 +1,16 @@
-#include "projects/CierreSala.h"
-#include "projects/DespachoSala.h"
+#include "PartesSalaPrueba.h"
+#include "audio/VozNeural.h"
 #include "projects/GenteSala.h"
-#include "projects/HablaSala.h"
 #include "projects/ReunionSala.h"
-#include "projects/RutaSala.h"
 #include "projects/SesionSala.h"
 
 #include <QTest>
 
 Q_DECLARE_METATYPE(FaseDialogo)
+Q_DECLARE_METATYPE(FaltaReconocimiento)
 
-namespace {
-
-const QDateTime origen = QDateTime::fromMSecsSinceEpoch(1'800'000'000'000, Qt::UTC);
-
-Perfil perfil(const QString& nombre)
-{
-    Perfil p;
-    p.id = QUuid::createUuid();
-    p.nombre = nombre;
-    return p;
-}
-
-}
+using PartesSalaPrueba::origen;
+using PartesSalaPrueba::perfil;
 
 // The room's state, part by part: the rules each part decides alone.
 class TestPartesSala : public QObject {
@@ -47,9 +35,7 @@ private slots:
         QFETCH(QString, pasos);
         int pausas = 0;
         int reanudaciones = 0;
-        SesionSala s;
-        s.pausarEscucha = [&] { ++pausas; };
-        s.reanudarEscucha = [&] { ++reanudaciones; };
+        SesionSala s([&] { ++pausas; }, [&] { ++reanudaciones; }, {});
         for (QChar c : pasos)
             c == u't' ? s.tomarPausa() : s.devolverPausa();
         QTEST(pausas, "pausas");
@@ -57,164 +43,44 @@ private slots:
         QTEST(s.pausaTomada(), "tomada");
     }
 
-    void sigueLaVoz_data()
+    // Refused recognition names what it lacks; a backend that cannot
+    // tell blames the model.
+    void faltaAlEntrar_data()
     {
-        QTest::addColumn<double>("silencio");
-        QTest::addColumn<int>("espera");
-        QTest::addColumn<bool>("sigue");
-        QTest::newRow("voz recién") << 0.1 << 1000 << true;
-        QTest::newRow("justo bajo el 70 %") << 0.69 << 1000 << true;
-        QTest::newRow("en el 70 %") << 0.7 << 1000 << false;
-        QTest::newRow("espera larga") << 1.3 << 1900 << true;
-        QTest::newRow("sin voz nunca") << 1e9 << 1900 << false;
+        QTest::addColumn<bool>("voz");
+        QTest::addColumn<FaltaReconocimiento>("falta");
+        QTest::addColumn<FaltaReconocimiento>("dicha");
+        QTest::newRow("concedida") << true << FaltaReconocimiento::biblioteca << FaltaReconocimiento::nada;
+        QTest::newRow("sin decir qué falta") << false << FaltaReconocimiento::nada << FaltaReconocimiento::modelo;
+        QTest::newRow("falta la biblioteca")
+            << false << FaltaReconocimiento::biblioteca << FaltaReconocimiento::biblioteca;
     }
-    void sigueLaVoz()
+    void faltaAlEntrar()
     {
-        QFETCH(double, silencio);
-        QFETCH(int, espera);
-        QTEST(CierreSala::sigueLaVoz(silencio, espera), "sigue");
-    }
-
-    // Closed utterances leave in the order they closed, each once it knows
-    // its speaker: `listas` are the numbers identified, `salen` the texts
-    // handed on.
-    void ordenDeCerradas_data()
-    {
-        QTest::addColumn<QList<int>>("listas");
-        QTest::addColumn<QStringList>("salen");
-        QTest::newRow("nada listo") << QList<int>{} << QStringList{};
-        QTest::newRow("la segunda espera a la primera") << QList<int>{2} << QStringList{};
-        QTest::newRow("en orden") << QList<int>{2, 1} << QStringList{"uno", "dos"};
-        QTest::newRow("la tercera sigue esperando") << QList<int>{1, 3} << QStringList{"uno"};
-        QTest::newRow("un número que no está") << QList<int>{9, 1} << QStringList{"uno"};
-    }
-    void ordenDeCerradas()
-    {
-        QFETCH(QList<int>, listas);
-        CierreSala c;
-        for (const char* t : {"uno", "dos", "tres"})
-            c.encolar(c.cerrar(QString::fromUtf8(t), {}));
-        for (int n : listas)
-            QCOMPARE(c.identificada(quint64(n), std::nullopt), n <= 3);
-        QStringList salen;
-        while (const auto cerrada = c.siguienteLista())
-            salen << cerrada->texto;
-        QTEST(salen, "salen");
-        QCOMPARE(c.enEspera(), std::size_t(3 - salen.size()));
+        QFETCH(bool, voz);
+        QFETCH(FaltaReconocimiento, falta);
+        QTEST(SesionSala::faltaAlEntrar(voz, falta), "dicha");
     }
 
-    void hablanteIdentificado()
+    // Work of an ended session is not current; a farewell sees the
+    // openings after it.
+    void numeros()
     {
-        CierreSala c;
-        c.inicioFrase = origen;
-        c.encolar(c.cerrar(QStringLiteral("hola"), {0.5f}));
-        const Perfil ana = perfil(QStringLiteral("Ana"));
-        QVERIFY(c.identificada(1, ana));
-        const auto cerrada = c.siguienteLista();
-        QVERIFY(cerrada);
-        QCOMPARE(cerrada->hablante->id, ana.id);
-        QCOMPARE(cerrada->inicio, origen);
-        QCOMPARE(cerrada->audio, std::vector<float>{0.5f});
-        // Numbers keep growing after the queue is emptied.
-        c.descartar();
-        QCOMPARE(c.cerrar(QStringLiteral("otra"), {}).numero, quint64(2));
-    }
-
-    // "Zuvi" said alone: the request that starts within 8 s is for it.
-    void ventanaDeLlamada_data()
-    {
-        QTest::addColumn<int>("inicio");
-        QTest::addColumn<bool>("abierta");
-        QTest::addColumn<bool>("cerrada");
-        QTest::addColumn<bool>("enLlamada");
-        QTest::newRow("sin llamada") << 1000 << false << false << false;
-        QTest::newRow("empieza dentro") << 7999 << true << false << true;
-        QTest::newRow("empieza al cerrarse") << 8000 << true << false << false;
-        QTest::newRow("cerrada por una frase") << 1000 << true << true << false;
-    }
-    void ventanaDeLlamada()
-    {
-        QFETCH(int, inicio);
-        QFETCH(bool, abierta);
-        QFETCH(bool, cerrada);
-        RutaSala r;
-        if (abierta)
-            r.abrirLlamada(origen);
-        if (cerrada)
-            r.cerrarLlamada();
-        QTEST(r.enLlamada(origen.addMSecs(inicio)), "enLlamada");
-    }
-
-    void olvidarNombre_data()
-    {
-        QTest::addColumn<FaseDialogo>("fase");
-        QTest::addColumn<FaseDialogo>("despues");
-        QTest::newRow("esperando nombre") << FaseDialogo::esperandoNombre << FaseDialogo::libre;
-        QTest::newRow("modalidad sigue") << FaseDialogo::esperandoModalidad << FaseDialogo::esperandoModalidad;
-        QTest::newRow("presentaciones siguen") << FaseDialogo::enPresentaciones << FaseDialogo::enPresentaciones;
-        QTest::newRow("continuar sigue") << FaseDialogo::preguntaContinuar << FaseDialogo::preguntaContinuar;
-    }
-    void olvidarNombre()
-    {
-        QFETCH(FaseDialogo, fase);
-        RutaSala r;
-        r.fase = fase;
-        r.olvidarNombre();
-        QTEST(r.fase, "despues");
-    }
-
-    // The chooser's answer is kept in range; without one the first phrase.
-    void elegir_data()
-    {
-        QTest::addColumn<bool>("conAzar");
-        QTest::addColumn<int>("azar");
-        QTest::addColumn<int>("n");
-        QTest::addColumn<int>("elegida");
-        QTest::newRow("sin elector") << false << 0 << 5 << 0;
-        QTest::newRow("en rango") << true << 3 << 5 << 3;
-        QTest::newRow("pasado del final") << true << 9 << 5 << 4;
-        QTest::newRow("negativo") << true << -2 << 5 << 0;
-        QTest::newRow("ninguna frase") << true << 3 << 0 << 0;
-    }
-    void elegir()
-    {
-        QFETCH(bool, conAzar);
-        QFETCH(int, azar);
-        QFETCH(int, n);
-        DespachoSala d;
-        if (conAzar)
-            d.alAzar = [azar](int) { return azar; };
-        QTEST(d.elegir(n), "elegida");
-    }
-
-    void asentir_data()
-    {
-        QTest::addColumn<int>("palabras");
-        QTest::addColumn<bool>("cancelaEco");
-        QTest::addColumn<int>("desdeUltimo");
-        QTest::addColumn<bool>("asiente");
-        QTest::newRow("larga con eco cancelado") << 14 << true << 8001 << true;
-        QTest::newRow("corta") << 13 << true << 8001 << false;
-        QTest::newRow("sin cancelar eco") << 20 << false << 8001 << false;
-        QTest::newRow("asintió hace 8 s") << 20 << true << 8000 << false;
-    }
-    void asentir()
-    {
-        DespachoSala d;
-        d.ultimoAsentir = origen;
-        QFETCH(int, palabras);
-        QFETCH(bool, cancelaEco);
-        QFETCH(int, desdeUltimo);
-        QTEST(d.puedeAsentir(palabras, cancelaEco, origen.addMSecs(desdeUltimo)), "asiente");
-    }
-
-    void actividadReciente()
-    {
-        DespachoSala d;
-        QVERIFY(!d.actividadReciente(origen));
-        d.ultimaActividadDicha = origen;
-        QVERIFY(d.actividadReciente(origen.addMSecs(9000)));
-        QVERIFY(!d.actividadReciente(origen.addMSecs(9001)));
+        SesionSala s({}, {}, {});
+        const quint64 primera = s.empezar();
+        QVERIFY(s.vigente(primera));
+        s.terminar();
+        QVERIFY(!s.vigente(primera));
+        QVERIFY(s.vigente(s.numero()));
+        const quint64 apertura = s.aperturas();
+        s.abrir();
+        QCOMPARE(s.aperturas(), apertura + 1);
+        // Without a way to ask, everything is granted at once.
+        bool concedido = false;
+        s.pedirPermisos([&](bool microfono, bool v, FaltaReconocimiento f) {
+            concedido = microfono && v && f == FaltaReconocimiento::nada;
+        });
+        QVERIFY(concedido);
     }
 
     // Whom an acknowledgement names.
@@ -236,11 +102,46 @@ private slots:
         QFETCH(bool, conActivo);
         GenteSala g;
         if (conHablante)
-            g.hablante = perfil(QStringLiteral("Ana"));
+            g.setHablante(perfil(QStringLiteral("Ana")));
         const std::optional<Perfil> activo = conActivo ? std::optional<Perfil>(perfil(QStringLiteral("Luis")))
                                                        : std::nullopt;
         const auto p = g.aQuienNombrar(reunion, activo);
         QTEST(p ? p->nombre : QString(), "nombre");
+    }
+
+    // The voice of a name just taken is enrolled for the active person
+    // only, and only when long enough for a print.
+    void huellaActiva_data()
+    {
+        QTest::addColumn<bool>("conActivo");
+        QTest::addColumn<int>("muestras");
+        QTest::addColumn<bool>("registrada");
+        QTest::newRow("larga") << true << VozNeural::minimoMuestrasHuella << true;
+        QTest::newRow("corta") << true << VozNeural::minimoMuestrasHuella - 1 << false;
+        QTest::newRow("sin persona activa") << false << VozNeural::minimoMuestrasHuella << false;
+    }
+    void huellaActiva()
+    {
+        QFETCH(bool, conActivo);
+        QFETCH(int, muestras);
+        QList<QUuid> registradas;
+        GenteSala g([&](const QUuid& persona, const std::vector<float>&) { registradas << persona; });
+        const Perfil ana = perfil(QStringLiteral("Ana"));
+        const bool hecha = g.huellaActiva(conActivo ? std::optional<Perfil>(ana) : std::nullopt,
+                                          std::vector<float>(size_t(muestras), 0.1f));
+        QTEST(hecha, "registrada");
+        QCOMPARE(registradas, hecha ? QList<QUuid>{ana.id} : QList<QUuid>{});
+    }
+
+    // The minutes name who said a note; nobody when the speaker is unknown.
+    void autor()
+    {
+        GenteSala g;
+        QCOMPARE(g.autor(), std::nullopt);
+        g.setHablante(perfil(QStringLiteral("Ana")));
+        QCOMPARE(g.autor(), std::optional<QString>(QStringLiteral("Ana")));
+        g.setHablante(std::nullopt);
+        QCOMPARE(g.autor(), std::nullopt);
     }
 
     // A conversation applied during introductions ends them unless it is
@@ -248,43 +149,27 @@ private slots:
     void faseAlAplicar_data()
     {
         QTest::addColumn<FaseDialogo>("fase");
+        QTest::addColumn<bool>("empezada");
         QTest::addColumn<bool>("mismaReunion");
         QTest::addColumn<FaseDialogo>("despues");
-        QTest::newRow("la misma reunión") << FaseDialogo::enPresentaciones << true << FaseDialogo::enPresentaciones;
-        QTest::newRow("otra conversación") << FaseDialogo::enPresentaciones << false << FaseDialogo::libre;
-        QTest::newRow("otra pregunta sigue") << FaseDialogo::esperandoNombre << false << FaseDialogo::esperandoNombre;
+        QTest::newRow("la misma reunión")
+            << FaseDialogo::enPresentaciones << true << true << FaseDialogo::enPresentaciones;
+        QTest::newRow("otra conversación") << FaseDialogo::enPresentaciones << true << false << FaseDialogo::libre;
+        QTest::newRow("otra pregunta sigue")
+            << FaseDialogo::esperandoNombre << true << false << FaseDialogo::esperandoNombre;
+        QTest::newRow("presentaciones de ninguna")
+            << FaseDialogo::enPresentaciones << false << true << FaseDialogo::libre;
     }
     void faseAlAplicar()
     {
         QFETCH(FaseDialogo, fase);
+        QFETCH(bool, empezada);
         QFETCH(bool, mismaReunion);
+        const QUuid reunion = QUuid::createUuid();
         ReunionSala r;
-        r.enPresentaciones = QUuid::createUuid();
-        const QUuid aplicada = mismaReunion ? *r.enPresentaciones : QUuid::createUuid();
+        r.empezarPresentaciones(empezada ? std::optional<QUuid>(reunion) : std::nullopt);
+        const QUuid aplicada = mismaReunion ? reunion : QUuid::createUuid();
         QTEST(r.faseAlAplicar(fase, aplicada), "despues");
-    }
-
-    // What the room said: a question answered within 6 s, and how long ago
-    // it spoke.
-    void respuestaReciente_data()
-    {
-        QTest::addColumn<QString>("dicho");
-        QTest::addColumn<int>("desde");
-        QTest::addColumn<bool>("reciente");
-        QTest::newRow("pregunta recién") << "¿Con quién trabajo hoy? " << 5999 << true;
-        QTest::newRow("pregunta vieja") << "¿Con quién trabajo hoy?" << 6000 << false;
-        QTest::newRow("no preguntó") << "Hola, Ana." << 100 << false;
-    }
-    void respuestaReciente()
-    {
-        QFETCH(QString, dicho);
-        QFETCH(int, desde);
-        HablaSala h([](const QString&, std::function<void(bool)>) {}, {});
-        QVERIFY(h.desdeQueHablo(origen) > 1e6);
-        h.empiezaADecir(dicho, origen);
-        h.ultimaVezHablo = origen;
-        QCOMPARE(h.desdeQueHablo(origen.addMSecs(desde)), desde / 1000.0);
-        QTEST(h.respuestaReciente(origen.addMSecs(desde)), "reciente");
     }
 };
 
