@@ -2,6 +2,9 @@
 // window's would be, at 1 and 2 pixels per point: quiet listening, a loud
 // voice (halos at their widest), speaking, and working (with its arc).
 // The time moves by a frame between frames, so each is drawn in full.
+// Back to back, or 16 ms apart as in the room, where the processor's cache
+// has gone to other work by the next frame (the time shown is the thread's
+// own, the pause left out).
 #include "sala/Orbe.h"
 
 #include <QApplication>
@@ -9,6 +12,9 @@
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -25,6 +31,7 @@ void cuadroOrbe(benchmark::State& estado)
 {
     const Caso caso = casos[estado.range(0)];
     const int dpr = int(estado.range(1));
+    const std::chrono::milliseconds pausa(estado.range(2));
     Orbe orbe;
     QImage imagen(orbe.size() * dpr, QImage::Format_RGB32);
     imagen.setDevicePixelRatio(dpr);
@@ -37,12 +44,20 @@ void cuadroOrbe(benchmark::State& estado)
         orbe.render(&p);
         p.end();
         benchmark::DoNotOptimize(imagen.constBits());
+        if (pausa.count() > 0) {
+            estado.PauseTiming();
+            std::this_thread::sleep_for(pausa);
+            estado.ResumeTiming();
+        }
     }
 }
 
 }
 
-BENCHMARK(cuadroOrbe)->ArgNames({"caso", "dpr"})->ArgsProduct({{0, 1, 2, 3}, {1, 2}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(cuadroOrbe)
+    ->ArgNames({"caso", "dpr", "pausa"})
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 2}, {0, 16}})
+    ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {

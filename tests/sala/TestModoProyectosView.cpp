@@ -387,17 +387,26 @@ private slots:
     }
 
     // Composed eight or four squares at a time, the orb is what plain sums
-    // square by square make of it, in every state and at any turn.
+    // square by square make of it, in every state, at any turn and pixel
+    // ratio.
     void orbeConVectores_data()
     {
         QTest::addColumn<E>("sala");
         QTest::addColumn<float>("nivel");
         QTest::addColumn<double>("t");
-        QTest::newRow("escuchando") << E::escuchando << 0.3f << 10.3;
-        QTest::newRow("voz alta") << E::escuchando << 0.9f << 3.7;
-        QTest::newRow("hablando") << E::hablando << 0.0f << 21.05;
-        QTest::newRow("trabajando") << E::trabajando << 0.0f << 0.61;
-        QTest::newRow("nombre") << E::preguntandoNombre << 0.5f << 100.0;
+        QTest::addColumn<int>("dpr");
+        QTest::newRow("escuchando") << E::escuchando << 0.3f << 10.3 << 1;
+        QTest::newRow("voz alta") << E::escuchando << 0.9f << 3.7 << 1;
+        QTest::newRow("voz alta, al doble") << E::escuchando << 0.9f << 3.7 << 2;
+        QTest::newRow("voz media, al triple") << E::escuchando << 0.55f << 7.9 << 3;
+        QTest::newRow("hablando") << E::hablando << 0.0f << 21.05 << 1;
+        QTest::newRow("hablando, al doble") << E::hablando << 0.0f << 5.5 << 2;
+        QTest::newRow("trabajando") << E::trabajando << 0.0f << 0.61 << 1;
+        QTest::newRow("trabajando, al doble") << E::trabajando << 0.0f << 13.2 << 2;
+        QTest::newRow("nombre") << E::preguntandoNombre << 0.5f << 100.0 << 1;
+        // Turns where the halos' rings line up on the axes and diagonals.
+        QTest::newRow("sin girar") << E::escuchando << 0.7f << 0.0 << 1;
+        QTest::newRow("un cuarto de vuelta") << E::escuchando << 0.7f << 4.5 << 2;
     }
 
     void orbeConVectores()
@@ -405,13 +414,21 @@ private slots:
         QFETCH(E, sala);
         QFETCH(float, nivel);
         QFETCH(double, t);
+        QFETCH(int, dpr);
         const auto dibujo = [&](Orbe::Vectores v) {
             Orbe::limitarVectores(v);
             Orbe o;
             o.fijar(sala, nivel, t);
-            return o.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QImage imagen(o.size() * dpr, QImage::Format_RGB32);
+            imagen.setDevicePixelRatio(dpr);
+            imagen.fill(Qt::black);
+            QPainter p(&imagen);
+            o.render(&p);
+            return imagen;
         };
         const QImage llano = dibujo(Orbe::Vectores::escalar);
+        // Drawn at the picture's pixel ratio: its white heart at the picture's centre.
+        QVERIFY(qGray(llano.pixel(llano.width() / 2, llano.height() / 2)) > 200);
         for (Orbe::Vectores v : {Orbe::Vectores::sse2, Orbe::Vectores::avx2}) {
             const QImage ancho = dibujo(v);
             QCOMPARE(ancho.size(), llano.size());
