@@ -81,9 +81,6 @@ public:
     // and the voice service `voz`. On the GUI thread.
     static Capas conHabla(Capas base, VozNeural& voz);
 
-    static constexpr size_t maxMuestrasHuella = SegmentosVoz::maxMuestrasHuella;
-    static constexpr double segundosRecientes = SegmentosVoz::segundosRecientes;
-
     // Chooses the recognizer's locale and watches device changes; starts
     // nothing. Create it on the thread its owner lives on (timers run there).
     explicit MotorConversacion(Capas capas, const QString& localeActual = QLocale::system().name());
@@ -186,18 +183,6 @@ public:
     // Whether a block that follows `callado` frames below the voice floor
     // (itself included) may reach the recognizer in a batch.
     static bool reconocerPorLotes(int64_t callado, int frecuencia);
-    // The segments' rules (see SegmentosVoz), by the engine's name.
-    static QStringList terminos(const Ajustes& ajustes) { return SegmentosVoz::terminos(ajustes); }
-    static size_t cuantosRecientes(const std::vector<double>& duraciones, double segundos)
-    {
-        return SegmentosVoz::cuantosRecientes(duraciones, segundos);
-    }
-    using TramoReciente = SegmentosVoz::TramoReciente;
-    static size_t cuantosDeLaVoz(const std::vector<TramoReciente>& tramos, double segundos)
-    {
-        return SegmentosVoz::cuantosDeLaVoz(tramos, segundos);
-    }
-    static std::vector<float> promediar16k(const BloqueAudio& bloque) { return SegmentosVoz::promediar16k(bloque); }
 
 private:
     struct Avisos {

@@ -1,4 +1,5 @@
 #include "audio/EscuchaZuvi.h"
+#include "audio/SegmentosVoz.h"
 #include "comun/CapasMotorFalsas.h"
 #include "comun/PermisosVozFalsos.h"
 #include "comun/SonidosFalsos.h"
@@ -189,7 +190,7 @@ private slots:
         QFETCH(QString, oido);
         QFETCH(QString, frase);
         CapasMotorFalsas capas;
-        const QString escrito = TerminosReconocimiento(MotorConversacion::terminos(capas.ajustes)).reescribir(oido);
+        const QString escrito = TerminosReconocimiento(SegmentosVoz::terminos(capas.ajustes)).reescribir(oido);
         QVERIFY2(EscuchaZuvi::frase(escrito).has_value(), qPrintable(escrito));
         const QString plegado = QLatin1Char(' ') + Texto::plegar(escrito) + QLatin1Char(' ');
         QVERIFY2(plegado.contains(QLatin1Char(' ') + frase + QLatin1Char(' ')), qPrintable(escrito));
@@ -208,7 +209,7 @@ private slots:
     {
         QFETCH(QString, oido);
         CapasMotorFalsas capas;
-        const QString escrito = TerminosReconocimiento(MotorConversacion::terminos(capas.ajustes)).reescribir(oido);
+        const QString escrito = TerminosReconocimiento(SegmentosVoz::terminos(capas.ajustes)).reescribir(oido);
         QVERIFY2(EscuchaZuvi::frase(escrito).has_value(), qPrintable(escrito));
     }
 

@@ -1,5 +1,6 @@
 #include "audio/ErrorDictado.h"
 #include "audio/MotorConversacion.h"
+#include "audio/SegmentosVoz.h"
 #include "comun/Anotadas.h"
 #include "comun/CapasMotorFalsas.h"
 #include "core/Registro.h"
@@ -129,7 +130,7 @@ private slots:
         QFETCH(std::vector<double>, duraciones);
         QFETCH(double, segundos);
         QFETCH(int, cuantos);
-        QCOMPARE(int(MotorConversacion::cuantosRecientes(duraciones, segundos)), cuantos);
+        QCOMPARE(int(SegmentosVoz::cuantosRecientes(duraciones, segundos)), cuantos);
     }
 
     // Kept blocks of 0.125 s, oldest first: "v" voice, "." quiet, "s" heard
@@ -154,10 +155,10 @@ private slots:
         QFETCH(QString, bloques);
         QFETCH(double, segundos);
         QFETCH(int, cuantos);
-        std::vector<MotorConversacion::TramoReciente> tramos;
+        std::vector<SegmentosVoz::TramoReciente> tramos;
         for (QChar c : bloques)
             tramos.push_back({0.125, c == QLatin1Char('v'), c == QLatin1Char('s')});
-        QCOMPARE(int(MotorConversacion::cuantosDeLaVoz(tramos, segundos)), cuantos);
+        QCOMPARE(int(SegmentosVoz::cuantosDeLaVoz(tramos, segundos)), cuantos);
     }
 
     void promediar16k_data()
@@ -186,15 +187,15 @@ private slots:
         b.frecuencia = frecuencia;
         b.canales = canales;
         b.muestras = muestras;
-        QCOMPARE(MotorConversacion::promediar16k(b), salida);
+        QCOMPARE(SegmentosVoz::promediar16k(b), salida);
     }
 
     void terminos()
     {
         Banco b;
-        QCOMPARE(MotorConversacion::terminos(b.ajustes).size(), 36);
+        QCOMPARE(SegmentosVoz::terminos(b.ajustes).size(), 36);
         b.ajustes.escribir("terminosPerfiles", QStringList{"Álvaro", "Ximena"});
-        const QStringList t = MotorConversacion::terminos(b.ajustes);
+        const QStringList t = SegmentosVoz::terminos(b.ajustes);
         QCOMPARE(t.first(), QString("Zuvi IA"));
         QCOMPARE(t.mid(36), (QStringList{"Álvaro", "Ximena"}));
     }
@@ -463,7 +464,7 @@ private slots:
         for (int i = 0; i < 10; ++i)
             QVERIFY(b.empujar(0.0f));
         const std::vector<float> huella = motor.tomarAudioSegmento();
-        QCOMPARE(huella.size(), MotorConversacion::maxMuestrasHuella);
+        QCOMPARE(huella.size(), SegmentosVoz::maxMuestrasHuella);
         QCOMPARE(huella.back(), 0.0f); // the newest are kept
         QVERIFY(std::abs(huella.front()) > 0);
     }
