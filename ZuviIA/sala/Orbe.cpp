@@ -171,7 +171,7 @@ void Orbe::fijar(E estado, float nivel, double t)
     nivel_ = nivel;
     t_ = t;
     const Pose pose{estado, nivel, t};
-    if (pedido_ && paso(*pedido_, pose) < pasoVisible)
+    if (pedido_ && (paso(*pedido_, pose) < pasoVisible || pronto(*pedido_, pose)))
         return;
     pedido_ = pose;
     // Only the disc the halos reach now, and the one they reached last, is
@@ -740,6 +740,9 @@ void Orbe::componer(const QRect& pixeles, qreal dpr, const Lienzo& l)
 
 void Orbe::paintEvent(QPaintEvent* e)
 {
+    // A paint between frames shows the pose of now, which the next frame
+    // must cover as well.
+    radioPintado_ = std::max(radioPintado_, radioVisible(estado_, nivel_, t_) + 2);
     prepararImagenes();
     const qreal dpr = devicePixelRatioF();
     prepararCuadro(dpr);

@@ -58,6 +58,15 @@ public:
     // A step the eye cannot tell on these soft colours: smaller ones wait
     // for the next frame, so the orb is drawn at the rate its motion needs.
     static constexpr double pasoVisible = 1.5;
+    // Soft motion (the halos and the core, with no sharp arc) is drawn at
+    // most this often, in seconds: a blurred glow moving at 30 frames a
+    // second looks as smooth as at 60, at half the cost.
+    static constexpr double intervaloSuave = 0.03;
+    static bool pronto(const Pose& antes, const Pose& ahora)
+    {
+        return antes.estado == ahora.estado && !conArco(ahora.estado) && ahora.t >= antes.t
+               && ahora.t - antes.t < intervaloSuave;
+    }
 
     // The widest vector unit frames are composed with, where the processor
     // has it: each gives the same picture as plain sums square by square.
@@ -128,7 +137,7 @@ private:
     // Both pictures at one pixel per square, mixed into fondoCuadro_.
     QImage baseCuadro_;
     QImage anteriorCuadro_;
-    // How far the last frame asked for reached, in points.
+    // How far the frames drawn since the last one asked for reached, in points.
     double radioPintado_ = 0;
     // The pose of the last frame asked for.
     std::optional<Pose> pedido_;

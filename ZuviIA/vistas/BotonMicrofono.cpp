@@ -26,6 +26,10 @@ constexpr double tamanoSimbolo = 0.4;
 // Room around the disc for the ring and the shadow, which the widget
 // would otherwise clip.
 constexpr double margen = 0.3;
+// An easing ring is drawn at most once in each of these spans, the same
+// for every button: a soft edge at 30 frames a second moves as smoothly
+// to the eye, and the window is drawn half as often.
+constexpr std::chrono::milliseconds intervaloAnillo{33};
 
 const QColor rojo(255, 59, 48);
 const QColor verde(52, 199, 89);
@@ -245,10 +249,18 @@ void BotonMicrofono::moverAnillo()
     const double radio = radioAnillo();
     if (radio == radioPedido_)
         return;
+    const auto ahora = entorno_.reloj.monotono();
     // With no ring before (or none now) the change of colour repaints it all.
-    if (radio > 0 && radioPedido_ > 0)
+    if (radio > 0 && radioPedido_ > 0) {
+        // On its way to a level (the animation's own ticks, and its
+        // restarts at each level); where it comes to rest is always drawn.
+        const bool enCamino = nivelMostrado() != anillo_->endValue().toDouble();
+        if (enCamino && ahora / intervaloAnillo == pedidoEn_ / intervaloAnillo)
+            return;
         update(franjaAnillo(QRectF(rect()).center(), radioPedido_, radio));
+    }
     radioPedido_ = radio;
+    pedidoEn_ = ahora;
 }
 
 // The shadow and the disc in the button's pixels, drawn again only when
@@ -292,7 +304,7 @@ void BotonMicrofono::prepararDisco(const QColor& principal, qreal dpr)
 // spread a filled circle this size over its thread pool at every level.
 void BotonMicrofono::componer(const QRect& pixeles, qreal dpr)
 {
-    const double radio = radioAnillo() * dpr;
+    const double radio = radioPedido_ * dpr;
     // The ring's colour at its opacity, premultiplied; its edge a pixel wide.
     const QRgb anillo = qPremultiply((QColor(continuo_ ? verde : rojo).rgb() & 0x00ffffff)
                                      | (quint32(std::lround(opacidadAnillo * 255)) << 24));

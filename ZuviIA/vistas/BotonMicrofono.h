@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QRegion>
 
+#include <chrono>
 #include <optional>
 
 class AnimacionResorte;
@@ -79,8 +80,10 @@ private:
     QImage disco_;
     QColor colorDisco_;
     QImage cuadro_;
-    // The ring's radius last asked to be drawn, in points.
+    // The ring's radius last asked to be drawn, in points: the one every
+    // paint shows, and when it was asked for.
     double radioPedido_ = 0;
+    std::chrono::milliseconds pedidoEn_{-1};
     // Each symbol as last drawn, with the side, pixel ratio and icon theme
     // it was drawn for: a paint reaching the symbol need not draw it again.
     struct Simbolo {

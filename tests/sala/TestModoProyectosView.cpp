@@ -498,8 +498,8 @@ private slots:
     }
 
     // In the room the orb is drawn as often as its motion needs: every
-    // frame while the arc turns, no more than two in three at rest, and
-    // more while the voice moves it.
+    // frame while the sharp arc turns, no more than two in three at rest,
+    // and every other frame while the voice moves its soft halos.
     void cuadrosSegunMovimiento_data()
     {
         QTest::addColumn<E>("sala");
@@ -507,9 +507,10 @@ private slots:
         QTest::addColumn<int>("minimo");
         QTest::addColumn<int>("maximo");
         // Bounds with room for a stray repaint: at rest well under the 60
-        // frames the motion would ask for, and moving, close to all of them.
-        QTest::newRow("escuchando en silencio") << E::escuchando << false << 15 << 45;
-        QTest::newRow("escuchando una voz") << E::escuchando << true << 40 << 70;
+        // frames the motion would ask for; the halos moving, about 30; the
+        // arc turning, close to all 60.
+        QTest::newRow("escuchando en silencio") << E::escuchando << false << 15 << 35;
+        QTest::newRow("escuchando una voz") << E::escuchando << true << 25 << 36;
         QTest::newRow("trabajando") << E::trabajando << false << 55 << 70;
     }
 
@@ -549,18 +550,22 @@ private slots:
 
     // A frame draws again the disc the halos reach now and the one they
     // reached at the last frame, whichever is wider, and leaves the
-    // orb's corners alone.
+    // orb's corners alone. A pose too soon for a frame of its own, shown
+    // by a paint from elsewhere, is covered by the next frame too.
     void orbeRepintaSuDisco_data()
     {
         QTest::addColumn<float>("antes");
+        QTest::addColumn<float>("entre");
         QTest::addColumn<float>("despues");
-        QTest::newRow("se encoge") << 1.0f << 0.0f;
-        QTest::newRow("crece") << 0.0f << 1.0f;
+        QTest::newRow("se encoge") << 1.0f << -1.0f << 0.0f;
+        QTest::newRow("crece") << 0.0f << -1.0f << 1.0f;
+        QTest::newRow("pintado entre cuadros") << 0.0f << 1.0f << 0.0f;
     }
 
     void orbeRepintaSuDisco()
     {
         QFETCH(float, antes);
+        QFETCH(float, entre);
         QFETCH(float, despues);
         Orbe o;
         o.show();
@@ -579,12 +584,22 @@ private slots:
         QTRY_VERIFY(!zonas.ultima.isEmpty());
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
+        double r = Orbe::radioVisible(E::escuchando, antes, 10);
+        if (entre >= 0) {
+            // Too soon for a frame: only a paint of the whole orb shows it.
+            zonas.ultima = QRegion();
+            o.fijar(E::escuchando, entre, 10.016);
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            QVERIFY(zonas.ultima.isEmpty());
+            o.repaint();
+            r = std::max(r, Orbe::radioVisible(E::escuchando, entre, 10.016));
+        }
         zonas.ultima = QRegion();
-        o.fijar(E::escuchando, despues, 10.016);
+        o.fijar(E::escuchando, despues, 10.04);
         QTRY_VERIFY(!zonas.ultima.isEmpty());
         const QPointF c = QRectF(o.rect()).center();
-        const double r = std::max(Orbe::radioVisible(E::escuchando, antes, 10),
-                                  Orbe::radioVisible(E::escuchando, despues, 10.016));
+        r = std::max(r, Orbe::radioVisible(E::escuchando, despues, 10.04));
         for (int grados = 0; grados < 360; grados += 15) {
             const double a = qDegreesToRadians(double(grados));
             const QPoint borde = (c + QPointF(std::cos(a), std::sin(a)) * (r - 1)).toPoint();

@@ -280,6 +280,21 @@ private slots:
         m.nivel(0.2f);
         QVERIFY(monotono(seguir([&] { return b.nivelMostrado(); }, [&] { return animando(b) == 0; }), double(0.2f)));
 
+        // With the clock held still, an easing ring waits for the clock's
+        // next span to be drawn again: only where it comes to rest is.
+        ContadorEventos pinturas({QEvent::Paint});
+        b.installEventFilter(&pinturas);
+        m.nivel(0.9f);
+        QVERIFY(QTest::qWaitFor([&] { return animando(b) == 0; }));
+        QTest::qWait(50);
+        QCOMPARE(pinturas.cuantos, 1);
+        b.removeEventFilter(&pinturas);
+        const QImage dibujo = b.grab().toImage();
+        const double radio = 104 / 2.0 * *BotonMicrofono::escalaAnillo(true, 0.9f);
+        const QPointF centro = QRectF(b.rect()).center();
+        QVERIFY(dibujo.pixel((centro + QPointF(radio - 2, 0)).toPoint()) != dibujo.pixel(0, 0));
+        QCOMPARE(dibujo.pixel((centro + QPointF(radio + 2, 0)).toPoint()), dibujo.pixel(0, 0));
+
         // A level moves the ring only: what the button says of itself
         // (tooltip, accessible name) is not told again at every level.
         ContadorEventos avisos({QEvent::ToolTipChange, QEvent::DynamicPropertyChange});
