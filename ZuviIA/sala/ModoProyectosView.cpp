@@ -39,14 +39,16 @@ namespace {
 
 using E = ModoProyectos::Estado;
 
-// The orb at up to 60 frames a second, the background at up to 30. The
-// background redraws less where the eye cannot tell: while its colours
-// blend, a soft glow changing over a second or so, at every fourth frame
-// of the orb, about 15 times a second (the glow's square of the room is
-// drawn again at each, a step of a few shades at most); at rest, its
-// glows drift a few points a second (a fraction of a shade), so once a
-// second.
+// The orb at up to 60 frames a second while its sharp arc turns, and up to
+// 30 for its soft motion, which it draws no more often; the background at
+// up to 30. The background redraws less where the eye cannot tell: while
+// its colours blend, a soft glow changing over a second or so, about 15
+// times a second (the glow's square of the room is drawn again at each, a
+// step of a few shades at most); at rest, its glows drift a few points a
+// second (a fraction of a shade), so once a second.
 constexpr auto intervaloOrbe = 16ms;
+constexpr auto intervaloSuave = 33ms;
+static_assert(double(intervaloSuave.count()) >= Orbe::intervaloSuave * 1000, "each soft tick draws a frame");
 constexpr auto intervaloMezcla = 64ms;
 constexpr auto intervaloFondo = 1000ms;
 // The background is drawn at a quarter of its size, then scaled up.
@@ -459,7 +461,8 @@ void ModoProyectosView::cuadro()
         update();
     }
     if (isVisible())
-        cuadro_ = entorno_.reloj.despues(intervaloOrbe, this, [this] { cuadro(); });
+        cuadro_ = entorno_.reloj.despues(Orbe::conArco(entorno_.modo.estado()) ? intervaloOrbe : intervaloSuave, this,
+                                         [this] { cuadro(); });
 }
 
 QImage ModoProyectosView::pintura(const QColor& color, double t) const
