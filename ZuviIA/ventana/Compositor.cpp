@@ -30,6 +30,14 @@
 
 namespace {
 
+// Set only when it changes: each setting re-polishes the widget and all it
+// holds, and the transcript and the room's state change many times a sentence.
+void fijarHoja(QWidget* w, const QString& hoja)
+{
+    if (w->styleSheet() != hoja)
+        w->setStyleSheet(hoja);
+}
+
 QLabel* simbolo(const QString& nombre, QWidget* parent, int lado = 12)
 {
     auto* l = new QLabel(parent);
@@ -339,9 +347,9 @@ void Compositor::seguirModo()
         Fundido::cruzar(this);
     transcripcion_->setVisible(activo && !t.isEmpty());
     transcripcion_->setText(QStringLiteral("«") + t + QStringLiteral("»"));
-    capsula_->setStyleSheet(
-        QStringLiteral("#capsula { background: palette(base); border-radius: 22px; border: 1px solid %1; }")
-            .arg(activo ? QStringLiteral("rgba(52,199,89,115)") : QStringLiteral("rgba(128,128,128,64)")));
+    fijarHoja(capsula_,
+              QStringLiteral("#capsula { background: palette(base); border-radius: 22px; border: 1px solid %1; }")
+                  .arg(activo ? QStringLiteral("rgba(52,199,89,115)") : QStringLiteral("rgba(128,128,128,64)")));
     seguirEstado();
 }
 
@@ -381,8 +389,8 @@ void Compositor::seguirEstado()
 {
     const bool activo = modo_.activo();
     const bool sinMicrofono = modo_.sinMicrofono();
-    punto_->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 3px; }")
-                              .arg(activo && !sinMicrofono ? verde.name() : QStringLiteral("palette(mid)")));
+    fijarHoja(punto_, QStringLiteral("QLabel { background: %1; border-radius: 3px; }")
+                          .arg(activo && !sinMicrofono ? verde.name() : QStringLiteral("palette(mid)")));
     estado_->setText(estadoTexto(activo, modo_.estado(), sinMicrofono));
     musica_->setVisible(activo && modo_.musicaDeFondo() && AjustesSala::ignorarMusica(ajustes_));
 

@@ -375,6 +375,13 @@ private slots:
         ModoProyectosPrueba m{*e.modo};
         m.estado(ModoProyectos::Estado::escuchando);
         m.transcripcion(QStringLiteral("haz una taza"));
+        // The transcript growing word by word restyles nothing.
+        ContadorEventos estilos({QEvent::StyleChange});
+        qApp->installEventFilter(&estilos);
+        for (const QString& t : {QStringLiteral("haz una taza grande"), QStringLiteral("haz una taza grande y roja")})
+            m.transcripcion(t);
+        qApp->removeEventFilter(&estilos);
+        QCOMPARE(estilos.cuantos, 0);
         for (const QString& trozo : {QStringLiteral(", con asa"), QStringLiteral(" y un plato")})
             e.almacen->anexarTexto(c.id, c.mensajes.last().id, trozo, false);
         m.nivel(0.5f);
