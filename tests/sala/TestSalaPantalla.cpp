@@ -1,12 +1,16 @@
-// The real zuviia on an X display, its room over its window: what the agent
-// streams while the room covers the window is in the window, drawn, once
-// the person ends the room.
+// The real zuviia on an X display: its window listening while someone
+// speaks, and its room over its window: what the agent streams while the
+// room covers the window is in the window, drawn, once the person ends the
+// room.
 #include "comun/Requisitos.h"
 #include "SalaReal.h"
 
 #include "comun/Capturas.h"
 #include "comun/Pantalla.h"
 #include "vistas/Tema.h"
+
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -15,6 +19,44 @@ const char* const respuesta = R"({"turnos": [[{"sistema": "init"}, {"bloque": "t
     {"esperar": 1500, "delta": "Todas pasan."},
     {"finBloque": true},
     {"resultado": "Revisé las pruebas del módulo de audio. Todas pasan."}]]})";
+
+// The centre of the big microphone of the empty screen: the middle of the
+// rows holding a long run of its green; none when it is not there.
+std::optional<QPointF> discoVerde(const QImage& imagen)
+{
+    QRect caja;
+    for (int y = 0; y < imagen.height(); ++y) {
+        int desde = -1;
+        for (int x = 0; x <= imagen.width(); ++x) {
+            const QColor c = x < imagen.width() ? imagen.pixelColor(x, y) : QColor(Qt::black);
+            const bool verde = c.green() > 150 && c.red() < 120 && c.blue() < 160;
+            if (verde && desde < 0)
+                desde = x;
+            if (!verde && desde >= 0) {
+                if (x - desde >= 60)
+                    caja |= QRect(desde, y, x - desde, 1);
+                desde = -1;
+            }
+        }
+    }
+    return caja.isEmpty() ? std::nullopt : std::optional(QRectF(caja).center());
+}
+
+// Pixels tinted green on the light ground above the 104-point button,
+// between its shadow (which falls below it) and the widest the ring grows.
+int anillo(const QImage& imagen, QPointF centro)
+{
+    int n = 0;
+    for (int y = int(centro.y() - 82); y < int(centro.y() - 30); ++y)
+        for (int x = int(centro.x() - 82); x <= int(centro.x() + 82); ++x) {
+            const double d = std::hypot(x + 0.5 - centro.x(), y + 0.5 - centro.y());
+            if (d < 63 || d > 81 || !imagen.rect().contains(x, y))
+                continue;
+            const QColor c = imagen.pixelColor(x, y);
+            n += c.green() - c.red() > 12;
+        }
+    return n;
+}
 
 // The pixels in `caja` as dark as text on a light ground.
 int oscuros(const QImage& imagen, const QRect& caja)
@@ -36,6 +78,47 @@ private slots:
     {
         EXIGIR(herramientasSala(), "Faltan pulseaudio, parec, espeak-ng, sox o dbus-daemon");
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    }
+
+    // Listening in the window while someone speaks: the big microphone's
+    // ring swells past its shadow with the voice, and once the voice stops
+    // it comes to rest at the button's edge.
+    void anilloConLaVoz()
+    {
+        SalaReal sala({QStringLiteral("individual")});
+        sala.opciones.clear();
+        sala.plataforma = QStringLiteral("xcb");
+        VERIFICAR(sala.arrancar(), sala.fallo);
+        VERIFICAR(sala.esperarRegistro(QStringLiteral("Modo proyectos: motor en marcha")), "no se puso a escuchar");
+        std::optional<QPointF> disco;
+        VERIFICAR(SalaReal::esperar([&] { return (disco = discoVerde(Pantalla::captura())).has_value(); }, 30000),
+                  "no se ve el micrófono escuchando");
+        // Its symbol and the title change in, then all is still.
+        QTest::qWait(1000);
+        const QPointF centro = *disco;
+        QCOMPARE(anillo(Pantalla::captura(), centro), 0);
+
+        sala.hablarSinFin(QStringLiteral("y luego el botón de la portada debería ser un poco más grande"));
+        int mayor = 0;
+        QImage imagen;
+        SalaReal::esperar(
+            [&] {
+                const int n = anillo(imagen = Pantalla::captura(), centro);
+                mayor = std::max(mayor, n);
+                return n > 100;
+            },
+            20000);
+        QVERIFY(imagen.save(Capturas::ruta(QStringLiteral("anillo-con-la-voz.png"))));
+        QVERIFY2(mayor > 100, qPrintable(QString::number(mayor)));
+
+        sala.ponerMusica(0);
+        int queda = 0;
+        const bool quieto = SalaReal::esperar(
+            [&] { return (queda = anillo(imagen = Pantalla::captura(), centro)) == 0; }, 10000);
+        QVERIFY(imagen.save(Capturas::ruta(QStringLiteral("anillo-en-reposo.png"))));
+        QVERIFY2(quieto, qPrintable(QString::number(queda)));
+        VERIFICAR(sala.vivo(), "zuviia terminó antes de tiempo");
+        sala.terminar();
     }
 
     void ventanaAlDiaTrasLaSala()
