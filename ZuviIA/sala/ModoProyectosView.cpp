@@ -47,8 +47,6 @@ using E = ModoProyectos::Estado;
 // step of a few shades at most); at rest, its glows drift a few points a
 // second (a fraction of a shade), so once a second.
 constexpr auto intervaloOrbe = 16ms;
-constexpr auto intervaloSuave = 33ms;
-static_assert(double(intervaloSuave.count()) >= Orbe::intervaloSuave * 1000, "each soft tick draws a frame");
 constexpr auto intervaloMezcla = 64ms;
 constexpr auto intervaloFondo = 1000ms;
 // The background is drawn at a quarter of its size, then scaled up.
@@ -461,8 +459,8 @@ void ModoProyectosView::cuadro()
         update();
     }
     if (isVisible())
-        cuadro_ = entorno_.reloj.despues(Orbe::conArco(entorno_.modo.estado()) ? intervaloOrbe : intervaloSuave, this,
-                                         [this] { cuadro(); });
+        cuadro_ = entorno_.reloj.despues(Orbe::conArco(entorno_.modo.estado()) ? intervaloOrbe : Resorte::cuadroSuave,
+                                         this, [this] { cuadro(); });
 }
 
 QImage ModoProyectosView::pintura(const QColor& color, double t) const

@@ -139,6 +139,17 @@ constexpr double sombrasNucleo = 410;
 
 }
 
+namespace {
+
+// Too soon after the last frame for soft motion to be drawn again.
+bool pronto(const Orbe::Pose& antes, const Orbe::Pose& ahora)
+{
+    return antes.estado == ahora.estado && !Orbe::conArco(ahora.estado) && ahora.t >= antes.t
+           && ahora.t - antes.t < Orbe::intervaloSuave;
+}
+
+}
+
 double Orbe::paso(const Pose& antes, const Pose& ahora)
 {
     // Other colours, or the sharp arc moved.

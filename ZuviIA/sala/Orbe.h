@@ -1,6 +1,7 @@
 #pragma once
 
 #include "projects/EstadoSala.h"
+#include "vistas/Resorte.h"
 
 #include <QColor>
 #include <QImage>
@@ -59,14 +60,9 @@ public:
     // for the next frame, so the orb is drawn at the rate its motion needs.
     static constexpr double pasoVisible = 1.5;
     // Soft motion (the halos and the core, with no sharp arc) is drawn at
-    // most this often, in seconds: a blurred glow moving at 30 frames a
-    // second looks as smooth as at 60, at half the cost.
-    static constexpr double intervaloSuave = 0.03;
-    static bool pronto(const Pose& antes, const Pose& ahora)
-    {
-        return antes.estado == ahora.estado && !conArco(ahora.estado) && ahora.t >= antes.t
-               && ahora.t - antes.t < intervaloSuave;
-    }
+    // most this often, in seconds: a little under the views' soft frame, so
+    // a clock ticking at that frame draws at every tick.
+    static constexpr double intervaloSuave = 0.9 * double(Resorte::cuadroSuave.count()) / 1000;
 
     // The widest vector unit frames are composed with, where the processor
     // has it: each gives the same picture as plain sums square by square.

@@ -26,10 +26,6 @@ constexpr double tamanoSimbolo = 0.4;
 // Room around the disc for the ring and the shadow, which the widget
 // would otherwise clip.
 constexpr double margen = 0.3;
-// An easing ring is drawn at most once in each of these spans, the same
-// for every button: a soft edge at 30 frames a second moves as smoothly
-// to the eye, and the window is drawn half as often.
-constexpr std::chrono::milliseconds intervaloAnillo{33};
 
 const QColor rojo(255, 59, 48);
 const QColor verde(52, 199, 89);
@@ -253,9 +249,10 @@ void BotonMicrofono::moverAnillo()
     // With no ring before (or none now) the change of colour repaints it all.
     if (radio > 0 && radioPedido_ > 0) {
         // On its way to a level (the animation's own ticks, and its
-        // restarts at each level); where it comes to rest is always drawn.
+        // restarts at each level), once per span of the clock, the same
+        // spans for every button; where it comes to rest is always drawn.
         const bool enCamino = nivelMostrado() != anillo_->endValue().toDouble();
-        if (enCamino && ahora / intervaloAnillo == pedidoEn_ / intervaloAnillo)
+        if (enCamino && ahora / Resorte::cuadroSuave == pedidoEn_ / Resorte::cuadroSuave)
             return;
         update(franjaAnillo(QRectF(rect()).center(), radioPedido_, radio));
     }

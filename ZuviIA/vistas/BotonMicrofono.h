@@ -83,7 +83,7 @@ private:
     // The ring's radius last asked to be drawn, in points: the one every
     // paint shows, and when it was asked for.
     double radioPedido_ = 0;
-    std::chrono::milliseconds pedidoEn_{-1};
+    std::chrono::milliseconds pedidoEn_ = std::chrono::milliseconds::min();
     // Each symbol as last drawn, with the side, pixel ratio and icon theme
     // it was drawn for: a paint reaching the symbol need not draw it again.
     struct Simbolo {

@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QVariantAnimation>
 
+#include <chrono>
+
 class QWidget;
 
 // The one motion of the views: a critically damped spring. It leaves at
@@ -16,6 +18,9 @@ constexpr double respuestaFondo = 1.2;
 // A move ends within half a pixel; an opacity or a colour within 1/255.
 constexpr double umbralPixel = 0.5;
 constexpr double umbralUnidad = 1.0 / 255;
+// Soft motion (a glow, a level's ring) is drawn at most once in each such
+// span: at 30 frames a second it looks as smooth as at 60, at half the cost.
+constexpr std::chrono::milliseconds cuadroSuave{33};
 
 // The fraction of the way covered `t` seconds after the change, leaving
 // at `velocidad` (in ways per second; 0 from rest):
